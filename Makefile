@@ -1,0 +1,35 @@
+# Entry points for a fresh Debian 12 machine; see README.md.
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+
+.PHONY: deps test run build-test build-release bench clean
+
+deps:
+	./tools/install-deps.sh
+
+# Sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer), then every test.
+build-test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DDRAL_SANITIZE=ON -DDRAL_BENCH=OFF
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# Optimised build for running and benchmarks.
+build-release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build-release
+	@if [ -x $(RELEASE_DIR)/ui/dral-ide ]; then $(RELEASE_DIR)/ui/dral-ide; \
+	else echo "The workbench window is not built yet: the optimised build holds the engine libraries, tests and benchmarks in $(RELEASE_DIR)."; fi
+
+bench: build-release
+	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build
