@@ -1,6 +1,7 @@
 // Every error text the engine raises, declared once so that code and tests use the same bytes.
 // Texts are kept exactly as scripts and hosts see them ("\r\n" included). Each component keeps
-// its own section; add a line as X(Name, "text") in the section of the component that raises it.
+// its own section; add a line as X(Name, "text") just above the end line of the section of the component
+// that raises it.
 #pragma once
 
 #define DRAL_ENGINE_ERROR_TEXTS(X)                                                             \
@@ -8,15 +9,25 @@
     X(InternalErrorHeader, "INTERNAL ERROR\r\n")                                               \
     X(DefinitionErrorHeader, "Definition ERROR\r\n")                                           \
     X(ScriptInfoErrorHeader, "ScriptInfo ERROR\r\n")                                           \
+    /* (end of errors and raisers) */                                                      \
     /* --- script values --- */                                                                \
+    /* (end of script values) */                                                           \
     /* --- compiled code and virtual machine --- */                                            \
+    /* (end of compiled code and virtual machine) */                                       \
     /* --- instruction set --- */                                                              \
+    /* (end of instruction set) */                                                         \
     /* --- class registry, members and default instances --- */                                \
+    /* (end of class registry, members and default instances) */                           \
     /* --- symbol information and script unit --- */                                           \
+    /* (end of symbol information and script unit) */                                      \
     /* --- syntax parser --- */                                                                \
+    /* (end of syntax parser) */                                                           \
     /* --- Pascal compiler --- */                                                              \
+    /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
+    /* (end of linking and late binding) */                                                \
     /* --- scripter --- */                                                                     \
+    /* (end of scripter) */                                                                \
     /* end */
 
 namespace dral::error_text {
