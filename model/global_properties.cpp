@@ -1,0 +1,44 @@
+// Reading and writing of the global script properties.
+#include "model/global_properties.h"
+
+#include "model/json_document.h"
+#include "platform/case_mapping.h"
+
+namespace dral {
+
+void GlobalProperty::WriteJSON(JsonWriter& w) const {
+    w.BeginObject();
+    WriteMember(w, "name", name);
+    WriteMember(w, "value", value);
+    w.EndObject();
+}
+
+void GlobalProperty::ReadJSON(const nlohmann::json& object) {
+    ReadMember(object, "name", name);
+    ReadMember(object, "value", value);
+}
+
+std::unique_ptr<GlobalProperties> GlobalProperties::CreateFromString(std::string_view text) {
+    if (text.empty()) return std::make_unique<GlobalProperties>();
+    return ReadJsonDocument<GlobalProperties>(text);
+}
+
+std::string GlobalProperties::ToJSONString() const { return WriteJsonDocument(*this); }
+
+int GlobalProperties::IndexOfName(std::string_view name) const {
+    const std::string wanted = AnsiLowerCase(name);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (AnsiLowerCase(items[i].name) == wanted) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void GlobalProperties::WriteJSON(JsonWriter& w) const {
+    w.BeginObject();
+    WriteMember(w, "items", items);
+    w.EndObject();
+}
+
+void GlobalProperties::ReadJSON(const nlohmann::json& object) { ReadMember(object, "items", items); }
+
+}  // namespace dral

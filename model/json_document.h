@@ -1,0 +1,134 @@
+// The reading and writing rules shared by every JSON document class: a document class has
+// `void WriteJSON(JsonWriter&) const` (members under their explicit keys, in declaration order) and
+// `void ReadJSON(const nlohmann::json& object)` (members matched by exact key; a missing key or a
+// JSON null keeps the value of a newly constructed document).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/json_writer.h"
+
+namespace dral {
+
+inline constexpr char kInvalidJsonObjectMessage[] = "The input value is not a valid Object";
+
+// Raised when a text cannot be read as a document.
+class EJsonDocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A JSON object gives the parsed object; a JSON null, an empty text or a text of blanks gives
+// nothing; anything else (another JSON value, malformed text) raises EJsonDocumentError with
+// kInvalidJsonObjectMessage.
+std::optional<nlohmann::json> ParseJsonDocument(std::string_view text);
+
+// Reads "2023-03-20T14:05:09.123Z" (seconds, fraction and the "Z" are optional); nothing on any
+// other text.
+std::optional<JsonDateTime> ParseJsonDateTime(std::string_view text);
+
+// --- reading members -------------------------------------------------------------------------
+// Each leaves `target` as it is when `key` is missing or null; a value of the wrong JSON type
+// raises EJsonDocumentError naming the key.
+
+void ReadMember(const nlohmann::json& object, std::string_view key, std::string& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, bool& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, int32_t& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, int64_t& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, uint32_t& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, double& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, JsonDateTime& target);
+void ReadMember(const nlohmann::json& object, std::string_view key, std::vector<std::string>& target);
+
+[[noreturn]] void ThrowInvalidMember(std::string_view key);
+const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key);
+
+// A nested document; a JSON null gives no document.
+template <class Document>
+void ReadMember(const nlohmann::json& object, std::string_view key, std::unique_ptr<Document>& target) {
+    const nlohmann::json* value = FindMember(object, key);
+    if (value == nullptr) return;
+    if (value->is_null()) {
+        target.reset();
+        return;
+    }
+    if (!value->is_object()) ThrowInvalidMember(key);
+    auto document = std::make_unique<Document>();
+    document->ReadJSON(*value);
+    target = std::move(document);
+}
+
+// An array of documents, owned by value. A null element carries no document and is skipped, so
+// a document never holds an empty slot.
+template <class Document>
+void ReadMember(const nlohmann::json& object, std::string_view key, std::vector<Document>& target) {
+    const nlohmann::json* value = FindMember(object, key);
+    if (value == nullptr || value->is_null()) return;
+    if (!value->is_array()) ThrowInvalidMember(key);
+    std::vector<Document> items;
+    items.reserve(value->size());
+    for (const nlohmann::json& element : *value) {
+        if (element.is_null()) continue;
+        if (!element.is_object()) ThrowInvalidMember(key);
+        items.emplace_back().ReadJSON(element);
+    }
+    target = std::move(items);
+}
+
+// --- writing members -------------------------------------------------------------------------
+
+inline void WriteMember(JsonWriter& w, std::string_view key, std::string_view value) { w.Key(key).String(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, const std::string& value) { w.Key(key).String(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, const char* value) { w.Key(key).String(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, bool value) { w.Key(key).Boolean(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, int32_t value) { w.Key(key).Integer(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, int64_t value) { w.Key(key).Integer(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, uint32_t value) { w.Key(key).Unsigned(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, const JsonDateTime& value) { w.Key(key).DateTime(value); }
+void WriteMember(JsonWriter& w, std::string_view key, const std::vector<std::string>& values);
+
+template <class Document>
+void WriteMember(JsonWriter& w, std::string_view key, const std::unique_ptr<Document>& document) {
+    w.Key(key);
+    if (document) {
+        document->WriteJSON(w);
+    } else {
+        w.Null();
+    }
+}
+
+template <class Document>
+void WriteMember(JsonWriter& w, std::string_view key, const std::vector<Document>& documents) {
+    w.Key(key).BeginArray();
+    for (const Document& document : documents) document.WriteJSON(w);
+    w.EndArray();
+}
+
+// --- whole documents -------------------------------------------------------------------------
+
+template <class Document>
+std::string WriteJsonDocument(const Document& document) {
+    JsonWriter w;
+    document.WriteJSON(w);
+    return w.Take();
+}
+
+// Reads a document by the rules of ParseJsonDocument: nothing for null or blanks.
+template <class Document>
+std::unique_ptr<Document> ReadJsonDocument(std::string_view text) {
+    std::optional<nlohmann::json> object = ParseJsonDocument(text);
+    if (!object) return nullptr;
+    auto document = std::make_unique<Document>();
+    document->ReadJSON(*object);
+    return document;
+}
+
+}  // namespace dral

@@ -1,0 +1,175 @@
+// Compact ASCII JSON writer.
+#include "model/json_writer.h"
+
+#include <cstdio>
+
+namespace dral {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence at `pos`, advancing past it; malformed input (bad lead byte,
+// truncated or overlong sequence, surrogate, beyond U+10FFFF) consumes one byte and yields U+FFFD.
+char32_t DecodeUtf8(std::string_view s, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    int length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        ++pos;
+        return kReplacement;
+    }
+    if (pos + static_cast<size_t>(length) > s.size()) {
+        ++pos;
+        return kReplacement;
+    }
+    for (int i = 1; i < length; ++i) {
+        unsigned char next = byte(pos + static_cast<size_t>(i));
+        if ((next & 0xC0) != 0x80) {
+            ++pos;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return kReplacement;
+    }
+    pos += static_cast<size_t>(length);
+    return cp;
+}
+
+void AppendUnicodeEscape(std::string& out, unsigned unit) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04X", unit);
+    out += buffer;
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = DecodeUtf8(utf8, pos);
+        switch (cp) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '/': out += "\\/"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            default: break;
+        }
+        if (cp >= 32 && cp <= 127) {
+            out += static_cast<char>(cp);
+        } else if (cp <= 0xFFFF) {
+            AppendUnicodeEscape(out, static_cast<unsigned>(cp));
+        } else {
+            char32_t v = cp - 0x10000;
+            AppendUnicodeEscape(out, static_cast<unsigned>(0xD800 + (v >> 10)));
+            AppendUnicodeEscape(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    out += '"';
+}
+
+void JsonWriter::BeforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!hasMember_.empty()) {
+        if (hasMember_.back()) text_ += ',';
+        hasMember_.back() = true;
+    }
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+    BeforeValue();
+    text_ += '{';
+    hasMember_.push_back(false);
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() {
+    hasMember_.pop_back();
+    text_ += '}';
+    return *this;
+}
+
+JsonWriter& JsonWriter::BeginArray() {
+    BeforeValue();
+    text_ += '[';
+    hasMember_.push_back(false);
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+    hasMember_.pop_back();
+    text_ += ']';
+    return *this;
+}
+
+JsonWriter& JsonWriter::Key(std::string_view key) {
+    BeforeValue();
+    AppendJsonString(text_, key);
+    text_ += ':';
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(std::string_view utf8) {
+    BeforeValue();
+    AppendJsonString(text_, utf8);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Boolean(bool value) {
+    BeforeValue();
+    text_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::Integer(int64_t value) {
+    BeforeValue();
+    text_ += std::to_string(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Unsigned(uint64_t value) {
+    BeforeValue();
+    text_ += std::to_string(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::DateTime(const JsonDateTime& v) {
+    BeforeValue();
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "\"%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ\"", v.year, v.month,
+                  v.day, v.hour, v.minute, v.second, v.millisecond);
+    text_ += buffer;
+    return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+    BeforeValue();
+    text_ += "null";
+    return *this;
+}
+
+}  // namespace dral

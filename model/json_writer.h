@@ -1,0 +1,58 @@
+// Compact writer of the program's JSON documents: one line, no white space, 7-bit ASCII (every
+// character outside printable ASCII as an upper-case \u escape, surrogate pairs beyond U+FFFF,
+// "/" as "\/"), members in the order the caller writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dral {
+
+// A date-time as stored, taken as UTC: written as "2023-03-20T14:05:09.123Z".
+struct JsonDateTime {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+
+    friend bool operator==(const JsonDateTime&, const JsonDateTime&) = default;
+};
+
+class JsonWriter {
+public:
+    JsonWriter& BeginObject();
+    JsonWriter& EndObject();
+    JsonWriter& BeginArray();
+    JsonWriter& EndArray();
+    // The member key, used exactly as given; the next value call writes its value.
+    JsonWriter& Key(std::string_view key);
+
+    JsonWriter& String(std::string_view utf8);
+    JsonWriter& Boolean(bool value);
+    JsonWriter& Integer(int64_t value);
+    JsonWriter& Unsigned(uint64_t value);
+    JsonWriter& DateTime(const JsonDateTime& value);
+    JsonWriter& Null();
+
+    const std::string& Text() const { return text_; }
+    std::string Take() { return std::move(text_); }
+
+private:
+    void BeforeValue();
+
+    std::string text_;
+    // One flag per open object or array: whether it holds a member yet (to place commas).
+    std::vector<bool> hasMember_;
+    bool afterKey_ = false;
+};
+
+// Appends `utf8` as a quoted JSON string with the escapes above. Bytes that are not valid UTF-8
+// are written as U+FFFD so the output is always valid JSON.
+void AppendJsonString(std::string& out, std::string_view utf8);
+
+}  // namespace dral

@@ -1,0 +1,63 @@
+// Compact ASCII JSON writer: escapes, nesting and the date form.
+#include "model/json_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace dral {
+namespace {
+
+struct EscapeRow {
+    const char* name;
+    std::string input;  // UTF-8
+    const char* expected;
+};
+
+class JsonStringEscapeTest : public testing::TestWithParam<EscapeRow> {};
+
+TEST_P(JsonStringEscapeTest, WritesSevenBitAscii) {
+    std::string out;
+    AppendJsonString(out, GetParam().input);
+    EXPECT_EQ(out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JsonStringEscapeTest,
+    testing::Values(
+        EscapeRow{"Plain", "abc 123", R"("abc 123")"},
+        EscapeRow{"Empty", "", R"("")"},
+        EscapeRow{"QuoteBackslashSlash", "a\"b\\c/d", R"("a\"b\\c\/d")"},
+        EscapeRow{"ShortControlEscapes", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        EscapeRow{"OtherControls", std::string("\x01\x1F\0", 3), R"("\u0001\u001F\u0000")"},
+        EscapeRow{"DeleteStaysRaw", "\x7F", "\"\x7F\""},
+        EscapeRow{"Latin1UpperCaseHex", "caf\xC3\xA9", R"("caf\u00E9")"},
+        EscapeRow{"ThreeByte", "\xE2\x82\xAC", R"("\u20AC")"},
+        EscapeRow{"SurrogatePair", "\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},
+        EscapeRow{"LoneContinuationByte", "a\x80z", R"("a\uFFFDz")"},
+        EscapeRow{"TruncatedSequence", "a\xE2\x82", R"("a\uFFFD\uFFFD")"},
+        EscapeRow{"OverlongSlash", "\xC0\xAF", R"("\uFFFD\uFFFD")"},
+        EscapeRow{"EncodedSurrogate", "\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonWriter, PlacesCommasAndKeepsMemberOrder) {
+    JsonWriter w;
+    w.BeginObject()
+        .Key("zeta").Integer(-5)
+        .Key("alpha").BeginArray().Boolean(true).Null().Unsigned(4294967295u).EndArray()
+        .Key("Nested").BeginObject().EndObject()
+        .Key("empty").BeginArray().EndArray()
+        .Key("text").String("")
+        .EndObject();
+    EXPECT_EQ(w.Text(), R"({"zeta":-5,"alpha":[true,null,4294967295],"Nested":{},"empty":[],"text":""})");
+}
+
+TEST(JsonWriter, WritesDateTimeAsUtcIsoText) {
+    JsonWriter w;
+    w.BeginArray()
+        .DateTime({2023, 3, 20, 14, 5, 9, 123})
+        .DateTime({1899, 12, 30, 0, 0, 0, 0})
+        .EndArray();
+    EXPECT_EQ(w.Text(), R"(["2023-03-20T14:05:09.123Z","1899-12-30T00:00:00.000Z"])");
+}
+
+}  // namespace
+}  // namespace dral
