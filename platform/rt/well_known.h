@@ -3,12 +3,14 @@
 // sets, fixed arrays, and lists (std::vector of values, of object pointers, of owned objects).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/guid.h"
 #include "platform/rt/builder.h"
 
 namespace dral::rt {
@@ -33,16 +35,6 @@ struct Nullable {
     friend bool operator==(const Nullable& a, const Nullable& b) {
         return a.fHasValue == b.fHasValue && (!a.fHasValue || a.fValue == b.fValue);
     }
-};
-
-// The record "TGUID" of unit System.
-struct Guid {
-    std::uint32_t d1 = 0;
-    std::uint16_t d2 = 0;
-    std::uint16_t d3 = 0;
-    std::uint8_t d4[8] = {};
-
-    friend bool operator==(const Guid&, const Guid&) = default;
 };
 
 // Named floats: distinct C++ types so that members keep their host type names. Extended is
@@ -90,10 +82,10 @@ const Type& registerOpaque(Kind kind, std::string name, std::string unitName) {
 }
 
 template <>
-struct TypeMaker<Guid> {
+struct TypeMaker<TGUID> {
     static const Type& make() {
-        RecordBuilder<Guid> builder("TGUID", "System");
-        builder.field("D1", &Guid::d1).field("D2", &Guid::d2).field("D3", &Guid::d3).field("D4", &Guid::d4);
+        RecordBuilder<TGUID> builder("TGUID", "System");
+        builder.field("D1", &TGUID::D1).field("D2", &TGUID::D2).field("D3", &TGUID::D3).field("D4", &TGUID::D4);
         return builder.type();
     }
 };
@@ -112,6 +104,15 @@ struct TypeMaker<U[N]> {
     static const Type& make() {
         return TypeRegistry::instance().add(std::make_unique<ArrayType>(
             "array[0.." + std::to_string(N - 1) + "] of " + typeOf<U>().name(), opsFor<U[N]>(), typeRef<U>(), N));
+    }
+};
+
+template <class U, std::size_t N>
+struct TypeMaker<std::array<U, N>> {
+    static const Type& make() {
+        return TypeRegistry::instance().add(std::make_unique<ArrayType>(
+            "array[0.." + std::to_string(N - 1) + "] of " + typeOf<U>().name(), opsFor<std::array<U, N>>(),
+            typeRef<U>(), N));
     }
 };
 

@@ -145,7 +145,7 @@ TEST_F(RtTest, FindsTypesBySimpleAndQualifiedNameInRegistrationOrder) {
         {"string", typeOf<std::u16string>(), "string", Kind::UString},
         {"boolean", typeOf<bool>(), "Boolean", Kind::Enumeration},
         {"nullable", typeOf<Nullable<double>>(), "Nullable<System.Double>", Kind::Record},
-        {"guid", typeOf<Guid>(), "TGUID", Kind::Record},
+        {"guid", typeOf<TGUID>(), "TGUID", Kind::Record},
         {"dynamic array", typeOf<std::vector<std::int32_t>>(), "TArray<System.Integer>", Kind::DynArray},
         {"object list", typeOf<std::vector<std::unique_ptr<TShape>>>(), "TObjectList<UShapes.TShape>", Kind::DynArray},
         {"class", typeOf<TCircle*>(), "TCircle", Kind::Class},
@@ -155,6 +155,10 @@ TEST_F(RtTest, FindsTypesBySimpleAndQualifiedNameInRegistrationOrder) {
         EXPECT_EQ(row.type.kind(), row.kind) << row.name;
     }
     EXPECT_EQ(registry.find("Nullable<System.Double>"), &typeOf<Nullable<double>>());
+    const Field* d4 = typeOf<TGUID>().as<RecordType>()->fieldByName("D4");
+    ASSERT_NE(d4, nullptr);
+    EXPECT_EQ(d4->type()->name(), "array[0..7] of Byte");
+    EXPECT_EQ(d4->type()->kind(), Kind::Array);
     EXPECT_TRUE(typeOf<bool>().as<EnumType>()->isBoolean());
     const auto* colors = typeOf<TColor>().as<EnumType>();
     EXPECT_FALSE(colors->isBoolean());
