@@ -9,8 +9,23 @@
     X(InternalErrorHeader, "INTERNAL ERROR\r\n")                                               \
     X(DefinitionErrorHeader, "Definition ERROR\r\n")                                           \
     X(ScriptInfoErrorHeader, "ScriptInfo ERROR\r\n")                                           \
+    X(NoMachine, "Virtual Machine class not specified. Please add unit \"ScripterInit\" to the "  \
+                 "uses clause of your application")                                           \
+    X(NoScriptFormClass, "DefaultScriptFormClass class not specified. Please add unit "       \
+                         "\"ScripterInit\" to the uses clause of your application")            \
     /* (end of errors and raisers) */                                                      \
     /* --- script values --- */                                                                \
+    X(VariantCouldNotConvert, "Could not convert variant of type (%s) into type (%s)")         \
+    X(VariantConvertOverflow, "Overflow while converting variant of type (%s) into type (%s)") \
+    X(VariantInvalidOp, "Invalid variant operation")                                           \
+    X(VariantBadIndex, "Variant or safe array index out of bounds")                            \
+    X(VariantNotArray, "Variant is not an array")                                              \
+    X(VariantArrayCreate, "Error creating variant or safe array")                              \
+    X(IntegerDivisionByZero, "Division by zero")                                               \
+    X(FloatZeroDivide, "Floating point division by zero")                                      \
+    X(FloatOverflow, "Floating point overflow")                                                \
+    X(FloatInvalidOp, "Invalid floating point operation")                                      \
+    X(UnsupportedVarRecType, "Unsupported parameter type in array of const: %d")               \
     /* (end of script values) */                                                           \
     /* --- compiled code and virtual machine --- */                                            \
     /* (end of compiled code and virtual machine) */                                       \

@@ -1,0 +1,62 @@
+// The engine's error raisers.
+#include "engine/core/engine_errors.h"
+
+#include "engine/core/error_texts.h"
+
+namespace dral {
+
+namespace {
+
+UString WithHeader(const char* header, const UString& msg) {
+    UString text = UString::FromUtf8(header);
+    text.Append(msg);
+    return text;
+}
+
+}  // namespace
+
+void FatalError(const UString& msg) { throw EdiRarorezoFatal(msg); }
+void ScriptInfoError(const UString& msg) {
+    throw EdiScriptInfoError(WithHeader(error_text::ScriptInfoErrorHeader, msg));
+}
+void RaiseRuntimeError(const UString& msg) { throw EdiRuntimeError(msg); }
+void DefinitionError(const UString& msg) {
+    throw EdiDefinitionError(WithHeader(error_text::DefinitionErrorHeader, msg));
+}
+void InternalError(const UString& msg) {
+    throw EdiInternalError(WithHeader(error_text::InternalErrorHeader, msg));
+}
+void NoMachineError() { InternalError(std::string_view(error_text::NoMachine)); }
+void NoScriptFormClassError() { InternalError(std::string_view(error_text::NoScriptFormClass)); }
+
+void FatalError(std::string_view msg) { FatalError(UString::FromUtf8(msg)); }
+void ScriptInfoError(std::string_view msg) { ScriptInfoError(UString::FromUtf8(msg)); }
+void RaiseRuntimeError(std::string_view msg) { RaiseRuntimeError(UString::FromUtf8(msg)); }
+void DefinitionError(std::string_view msg) { DefinitionError(UString::FromUtf8(msg)); }
+void InternalError(std::string_view msg) { InternalError(UString::FromUtf8(msg)); }
+
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    auto next = args.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            char spec = pattern[i + 1];
+            if (spec == '%') {
+                out.push_back('%');
+                ++i;
+                continue;
+            }
+            if ((spec == 's' || spec == 'd') && next != args.end()) {
+                out.append(*next++);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace dral

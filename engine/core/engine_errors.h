@@ -1,0 +1,42 @@
+// The engine's exception classes and the raisers that build their messages (headers included),
+// plus the small placeholder filler the engine's message texts use.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/exception.h"
+
+namespace dral {
+
+// A fault that stops the engine outright (unsupported host argument kinds and the like).
+DRAL_DECLARE_EXCEPTION(EdiRarorezoFatal, Exception);
+// A fault in symbol information; the message starts with "ScriptInfo ERROR\r\n".
+DRAL_DECLARE_EXCEPTION(EdiScriptInfoError, Exception);
+// A script-level error; host callbacks report errors with this class.
+DRAL_DECLARE_EXCEPTION(EdiRuntimeError, Exception);
+// A fault in a host definition; the message starts with "Definition ERROR\r\n".
+DRAL_DECLARE_EXCEPTION(EdiDefinitionError, Exception);
+// An internal fault of the engine; the message starts with "INTERNAL ERROR\r\n".
+DRAL_DECLARE_EXCEPTION(EdiInternalError, Exception);
+
+[[noreturn]] void FatalError(const UString& msg);
+[[noreturn]] void ScriptInfoError(const UString& msg);
+[[noreturn]] void RaiseRuntimeError(const UString& msg);
+[[noreturn]] void DefinitionError(const UString& msg);
+[[noreturn]] void InternalError(const UString& msg);
+[[noreturn]] void NoMachineError();
+[[noreturn]] void NoScriptFormClassError();
+
+// UTF-8 overloads for messages built from the error-text table.
+[[noreturn]] void FatalError(std::string_view msg);
+[[noreturn]] void ScriptInfoError(std::string_view msg);
+[[noreturn]] void RaiseRuntimeError(std::string_view msg);
+[[noreturn]] void DefinitionError(std::string_view msg);
+[[noreturn]] void InternalError(std::string_view msg);
+
+// Replaces each "%s" or "%d" of `pattern` in turn by the next argument; "%%" gives "%".
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace dral

@@ -1,0 +1,35 @@
+// The seam between script values and the live-object table.
+#include "engine/core/object_handles.h"
+
+#include "engine/core/value_conversions.h"
+
+namespace dral {
+
+namespace {
+
+ObjectHandleTable g_table;
+
+}  // namespace
+
+void InstallObjectHandleTable(ObjectHandleTable table) { g_table = table; }
+
+const ObjectHandleTable& CurrentObjectHandleTable() { return g_table; }
+
+ScriptValue ObjectToVar(const void* object) {
+    if (object == nullptr || g_table.handle_of == nullptr) return ScriptValue::Int64(0);
+    return ScriptValue::Int64(g_table.handle_of(object));
+}
+
+ScriptValue PointerToVar(const void* pointer) { return ObjectToVar(pointer); }
+
+void* VarToIntObject(const ScriptValue& v) {
+    std::int64_t handle = VarToInt64(v);
+    if (handle == 0 || g_table.resolve == nullptr) return nullptr;
+    return g_table.resolve(handle);
+}
+
+void* VarToObject(const ScriptValue& v) { return VarToIntObject(v); }
+
+void* VarToPointer(const ScriptValue& v) { return VarToIntObject(v); }
+
+}  // namespace dral

@@ -1,0 +1,116 @@
+// Arrays of script values: bounds checks, element access, copy-on-write writes.
+#include "engine/core/value_arrays.h"
+
+#include <algorithm>
+
+#include "engine/core/error_texts.h"
+#include "engine/core/value_conversions.h"
+#include "platform/exception.h"
+
+namespace dral {
+
+namespace {
+
+[[noreturn]] void BadIndex() { throw EVariantBadIndexError(std::string_view(error_text::VariantBadIndex)); }
+
+const ScriptArrayRep& ArrayOf(const ScriptValue& v) {
+    if (!v.IsArray()) throw EVariantError(std::string_view(error_text::VariantNotArray));
+    return *v.ArrayPayload();
+}
+
+}  // namespace
+
+ScriptArrayRep::ScriptArrayRep(std::vector<ScriptArrayBound> bounds, TVarType element_kind)
+    : element_kind_(element_kind), bounds_(std::move(bounds)) {
+    std::size_t total = 1;
+    for (auto& bound : bounds_) {
+        bound.count = std::max(bound.count, 0);
+        total *= static_cast<std::size_t>(bound.count);
+    }
+    elements_.resize(bounds_.empty() ? 0 : total);
+}
+
+std::size_t ScriptArrayRep::Offset(std::span<const std::int32_t> indexes) const {
+    if (indexes.size() != bounds_.size()) BadIndex();
+    std::size_t offset = 0;
+    for (std::size_t d = 0; d < bounds_.size(); ++d) {
+        std::int64_t position = static_cast<std::int64_t>(indexes[d]) - bounds_[d].low;
+        if (position < 0 || position >= bounds_[d].count) BadIndex();
+        offset = offset * static_cast<std::size_t>(bounds_[d].count) + static_cast<std::size_t>(position);
+    }
+    return offset;
+}
+
+const ScriptValue& ScriptArrayRep::At(std::span<const std::int32_t> indexes) const {
+    return elements_[Offset(indexes)];
+}
+
+ScriptValue& ScriptArrayRep::At(std::span<const std::int32_t> indexes) { return elements_[Offset(indexes)]; }
+
+void ScriptArrayRep::RedimLast(std::int32_t low, std::int32_t count) {
+    count = std::max(count, 0);
+    if (bounds_.empty()) bounds_.push_back({low, 0});
+    std::size_t outer = 1;
+    for (std::size_t d = 0; d + 1 < bounds_.size(); ++d) outer *= static_cast<std::size_t>(bounds_[d].count);
+    auto old_count = static_cast<std::size_t>(bounds_.back().count);
+    auto new_count = static_cast<std::size_t>(count);
+    std::vector<ScriptValue> fresh(outer * new_count);
+    std::size_t keep = std::min(old_count, new_count);
+    for (std::size_t o = 0; o < outer; ++o) {
+        for (std::size_t i = 0; i < keep; ++i) fresh[o * new_count + i] = std::move(elements_[o * old_count + i]);
+    }
+    elements_ = std::move(fresh);
+    bounds_.back() = {low, count};
+}
+
+ScriptValue MakeScriptArray(std::vector<ScriptArrayBound> bounds, TVarType element_kind) {
+    return ScriptValue::Array(new ScriptArrayRep(std::move(bounds), element_kind));
+}
+
+ScriptValue MakeScriptArray(std::span<const ScriptValue> elements) {
+    auto* rep = new ScriptArrayRep({{0, static_cast<std::int32_t>(elements.size())}});
+    ScriptValue array = ScriptValue::Array(rep);
+    std::copy(elements.begin(), elements.end(), rep->Elements().begin());
+    return array;
+}
+
+const ScriptValue& ScriptArrayGet(const ScriptValue& array, std::span<const std::int32_t> indexes) {
+    return ArrayOf(array).At(indexes);
+}
+
+void ScriptArrayPut(ScriptValue& array, std::span<const std::int32_t> indexes, ScriptValue element) {
+    ArrayOf(array);
+    // Check the indexes before unsharing so a bad index leaves the value as it was.
+    std::size_t offset = array.ArrayPayload()->Offset(indexes);
+    array.MutableArray().Elements()[offset] = std::move(element);
+}
+
+std::int32_t ScriptArrayDimensionCount(const ScriptValue& array) { return ArrayOf(array).DimensionCount(); }
+
+std::int32_t ScriptArrayHigh(const ScriptValue& v) {
+    const ScriptArrayRep& a = ArrayOf(v);
+    if (a.DimensionCount() == 0) BadIndex();
+    return a.Bound(0).High();
+}
+
+std::int32_t ScriptArrayLow(const ScriptValue& v) {
+    const ScriptArrayRep& a = ArrayOf(v);
+    if (a.DimensionCount() == 0) BadIndex();
+    return a.Bound(0).low;
+}
+
+std::int32_t ScriptValueLength(const ScriptValue& v) {
+    if (v.IsArray()) {
+        const ScriptArrayRep& a = *v.ArrayPayload();
+        return a.DimensionCount() == 0 ? 0 : a.Bound(0).count;
+    }
+    return ScriptValueAsString(v).Length();
+}
+
+ScriptValue ScriptInitArray(const ScriptValue& size) {
+    std::int64_t n = RoundToInt64(ScriptValueAsDouble(size));
+    if (n < -1 || n >= 0x7FFFFFFF) throw EVariantError(std::string_view(error_text::VariantArrayCreate));
+    return MakeScriptArray({{0, static_cast<std::int32_t>(n + 1)}});
+}
+
+}  // namespace dral

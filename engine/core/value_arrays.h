@@ -1,0 +1,78 @@
+// Arrays of script values: any number of dimensions, each with its own low bound, shared between
+// values until one of them changes an element (copy-on-write through ScriptValue::MutableArray).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace dral {
+
+struct ScriptArrayBound {
+    std::int32_t low = 0;
+    std::int32_t count = 0;  // high = low + count - 1
+    std::int32_t High() const { return low + count - 1; }
+};
+
+class ScriptArrayRep {
+public:
+    // Every element Empty. Element kind is varVariant for script arrays.
+    explicit ScriptArrayRep(std::vector<ScriptArrayBound> bounds, TVarType element_kind = varVariant);
+
+    std::int32_t DimensionCount() const { return static_cast<std::int32_t>(bounds_.size()); }
+    const ScriptArrayBound& Bound(std::int32_t dimension) const { return bounds_[dimension]; }
+    TVarType ElementKind() const { return element_kind_; }
+    std::size_t ElementCount() const { return elements_.size(); }
+
+    // Element at the given indexes, one per dimension (first dimension first); raises
+    // EVariantBadIndexError for a wrong index count or an index outside its bounds.
+    const ScriptValue& At(std::span<const std::int32_t> indexes) const;
+    ScriptValue& At(std::span<const std::int32_t> indexes);
+    // Elements in storage order (the last index varies fastest).
+    std::span<ScriptValue> Elements() { return elements_; }
+    std::span<const ScriptValue> Elements() const { return elements_; }
+
+    // Position in Elements() of the element at these indexes; raises like At.
+    std::size_t Offset(std::span<const std::int32_t> indexes) const;
+
+    // Changes the bound of the last dimension, keeping the elements that remain in range.
+    void RedimLast(std::int32_t low, std::int32_t count);
+
+    // Counted holders (the values that point at this rep).
+    void AddRef() { ++refs_; }
+    void Release() {
+        if (--refs_ == 0) delete this;
+    }
+    bool IsShared() const { return refs_ > 1; }
+
+private:
+    friend class ScriptValue;
+
+    std::int32_t refs_ = 0;
+    TVarType element_kind_;
+    std::vector<ScriptArrayBound> bounds_;
+    std::vector<ScriptValue> elements_;
+};
+
+// A new array value with the given bounds; every element Empty.
+ScriptValue MakeScriptArray(std::vector<ScriptArrayBound> bounds, TVarType element_kind = varVariant);
+// A one-dimensional array value 0..n-1 holding copies of `elements`.
+ScriptValue MakeScriptArray(std::span<const ScriptValue> elements);
+
+// Element read and write on an array value (first dimension first). The write unshares the
+// array first, so other values that held it keep the old contents.
+const ScriptValue& ScriptArrayGet(const ScriptValue& array, std::span<const std::int32_t> indexes);
+void ScriptArrayPut(ScriptValue& array, std::span<const std::int32_t> indexes, ScriptValue element);
+std::int32_t ScriptArrayDimensionCount(const ScriptValue& array);
+
+// Bounds of dimension 1; a value that is not an array raises EVariantError.
+std::int32_t ScriptArrayHigh(const ScriptValue& v);
+std::int32_t ScriptArrayLow(const ScriptValue& v);
+// Array: element count of dimension 1; otherwise the length of the value's text.
+std::int32_t ScriptValueLength(const ScriptValue& v);
+// A one-dimensional array 0..n with n = size converted to a float and rounded; elements Empty.
+ScriptValue ScriptInitArray(const ScriptValue& size);
+
+}  // namespace dral
