@@ -28,8 +28,29 @@
     X(UnsupportedVarRecType, "Unsupported parameter type in array of const: %d")               \
     /* (end of script values) */                                                           \
     /* --- compiled code and virtual machine --- */                                            \
+    X(EmptyCompileStack, "Empty stack when trying to pop element ")\
+    X(UnknownMethodOrSubroutine, "Unknown method ou subroutine: '%s'")\
+    X(ExecutionBeingHalted, "Script execution is being halted. A new execution can only start after the current execution finishes.")\
+    X(SubroutineDoesNotExist, "Subroutine '%s' does not exist in script")\
+    X(InvalidSubroutineCall, "Invalid subroutine call. Entry point should be a \"Prepare\" instruction")\
+    X(ArgumentExpectedByReference, "Method expects argument %d as variable reference")\
+    X(UndefinedInstruction, "Undefined instruction")\
+    X(StackOverflow, "Stack overflow")\
+    X(StackUnderflow, "Stack underflow")\
+    X(UnknownOperationCode, "Unknown operation code")\
     /* (end of compiled code and virtual machine) */                                       \
     /* --- instruction set --- */                                                              \
+    X(InvalidClassReference, "Invalid class reference '%s'")\
+    X(VariableIsNotAnArray, "Variable is not an array")\
+    X(StringHasOneDimension, "String variable has only one dimension")\
+    X(UseMethodsInstead, "Use methods instead of obsolete user functions")\
+    X(InvalidTypeCast, "Invalid type cast. Class '%s' is not valid")\
+    X(InvalidObjectToTypeCast, "Invalid object to type cast (nil)")\
+    X(ObjectNotOfExpectedClass, "Object is not of expected class '%s'")\
+    X(OperationAborted, "Operation aborted")\
+    X(ObjectRequiredForProperty, "Object or Record required to access property: '%s'")\
+    X(ObjectRequiredForMethod, "Object or Record required to access method: '%s'")\
+    X(MethodNotDefined, "Method '%s' was not defined")\
     /* (end of instruction set) */                                                         \
     /* --- class registry, members and default instances --- */                                \
     /* (end of class registry, members and default instances) */                           \

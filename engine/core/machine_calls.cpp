@@ -1,0 +1,343 @@
+// Handlers of the call, host-call, object, array-building and exception instructions, and the
+// element read and store of indexed variables.
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/value_arrays.h"
+#include "engine/core/value_constants.h"
+#include "engine/core/value_construction.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+
+namespace dral {
+
+namespace {
+
+inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
+
+UString Formatted(std::string_view pattern, const UString& arg) {
+    return UString::FromUtf8(FillPlaceholders(pattern, {arg.ToUtf8()}));
+}
+
+}  // namespace
+
+// --- script routines ---
+
+void TdiVirtualMachine::_Call(TSimplifiedCode* code) {
+    TSimplifiedCode* entry = code->Target();
+    if (!entry) RuntimeError(UString::FromLatin1(error_text::InvalidSubroutineCall));
+    NeedValues(code->vByte);
+    FCurrentInstruction = entry;
+    FFrame.OutputBase = FStackTop + entry->vInteger;
+    ExecProcess(code->vByte);
+    FStackTop -= code->vByte;
+}
+
+void TdiVirtualMachine::_ExecFun(TSimplifiedCode*) {
+    RuntimeError(UString::FromLatin1(error_text::UseMethodsInstead));
+}
+
+// --- host calls ---
+
+void TdiVirtualMachine::TakeCallObject(TSimplifiedCode* code) {
+    if (FWithObjectSet) {
+        // The object of a with-statement travels in a register rather than in the instruction,
+        // so a breakpoint patched over the call cannot lose it.
+        FWithObjectSet = false;
+        FCurrentOleObject = NullValue;
+        FCurrentObject = FWithObject;
+        FWithObject = nullptr;
+        if (!FCurrentObject) {
+            std::string_view text = code->vSmallInt == 1 ? error_text::ObjectRequiredForMethod
+                                                         : error_text::ObjectRequiredForProperty;
+            UString message = Formatted(text, code->vString);
+            message += FScript.ErrorComplement(code->vDebugInfo);
+            RuntimeError(message);
+        }
+        return;
+    }
+    if (code->vPointer) {
+        FCurrentObject = code->vPointer;
+        return;
+    }
+    NeedValues(1);
+    --FStackTop;
+    FCurrentOleObject = FProcStack[FStackTop];
+    try {
+        FCurrentObject = VarToObject(Deref(FProcStack[FStackTop]));
+    } catch (const Exception&) {
+        FCurrentObject = nullptr;
+    }
+}
+
+void TdiVirtualMachine::_CallProc(TSimplifiedCode* code) {
+    FFrame.CurrentOutputArgIndex = FStackTop;
+    FFrame.OutputBase = FStackTop;
+    NeedValues(code->vInteger1);
+    FStackTop -= code->vInteger1;
+    FFrame.CurrentArrayIndexBase = FStackTop;
+    if (code->vByte == kPropertyWriteArgs) {
+        TakeCallObject(code);
+        NeedValues(1);
+        --FStackTop;
+        FFrame.CurrentInputArgBase = FStackTop;
+    } else {
+        NeedValues(code->vByte);
+        FStackTop -= code->vByte;
+        FFrame.CurrentInputArgBase = FStackTop;
+        TakeCallObject(code);
+    }
+    FCurrentClass = nullptr;
+    if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
+    code->vProc(*this);
+}
+
+void TdiVirtualMachine::_CallClassProc(TSimplifiedCode* code) {
+    FFrame.CurrentOutputArgIndex = FStackTop;
+    FFrame.OutputBase = FStackTop;
+    NeedValues(code->vInteger1);
+    FStackTop -= code->vInteger1;
+    FFrame.CurrentArrayIndexBase = FStackTop;
+    FCurrentObject = nullptr;
+    FCurrentOleObject = NullValue;
+    FCurrentClass = static_cast<TdiClass*>(code->vPointer);
+    NeedValues(code->vByte);
+    FStackTop -= code->vByte;
+    FFrame.CurrentInputArgBase = FStackTop;
+    if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
+    code->vProc(*this);
+}
+
+void TdiVirtualMachine::_WithObject(TSimplifiedCode* code) {
+    const ScriptValue& holder = Deref(Local(code));
+    FWithObject = VarToObject(holder);
+    FWithObjectSet = true;
+}
+
+void TdiVirtualMachine::_BreakPoint(TSimplifiedCode* code) {
+    if (code->vProc.code) code->vProc(*this);
+}
+
+void TdiVirtualMachine::_Abort(TSimplifiedCode*) {
+    throw EAbort(UString::FromLatin1(error_text::OperationAborted));
+}
+
+// --- classes ---
+
+void TdiVirtualMachine::_PushClass(TSimplifiedCode* code) {
+    // FIXME: the class registry resolves vString here once it exists; until then only a class
+    // bound at link time can be pushed.
+    if (!code->vPointer) {
+        UString message = Formatted(error_text::InvalidClassReference, code->vString);
+        message += FScript.ErrorComplement(code->vDebugInfo);
+        RuntimeError(message);
+    }
+    Push() = ObjectToVar(code->vPointer);
+}
+
+void TdiVirtualMachine::_OperIs(TSimplifiedCode*) {
+    NeedValues(2);
+    ScriptValue& target = TopValue(2);
+    void* object = VarToObject(Deref(target));
+    // FIXME: compare the object's class with the registry class in b once the registry exists.
+    bool result = false;
+    (void)object;
+    target.SetBoolean(result);
+    --FStackTop;
+}
+
+void TdiVirtualMachine::_CastClass(TSimplifiedCode* code) {
+    if (!code->vPointer) {
+        UString message = Formatted(error_text::InvalidTypeCast, code->vString);
+        message += FScript.ErrorComplement(code->vDebugInfo);
+        FScript.RuntimeError(message);
+    }
+    NeedValues(1);
+    void* object = VarToObject(Deref(TopValue(1)));
+    if (!object) {
+        UString message = UString::FromLatin1(error_text::InvalidObjectToTypeCast);
+        message += FScript.ErrorComplement(code->vDebugInfo);
+        FScript.RuntimeError(message);
+    }
+    // FIXME: class test against the registry class once the registry exists.
+}
+
+// --- arrays ---
+
+void TdiVirtualMachine::_ArrayOf(TSimplifiedCode* code) {
+    const std::int32_t n = code->vInteger;
+    if (n < 0) StackUnderflow();
+    NeedValues(n);
+    FStackTop -= n;
+    ScriptValue array = MakeScriptArray(std::span<const ScriptValue>(&FProcStack[FStackTop], n));
+    Push() = std::move(array);
+}
+
+void TdiVirtualMachine::_InitArray(TSimplifiedCode*) {
+    NeedValues(1);
+    ScriptValue array = ScriptInitArray(Deref(TopValue(1)));
+    Push() = std::move(array);
+}
+
+ScriptValue TdiVirtualMachine::GetScriptArrayElement(const ScriptValue& x, std::int32_t first,
+                                                     std::int32_t count) {
+    ScriptValue current = x;
+    std::int32_t p = 1;
+    std::vector<std::int32_t> indexes;
+    for (;;) {
+        if (current.IsArray()) {
+            const std::int32_t d = ScriptArrayDimensionCount(current);
+            indexes.clear();
+            for (std::int32_t i = 0; i < d; ++i) {
+                indexes.push_back(ScriptValueAsInteger(Deref(StackSlot(first + p - 1 + i))));
+            }
+            ScriptValue element = ScriptArrayGet(current, indexes);
+            if (p + d == count + 1) return element;
+            current = std::move(element);
+            p += d;
+            continue;
+        }
+        if (current.IsText()) {
+            if (p != count) RuntimeError(UString::FromLatin1(error_text::StringHasOneDimension));
+            std::int32_t position = ScriptValueAsInteger(Deref(StackSlot(first + p - 1)));
+            std::u16string_view text = current.TextView();
+            if (position < 1) position = 1;
+            if (static_cast<std::size_t>(position) > text.size()) return StringToScriptValue(UString());
+            return StringToScriptValue(UString(text.substr(position - 1, 1)));
+        }
+        RuntimeError(UString::FromLatin1(error_text::VariableIsNotAnArray));
+    }
+}
+
+void TdiVirtualMachine::SetScriptArrayElement(ScriptValue& cell, std::int32_t first, std::int32_t count) {
+    const ScriptValue value = FProcStack[first];
+    ScriptValue* target = &cell;
+    std::int32_t p = 1;
+    std::vector<std::int32_t> indexes;
+    for (;;) {
+        if (target->IsArray()) {
+            const std::int32_t d = ScriptArrayDimensionCount(*target);
+            indexes.clear();
+            for (std::int32_t i = 0; i < d; ++i) {
+                indexes.push_back(ScriptValueAsInteger(Deref(StackSlot(first + p + i))));
+            }
+            if (p + d == count + 1) {
+                ScriptArrayPut(*target, indexes, value);
+                return;
+            }
+            // Continue inside the element in place; the array is unshared first so that other
+            // values holding it keep their contents.
+            ScriptArrayGet(*target, indexes);  // bounds check before unsharing
+            target = &target->MutableArray().At(indexes);
+            p += d;
+            continue;
+        }
+        if (target->IsText()) {
+            if (p != count) RuntimeError(UString::FromLatin1(error_text::StringHasOneDimension));
+            const std::int32_t position = ScriptValueAsInteger(Deref(StackSlot(first + p)));
+            std::u16string_view text = target->TextView();
+            const UString inserted = VarToStr(value);
+            std::u16string result;
+            const auto length = static_cast<std::int32_t>(text.size());
+            if (position < 1) {
+                result.append(inserted.View()).append(text);
+            } else if (position > length) {
+                result.append(text).append(inserted.View());
+            } else {
+                result.append(text.substr(0, position - 1))
+                    .append(inserted.View())
+                    .append(text.substr(position));
+            }
+            *target = StringToScriptValue(UString(result));
+            return;
+        }
+        // FIXME: an object handle whose class has a default property with a setter calls that
+        // setter here once the class registry exists.
+        RuntimeError(UString::FromLatin1(error_text::VariableIsNotAnArray));
+    }
+}
+
+// --- try blocks ---
+
+void TdiVirtualMachine::RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA, TSimplifiedCode* stopB) {
+    if (FNesting >= kMaxNesting) StackOverflow();
+    ++FNesting;
+    FStopInstruction = stopA;
+    FCurrentInstruction = start;
+    FNextInstruction = start;
+    try {
+        RunLoop(stopA, stopB);
+    } catch (...) {
+        FStopInstruction = nullptr;
+        --FNesting;
+        throw;
+    }
+    FStopInstruction = nullptr;
+    --FNesting;
+}
+
+void TdiVirtualMachine::_TryFinally(TSimplifiedCode* code) {
+    const std::int32_t top = FStackTop;
+    TSimplifiedCode* const finallyStart = code->Target();
+    TSimplifiedCode* const end = code->vPointer2;
+    bool failed = false;
+    try {
+        RunBlock(code->Next, finallyStart, nullptr);
+    } catch (const Exception& e) {
+        failed = true;
+        FLastExceptionMessage = e.Message();
+        FLastExceptionHelpContext = e.HelpContext();
+        FLastExceptionClassName = UString::FromLatin1(e.ClassName());
+        if (FLastExceptionLine == 0 && FLastExceptionCol == 0 && FCurrentInstruction) {
+            FScript.GetRowColFromInst(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+        }
+        FStackTop = top;
+        FWithObjectSet = false;
+        RunBlock(finallyStart, end, nullptr);
+        throw;
+    }
+    (void)failed;
+    ClearLastException();
+    const bool routineEnds = FCurrentInstruction == nullptr;
+    RunBlock(finallyStart, end, nullptr);
+    FNextInstruction = (routineEnds || FCurrentInstruction == nullptr) ? nullptr : end;
+}
+
+void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
+    const std::int32_t top = FStackTop;
+    TSimplifiedCode* const exceptStart = code->Target();
+    TSimplifiedCode* const end = code->vPointer2;
+    ++FInTryExcept;
+    bool caught = false;
+    try {
+        RunBlock(code->Next, exceptStart, end);
+    } catch (const Exception& e) {
+        caught = true;
+        --FInTryExcept;
+        FLastExceptionMessage = e.Message();
+        FLastExceptionHelpContext = e.HelpContext();
+        FLastExceptionClassName = UString::FromLatin1(e.ClassName());
+        if (FLastExceptionLine == 0 && FLastExceptionCol == 0 && FCurrentInstruction) {
+            FScript.GetRowColFromInst(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+        }
+    } catch (...) {
+        --FInTryExcept;
+        throw;
+    }
+    if (!caught) {
+        --FInTryExcept;
+        FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
+        return;
+    }
+    // The except block runs outside the C++ handler, so an error raised in it leaves the
+    // statement as a fresh exception.
+    FStackTop = top;
+    FWithObjectSet = false;
+    RunBlock(exceptStart, end, nullptr);
+    FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
+}
+
+}  // namespace dral

@@ -1,0 +1,293 @@
+// Instruction list, labels, member references and compile stacks of a unit's compiled code.
+#include "engine/core/script_code.h"
+
+#include <string>
+
+#include "engine/core/error_texts.h"
+#include "engine/core/scripter_errors.h"
+#include "engine/core/value_operations.h"
+#include "engine/core/virtual_machine.h"
+
+namespace dral {
+
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return folded;
+}
+
+std::string_view StackTypeName(TStackType st) {
+    static constexpr std::string_view kNames[] = {"stPendingOperators", "stIdentifierList",
+                                                  "stContext", "stTempVariables"};
+    return st < kStackTypeCount ? kNames[st] : std::string_view();
+}
+
+// --- arena ---
+
+TSimplifiedCode* InstructionArena::Allocate() {
+    std::size_t slot = used_ % kChunk;
+    if (slot == 0 && used_ / kChunk == chunks_.size()) {
+        chunks_.push_back(std::make_unique<TSimplifiedCode[]>(kChunk));
+    }
+    TSimplifiedCode* code = &chunks_[used_ / kChunk][slot];
+    ++used_;
+    return code;
+}
+
+void InstructionArena::Reset() {
+    chunks_.clear();
+    used_ = 0;
+}
+
+// --- instruction list ---
+
+ScriptCode::ScriptCode() = default;
+
+ScriptCode::~ScriptCode() { ClearStacks(); }
+
+TSimplifiedCode* ScriptCode::AppendInstruction(TInstruction op) {
+    TSimplifiedCode* code = FArena.Allocate();
+    code->OpCode = op;
+    ++FCodeLine;
+    if (FLastInstruction) {
+        FLastInstruction->Next = code;
+    } else {
+        FFirstInstruction = code;
+    }
+    FLastInstruction = code;
+    return code;
+}
+
+void ScriptCode::AppendInstruction(TSimplifiedCode* code) {
+    ++FCodeLine;
+    if (FLastInstruction) {
+        FLastInstruction->Next = code;
+    } else {
+        FFirstInstruction = code;
+    }
+    FLastInstruction = code;
+}
+
+TSimplifiedCode* ScriptCode::RemoveLastInstruction() {
+    TSimplifiedCode* removed = FLastInstruction;
+    TSimplifiedCode* before = FFirstInstruction;
+    if (!removed || before == removed) {
+        InternalError(std::string_view("RemoveLastInstruction needs at least two instructions"));
+    }
+    while (before->Next != removed) before = before->Next;
+    FLastInstruction = before;
+    --FCodeLine;
+    return removed;
+}
+
+void ScriptCode::DisposeCode() {
+    FFirstInstruction = nullptr;
+    FLastInstruction = nullptr;
+    FCodeLine = -1;
+    FEntryPoints.clear();
+    FArena.Reset();
+    FSolvedAddressing = false;
+}
+
+// --- member references ---
+
+void ScriptCode::SetMemberRef(TSimplifiedCode* code, TMemberRefKind kind, std::int32_t memberIndex,
+                              std::int32_t classIndex, const UString& className) {
+    code->vProc = {};
+    code->vSave2 = EncodeMemberRef(kind, memberIndex, classIndex);
+    code->vString2 = className;
+}
+
+void ScriptCode::SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind) {
+    code->vProc = {};
+    code->vSave2 = kind;
+}
+
+// --- compile stacks ---
+
+void ScriptCode::StackPush(TStackType st, const ScriptValue& value) {
+    auto element = std::make_unique<TStackElement>();
+    element->Element = value;
+    if (value.IsNull()) {
+        element->Index = -1;
+    } else if (!FStack[st] || FStack[st]->Index < 0) {
+        element->Index = 0;
+    } else {
+        element->Index = FStack[st]->Index + 1;
+    }
+    element->Below = std::move(FStack[st]);
+    FStack[st] = std::move(element);
+}
+
+void ScriptCode::StackPushDelimitter(TStackType st) { StackPush(st, NullValue); }
+
+TStackElement& ScriptCode::TopOrError(TStackType st) {
+    if (!FStack[st]) {
+        RuntimeError(UString::FromLatin1(std::string(error_text::EmptyCompileStack) +
+                                         std::string(StackTypeName(st))));
+        // RuntimeError always raises; this keeps the compiler content.
+        InternalError(std::string_view(error_text::EmptyCompileStack));
+    }
+    return *FStack[st];
+}
+
+ScriptValue ScriptCode::StackPop(TStackType st) {
+    TStackElement& top = TopOrError(st);
+    ScriptValue value = std::move(top.Element);
+    std::unique_ptr<TStackElement> below = std::move(top.Below);
+    FStack[st] = std::move(below);
+    return value;
+}
+
+UString ScriptCode::StackPopAsString(TStackType st) { return ScriptValueAsString(StackPop(st)); }
+double ScriptCode::StackPopAsDouble(TStackType st) { return VarToFloat(StackPop(st)); }
+std::int32_t ScriptCode::StackPopAsInt(TStackType st) {
+    return ScriptValueAsInteger(StackPop(st));
+}
+bool ScriptCode::StackPopAsBool(TStackType st) { return ScriptValueAsBool(StackPop(st)); }
+ScriptValue ScriptCode::StackView(TStackType st) { return TopOrError(st).Element; }
+std::int32_t ScriptCode::StackViewAsInt(TStackType st) {
+    return ScriptValueAsInteger(TopOrError(st).Element);
+}
+bool ScriptCode::StackDelimitterFound(TStackType st) { return TopOrError(st).Element.IsNull(); }
+
+void ScriptCode::ClearStacks() {
+    for (auto& stack : FStack) {
+        // Unlinked one by one so that a deep stack does not recurse in the destructor.
+        while (stack) {
+            std::unique_ptr<TStackElement> below = std::move(stack->Below);
+            stack = std::move(below);
+        }
+    }
+}
+
+// --- labels ---
+
+pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
+    auto label = std::make_unique<TLabelSpec>();
+    label->Name = name;
+    TLabelSpec* raw = label.get();
+    FLabels.push_back(std::move(label));
+    FLabelsByName.try_emplace(FoldName(name.View()), raw);
+    return raw;
+}
+
+pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
+    auto it = FLabelsByName.find(FoldName(name.View()));
+    return it == FLabelsByName.end() ? nullptr : it->second;
+}
+
+std::int32_t ScriptCode::RegisterReference(const UString& name) {
+    pLabelSpec label = FindLabelSpec(name);
+    if (!label) label = NewLabelSpec(name);
+    if (label->Address >= 0) {
+        std::int32_t target = label->Address + 1;
+        if (FLastInstruction) FLastInstruction->vInteger = target;
+        return target;
+    }
+    label->Refs.push_back({FCodeLine, FLastInstruction});
+    return 0;
+}
+
+void ScriptCode::DefineReferenceAddress(const UString& name) {
+    pLabelSpec label = FindLabelSpec(name);
+    if (!label) label = NewLabelSpec(name);
+    label->Address = FCodeLine;
+    SolveReference(label);
+}
+
+void ScriptCode::SolveReference(pLabelSpec label) {
+    for (const TAddress& ref : label->Refs) {
+        if (ref.Code) ref.Code->vInteger = label->Address + 1;
+    }
+    label->Refs.clear();
+}
+
+void ScriptCode::ClearLabelSpecs() {
+    FLabelsByName.clear();
+    FLabels.clear();
+}
+
+void ScriptCode::SolveUndefinedReferences() {
+    for (const auto& label : FLabels) {
+        if (label->Refs.empty()) continue;
+        if (TSimplifiedCode* prologue = FindDebugRoutine(label->Name)) {
+            for (const TAddress& ref : label->Refs) {
+                if (ref.Code) ref.Code->RoutineTarget = prologue;
+            }
+            label->Refs.clear();
+            continue;
+        }
+        std::int32_t pos = label->Refs.front().Code ? label->Refs.front().Code->vDebugInfo : 0;
+        CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
+                                                        {label->Name.ToUtf8()})),
+                     pos);
+        // A silent compilation goes on; the reference stays unresolved.
+    }
+}
+
+void ScriptCode::OptimizeVarTest(std::int32_t varIndex, const UString& varName,
+                                 const UString& labelName, bool expected) {
+    TSimplifiedCode* code = AppendInstruction(inVarTest);
+    code->vInteger = RegisterReference(labelName);
+    code->vByte = expected ? 1 : 0;
+    code->SetInteger2(varIndex);
+    code->vString = varName;
+    code->vDebugInfo = FParserPosition;
+}
+
+// --- entry points ---
+
+TSimplifiedCode* ScriptCode::FindEntryPoint(const UString& name) const {
+    auto it = FEntryPoints.find(FoldName(name.View()));
+    return it == FEntryPoints.end() ? nullptr : it->second;
+}
+
+void ScriptCode::RebuildEntryPoints() {
+    FEntryPoints.clear();
+    for (TSimplifiedCode* code = FFirstInstruction; code; code = code->Next) {
+        if (code->OpCode == inPrepare) FEntryPoints.try_emplace(FoldName(code->vString.View()), code);
+        if (code == FLastInstruction) break;
+    }
+}
+
+std::int32_t ScriptCode::GlobalCount() const {
+    for (TSimplifiedCode* code = FFirstInstruction; code; code = code->Next) {
+        if (code->OpCode == inGlobalPrepare) return code->vInteger;
+        if (code->OpCode == inPrepare || code == FLastInstruction) break;
+    }
+    return 0;
+}
+
+// --- errors and positions ---
+
+void ScriptCode::GetRowColFromInst(const TSimplifiedCode* code, std::int32_t& row,
+                                   std::int32_t& col) const {
+    row = LineNumberFromInstruction(code) + 1;
+    col = ColNumberFromInstruction(code) + 1;
+}
+
+UString ScriptCode::ErrorComplement(std::int32_t pos) const {
+    std::string text = ".\r\nSource position: " + std::to_string(LineNumberFromDebugInfo(pos) + 1) +
+                       "," + std::to_string(ColNumberFromDebugInfo(pos) + 1);
+    return UString::FromLatin1(text);
+}
+
+void ScriptCode::RuntimeError(const UString& message) {
+    std::int32_t row = 0;
+    std::int32_t col = 0;
+    if (FVirtualMachine && FVirtualMachine->CurrentInstruction()) {
+        GetRowColFromInst(FVirtualMachine->CurrentInstruction(), row, col);
+    }
+    RaiseUnitRuntimeError(FUnitName, message, row, col);
+}
+
+void ScriptCode::CompileError(const UString& message, std::int32_t pos) {
+    std::int32_t row = LineNumberFromDebugInfo(pos) + 1;
+    std::int32_t col = ColNumberFromDebugInfo(pos) + 1;
+    RaiseUnitCompileError(FUnitName, message, row, col);
+}
+
+}  // namespace dral

@@ -1,0 +1,174 @@
+// The compiled code of one script unit and the operations that build it: the instruction list in
+// its arena, labels with forward references, host-member references and the four compile stacks.
+// The script unit derives from this class and overrides the hooks at the end (errors, positions,
+// symbol information); on its own it serves hand-built code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/simplified_code.h"
+#include "engine/core/value.h"
+#include "platform/ustring.h"
+
+namespace dral {
+
+class TdiVirtualMachine;
+
+// Names of registries, routines and labels compare folding ASCII A-Z only.
+std::u16string FoldName(std::u16string_view name);
+
+enum TStackType : std::uint8_t {
+    stPendingOperators = 0,
+    stIdentifierList = 1,
+    stContext = 2,
+    stTempVariables = 3,
+};
+inline constexpr int kStackTypeCount = 4;
+std::string_view StackTypeName(TStackType st);
+
+// One element of a compile stack. `Index` is -1 for a delimiter (a null value), 0 for an element
+// right above a delimiter or at the bottom, otherwise the index of the element below plus 1.
+struct TStackElement {
+    std::unique_ptr<TStackElement> Below;
+    ScriptValue Element;
+    std::int32_t Index = 0;
+    TStackElement* Previous() const { return Below.get(); }
+};
+
+// A pending reference of a label: the index and record of the instruction that refers to it.
+struct TAddress {
+    std::int32_t Address = 0;
+    TSimplifiedCode* Code = nullptr;
+};
+
+struct TLabelSpec {
+    UString Name;
+    std::int32_t Address = -1;  // index of the last instruction emitted before the label
+    std::vector<TAddress> Refs;
+};
+using pLabelSpec = TLabelSpec*;
+
+class ScriptCode {
+public:
+    ScriptCode();
+    virtual ~ScriptCode();
+    ScriptCode(const ScriptCode&) = delete;
+    ScriptCode& operator=(const ScriptCode&) = delete;
+
+    // --- instruction list ---
+    TSimplifiedCode* FirstInstruction() const { return FFirstInstruction; }
+    TSimplifiedCode* LastInstruction() const { return FLastInstruction; }
+    // Index of the last appended instruction; -1 for an empty list.
+    std::int32_t CodeLine() const { return FCodeLine; }
+    TSimplifiedCode* AppendInstruction(TInstruction op);
+    // Links an existing record after the last one; its Next is left as it is.
+    void AppendInstruction(TSimplifiedCode* code);
+    // Unlinks the last instruction (the list must hold at least two) without freeing it.
+    TSimplifiedCode* RemoveLastInstruction();
+    // Frees the whole list; the unit is then empty and unlinked.
+    void DisposeCode();
+
+    // --- host-member references (vSave2 / vString2 of inCallProc and inCallClassProc) ---
+    static void SetMemberRef(TSimplifiedCode* code, TMemberRefKind kind, std::int32_t memberIndex,
+                             std::int32_t classIndex, const UString& className);
+    // A member looked up by name when the instruction runs.
+    static void SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind);
+
+    // --- compile stacks ---
+    void StackPush(TStackType st, const ScriptValue& value);
+    void StackPushDelimitter(TStackType st);
+    bool EmptyStack(TStackType st) const { return !FStack[st]; }
+    ScriptValue StackPop(TStackType st);
+    UString StackPopAsString(TStackType st);
+    double StackPopAsDouble(TStackType st);
+    std::int32_t StackPopAsInt(TStackType st);
+    bool StackPopAsBool(TStackType st);
+    ScriptValue StackView(TStackType st);
+    std::int32_t StackViewAsInt(TStackType st);
+    bool StackDelimitterFound(TStackType st);
+    TStackElement* GetStack(TStackType st) const { return FStack[st].get(); }
+    void ClearStacks();
+
+    // --- labels ---
+    pLabelSpec NewLabelSpec(const UString& name);
+    pLabelSpec FindLabelSpec(const UString& name) const;
+    std::int32_t RegisterReference(const UString& name);
+    void DefineReferenceAddress(const UString& name);
+    void SolveReference(pLabelSpec label);
+    void ClearLabelSpecs();
+    void SolveUndefinedReferences();
+    const std::vector<std::unique_ptr<TLabelSpec>>& LabelSpecs() const { return FLabels; }
+
+    // Appends inVarTest: jump to the label when local `varIndex` compared with the popped value
+    // gives `expected`.
+    void OptimizeVarTest(std::int32_t varIndex, const UString& varName, const UString& labelName,
+                         bool expected);
+
+    // --- state ---
+    bool Compiled() const { return FCompiled; }
+    void SetCompiled(bool value) { FCompiled = value; }
+    bool SolvedAddressing() const { return FSolvedAddressing; }
+    void SetSolvedAddressing(bool value) { FSolvedAddressing = value; }
+    bool ExpandedDebugInfo() const { return FExpandedDebugInfo; }
+    void SetExpandedDebugInfo(bool value) { FExpandedDebugInfo = value; }
+    const UString& UnitName() const { return FUnitName; }
+    void SetUnitName(const UString& name) { FUnitName = name; }
+    // The machine whose current instruction runtime errors are reported at.
+    TdiVirtualMachine* VirtualMachine() const { return FVirtualMachine; }
+    void SetVirtualMachine(TdiVirtualMachine* machine) { FVirtualMachine = machine; }
+    // Routine prologues by folded name, first in list order (filled by linking).
+    TSimplifiedCode* FindEntryPoint(const UString& name) const;
+    void RebuildEntryPoints();
+    // The parser position compile errors of code building are reported at.
+    std::int32_t ParserPosition() const { return FParserPosition; }
+    void SetParserPosition(std::int32_t pos) { FParserPosition = pos; }
+
+    // --- hooks the script unit overrides ---
+    // Compiles the unit's source; hand-built code is complete, so the default only marks it.
+    virtual void Compile() { FCompiled = true; }
+    // Turns character positions into packed line and column; hand-built code carries packed
+    // positions already.
+    virtual void ExpandDebugInfo(bool requiresCompilation) { FExpandedDebugInfo = true; }
+    // Raises the unit's runtime error at the machine's current instruction.
+    virtual void RuntimeError(const UString& message);
+    // Reports a compile error at a source position.
+    virtual void CompileError(const UString& message, std::int32_t pos);
+    // ".\r\nSource position: row,column" of a position.
+    virtual UString ErrorComplement(std::int32_t pos) const;
+    // 1-based row and column of an instruction.
+    virtual void GetRowColFromInst(const TSimplifiedCode* code, std::int32_t& row,
+                                   std::int32_t& col) const;
+    // Whether the symbol information has a routine of that name.
+    virtual bool HasRoutine(const UString& name) const { return FindEntryPoint(name) != nullptr; }
+    // Whether argument `index` of routine `name` is declared by reference.
+    virtual bool IsByRefArg(const UString& name, std::int32_t index) const { return false; }
+    // Number of global variable slots.
+    virtual std::int32_t GlobalCount() const;
+    // A debug unit's call to a routine of the paused unit: that routine's prologue, else nil.
+    virtual TSimplifiedCode* FindDebugRoutine(const UString& name) const { return nullptr; }
+
+private:
+    InstructionArena FArena;
+    TSimplifiedCode* FFirstInstruction = nullptr;
+    TSimplifiedCode* FLastInstruction = nullptr;
+    std::int32_t FCodeLine = -1;
+    std::unique_ptr<TStackElement> FStack[kStackTypeCount];
+    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
+    std::unordered_map<std::u16string, TLabelSpec*> FLabelsByName;
+    std::unordered_map<std::u16string, TSimplifiedCode*> FEntryPoints;
+    bool FCompiled = false;
+    bool FSolvedAddressing = false;
+    bool FExpandedDebugInfo = false;
+    std::int32_t FParserPosition = 0;
+    UString FUnitName;
+    TdiVirtualMachine* FVirtualMachine = nullptr;
+
+    TStackElement& TopOrError(TStackType st);
+};
+
+}  // namespace dral

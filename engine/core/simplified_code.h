@@ -1,0 +1,129 @@
+// One compiled instruction (`TSimplifiedCode`), the arena that owns a unit's instructions, the
+// packing of source positions and the encoding of host-member references before linking.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/instruction.h"
+#include "engine/core/machine_proc.h"
+#include "engine/core/value.h"
+#include "platform/ustring.h"
+
+namespace dral {
+
+class TdiCustomScripter;
+
+// One instruction. The instructions of a unit form a singly linked list through `Next` (the
+// debugger patches it for breakpoints). Fields the dispatch loop reads on every step come first.
+// The 64-bit operand cell is shared the way compiled code expects: `vDouble`, `valueInt64` and
+// `valueUInt64` are the same eight bytes, whose low half is `vInteger2` and high half `vInteger3`.
+struct TSimplifiedCode {
+    TInstruction OpCode = inPrepare;
+    std::uint8_t vByte = 0;        // call argument count (255: property write), constant index, ...
+    std::int16_t vSmallInt = 0;    // member calls: 1 for a method call, 0 for a property access
+    std::int32_t vInteger = 0;     // main operand: slot index, local count, target index, ...
+    TSimplifiedCode* Next = nullptr;
+    void* vPointer = nullptr;      // link result: target instruction, registry class or object
+    // Literal prepared at link time so that pushes, literal stores and tests copy it instead of
+    // building a value per run.
+    ScriptValue Literal;
+    std::uint64_t Cell = 0;        // vDouble / valueInt64 / vInteger2 + vInteger3
+    std::int32_t vInteger1 = 0;    // member calls: number of array indexes
+    std::int32_t vDebugInfo = 0;   // source position (see PackSourcePosition)
+    TSimplifiedCode* vPointer2 = nullptr;  // second target of a try block
+    TMachineProc vProc;            // host callback of a member call or breakpoint
+    std::int64_t vSave2 = 0;       // member reference before linking (EncodeMemberRef)
+    UString vString;               // name operand or string literal (+ target name when fused)
+    UString vString2;              // class name of a member call
+    TSimplifiedCode* RoutineTarget = nullptr;  // call target in another unit's code (debug units)
+
+    double vDouble() const { return std::bit_cast<double>(Cell); }
+    std::int64_t valueInt64() const { return static_cast<std::int64_t>(Cell); }
+    std::uint64_t valueUInt64() const { return Cell; }
+    std::int32_t vInteger2() const { return static_cast<std::int32_t>(Cell & 0xFFFFFFFFu); }
+    std::int32_t vInteger3() const { return static_cast<std::int32_t>(Cell >> 32); }
+
+    void SetDouble(double value) { Cell = std::bit_cast<std::uint64_t>(value); }
+    void SetInt64(std::int64_t value) { Cell = static_cast<std::uint64_t>(value); }
+    void SetInteger2(std::int32_t value) {
+        Cell = (Cell & 0xFFFFFFFF00000000u) | static_cast<std::uint32_t>(value);
+    }
+    void SetInteger3(std::int32_t value) {
+        Cell = (Cell & 0xFFFFFFFFu) | (std::uint64_t{static_cast<std::uint32_t>(value)} << 32);
+    }
+
+    TSimplifiedCode* Target() const { return static_cast<TSimplifiedCode*>(vPointer); }
+};
+using pSimplifiedCode = TSimplifiedCode*;
+
+// Owns the instructions of one unit. Records never move once allocated, so the list, jump
+// targets and breakpoints may hold plain pointers into it; everything is freed at once.
+class InstructionArena {
+public:
+    // A fresh, default-filled record.
+    TSimplifiedCode* Allocate();
+    // Frees every record.
+    void Reset();
+    std::size_t Size() const { return used_; }
+
+private:
+    static constexpr std::size_t kChunk = 256;
+    std::vector<std::unique_ptr<TSimplifiedCode[]>> chunks_;
+    std::size_t used_ = 0;
+};
+
+// Source positions once expanded: 1-based line in bits 0-19, 1-based column in bits 20-31.
+constexpr std::int32_t PackSourcePosition(std::int32_t line, std::int32_t column) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(column) << 20) |
+                                     (static_cast<std::uint32_t>(line) & 0xFFFFFu));
+}
+// 0-based line.
+constexpr std::int32_t LineNumberFromDebugInfo(std::int32_t info) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(info) & 0xFFFFFu) - 1;
+}
+// 0-based column.
+constexpr std::int32_t ColNumberFromDebugInfo(std::int32_t info) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(info) >> 20) - 1;
+}
+inline std::int32_t LineNumberFromInstruction(const TSimplifiedCode* code) {
+    return code ? LineNumberFromDebugInfo(code->vDebugInfo) : -1;
+}
+inline std::int32_t ColNumberFromInstruction(const TSimplifiedCode* code) {
+    return code ? ColNumberFromDebugInfo(code->vDebugInfo) : -1;
+}
+// False for no instruction, a routine prologue, or the given first instruction of the
+// scripter's current unit (the scripter passes its own).
+inline bool InstructionIsExecutable(const TSimplifiedCode* firstInstruction,
+                                    const TSimplifiedCode* code) {
+    return code && code->OpCode != inPrepare && code != firstInstruction;
+}
+
+// Host-member references of inCallProc / inCallClassProc before linking: kind in bits 0-1,
+// member index in bits 2-16, class index in bits 17-31. The kind alone marks a late-bound member.
+enum TMemberRefKind : std::int32_t {
+    mrNone = 0,
+    mrPropertyRead = 1,
+    mrPropertyWrite = 2,
+    mrMethodCall = 3,
+};
+constexpr std::int64_t EncodeMemberRef(TMemberRefKind kind, std::int32_t memberIndex,
+                                       std::int32_t classIndex) {
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(kind) +
+                                     (static_cast<std::uint32_t>(memberIndex) << 2) +
+                                     (static_cast<std::uint32_t>(classIndex) << 17));
+}
+constexpr TMemberRefKind MemberRefKind(std::int64_t ref) {
+    return static_cast<TMemberRefKind>(ref & 3);
+}
+constexpr std::int32_t MemberRefIndex(std::int64_t ref) {
+    return static_cast<std::int32_t>((ref >> 2) & 0x7FFF);
+}
+constexpr std::int32_t MemberRefClass(std::int64_t ref) {
+    return static_cast<std::int32_t>((ref >> 17) & 0x7FFF);
+}
+constexpr bool MemberRefIsLateBound(std::int64_t ref) { return ref >= 1 && ref <= 3; }
+
+}  // namespace dral

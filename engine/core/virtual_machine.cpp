@@ -1,0 +1,512 @@
+// The machine's life cycle, runs started by the host, activations of script routines, the
+// conversion of errors inside the loop into runtime errors, and the host-callback accessors.
+#include "engine/core/virtual_machine.h"
+
+#include <cstdio>
+#include <string>
+#include <typeinfo>
+
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/scripter_errors.h"
+#include "engine/core/value_arrays.h"
+#include "engine/core/value_constants.h"
+#include "engine/core/value_construction.h"
+#include "engine/core/value_conversions.h"
+
+namespace dral {
+
+namespace {
+
+UString Latin(std::string_view text) { return UString::FromLatin1(text); }
+
+UString Formatted(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    return UString::FromUtf8(FillPlaceholders(pattern, args));
+}
+
+std::string Hex(std::int64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+    return buffer;
+}
+
+}  // namespace
+
+TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script) : FScript(script) {
+    if (!FScript.VirtualMachine()) FScript.SetVirtualMachine(this);
+    for (ScriptValue& slot : FProcStack) slot = NullValue;
+}
+
+TdiVirtualMachine::~TdiVirtualMachine() {
+    if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
+}
+
+void TdiVirtualMachine::StackOverflow() { RaiseRuntimeError(std::string_view(error_text::StackOverflow)); }
+void TdiVirtualMachine::StackUnderflow() {
+    RaiseRuntimeError(std::string_view(error_text::StackUnderflow));
+}
+
+const ScriptValue& TdiVirtualMachine::StackSlot(std::int32_t i) const {
+    if (static_cast<std::uint32_t>(i) >= static_cast<std::uint32_t>(kStackSize)) return NullValue;
+    return FProcStack[i];
+}
+
+// --- attention word ---
+
+void TdiVirtualMachine::UpdateAttention() {
+    FAttention = (FAutoPause ? kAttendAutoPause : 0u) | (FPaused ? kAttendPaused : 0u) |
+                 (FCallExecHookEvent ? kAttendExecHook : 0u);
+}
+
+void TdiVirtualMachine::SetPaused(bool value) {
+    if (FPaused == value) return;
+    FPaused = value;
+    UpdateAttention();
+    if (OnPauseChanged.code) OnPauseChanged(*this);
+}
+
+void TdiVirtualMachine::SetCallExecHookEvent(bool value) {
+    FCallExecHookEvent = value;
+    UpdateAttention();
+}
+
+void TdiVirtualMachine::SetAutoPause(bool value, std::int32_t currentLine,
+                                     std::int32_t maxStackLevel) {
+    FAutoPause = value;
+    FAutoPauseCurLine = currentLine;
+    FMaxPauseStackLevel = maxStackLevel;
+    UpdateAttention();
+}
+
+void TdiVirtualMachine::Attend() {
+    if (FAutoPause) {
+        std::int32_t line = FNextInstruction
+                                ? static_cast<std::int32_t>(
+                                      static_cast<std::uint32_t>(FNextInstruction->vDebugInfo) &
+                                      0xFFFFFu)
+                                : -1;
+        if (line != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+            FAutoPause = false;
+            SetPaused(true);
+        }
+    }
+    if (FPaused) DoDebugHook();
+    if (FCallExecHookEvent && OnExecHook.code) OnExecHook(*this);
+    UpdateAttention();
+}
+
+void TdiVirtualMachine::DoDebugHook() { SetPaused(false); }
+
+void TdiVirtualMachine::DoRunningChanged() {
+    if (OnRunningChanged.code) OnRunningChanged(*this);
+}
+
+// --- life cycle ---
+
+void TdiVirtualMachine::Clear() {
+    FDebugStackLevel = 0;
+    FNesting = 0;
+    FRunning = false;
+    FMainBegin = nullptr;
+    FInitialized = false;
+    FInTryExcept = 0;
+    FWithObjectSet = false;
+    FWithObject = nullptr;
+    FTempStackTop = 0;
+    ClearStackFrom(0);
+    for (ScriptValue& slot : FTempStack) slot.Clear();
+}
+
+void TdiVirtualMachine::ClearStackFrom(std::int32_t first) {
+    if (first < 0) first = 0;
+    for (std::int32_t i = first; i < kStackSize; ++i) {
+        if (!FProcStack[i].IsNull()) FProcStack[i].SetNull();
+    }
+}
+
+void TdiVirtualMachine::Halt() {
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
+    FHalted = FRunning;
+    SetPaused(false);
+}
+
+void TdiVirtualMachine::CheckHalted() const {
+    if (FHalted) FatalError(std::string_view(error_text::ExecutionBeingHalted));
+}
+
+TSimplifiedCode* TdiVirtualMachine::EntryPoint(const UString& name) {
+    TSimplifiedCode* entry = FScript.FindEntryPoint(name);
+    if (!entry) RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+    return entry;
+}
+
+void TdiVirtualMachine::RuntimeError(const UString& message) { FScript.RuntimeError(message); }
+
+void TdiVirtualMachine::ClearLastException() {
+    FLastExceptionMessage = UString();
+    FLastExceptionClassName = UString();
+    FLastExceptionHelpContext = 0;
+    FLastExceptionLine = 0;
+    FLastExceptionCol = 0;
+}
+
+void TdiVirtualMachine::RecordException(const Exception& e) {
+    FLastExceptionMessage = e.Message();
+    FLastExceptionHelpContext = e.HelpContext();
+    FLastExceptionClassName = Latin(e.ClassName());
+    if (FCurrentInstruction && FLastExceptionLine == 0 && FLastExceptionCol == 0) {
+        FScript.GetRowColFromInst(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+    }
+}
+
+UString TdiVirtualMachine::GetStackContentAsString() const {
+    UString text;
+    std::int32_t last = FStackTop - 4 < 0 ? 0 : FStackTop - 4;
+    for (std::int32_t i = FStackTop - 1; i >= last; --i) {
+        if (!text.IsEmpty()) text += u',';
+        text += ScriptValueContent(DerefValue(StackSlot(i)));
+    }
+    if (FStackTop > 4) text += u"...";
+    return text;
+}
+
+bool TdiVirtualMachine::HandleScriptRunException(const Exception& e) {
+    if (FInTryExcept > 0) return false;
+    RecordException(e);
+    if (dynamic_cast<const EdiRarorezoRuntime*>(&e) || dynamic_cast<const EAbort*>(&e)) return false;
+    UString text;
+    if (TSimplifiedCode* code = FCurrentInstruction) {
+        text = e.Message();
+        text += Latin(" when evaluating instruction ");
+        text += Latin(InstructionShortName(code->OpCode));
+        text += Latin(" ($" + Hex(code->vInteger) + ",$" + Hex(code->vByte) + ",$" +
+                      Hex(code->vInteger2()) + ",$" + Hex(code->vInteger3()) + ",'");
+        text += code->vString;
+        text += Latin("').\r\nStack content is: [");
+        text += GetStackContentAsString();
+        text += u']';
+        text += FScript.ErrorComplement(code->vDebugInfo);
+    } else {
+        text = Latin(error_text::UndefinedInstruction);
+    }
+    // Without a scripter the unit still raises (reporting the failure as success would let the
+    // host carry on with a half-run script).
+    RuntimeError(text);
+    return false;
+}
+
+// --- activations ---
+
+std::int32_t TdiVirtualMachine::ExecProcess(std::int32_t argCount) {
+    if (FNesting >= kMaxNesting) StackOverflow();
+    const TMachineFrame saved = FFrame;
+    TSimplifiedCode* const savedNext = FNextInstruction;
+    const std::int32_t top = FStackTop;
+    FFrame.InputBase = top - argCount;
+    FFrame.InputOffset = 0;
+    ++FDebugStackLevel;
+    ++FNesting;
+    FFrame.StackBase = top;
+    auto restore = [&] {
+        if (!FHalted) FNextInstruction = savedNext;
+        --FDebugStackLevel;
+        --FNesting;
+        FFrame = saved;
+        FStackTop = top;
+    };
+    try {
+        RunLoop(nullptr, nullptr);
+    } catch (const Exception& e) {
+        restore();
+        FWithObjectSet = false;
+        if (!HandleScriptRunException(e)) throw;
+        return 0;
+    } catch (...) {
+        restore();
+        FWithObjectSet = false;
+        throw;
+    }
+    std::int32_t result = FStackTop - top;
+    restore();
+    return result;
+}
+
+void TdiVirtualMachine::InitializeScript(bool callBeforeExecute) {
+    if (FInitialized || !FScript.Compiled() || FFrame.PrepareInstruction) return;
+    // FIXME: the scripter's BeforeExecute runs here once the scripter exists.
+    CheckHalted();
+    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
+    FScript.ExpandDebugInfo(false);
+    RunGlobalCode();
+    FMainBegin = FCurrentInstruction;
+    FInitialStackTop = FStackTop;
+    FInitialized = true;
+}
+
+void TdiVirtualMachine::PushArguments(const ScriptValue& input, std::int32_t& count) {
+    count = 0;
+    if (input.IsNull()) return;
+    if (input.IsArray()) {
+        const ScriptArrayRep* array = input.ArrayPayload();
+        if (array->DimensionCount() == 1) {
+            for (const ScriptValue& element : array->Elements()) {
+                Push() = element;
+                ++count;
+            }
+            return;
+        }
+    }
+    Push() = input;
+    count = 1;
+}
+
+ScriptValue TdiVirtualMachine::CollectResult(std::int32_t first, std::int32_t count) const {
+    if (count <= 0) return NullValue;
+    if (count == 1) return StackSlot(first);
+    std::vector<ScriptValue> values;
+    values.reserve(count);
+    for (std::int32_t i = 0; i < count; ++i) values.push_back(StackSlot(first + i));
+    return MakeScriptArray(std::span<const ScriptValue>(values));
+}
+
+void TdiVirtualMachine::RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result) {
+    if (entry->OpCode != inPrepare) RuntimeError(Latin(error_text::InvalidSubroutineCall));
+    std::int32_t locals = entry->vInteger;
+    FCurrentInstruction = entry;
+    std::int32_t r = ExecProcess(argCount) - locals;
+    result = CollectResult(FStackTop + locals, r);
+}
+
+ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const ScriptValue& input) {
+    // FIXME: the scripter's BeforeExecute (machine, name) runs first once the scripter exists.
+    CheckHalted();
+    if (!FScript.Compiled()) FScript.Compile();
+    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
+    FScript.ExpandDebugInfo(true);
+    if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
+        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+    }
+
+    ClearLastException();
+    TSimplifiedCode* const savedNext = FNextInstruction;
+    const bool wasRunning = FRunning;
+    FRunning = true;
+    const bool nested = FFrame.PrepareInstruction != nullptr;
+    const std::int32_t savedTop = FStackTop;
+    const std::int32_t globals = FScript.GlobalCount();
+
+    // Returns the machine to its state before the run, also when an error escapes it.
+    auto finish = [&] {
+        if (nested) {
+            FNextInstruction = savedNext;
+            FStackTop = savedTop;
+        } else {
+            FNextInstruction = nullptr;
+            if (InitializeStack()) ClearStackFrom(globals);
+            FCurrentOleObject = NullValue;
+            FRunning = false;
+            DoRunningChanged();
+        }
+        if (!wasRunning) SetPaused(false);
+    };
+    ScriptValue result = NullValue;
+    try {
+        if (nested) {
+            FStackTop = FFrame.OutputBase;
+        } else {
+            DoRunningChanged();
+            if (InitializeStack()) ClearStackFrom(globals);
+            if (FInitialized) {
+                FStackTop = FInitialStackTop;
+            } else {
+                FStackTop = 0;
+                InitializeScript(false);
+            }
+        }
+        TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
+        if (entry && FScript.FirstInstruction()) {
+            std::int32_t count = 0;
+            PushArguments(input, count);
+            RunEntry(entry, count, result);
+            FStackTop -= count;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    FHalted = false;
+    return result;
+}
+
+ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name) {
+    return ExecuteSubroutine(name, NullValue);
+}
+
+ScriptValue TdiVirtualMachine::Execute(const ScriptValue& input) { return ExecuteSubroutine(UString(), input); }
+
+ScriptValue TdiVirtualMachine::Execute() { return ExecuteSubroutine(UString(), NullValue); }
+
+ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, std::span<ScriptValue> arguments) {
+    return IntExecuteSubroutine(name, arguments);
+}
+
+ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
+                                                    std::span<ScriptValue> arguments) {
+    CheckHalted();
+    if (!FScript.Compiled()) FScript.Compile();
+    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
+    FScript.ExpandDebugInfo(true);
+    if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
+        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+    }
+    const bool nested = FFrame.PrepareInstruction != nullptr;
+    const std::int32_t savedTop = FStackTop;
+    const std::int32_t globals = FScript.GlobalCount();
+    auto after = [&] {
+        if (nested) {
+            FStackTop = savedTop;
+        } else if (InitializeStack()) {
+            ClearStackFrom(globals);
+        }
+    };
+    try {
+        if (nested) {
+            FStackTop = FFrame.OutputBase;
+        } else {
+            if (InitializeStack()) ClearStackFrom(globals);
+            if (FInitialized) {
+                FStackTop = FInitialStackTop;
+            } else {
+                FStackTop = 0;
+                InitializeScript(false);
+            }
+        }
+        TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
+        std::int32_t count = 0;
+        for (ScriptValue& argument : arguments) {
+            Push() = FScript.IsByRefArg(name, count) ? CreateReferenceValue(&argument) : argument;
+            ++count;
+        }
+        ScriptValue result = InternalExecuteSubroutine(entry, count);
+        after();
+        return result;
+    } catch (...) {
+        after();
+        throw;
+    }
+}
+
+ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry, std::int32_t argCount) {
+    ClearLastException();
+    TSimplifiedCode* const savedNext = FNextInstruction;
+    const bool wasRunning = FRunning;
+    FRunning = true;
+    const bool nested = FFrame.PrepareInstruction != nullptr;
+    const std::int32_t savedTop = FStackTop;
+    ScriptValue result = NullValue;
+    auto finish = [&] {
+        if (nested) {
+            FNextInstruction = savedNext;
+            FStackTop = savedTop;
+        } else {
+            FNextInstruction = nullptr;
+            FCurrentOleObject = NullValue;
+            FRunning = false;
+            DoRunningChanged();
+        }
+        if (!wasRunning) SetPaused(false);
+    };
+    try {
+        if (!nested) DoRunningChanged();
+        if (entry && FScript.FirstInstruction()) {
+            RunEntry(entry, argCount, result);
+            result = DerefValue(result);
+            FStackTop -= argCount;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    FHalted = false;
+    return result;
+}
+
+// --- host-callback accessors ---
+
+std::int32_t TdiVirtualMachine::InputArgCount() const {
+    return FCurrentInstruction ? FCurrentInstruction->vByte : 0;
+}
+
+ScriptValue TdiVirtualMachine::GetInputArg(std::int32_t i) const {
+    return DerefValue(StackSlot(FFrame.CurrentInputArgBase + i));
+}
+
+UString TdiVirtualMachine::GetInputArgAsString(std::int32_t i) const {
+    return ScriptValueAsString(GetInputArg(i));
+}
+std::int32_t TdiVirtualMachine::GetInputArgAsInteger(std::int32_t i) const {
+    return VarToInteger(GetInputArg(i));
+}
+std::int64_t TdiVirtualMachine::GetInputArgAsInt64(std::int32_t i) const {
+    return VarToInt64(GetInputArg(i));
+}
+double TdiVirtualMachine::GetInputArgAsFloat(std::int32_t i) const { return VarToFloat(GetInputArg(i)); }
+bool TdiVirtualMachine::GetInputArgAsBoolean(std::int32_t i) const {
+    return VarToInteger(GetInputArg(i)) != 0;
+}
+void* TdiVirtualMachine::GetInputArgAsObject(std::int32_t i) const { return VarToObject(GetInputArg(i)); }
+
+ScriptValue TdiVirtualMachine::GetArrayIndex(std::int32_t d) const {
+    return DerefValue(StackSlot(FFrame.CurrentArrayIndexBase + d));
+}
+std::int32_t TdiVirtualMachine::GetArrayIndexAsInteger(std::int32_t d) const {
+    return VarToInteger(GetArrayIndex(d));
+}
+UString TdiVirtualMachine::GetArrayIndexAsString(std::int32_t d) const {
+    return ScriptValueAsString(GetArrayIndex(d));
+}
+
+void TdiVirtualMachine::ReturnOutputArg(const ScriptValue& value) { Slot(FFrame.OutputBase) = value; }
+
+void TdiVirtualMachine::SetInputArg(std::int32_t i, const ScriptValue& value) {
+    std::int32_t index = FFrame.CurrentInputArgBase + i;
+    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(kStackSize) &&
+        FProcStack[index].IsReference()) {
+        *FProcStack[index].ReferenceTarget() = value;
+        return;
+    }
+    RuntimeError(Formatted(error_text::ArgumentExpectedByReference, {std::to_string(i)}));
+}
+
+void TdiVirtualMachine::SetInputArgIfByRef(std::int32_t i, const ScriptValue& value) {
+    std::int32_t index = FFrame.CurrentInputArgBase + i;
+    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(kStackSize) &&
+        FProcStack[index].IsReference()) {
+        *FProcStack[index].ReferenceTarget() = value;
+    }
+}
+
+UString TdiVirtualMachine::CurrentMethodName() const {
+    const TSimplifiedCode* code = FCurrentInstruction;
+    if (FRunning && code && (code->OpCode == inCallProc || code->OpCode == inCallClassProc) &&
+        code->vSmallInt == 1) {
+        return code->vString;
+    }
+    return UString();
+}
+
+UString TdiVirtualMachine::CurrentPropertyName() const {
+    if (!FTempCurrentPropertyName.IsEmpty()) return FTempCurrentPropertyName;
+    const TSimplifiedCode* code = FCurrentInstruction;
+    if (FRunning && code && (code->OpCode == inCallProc || code->OpCode == inCallClassProc) &&
+        code->vSmallInt != 1) {
+        return code->vString;
+    }
+    return UString();
+}
+
+}  // namespace dral

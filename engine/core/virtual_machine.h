@@ -1,0 +1,322 @@
+// `TdiVirtualMachine`: runs a unit's instruction list on a fixed value stack. Holds the machine
+// state and frame registers, runs routines for the host, and offers host callbacks the accessors
+// through which they read arguments and return results.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/core/machine_proc.h"
+#include "engine/core/script_code.h"
+#include "engine/core/simplified_code.h"
+#include "engine/core/value.h"
+#include "platform/exception.h"
+#include "platform/ustring.h"
+
+namespace dral {
+
+class TdiClass;
+
+// The registers a script routine's activation saves on entry and restores on exit.
+struct TMachineFrame {
+    std::int32_t StackBase = 0;
+    std::int32_t InputBase = 0;
+    std::int32_t OutputBase = 0;
+    std::int32_t InputOffset = 0;
+    std::int32_t OutputOffset = 0;
+    std::int32_t CurrentInputArgBase = 0;
+    std::int32_t CurrentArrayIndexBase = 0;
+    std::int32_t CurrentOutputArgIndex = 0;
+    TSimplifiedCode* PrepareInstruction = nullptr;
+};
+
+class TdiVirtualMachine {
+public:
+    static constexpr std::int32_t kStackSize = 3000;
+    static constexpr std::int32_t kTempStackSize = 50;
+    // Nested dispatch loops (routine calls, try blocks, host re-entry). Each costs C++ stack, and
+    // a routine without arguments or locals uses no slot, so only this cap stops runaway
+    // recursion before the C++ stack runs out.
+    static constexpr std::int32_t kMaxNesting = 1500;
+    // InputArgCount of a property write.
+    static constexpr std::int32_t kPropertyWriteArgs = 255;
+
+    explicit TdiVirtualMachine(ScriptCode& script);
+    virtual ~TdiVirtualMachine();
+    TdiVirtualMachine(const TdiVirtualMachine&) = delete;
+    TdiVirtualMachine& operator=(const TdiVirtualMachine&) = delete;
+
+    ScriptCode& Script() const { return FScript; }
+
+    // --- running code ---
+    ScriptValue Execute(const ScriptValue& input);
+    ScriptValue Execute();
+    // Runs routine `name` (the main block for an empty name). A null input passes no argument,
+    // an array passes its elements, any other value passes itself.
+    ScriptValue ExecuteSubroutine(const UString& name, const ScriptValue& input);
+    ScriptValue ExecuteSubroutine(const UString& name);
+    // Passes the values as arguments; those the routine declares by reference are written back.
+    ScriptValue ExecuteSubroutine(const UString& name, std::span<ScriptValue> arguments);
+    ScriptValue IntExecuteSubroutine(const UString& name, std::span<ScriptValue> arguments);
+    // Runs the routine at `entry` whose `argCount` arguments are already on the stack.
+    ScriptValue InternalExecuteSubroutine(TSimplifiedCode* entry, std::int32_t argCount);
+    // The dispatch loop of one activation from the current instruction; returns the number of
+    // values the routine left above its frame base.
+    std::int32_t ExecProcess(std::int32_t argCount);
+    void InitializeScript(bool callBeforeExecute);
+    bool InitializeStack() const { return !FPreventStackInitialization; }
+    void SetPreventStackInitialization(bool value) { FPreventStackInitialization = value; }
+    // The first routine prologue of that name (case-folded), else the runtime error.
+    TSimplifiedCode* EntryPoint(const UString& name);
+    void Halt();
+    void CheckHalted() const;
+    void Clear();
+    virtual void DoRunningChanged();
+    // Called again and again while paused; the screen binding overrides it. The default has no
+    // way to wait for a command, so it resumes.
+    virtual void DoDebugHook();
+    // Links the unit's code: handlers, jump and call targets, literals, entry points.
+    virtual void SolveAbsoluteAddressing();
+    void RuntimeError(const UString& message);
+    UString GetStackContentAsString() const;
+
+    // --- host-callback accessors ---
+    std::int32_t InputArgCount() const;
+    ScriptValue GetInputArg(std::int32_t i) const;
+    UString GetInputArgAsString(std::int32_t i) const;
+    std::int32_t GetInputArgAsInteger(std::int32_t i) const;
+    std::int64_t GetInputArgAsInt64(std::int32_t i) const;
+    double GetInputArgAsFloat(std::int32_t i) const;
+    bool GetInputArgAsBoolean(std::int32_t i) const;
+    void* GetInputArgAsObject(std::int32_t i) const;
+    ScriptValue GetArrayIndex(std::int32_t d) const;
+    std::int32_t GetArrayIndexAsInteger(std::int32_t d) const;
+    UString GetArrayIndexAsString(std::int32_t d) const;
+    // The host object of the current member call (the live-object table resolved its handle).
+    void* CurrentObject() const { return FCurrentObject; }
+    TdiClass* CurrentClass() const { return FCurrentClass; }
+    const ScriptValue& CurrentOleObject() const { return FCurrentOleObject; }
+    void ReturnOutputArg(const ScriptValue& value);
+    // Writes through a by-reference argument; a by-value argument is a runtime error.
+    void SetInputArg(std::int32_t i, const ScriptValue& value);
+    void SetInputArgIfByRef(std::int32_t i, const ScriptValue& value);
+    // Member name of the running member call (empty outside one).
+    UString CurrentMethodName() const;
+    UString CurrentPropertyName() const;
+
+    // --- state ---
+    const UString& LastExceptionMessage() const { return FLastExceptionMessage; }
+    std::int32_t LastExceptionLine() const { return FLastExceptionLine; }
+    std::int32_t LastExceptionCol() const { return FLastExceptionCol; }
+    std::int32_t LastExceptionHelpContext() const { return FLastExceptionHelpContext; }
+    const UString& LastExceptionClassName() const { return FLastExceptionClassName; }
+    bool Halted() const { return FHalted; }
+    bool Running() const { return FRunning; }
+    bool Initialized() const { return FInitialized; }
+    bool Paused() const { return FPaused; }
+    void SetPaused(bool value);
+    bool CallExecHookEvent() const { return FCallExecHookEvent; }
+    void SetCallExecHookEvent(bool value);
+    void SetAutoPause(bool value, std::int32_t currentLine, std::int32_t maxStackLevel);
+    TSimplifiedCode* CurrentInstruction() const { return FCurrentInstruction; }
+    TSimplifiedCode* NextInstruction() const { return FNextInstruction; }
+    void SetNextInstruction(TSimplifiedCode* code) { FNextInstruction = code; }
+    TSimplifiedCode* PrepareInstruction() const { return FFrame.PrepareInstruction; }
+    TSimplifiedCode* StopInstruction() const { return FStopInstruction; }
+    TSimplifiedCode* MainBegin() const { return FMainBegin; }
+    std::int32_t DebugStackLevel() const { return FDebugStackLevel; }
+    std::int32_t InTryExcept() const { return FInTryExcept; }
+    const TMachineFrame& Frame() const { return FFrame; }
+
+    // --- value stack ---
+    std::int32_t StackTop() const { return FStackTop; }
+    // Slot i; slots outside the stack read as Null.
+    const ScriptValue& StackSlot(std::int32_t i) const;
+    std::int32_t TempStackTop() const { return FTempStackTop; }
+
+    // --- events (sender: this machine) ---
+    TMachineProc OnExecHook;
+    TMachineProc OnPauseChanged;
+    TMachineProc OnRunningChanged;
+
+private:
+    friend class MachineHandlers;
+
+    ScriptCode& FScript;
+    // Hot state of the dispatch loop.
+    TSimplifiedCode* FCurrentInstruction = nullptr;
+    TSimplifiedCode* FNextInstruction = nullptr;
+    std::int32_t FStackTop = 0;
+    // Non-zero while any per-step work is due (auto-pause, paused, exec hook), so a plain run
+    // pays one test per instruction.
+    std::uint32_t FAttention = 0;
+    TMachineFrame FFrame;
+
+    void* FCurrentObject = nullptr;
+    TdiClass* FCurrentClass = nullptr;
+    ScriptValue FCurrentOleObject;
+    // Object that inWithObject binds to the next host call.
+    void* FWithObject = nullptr;
+    bool FWithObjectSet = false;
+
+    UString FLastExceptionMessage;
+    std::int32_t FLastExceptionLine = 0;
+    std::int32_t FLastExceptionCol = 0;
+    std::int32_t FLastExceptionHelpContext = 0;
+    UString FLastExceptionClassName;
+
+    bool FHalted = false;
+    bool FRunning = false;
+    bool FPaused = false;
+    bool FCallExecHookEvent = false;
+    bool FAutoPause = false;
+    bool FInitialized = false;
+    bool FPreventStackInitialization = false;
+    std::int32_t FAutoPauseCurLine = 0;
+    std::int32_t FMaxPauseStackLevel = 0;
+    std::int32_t FDebugStackLevel = 0;
+    std::int32_t FNesting = 0;
+    std::int32_t FInTryExcept = 0;
+    std::int32_t FInitialStackTop = 0;
+    TSimplifiedCode* FMainBegin = nullptr;
+    TSimplifiedCode* FStopInstruction = nullptr;
+    UString FTempCurrentPropertyName;
+
+    std::int32_t FTempStackTop = 0;
+    std::array<ScriptValue, kTempStackSize> FTempStack;
+    std::array<ScriptValue, kStackSize> FProcStack;
+
+    enum : std::uint32_t { kAttendAutoPause = 1, kAttendPaused = 2, kAttendExecHook = 4 };
+    void UpdateAttention();
+    void Attend();
+
+    // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops
+    // of try statements pass their ends; routine loops pass nil).
+    void RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    void Step(TSimplifiedCode* code);
+    // Runs the unit's global code: from the first instruction up to the first routine prologue.
+    void RunGlobalCode();
+    bool HandleScriptRunException(const Exception& e);
+    void RecordException(const Exception& e);
+    void ClearLastException();
+    void ClearStackFrom(std::int32_t first);
+    void PushArguments(const ScriptValue& input, std::int32_t& count);
+    ScriptValue CollectResult(std::int32_t first, std::int32_t count) const;
+    void RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result);
+
+    // Stack helpers: every slot access is checked, so damaged or runaway code raises
+    // "Stack overflow" instead of touching memory outside the stack.
+    [[noreturn]] static void StackOverflow();
+    [[noreturn]] static void StackUnderflow();
+    ScriptValue& Slot(std::int32_t index) {
+        if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(kStackSize))
+            [[unlikely]] StackOverflow();
+        return FProcStack[index];
+    }
+    ScriptValue& Local(const TSimplifiedCode* code) { return Slot(FFrame.StackBase + code->vInteger); }
+    ScriptValue& Push() {
+        if (FStackTop >= kStackSize) [[unlikely]] StackOverflow();
+        return FProcStack[FStackTop++];
+    }
+    void NeedValues(std::int32_t n) const {
+        if (FStackTop < n) [[unlikely]] StackUnderflow();
+    }
+    ScriptValue& TopValue(std::int32_t depth = 1) { return FProcStack[FStackTop - depth]; }
+
+    // --- handlers, named after their operation codes ---
+    void _Prepare(TSimplifiedCode* code);
+    void _PushInteger(TSimplifiedCode* code);
+    void _PushDouble(TSimplifiedCode* code);
+    void _PushString(TSimplifiedCode* code);
+    void _PushConst(TSimplifiedCode* code);
+    void _PushOutput(TSimplifiedCode* code);
+    void _PushClass(TSimplifiedCode* code);
+    void _Duplicate(TSimplifiedCode* code);
+    void _Duplicate2(TSimplifiedCode* code);
+    void _Drop(TSimplifiedCode* code);
+    void _Swap(TSimplifiedCode* code);
+    void _OperNE(TSimplifiedCode* code);
+    void _OperGE(TSimplifiedCode* code);
+    void _OperLE(TSimplifiedCode* code);
+    void _OperEqual(TSimplifiedCode* code);
+    void _OperGreater(TSimplifiedCode* code);
+    void _OperLess(TSimplifiedCode* code);
+    void _OperAdd(TSimplifiedCode* code);
+    void _OperConcat(TSimplifiedCode* code);
+    void _OperSub(TSimplifiedCode* code);
+    void _OperOr(TSimplifiedCode* code);
+    void _OperXor(TSimplifiedCode* code);
+    void _OperMul(TSimplifiedCode* code);
+    void _OperSlash(TSimplifiedCode* code);
+    void _OperDiv(TSimplifiedCode* code);
+    void _OperMod(TSimplifiedCode* code);
+    void _OperAnd(TSimplifiedCode* code);
+    void _OperShl(TSimplifiedCode* code);
+    void _OperShr(TSimplifiedCode* code);
+    void _OperExp(TSimplifiedCode* code);
+    void _OperIs(TSimplifiedCode* code);
+    void _OperNeg(TSimplifiedCode* code);
+    void _OperNot(TSimplifiedCode* code);
+    void _JumpIfFalse(TSimplifiedCode* code);
+    void _JumpIfTrue(TSimplifiedCode* code);
+    void _Jump(TSimplifiedCode* code);
+    void _StoreVar(TSimplifiedCode* code);
+    void _StoreVarRef(TSimplifiedCode* code);
+    void _StoreIdxVar(TSimplifiedCode* code);
+    void _StoreIdxVarRef(TSimplifiedCode* code);
+    void _StoreVarInteger(TSimplifiedCode* code);
+    void _StoreVarRefInteger(TSimplifiedCode* code);
+    void _StoreVarDouble(TSimplifiedCode* code);
+    void _StoreVarRefDouble(TSimplifiedCode* code);
+    void _StoreVarString(TSimplifiedCode* code);
+    void _StoreVarRefString(TSimplifiedCode* code);
+    void _StoreVarConst(TSimplifiedCode* code);
+    void _StoreVarRefConst(TSimplifiedCode* code);
+    void _CopyVar(TSimplifiedCode* code);
+    void _CopyVarRef(TSimplifiedCode* code);
+    void _StoreInput(TSimplifiedCode* code);
+    void _PushVar(TSimplifiedCode* code);
+    void _PushIdxVar(TSimplifiedCode* code);
+    void _PushVarByRef(TSimplifiedCode* code);
+    void _VarTest(TSimplifiedCode* code);
+    void _VarTestInteger(TSimplifiedCode* code);
+    void _VarTestDouble(TSimplifiedCode* code);
+    void _VarTestString(TSimplifiedCode* code);
+    void _VarTestVar(TSimplifiedCode* code);
+    void _StoreGlobalVar(TSimplifiedCode* code);
+    void _StoreGlobalIdxVar(TSimplifiedCode* code);
+    void _PushGlobalVar(TSimplifiedCode* code);
+    void _PushGlobalIdxVar(TSimplifiedCode* code);
+    void _PushGlobalVarByRef(TSimplifiedCode* code);
+    void _Call(TSimplifiedCode* code);
+    void _Ret(TSimplifiedCode* code);
+    void _ExecFun(TSimplifiedCode* code);
+    void _CallProc(TSimplifiedCode* code);
+    void _TryFinally(TSimplifiedCode* code);
+    void _TryExcept(TSimplifiedCode* code);
+    void _CallClassProc(TSimplifiedCode* code);
+    void _BreakPoint(TSimplifiedCode* code);
+    void _Abort(TSimplifiedCode* code);
+    void _ArrayOf(TSimplifiedCode* code);
+    void _CastClass(TSimplifiedCode* code);
+    void _WithObject(TSimplifiedCode* code);
+    void _GlobalPrepare(TSimplifiedCode* code);
+    void _TestIfFalse(TSimplifiedCode* code);
+    void _TestIfTrue(TSimplifiedCode* code);
+    void _SaveStackValue(TSimplifiedCode* code);
+    void _LoadStackValue(TSimplifiedCode* code);
+    void _InitArray(TSimplifiedCode* code);
+    void _CopyGlobalVar(TSimplifiedCode* code);
+
+    // Slow paths shared by handlers.
+    void Jump(TSimplifiedCode* code) { FNextInstruction = code->Target(); }
+    bool ConditionOnTop();
+    void WriteThrough(ScriptValue& cell, const ScriptValue& value);
+    void TakeCallObject(TSimplifiedCode* code);
+    ScriptValue GetScriptArrayElement(const ScriptValue& x, std::int32_t first, std::int32_t count);
+    void SetScriptArrayElement(ScriptValue& cell, std::int32_t first, std::int32_t count);
+    void RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA, TSimplifiedCode* stopB);
+};
+
+}  // namespace dral

@@ -1,0 +1,231 @@
+// Code building on hand-built lists: instruction list, labels and references, member references,
+// source positions, compile stacks, linking of jump and call targets, and the listing.
+#include <gtest/gtest.h>
+
+#include "code_assembler.h"
+#include "engine/core/code_dump.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/script_code.h"
+#include "engine/core/scripter_errors.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+
+namespace dral {
+namespace {
+
+using testing::CodeAssembler;
+using testing::U;
+
+TEST(InstructionSet, NamesOrdinalsAndShortNames) {
+    EXPECT_EQ(kInstructionCount, 83);
+    EXPECT_EQ(InstructionName(inPrepare), "inPrepare");
+    EXPECT_EQ(InstructionName(inCopyGlobalVar), "inCopyGlobalVar");
+    EXPECT_EQ(InstructionShortName(inOperDiv), "OperDiv");
+    EXPECT_EQ(InstructionShortName(inSwap2), "Swap2");
+    EXPECT_EQ(InfoOf(inOperAdd).Pops, 2);
+    EXPECT_EQ(InfoOf(inOperAdd).Pushes, 1);
+    EXPECT_EQ(InfoOf(inCall).Pops, kVariableEffect);
+}
+
+TEST(SourcePosition, PacksLineAndColumnAndDecodesZeroBased) {
+    std::int32_t packed = PackSourcePosition(3, 1);
+    EXPECT_EQ(packed, 3 + (1 << 20));
+    EXPECT_EQ(LineNumberFromDebugInfo(packed), 2);
+    EXPECT_EQ(ColNumberFromDebugInfo(packed), 0);
+    TSimplifiedCode code;
+    code.vDebugInfo = PackSourcePosition(5, 3);
+    EXPECT_EQ(LineNumberFromInstruction(&code), 4);
+    EXPECT_EQ(ColNumberFromInstruction(&code), 2);
+    EXPECT_EQ(LineNumberFromInstruction(nullptr), -1);
+    EXPECT_EQ(ColNumberFromInstruction(nullptr), -1);
+    // The largest column still decodes (bits 20-31 read unsigned).
+    EXPECT_EQ(ColNumberFromDebugInfo(PackSourcePosition(1, 4095)), 4094);
+}
+
+TEST(SourcePosition, ExecutableInstructions) {
+    ScriptCode script;
+    TSimplifiedCode* first = script.AppendInstruction(inGlobalPrepare);
+    TSimplifiedCode* prepare = script.AppendInstruction(inPrepare);
+    TSimplifiedCode* push = script.AppendInstruction(inPushVar);
+    EXPECT_FALSE(InstructionIsExecutable(first, nullptr));
+    EXPECT_FALSE(InstructionIsExecutable(first, first));
+    EXPECT_FALSE(InstructionIsExecutable(first, prepare));
+    EXPECT_TRUE(InstructionIsExecutable(first, push));
+}
+
+TEST(OperandCell, SharesEightBytesLikeCompiledCode) {
+    TSimplifiedCode code;
+    code.SetInteger2(7);
+    code.SetInteger3(-1);
+    EXPECT_EQ(code.vInteger2(), 7);
+    EXPECT_EQ(code.vInteger3(), -1);
+    EXPECT_EQ(code.valueUInt64(), 0xFFFFFFFF00000007u);
+    code.SetDouble(1.5);
+    EXPECT_EQ(code.vDouble(), 1.5);
+    code.SetInt64(-2);
+    EXPECT_EQ(code.valueUInt64(), 0xFFFFFFFFFFFFFFFEu);
+}
+
+TEST(InstructionList, AppendRemoveAndMoveToTheEnd) {
+    ScriptCode script;
+    EXPECT_EQ(script.CodeLine(), -1);
+    TSimplifiedCode* a = script.AppendInstruction(inPushVar);
+    TSimplifiedCode* b = script.AppendInstruction(inPushInteger);
+    TSimplifiedCode* c = script.AppendInstruction(inOperAdd);
+    EXPECT_EQ(script.CodeLine(), 2);
+    EXPECT_EQ(b->vInteger, 0);
+    EXPECT_EQ(b->Next, c);
+    // Move b to the end: remove c, remove b, append c, append b.
+    TSimplifiedCode* removedC = script.RemoveLastInstruction();
+    TSimplifiedCode* removedB = script.RemoveLastInstruction();
+    EXPECT_EQ(removedC, c);
+    EXPECT_EQ(removedB, b);
+    EXPECT_EQ(script.LastInstruction(), a);
+    script.AppendInstruction(removedC);
+    removedC->Next = nullptr;
+    script.AppendInstruction(removedB);
+    removedB->Next = nullptr;
+    EXPECT_EQ(script.CodeLine(), 2);
+    EXPECT_EQ(a->Next, c);
+    EXPECT_EQ(c->Next, b);
+    EXPECT_EQ(script.LastInstruction(), b);
+    // Records stay where they are while the list grows.
+    for (int i = 0; i < 1000; ++i) script.AppendInstruction(inDrop);
+    EXPECT_EQ(a->OpCode, inPushVar);
+    script.DisposeCode();
+    EXPECT_EQ(script.FirstInstruction(), nullptr);
+    EXPECT_EQ(script.CodeLine(), -1);
+}
+
+TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
+    ScriptCode script;
+    script.DefineReferenceAddress(U("Start"));  // before any instruction: index 0
+    TSimplifiedCode* back = script.AppendInstruction(inJump);
+    EXPECT_EQ(script.RegisterReference(U("START")), 0);
+    EXPECT_EQ(back->vInteger, 0);
+    TSimplifiedCode* fwd1 = script.AppendInstruction(inJump);
+    EXPECT_EQ(script.RegisterReference(U("later")), 0);
+    TSimplifiedCode* fwd2 = script.AppendInstruction(inJumpIfFalse);
+    script.RegisterReference(U("Later"));
+    script.AppendInstruction(inDrop);
+    script.DefineReferenceAddress(U("LATER"));
+    EXPECT_EQ(fwd1->vInteger, 4);
+    EXPECT_EQ(fwd2->vInteger, 4);
+    EXPECT_EQ(script.FindLabelSpec(U("later"))->Address, 3);
+    EXPECT_TRUE(script.FindLabelSpec(U("later"))->Refs.empty());
+    EXPECT_EQ(script.LabelSpecs().size(), 2u);
+}
+
+TEST(Labels, UnresolvedCallIsAnUnknownSubroutineCompileError) {
+    ScriptCode script;
+    script.AppendInstruction(inPrepare);
+    TSimplifiedCode* call = script.AppendInstruction(inCall);
+    call->vDebugInfo = PackSourcePosition(4, 2);
+    script.RegisterReference(U("Missing"));
+    script.AppendInstruction(inCall);
+    script.RegisterReference(U("Missing"));
+    try {
+        script.SolveUndefinedReferences();
+        ADD_FAILURE() << "no error";
+    } catch (const EdiCompileError& e) {
+        EXPECT_EQ(e.Message().ToUtf8(),
+                  "Unknown method ou subroutine: 'Missing'.\r\nSource position: 4,2");
+    }
+}
+
+TEST(MemberReference, EncodesKindMemberAndClass) {
+    TSimplifiedCode code;
+    ScriptCode::SetMemberRef(&code, mrMethodCall, 5, 9, U("TFoo"));
+    EXPECT_EQ(code.vSave2, 3 + (5 << 2) + (9 << 17));
+    EXPECT_EQ(MemberRefKind(code.vSave2), mrMethodCall);
+    EXPECT_EQ(MemberRefIndex(code.vSave2), 5);
+    EXPECT_EQ(MemberRefClass(code.vSave2), 9);
+    EXPECT_EQ(code.vString2.ToUtf8(), "TFoo");
+    EXPECT_FALSE(MemberRefIsLateBound(code.vSave2));
+    ScriptCode::SetLateBoundRef(&code, mrPropertyRead);
+    EXPECT_EQ(code.vSave2, 1);
+    EXPECT_TRUE(MemberRefIsLateBound(code.vSave2));
+    // Index 0 of class 0 encodes as the kind alone, which reads as late-bound.
+    EXPECT_TRUE(MemberRefIsLateBound(EncodeMemberRef(mrPropertyWrite, 0, 0)));
+}
+
+TEST(CompileStacks, IndexesDelimitersAndEmptyPops) {
+    ScriptCode script;
+    script.StackPush(stContext, ScriptValue::Integer(1));
+    script.StackPush(stContext, ScriptValue::Integer(2));
+    EXPECT_EQ(script.GetStack(stContext)->Index, 1);
+    script.StackPush(stContext, ScriptValue::Null());
+    EXPECT_EQ(script.GetStack(stContext)->Index, -1);
+    EXPECT_TRUE(script.StackDelimitterFound(stContext));
+    script.StackPush(stContext, ScriptValue::Integer(3));
+    EXPECT_EQ(script.GetStack(stContext)->Index, 0);
+    EXPECT_EQ(script.GetStack(stContext)->Previous()->Index, -1);
+    EXPECT_EQ(script.StackViewAsInt(stContext), 3);
+    EXPECT_EQ(script.StackPopAsInt(stContext), 3);
+    script.StackPop(stContext);
+    script.StackPushDelimitter(stIdentifierList);
+    EXPECT_TRUE(script.StackPop(stIdentifierList).IsNull());
+    EXPECT_TRUE(script.EmptyStack(stIdentifierList));
+    script.ClearStacks();
+    EXPECT_TRUE(script.EmptyStack(stContext));
+    try {
+        script.StackPop(stContext);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().ToUtf8(),
+                  "RUNTIME ERROR\r\nEmpty stack when trying to pop element stContext\r\n"
+                  "Position: 0, 0");
+    }
+}
+
+TEST(Linking, BindsTargetsOnceAndBuildsEntryPoints) {
+    ScriptCode script;
+    CodeAssembler a(script);
+    a.Prepare("Main", 0);
+    a.To(inJump, "end");
+    a.Op(inJumpIfTrue, 99);  // past the end: no target
+    a.Label("end");
+    a.Op(inRet);
+    a.Prepare("main", 0);  // the second prologue of the same name is not an entry point
+    a.Op(inRet);
+    a.Finish();
+    TdiVirtualMachine machine(script);
+    machine.SolveAbsoluteAddressing();
+    TSimplifiedCode* jump = script.FirstInstruction()->Next;
+    EXPECT_EQ(jump->Target(), jump->Next->Next);
+    EXPECT_EQ(jump->Next->Target(), nullptr);
+    EXPECT_EQ(machine.EntryPoint(U("MAIN")), script.FirstInstruction());
+    // A second link changes nothing.
+    jump->vInteger = 0;
+    machine.SolveAbsoluteAddressing();
+    EXPECT_EQ(jump->Target(), jump->Next->Next);
+}
+
+TEST(Listing, OneLinePerInstructionWithItsOperands) {
+    ScriptCode script;
+    CodeAssembler a(script);
+    a.Op(inGlobalPrepare, 2);
+    a.Prepare("Main", 1);
+    a.Int(5);
+    a.Dbl(2.5);
+    a.Str("it's\r\n");
+    a.To(inJumpIfFalse, "done").vDebugInfo = PackSourcePosition(2, 4);
+    a.Op(inCopyVar, 0).SetInteger2(1);
+    a.Label("done");
+    a.Op(inRet);
+    a.Finish();
+    script.SetExpandedDebugInfo(true);
+    EXPECT_EQ(DumpCode(script),
+              "0000 inGlobalPrepare 2\n"
+              "0001 inPrepare 1 'Main'\n"
+              "0002 inPushInteger 5\n"
+              "0003 inPushDouble 2.5\n"
+              "0004 inPushString 'it''s\\r\\n'\n"
+              "0005 inJumpIfFalse ->7 @2:4\n"
+              "0006 inCopyVar 0 i2=1 i3=0 ''\n"
+              "0007 inRet\n");
+}
+
+}  // namespace
+}  // namespace dral
