@@ -3,6 +3,7 @@
 // call, object, array and exception handlers live in machine_calls.cpp.
 #include <cstdint>
 
+#include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/value_arrays.h"
 #include "engine/core/value_constants.h"

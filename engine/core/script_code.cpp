@@ -5,7 +5,8 @@
 
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
-#include "engine/core/value_operations.h"
+#include "engine/core/value_constants.h"
+#include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 
 namespace dral {
