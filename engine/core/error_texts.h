@@ -57,6 +57,18 @@
     /* --- symbol information and script unit --- */                                           \
     /* (end of symbol information and script unit) */                                      \
     /* --- syntax parser --- */                                                                \
+    X(CannotClearWhenParsing, "Cannot clear parser when parsing") \
+    X(GrammarLiteralNotTerminated, "Incorrect grammar. Literal string not terminated on '%s'") \
+    X(GrammarSubexpressionNotTerminated, "Incorrect grammar. Subexpression not terminated on '%s'") \
+    X(GrammarSubexpressionEmpty, "Incorrect grammar. Subexpression is empty on '%s'") \
+    X(ContinueOnRemarksRefused, "SetContinueOnRemarks should only be called when processing input remarks") \
+    X(CurrentInputPosRefused, "SetCurrentInputPos should only be called when processing input remarks") \
+    X(CurrentMaxInputPosRefused, "SetCurrentMaxInputPos should only be called when processing input remarks") \
+    X(InputRefused, "SetInput should only be called when processing input remarks") \
+    X(IncludeInputRefused, "IncludeInput should only be called when processing input remarks") \
+    X(InvalidIncludedInputBuffer, "Invalid included input buffer. Each nodes must begin and end on the same input buffer") \
+    X(NonexistentSourcePosition, "Tentativa de acessar uma posição inexistente no fonte") \
+    X(ParserListIndexOutOfBounds, "List index out of bounds (%d)") \
     /* (end of syntax parser) */                                                           \
     /* --- Pascal compiler --- */                                                              \
     /* (end of Pascal compiler) */                                                         \

@@ -1,0 +1,869 @@
+// The syntax parser: grammar and source lists, the interpreter over compiled rule programs,
+// remarks and includes, the tree walk and the source rewrite; see syntax_parser.h.
+#include "engine/languages/syntax_parser.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+
+#include "engine/core/error_texts.h"
+#include "engine/languages/parser_text.h"
+#include "platform/utf.h"
+
+namespace dral {
+
+namespace {
+
+[[noreturn]] void RaiseIndex(int index) {
+    std::string text = error_text::ParserListIndexOutOfBounds;
+    text.replace(text.find("%d"), 2, std::to_string(index));
+    throw Exception(text);
+}
+
+bool Succeeded(TSyntaxResult result) { return result == srCorrect || result == srOverFlow; }
+
+const std::shared_ptr<const RuleProgram>& EmptyProgram() {
+    static const std::shared_ptr<const RuleProgram> empty = CompileRuleSyntax(u"");
+    return empty;
+}
+
+// Restores a flag when a handler call ends, also by an exception.
+struct FlagReset {
+    bool& flag;
+    ~FlagReset() { flag = false; }
+};
+
+}  // namespace
+
+// --- rule collection, comments, includes ---
+
+TNoTerminal* TNoTerminals::GetItem(int index) const {
+    if (index < 0 || index >= Count()) RaiseIndex(index);
+    return items_[static_cast<size_t>(index)].get();
+}
+
+TNoTerminal* TNoTerminals::Add(std::u16string_view idS, std::u16string_view syntax) {
+    auto item = std::make_unique<TNoTerminal>();
+    item->owner_ = this;
+    item->idS_ = idS;
+    item->syntax_ = syntax;
+    item->syntaxText_ = syntax;
+    item->program_ = CompileRuleSyntax(syntax);
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+void TNoTerminals::Delete(int index) {
+    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+}
+
+int TNoTerminals::IndexOf(std::u16string_view idS) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (IsSameText(items_[i]->idS_, idS)) return static_cast<int>(i);
+    return -1;
+}
+
+void TNoTerminals::LoadFromStrings(const TStringList& list) {
+    items_.clear();
+    std::vector<std::u16string> lines;
+    lines.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    auto grammar = CompileGrammar(lines);
+    for (const auto& def : *grammar) {
+        auto item = std::make_unique<TNoTerminal>();
+        item->owner_ = this;
+        item->idS_ = def.name;
+        item->syntax_ = def.syntax;
+        item->syntaxText_ = def.syntaxText;
+        item->ReverseScanning = def.reverseScanning;
+        item->program_ = def.program;
+        items_.push_back(std::move(item));
+    }
+}
+
+TSyntaxComment& TSyntaxComments::GetItem(int index) {
+    if (index < 0 || index >= Count()) RaiseIndex(index);
+    return items_[static_cast<size_t>(index)];
+}
+
+TSyntaxComment& TSyntaxComments::Add(std::u16string_view openString, std::u16string_view closeString) {
+    items_.push_back({std::u16string(openString), std::u16string(closeString), {}});
+    return items_.back();
+}
+
+TInclude* TIncludes::GetItem(int index) const {
+    if (index < 0 || index >= Count()) RaiseIndex(index);
+    return items_[static_cast<size_t>(index)].get();
+}
+
+int TIncludes::IndexOf(std::u16string_view name) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (IsSameText(items_[i]->Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+TInclude* TIncludes::FindByName(std::u16string_view name) const {
+    int index = IndexOf(name);
+    return index < 0 ? nullptr : items_[static_cast<size_t>(index)].get();
+}
+
+TInclude* TIncludes::Add(std::u16string_view name, void* infoObject, std::u16string inputBuffer) {
+    auto item = std::make_unique<TInclude>();
+    item->Name = name;
+    item->InfoObject = infoObject;
+    item->InputBuffer = std::move(inputBuffer);
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+// --- free routines ---
+
+void GetRowColFromStrings(const TStringList& lines, int32_t position, int32_t& row, int32_t& col) {
+    if (position >= lines.TextLength()) {
+        row = lines.Count() + 1;
+        col = 1;
+        return;
+    }
+    const std::vector<int32_t>& starts = lines.LineStarts();
+    position = std::max(position, 0);
+    // The line whose start is the last one at or before the offset; its text and line break
+    // (two characters) run up to the next line's start.
+    size_t i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), position) - starts.begin()) - 1;
+    int32_t length = static_cast<int32_t>(lines[static_cast<int>(i)].size());
+    row = static_cast<int32_t>(i) + 1;
+    col = std::min(position - starts[i] + 1, length);
+}
+
+void GetLineColFromPosition(const TStringList& lines, int32_t position, int32_t& line, int32_t& col) {
+    const std::vector<int32_t>& starts = lines.LineStarts();
+    int32_t offset = position - 1;
+    size_t i = 0;
+    if (!starts.empty() && offset >= 0)
+        i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    line = static_cast<int32_t>(i) + 1;
+    col = position - (starts.empty() ? 0 : starts[i]);
+}
+
+// --- parser: construction and state ---
+
+TdiSyntaxParser::TdiSyntaxParser() {
+    root_ = pool_.Acquire(this, 0);
+    comments_.Add(u"{", u"}");
+    startProgram_ = EmptyProgram();
+    grammar_.OnChange = MakeCallback<&TdiSyntaxParser::GrammarChanged>(this);
+    strings_.OnChange = MakeCallback<&TdiSyntaxParser::StringsChanged>(this);
+}
+
+TdiSyntaxParser::~TdiSyntaxParser() = default;
+
+void TdiSyntaxParser::GrammarChanged(TStringList&) {
+    noTerminals_.LoadFromStrings(grammar_);
+    if (noTerminals_.Count() > 0) {
+        startSyntax_ = noTerminals_.GetItem(0)->syntax_;
+        startProgram_ = noTerminals_.GetItem(0)->program_;
+    } else {
+        startSyntax_.clear();
+        startProgram_ = EmptyProgram();
+    }
+}
+
+void TdiSyntaxParser::StringsChanged(TStringList&) {
+    input_ = strings_.Text();
+    InputChanged();
+}
+
+void TdiSyntaxParser::InputChanged() {
+    in_ = input_.data();
+    inLen_ = static_cast<int32_t>(input_.size());
+    // The parse never reads past the buffer it is in, whatever the end position was.
+    endPos_ = std::min(endPos_, inLen_);
+}
+
+void TdiSyntaxParser::SetInput(std::u16string value) {
+    if (!processingRemarks_) throw Exception(error_text::InputRefused);
+    input_ = std::move(value);
+    InputChanged();
+}
+
+std::u16string TdiSyntaxParser::GetCustomLexeme(int index) const {
+    if (index < 0 || index > 9) RaiseIndex(index);
+    return customLexemes_[static_cast<size_t>(index)];
+}
+
+void TdiSyntaxParser::SetCustomLexeme(int index, std::u16string value) {
+    if (index < 0 || index > 9) RaiseIndex(index);
+    customLexemes_[static_cast<size_t>(index)] = std::move(value);
+}
+
+void TdiSyntaxParser::SetContinueOnRemarks(bool value) {
+    if (!processingRemarks_) throw Exception(error_text::ContinueOnRemarksRefused);
+    continueOnRemarks_ = value;
+}
+
+void TdiSyntaxParser::SetCurrentInputPos(int32_t value) {
+    if (!processingRemarks_) throw Exception(error_text::CurrentInputPosRefused);
+    currentInputPos_ = value;
+}
+
+void TdiSyntaxParser::SetCurrentMaxInputPos(int32_t value) {
+    if (!processingRemarks_) throw Exception(error_text::CurrentMaxInputPosRefused);
+    currentMaxInputPos_ = value;
+}
+
+void TdiSyntaxParser::IncludeInput(std::u16string_view name) {
+    if (!processingRemarks_) throw Exception(error_text::IncludeInputRefused);
+    TInclude* include = includes_.FindByName(name);
+    std::u16string buffer;
+    if (include) {
+        buffer = include->InputBuffer;
+    } else {
+        buffer = input_;
+        void* info = nullptr;
+        if (OnIncludeInput) OnIncludeInput(*this, name, buffer, info);
+        include = includes_.Add(name, info, buffer);
+    }
+    savedInputs_.push_back(
+        {currentInclude_, std::max(currentInputPos_, 1), currentMaxInputPos_, std::move(input_), endPos_});
+    currentInputPos_ = 1;
+    currentMaxInputPos_ = 0;
+    currentInclude_ = include;
+    input_ = std::move(buffer);
+    // The included text is read up to its own end, not the end of the text it was met in.
+    endPos_ = static_cast<int32_t>(input_.size());
+    InputChanged();
+}
+
+TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const {
+    if (index < 0 || index >= noTerminals_.Count()) return nullptr;
+    return noTerminals_.GetItem(index);
+}
+
+void TdiSyntaxParser::Clear() {
+    if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
+    FreeNode(root_);
+    root_ = pool_.Acquire(this, 0);
+    ScanningInputPos = 0;
+    // A parse that left inside an included text: read the main text again.
+    if (!savedInputs_.empty()) {
+        input_ = std::move(savedInputs_.front().SavedInputBuffer);
+        InputChanged();
+    }
+    savedInputs_.clear();
+    includes_.Clear();
+    currentInclude_ = nullptr;
+    continueOnRemarks_ = false;
+}
+
+bool TdiSyntaxParser::TestInputString(int32_t pos, std::u16string_view s, bool caseSensitive) const {
+    for (size_t i = 0; i < s.size(); ++i) {
+        int64_t at = static_cast<int64_t>(pos) + static_cast<int64_t>(i);
+        if (at < 1 || at > inLen_) return false;
+        char16_t c = in_[at - 1];
+        if (caseSensitive ? c != s[i] : !IsSameText(std::u16string_view(&c, 1), s.substr(i, 1))) return false;
+    }
+    return true;
+}
+
+// --- parse entry points ---
+
+TParsingResults TdiSyntaxParser::CheckLanguage() {
+    endPos_ = TargetPos > 0 ? TargetPos : static_cast<int32_t>(input_.size());
+    Clear();
+    root_->parser_ = this;
+    root_->noTerminalIndex_ = 0;
+    root_->SetInputInitialPos(1);
+    return RunParse(&root_->Nodes, 0);
+}
+
+TParsingResults TdiSyntaxParser::CheckExpression() {
+    endPos_ = TargetPos > 0 ? TargetPos : static_cast<int32_t>(input_.size());
+    return RunParse(nullptr, -1);
+}
+
+TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleIndex) {
+    effort_ = 0;
+    TParsingResults r;
+    r.MaxInputPos = 0;
+    InputChanged();  // a TargetPos past the text ends the parse at the text's end
+    PrepareRemarkFilter();
+    parseRules_.clear();
+    for (int i = 0; i < noTerminals_.Count(); ++i) parseRules_.push_back(noTerminals_.GetItem(i)->program_);
+    auto start = startProgram_;
+    parsing_ = true;
+    try {
+        ParseSequence(nodes, *start, 0, 1, ruleIndex, r);
+    } catch (const NestingTooDeep& deep) {
+        // Too deeply nested input is a syntax error where the nesting went too deep.
+        r.Result = srIncorrect;
+        r.InputPos = deep.pos;
+        r.SyntaxPos = 0;
+        r.Suggestion = 0;
+        r.NoTerminalIndex = deep.rule;
+        r.MaxInputPos = deep.pos;
+        r.LastResult = srIncorrect;
+    } catch (...) {
+        parsing_ = false;
+        depth_ = 0;
+        if (nodes) root_->finalPos_ = r.InputPos - 1;
+        parseRules_.clear();
+        throw;
+    }
+    parsing_ = false;
+    depth_ = 0;
+    if (nodes) root_->finalPos_ = r.InputPos - 1;
+    parseRules_.clear();
+    return r;
+}
+
+void TdiSyntaxParser::PrepareRemarkFilter() {
+    remarkFirstChars_ = {};
+    remarkNonAscii_ = false;
+    for (int k = 0; k < comments_.Count(); ++k) {
+        const std::u16string& open = comments_.GetItem(k).OpenString;
+        if (open.empty()) continue;
+        char16_t c = open[0];
+        if (c >= 128) {
+            remarkNonAscii_ = true;
+            continue;
+        }
+        for (char16_t v : {c, AsciiUpper(c), char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c)})
+            remarkFirstChars_[v >> 6] |= uint64_t(1) << (v & 63);
+    }
+}
+
+[[noreturn]] void TdiSyntaxParser::RaiseGrammarFault(GrammarFault fault, int32_t ruleIndex) const {
+    const char* format = fault == GrammarFault::LiteralNotTerminated ? error_text::GrammarLiteralNotTerminated
+                         : fault == GrammarFault::SubexpressionEmpty ? error_text::GrammarSubexpressionEmpty
+                                                                      : error_text::GrammarSubexpressionNotTerminated;
+    TNoTerminal* rule = RuleAt(ruleIndex);
+    std::string text = format;
+    text.replace(text.find("%s"), 2, rule ? Utf16ToUtf8(rule->IdS()) : std::string());
+    throw EParserError(text);
+}
+
+// --- remarks ---
+
+bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
+    if (pos < 1 || static_cast<int64_t>(pos) - 1 + static_cast<int64_t>(s.size()) > inLen_) return false;
+    const char16_t* p = in_ + (pos - 1);
+    for (size_t i = 0; i < s.size(); ++i)
+        if (AsciiUpper(p[i]) != AsciiUpper(s[i])) return false;
+    return true;
+}
+
+// Skips one remark starting at `pos`, if any; `next` receives the position after it.
+bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
+    if (pos < 1 || pos > inLen_) return false;
+    char16_t first = in_[pos - 1];
+    if (first < 128 ? !(remarkFirstChars_[first >> 6] & (uint64_t(1) << (first & 63))) : !remarkNonAscii_)
+        return false;
+    for (int k = 0; k < comments_.Count(); ++k) {
+        const TSyntaxComment& pair = comments_.GetItem(k);
+        if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) continue;
+        if (!pair.PriorDelims.empty() && pos != 1 && pair.PriorDelims.find(in_[pos - 2]) == std::u16string::npos)
+            continue;
+        int32_t p = pos + static_cast<int32_t>(pair.OpenString.size());
+        while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
+        if (p <= endPos_) p += static_cast<int32_t>(pair.CloseString.size());
+        if (OnExtractRemark) {
+            processingRemarks_ = true;
+            FlagReset reset{processingRemarks_};
+            currentInputPos_ = p;
+            currentMaxInputPos_ = r.MaxInputPos;
+            lastRemarkFound_ = p - 1;
+            OnExtractRemark(*this, pos, p - 1);
+            p = std::max(currentInputPos_, 1);
+            r.MaxInputPos = currentMaxInputPos_;
+        }
+        next = p;
+        return true;
+    }
+    return false;
+}
+
+int32_t TdiSyntaxParser::SkipRemarks(int32_t pos, TParsingResults& r) {
+    do {
+        int32_t next;
+        while (RemarkAt(pos, r, next)) pos = next;
+        if (continueOnRemarks_ && pos <= endPos_) ++pos;
+    } while (continueOnRemarks_ && pos <= endPos_);
+    return pos;
+}
+
+// The input is at its end once the position has passed the end position; at the end of an
+// included text the text it was included from is read on.
+bool TdiSyntaxParser::AtEnd(int32_t& pos, TParsingResults& r) {
+    while (pos > endPos_) {
+        if (!currentInclude_ || savedInputs_.empty()) return true;
+        TSavedInput saved = std::move(savedInputs_.back());
+        savedInputs_.pop_back();
+        currentInclude_ = saved.SavedInclude;
+        pos = saved.SavedInputPosition;
+        r.MaxInputPos = saved.SavedMaxInputPosition;
+        input_ = std::move(saved.SavedInputBuffer);
+        endPos_ = saved.SavedEndPosition;
+        InputChanged();
+        pos = SkipRemarks(pos, r);
+    }
+    return false;
+}
+
+// --- the interpreter ---
+
+void TdiSyntaxParser::TruncateNodes(TNoTerminalNodes* nodes, size_t count) {
+    if (!nodes) return;
+    while (nodes->items_.size() > count) {
+        TNoTerminalNode* node = nodes->items_.back();
+        if (OnRefuseNode) OnRefuseNode(*node);
+        // The handler may have changed the list; take out whatever is last now.
+        if (nodes->items_.size() <= count) break;
+        node = nodes->items_.back();
+        nodes->items_.pop_back();
+        FreeNode(node);
+    }
+}
+
+void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
+    if (!succeeded && pos < lastRemarkFound_ && OnRefuseRemarks) OnRefuseRemarks(currentInclude_, pos);
+    lastRemarkFound_ = 0;
+}
+
+// One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
+bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
+                              int32_t pos, int32_t ruleIndex, TParsingResults& r) {
+    size_t count = nodes ? nodes->items_.size() : 0;
+    ParseSequence(nodes, program, sequence, pos, ruleIndex, r);
+    bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
+    if (!ok) TruncateNodes(nodes, count);
+    AfterAttempt(ok, pos);
+    return ok;
+}
+
+bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex,
+                                   TParsingResults& r) {
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    pos = SkipRemarks(pos, r);
+    TSyntaxResult result = srNotDefined;
+    int32_t sp = 1;
+    char16_t suggestion = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        sp = static_cast<int32_t>(i) + 1;
+        if (AtEnd(pos, r)) {
+            result = srIncomplete;
+            suggestion = text[i];
+            break;
+        }
+        if (AsciiUpper(in_[pos - 1]) != AsciiUpper(text[i])) {
+            result = srIncorrect;
+            break;
+        }
+        pos = SkipRemarks(pos + 1, r);
+    }
+    if (result == srNotDefined) {
+        sp = static_cast<int32_t>(text.size()) + 1;
+        result = AtEnd(pos, r) ? srCorrect : srOverFlow;
+    }
+    r.Result = result;
+    r.InputPos = pos;
+    r.SyntaxPos = sp;
+    r.Suggestion = suggestion;
+    if (result != srCorrect && pos > r.MaxInputPos) {
+        r.NoTerminalIndex = ruleIndex;
+        r.MaxInputPos = pos;
+        r.LastResult = result;
+    }
+    return result == srCorrect;
+}
+
+bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
+                                    int32_t pos, int32_t ruleIndex, TParsingResults& r) {
+    if (depth_ >= kMaxParseDepth) throw NestingTooDeep{pos, ruleIndex};
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(depth_);
+
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+    const GrammarElement* element = program.elements.data() + seq.first;
+    const GrammarElement* const last = element + seq.count;
+    TSyntaxResult result = srNotDefined;
+    int32_t sp = 1;
+    char16_t suggestion = 0;
+    bool suggestionAllowed = true;
+    int32_t failRule = ruleIndex;
+    pos = SkipRemarks(pos, r);
+
+    // A failing group makes the whole sequence fail with the group's outcome.
+    auto failWith = [&](int32_t stepSp) {
+        result = r.Result;
+        sp = stepSp + r.SyntaxPos;
+        pos = r.InputPos;
+        suggestion = r.Suggestion;
+    };
+
+    while (result == srNotDefined) {
+        if (element == last) {
+            sp = seq.length + 1;
+            result = AtEnd(pos, r) ? srCorrect : srOverFlow;
+            break;
+        }
+        const GrammarElement& e = *element++;
+        sp = e.syntaxPos;
+        switch (e.op) {
+            case GrammarOp::Char:
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    if (suggestionAllowed) suggestion = e.ch;
+                } else if (AsciiUpper(in_[pos - 1]) != AsciiUpper(e.ch)) {
+                    result = srIncorrect;
+                } else {
+                    pos = SkipRemarks(pos + 1, r);
+                }
+                break;
+            case GrammarOp::Digit:
+            case GrammarOp::Letter:
+            case GrammarOp::AnyChar: {
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    break;
+                }
+                char16_t c = in_[pos - 1];
+                bool ok = true;
+                if (e.op == GrammarOp::Digit) {
+                    ok = c >= u'0' && c <= u'9';
+                } else if (e.op == GrammarOp::Letter) {
+                    char16_t u = AsciiUpper(c);
+                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && u_isalpha(c));
+                }
+                if (ok) pos = SkipRemarks(pos + 1, r);
+                else result = srIncorrect;
+                break;
+            }
+            case GrammarOp::CustomChar:
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                } else if (customLexemes_[e.ch].find(in_[pos - 1]) == std::u16string::npos) {
+                    result = srIncorrect;
+                } else {
+                    ++pos;
+                }
+                break;
+            case GrammarOp::FreeChar: {
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    break;
+                }
+                TNoTerminal* rule = RuleAt(ruleIndex);
+                TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
+                if (rule && rule->OnAcceptCharacter && rule->OnAcceptCharacter(owner, pos)) ++pos;
+                else result = srIncorrect;
+                break;
+            }
+            case GrammarOp::String: {
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    suggestion = 0;
+                    break;
+                }
+                if (in_[pos - 1] != StringDelimitter) {
+                    result = srIncorrect;
+                    break;
+                }
+                ++pos;
+                for (;;) {
+                    if (AtEnd(pos, r)) {
+                        result = srIncomplete;
+                        suggestion = 0;
+                        break;
+                    }
+                    char16_t c = in_[pos - 1];
+                    ++pos;
+                    if (c != StringDelimitter) continue;
+                    // A doubled delimiter stands for itself and does not end the string.
+                    if (pos <= endPos_ && in_[pos - 1] == StringDelimitter) {
+                        ++pos;
+                        continue;
+                    }
+                    break;
+                }
+                break;
+            }
+            case GrammarOp::WordEnd: {
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    break;
+                }
+                char16_t c = in_[pos - 1];
+                if (c < 33) pos = SkipRemarks(pos + 1, r);
+                else if (c != u'(' && c != u';') result = srIncorrect;
+                break;
+            }
+            case GrammarOp::Blank:
+                suggestionAllowed = false;
+                while (!AtEnd(pos, r) && in_[pos - 1] < 33) pos = SkipRemarks(pos + 1, r);
+                break;
+            case GrammarOp::BlankLineBreak: {
+                suggestionAllowed = false;
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    break;
+                }
+                char16_t c = in_[pos - 1];
+                if (c >= 33) {
+                    result = srIncorrect;
+                    break;
+                }
+                bool lineBreak = c == u'\r' || c == u'\n';
+                ++pos;
+                while (!AtEnd(pos, r) && in_[pos - 1] < 33) {
+                    c = in_[pos - 1];
+                    lineBreak = lineBreak || c == u'\r' || c == u'\n';
+                    pos = SkipRemarks(pos + 1, r);
+                }
+                if (!lineBreak) result = AtEnd(pos, r) ? srIncomplete : srIncorrect;
+                break;
+            }
+            case GrammarOp::BlankSameLine: {
+                suggestionAllowed = false;
+                if (AtEnd(pos, r)) {
+                    result = srIncomplete;
+                    break;
+                }
+                char16_t c = in_[pos - 1];
+                if (c >= 33 || c == u'\r' || c == u'\n') {
+                    result = srIncorrect;
+                    break;
+                }
+                while (!AtEnd(pos, r) && in_[pos - 1] < 33) {
+                    c = in_[pos - 1];
+                    if (c == u'\r' || c == u'\n') {
+                        result = srIncorrect;
+                        break;
+                    }
+                    pos = SkipRemarks(pos + 1, r);
+                }
+                break;
+            }
+            case GrammarOp::Optional:
+                if (Attempt(nodes, program, e.arg, pos, ruleIndex, r)) {
+                    pos = r.InputPos;
+                    suggestionAllowed = true;
+                } else {
+                    suggestionAllowed = false;
+                }
+                break;
+            case GrammarOp::Repeat: {
+                if (!Attempt(nodes, program, e.arg, pos, ruleIndex, r)) {
+                    failWith(e.syntaxPos);
+                    break;
+                }
+                suggestionAllowed = false;
+                int32_t before = pos;
+                pos = r.InputPos;
+                // An iteration that consumed nothing would repeat forever: stop there.
+                while (pos != before) {
+                    if (TargetPos >= 1 && pos > endPos_) break;
+                    if (!Attempt(nodes, program, e.arg, pos, ruleIndex, r)) break;
+                    before = pos;
+                    pos = r.InputPos;
+                }
+                break;
+            }
+            case GrammarOp::Choice: {
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                bool matched = false;
+                TParsingResults merged;
+                for (int32_t i = 0; i < e.count; ++i) {
+                    if (Attempt(nodes, program, alternative[i], pos, ruleIndex, r)) {
+                        matched = true;
+                        break;
+                    }
+                    if (i == 0) {
+                        merged = r;
+                    } else if (r.Result != merged.Result || r.Result == srIncorrect) {
+                        merged.Result = srIncorrect;
+                        merged.Suggestion = 0;
+                        merged.SyntaxPos = 0;
+                        if (r.InputPos != merged.InputPos) merged.InputPos = pos;
+                    } else if (r.Suggestion != merged.Suggestion) {
+                        merged.Suggestion = 0;
+                    }
+                }
+                if (matched) {
+                    pos = r.InputPos;
+                } else {
+                    r.Result = merged.Result;
+                    r.SyntaxPos = merged.SyntaxPos;
+                    r.InputPos = merged.InputPos;
+                    r.Suggestion = merged.Suggestion;
+                    failWith(e.syntaxPos);
+                }
+                break;
+            }
+            case GrammarOp::Literal: {
+                ParseLiteral(program.literals[static_cast<size_t>(e.arg)], pos, ruleIndex, r);
+                bool ok = Succeeded(r.Result);
+                AfterAttempt(ok, pos);
+                if (ok) pos = r.InputPos;
+                else failWith(e.syntaxPos);
+                break;
+            }
+            case GrammarOp::Rule: {
+                int32_t n = e.arg;
+                if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseIndex(n);
+                size_t count = nodes ? nodes->items_.size() : 0;
+                TNoTerminalNode* node = nullptr;
+                if (nodes) {
+                    node = NewNode(n);
+                    node->ownerNodes_ = nodes;
+                    nodes->items_.push_back(node);
+                    node->SetInputInitialPos(pos);
+                    if (OnNewNode) OnNewNode(*node);
+                }
+                ParseSequence(node ? &node->Nodes : nullptr, *parseRules_[static_cast<size_t>(n)], 0, pos, n, r);
+                bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
+                if (node) node->SetInputFinalPos(r.InputPos - 1);
+                if (ok && node) {
+                    TNoTerminal* rule = RuleAt(n);
+                    if (rule && rule->OnAcceptNode && !rule->OnAcceptNode(*node)) {
+                        ok = false;
+                        r.Result = srIncorrect;
+                    }
+                }
+                if (!ok) TruncateNodes(nodes, count);
+                AfterAttempt(ok, pos);
+                if (ok) {
+                    pos = r.InputPos;
+                } else {
+                    failRule = n;
+                    result = r.Result;
+                    pos = r.InputPos;
+                    suggestion = r.Suggestion;
+                }
+                break;
+            }
+            case GrammarOp::Fault:
+                RaiseGrammarFault(e.fault, ruleIndex);
+        }
+    }
+
+    r.Result = result;
+    r.InputPos = pos;
+    r.SyntaxPos = sp;
+    r.Suggestion = suggestion;
+    if (result != srCorrect && pos > r.MaxInputPos) {
+        r.NoTerminalIndex = failRule;
+        r.MaxInputPos = pos;
+        r.LastResult = result;
+    }
+    return result == srCorrect;
+}
+
+// --- walk, search and rewrite ---
+
+bool TdiSyntaxParser::ScanSyntaxTree() {
+    ScanNode(root_);
+    return true;
+}
+
+void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
+    DisableBranching = false;
+    TNoTerminal* rule = RuleAt(node->noTerminalIndex_);
+    if (rule && rule->OnBeforeNodeScan) {
+        ScanningInputPos = node->initialPos_;
+        rule->OnBeforeNodeScan(*node);
+    }
+    if (!DisableBranching) {
+        rule = RuleAt(node->noTerminalIndex_);
+        if (rule && rule->ReverseScanning) {
+            for (int i = node->Nodes.Count() - 1; i >= 0; --i) {
+                if (i >= node->Nodes.Count()) continue;
+                ScanNode(node->Nodes.items_[static_cast<size_t>(i)]);
+            }
+        } else {
+            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(node->Nodes.items_[static_cast<size_t>(i)]);
+        }
+    }
+    rule = RuleAt(node->noTerminalIndex_);
+    if (rule && rule->OnAfterNodeScan) {
+        ScanningInputPos = node->finalPos_;
+        rule->OnAfterNodeScan(*node);
+    }
+}
+
+TNoTerminalNode* TdiSyntaxParser::FindNodeByPosition(int32_t position) const {
+    if (position < root_->initialPos_ || position > root_->finalPos_)
+        throw Exception(error_text::NonexistentSourcePosition);
+    TNoTerminalNode* node = root_;
+    for (;;) {
+        TNoTerminalNode* next = nullptr;
+        for (TNoTerminalNode* child : node->Nodes.items_) {
+            if (child->initialPos_ <= position && position <= child->finalPos_) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return node;
+        node = next;
+    }
+}
+
+void TdiSyntaxParser::ChangePositions(TNoTerminalNode* node, int32_t delta) {
+    int32_t oldEnd = node->finalPos_;
+    auto move = [&](TNoTerminalNode* other) {
+        if (other == node) return;
+        if (other->initialPos_ > oldEnd) {
+            other->initialPos_ += delta;
+            other->finalPos_ += delta;
+        } else if (other->finalPos_ >= oldEnd) {
+            // Nodes enclosing the changed text (they start at or before its end) only stretch.
+            other->finalPos_ += delta;
+        }
+    };
+    if (tempNodes_) {
+        for (TNoTerminalNode* other : *tempNodes_) move(other);
+        return;
+    }
+    std::vector<TNoTerminalNode*> stack{root_};
+    while (!stack.empty()) {
+        TNoTerminalNode* other = stack.back();
+        stack.pop_back();
+        move(other);
+        stack.insert(stack.end(), other->Nodes.items_.begin(), other->Nodes.items_.end());
+    }
+}
+
+std::u16string TdiSyntaxParser::RebuildFromNodes() {
+    tempNodes_ = std::make_unique<std::vector<TNoTerminalNode*>>();
+    struct TempReset {
+        std::unique_ptr<std::vector<TNoTerminalNode*>>& list;
+        ~TempReset() { list.reset(); }
+    } reset{tempNodes_};
+    // Parents before their children, children in order.
+    std::vector<TNoTerminalNode*> stack{root_};
+    while (!stack.empty()) {
+        TNoTerminalNode* node = stack.back();
+        stack.pop_back();
+        tempNodes_->push_back(node);
+        stack.insert(stack.end(), node->Nodes.items_.rbegin(), node->Nodes.items_.rend());
+    }
+    std::stable_sort(tempNodes_->begin(), tempNodes_->end(),
+                     [](const TNoTerminalNode* a, const TNoTerminalNode* b) { return a->finalPos_ > b->finalPos_; });
+    // Children first, so a node's handler sees its children's rewritten text.
+    struct Visitor {
+        TdiSyntaxParser& parser;
+        void Visit(TNoTerminalNode* node) {
+            for (int i = 0; i < node->Nodes.Count(); ++i) Visit(node->Nodes.items_[static_cast<size_t>(i)]);
+            TNoTerminal* rule = parser.RuleAt(node->noTerminalIndex_);
+            if (rule && rule->OnNodeStringChange) {
+                std::u16string text = rule->OnNodeStringChange(*node);
+                node->ChangeNodeString(text);
+            }
+        }
+    } visitor{*this};
+    visitor.Visit(root_);
+    return input_;
+}
+
+}  // namespace dral

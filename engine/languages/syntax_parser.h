@@ -1,0 +1,279 @@
+// The grammar-driven syntax parser: a dialect hands it a grammar (one rule per line), the parser
+// matches a script text against it by recursive descent with ordered choice and no memoisation,
+// builds a tree of the rules that matched, and walks that tree calling each rule's handlers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/languages/grammar_rules.h"
+#include "engine/languages/syntax_tree.h"
+#include "platform/callback.h"
+#include "platform/exception.h"
+#include "platform/string_list.h"
+
+namespace dral {
+
+// Raised for malformed grammar elements, when a parse reaches them.
+DRAL_DECLARE_EXCEPTION(EParserError, Exception);
+
+enum TSyntaxResult : uint8_t { srNotDefined, srCorrect, srIncomplete, srOverFlow, srIncorrect };
+
+struct TParsingResults {
+    TSyntaxResult Result = srNotDefined;
+    char16_t Suggestion = 0;
+    int32_t InputPos = 0;
+    int32_t SyntaxPos = 0;
+    int32_t NoTerminalIndex = 0;
+    int32_t MaxInputPos = 0;
+    TSyntaxResult LastResult = srNotDefined;
+};
+
+using TNodeScanProc = TCallback<void(TNoTerminalNode&)>;
+using TAcceptNodeProc = TCallback<bool(TNoTerminalNode&)>;
+// The node is null when no tree is built (CheckExpression).
+using TAcceptCharProc = TCallback<bool(TNoTerminalNode*, int32_t)>;
+using TNodeStringChangeProc = TCallback<std::u16string(TNoTerminalNode&)>;
+using TExtractRemarkEvent = TCallback<void(TdiSyntaxParser&, int32_t, int32_t)>;
+using TNodeNotifyEvent = TCallback<void(TNoTerminalNode&)>;
+using TRefuseInputEvent = TCallback<void(TInclude*, int32_t)>;
+using TIncludeInputEvent =
+    TCallback<void(TdiSyntaxParser&, std::u16string_view, std::u16string&, void*&)>;
+
+class TNoTerminals;
+
+// One grammar rule with the handlers a dialect binds to it.
+class TNoTerminal {
+public:
+    const std::u16string& IdS() const { return idS_; }
+    const std::u16string& Syntax() const { return syntax_; }
+    const std::u16string& SyntaxText() const { return syntaxText_; }
+    TNoTerminals* NoTerminals() const { return owner_; }
+
+    TNodeScanProc OnBeforeNodeScan;
+    TNodeScanProc OnAfterNodeScan;
+    TAcceptNodeProc OnAcceptNode;
+    TAcceptCharProc OnAcceptCharacter;
+    TNodeStringChangeProc OnNodeStringChange;
+    bool ReverseScanning = false;
+
+    void AssignNodeScanningEvents(TNodeScanProc before, TNodeScanProc after) {
+        OnBeforeNodeScan = before;
+        OnAfterNodeScan = after;
+    }
+
+private:
+    friend class TNoTerminals;
+    friend class TdiSyntaxParser;
+
+    TNoTerminals* owner_ = nullptr;
+    std::u16string idS_;
+    std::u16string syntax_;
+    std::u16string syntaxText_;
+    std::shared_ptr<const RuleProgram> program_;
+};
+
+// The compiled grammar: one rule per grammar line; the item index is the rule index.
+class TNoTerminals {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TNoTerminal* GetItem(int index) const;
+    TNoTerminal* operator[](int index) const { return GetItem(index); }
+    // Appends a rule whose syntax is taken as already compiled.
+    TNoTerminal* Add(std::u16string_view idS, std::u16string_view syntax);
+    void Delete(int index);
+    int IndexOf(std::u16string_view idS) const;
+    void Clear() { items_.clear(); }
+    // Replaces every rule with the rules of the grammar lines.
+    void LoadFromStrings(const TStringList& list);
+
+private:
+    std::vector<std::unique_ptr<TNoTerminal>> items_;
+};
+
+struct TSyntaxComment {
+    std::u16string OpenString;
+    std::u16string CloseString;
+    std::u16string PriorDelims;
+};
+
+class TSyntaxComments {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TSyntaxComment& GetItem(int index);
+    TSyntaxComment& Add(std::u16string_view openString, std::u16string_view closeString);
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<TSyntaxComment> items_;
+};
+
+struct TInclude {
+    std::u16string Name;
+    void* InfoObject = nullptr;  // the host's, not owned
+    std::u16string InputBuffer;
+};
+
+class TIncludes {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TInclude* GetItem(int index) const;
+    TInclude* FindByName(std::u16string_view name) const;
+    int IndexOf(std::u16string_view name) const;
+    TInclude* Add(std::u16string_view name, void* infoObject, std::u16string inputBuffer);
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TInclude>> items_;
+};
+
+struct TSavedInput {
+    TInclude* SavedInclude = nullptr;
+    int32_t SavedInputPosition = 0;
+    int32_t SavedMaxInputPosition = 0;
+    std::u16string SavedInputBuffer;
+    int32_t SavedEndPosition = 0;  // the end position belongs to the buffer it bounds
+};
+
+// Row and column of a 0-based offset into the text of `lines` (each line followed by CR LF).
+void GetRowColFromStrings(const TStringList& lines, int32_t position, int32_t& row, int32_t& col);
+
+// Line and column (both 1-based) of the 1-based position `position` in the text of `lines`:
+// a line feed belongs to the line it ends, the character after it starts the next line. Both
+// directions of a walk over the text agree with this.
+void GetLineColFromPosition(const TStringList& lines, int32_t position, int32_t& line, int32_t& col);
+
+class TdiSyntaxParser {
+public:
+    TdiSyntaxParser();
+    ~TdiSyntaxParser();
+    TdiSyntaxParser(const TdiSyntaxParser&) = delete;
+    TdiSyntaxParser& operator=(const TdiSyntaxParser&) = delete;
+
+    bool Parsing() const { return parsing_; }
+    int32_t Effort() const { return effort_; }
+    TNoTerminalNode* Node() const { return root_; }
+    TNoTerminals& NoTerminals() { return noTerminals_; }
+    const std::u16string& StartSyntax() const { return startSyntax_; }
+
+    // Changing the grammar lines recompiles every rule (and drops every handler).
+    TStringList& Grammar() { return grammar_; }
+    void SetGrammar(const TStringList& lines) { grammar_.Assign(lines); }
+    // Changing the source lines sets Input to their text, once per (bulk) change.
+    TStringList& Strings() { return strings_; }
+
+    const std::u16string& Input() const { return input_; }
+    // Accepted only while a remark is processed.
+    void SetInput(std::u16string value);
+
+    int32_t ScanningInputPos = 0;
+    bool DisableBranching = false;
+    char16_t StringDelimitter = u'\'';
+    int32_t TargetPos = 0;
+    bool AllowUnicodeIds = false;
+
+    std::u16string GetCustomLexeme(int index) const;
+    void SetCustomLexeme(int index, std::u16string value);
+
+    TSyntaxComments& Comments() { return comments_; }
+    TIncludes& Includes() { return includes_; }
+    TInclude* CurrentInclude() const { return currentInclude_; }
+    int SavedInputCount() const { return static_cast<int>(savedInputs_.size()); }
+    int32_t EndPos() const { return endPos_; }
+
+    bool ProcessingRemarks() const { return processingRemarks_; }
+    bool ContinueOnRemarks() const { return continueOnRemarks_; }
+    void SetContinueOnRemarks(bool value);
+    int32_t CurrentInputPos() const { return currentInputPos_; }
+    void SetCurrentInputPos(int32_t value);
+    int32_t CurrentMaxInputPos() const { return currentMaxInputPos_; }
+    void SetCurrentMaxInputPos(int32_t value);
+    // Continues reading in the text of the include `name` (only while a remark is processed).
+    void IncludeInput(std::u16string_view name);
+
+    TExtractRemarkEvent OnExtractRemark;
+    TNodeNotifyEvent OnRefuseNode;
+    TRefuseInputEvent OnRefuseRemarks;
+    TIncludeInputEvent OnIncludeInput;
+    TNodeNotifyEvent OnNewNode;
+
+    void Clear();
+    TParsingResults CheckLanguage();
+    TParsingResults CheckExpression();
+    bool ScanSyntaxTree();
+    void ScanNode(TNoTerminalNode* node);
+    std::u16string RebuildFromNodes();
+    TNoTerminalNode* FindNodeByPosition(int32_t position) const;
+    bool TestInputString(int32_t pos, std::u16string_view s, bool caseSensitive) const;
+    void ChangePositions(TNoTerminalNode* node, int32_t delta);
+
+    // Deepest nesting of sub-parses; a parse that goes deeper fails as a syntax error there.
+    static constexpr int kMaxParseDepth = 4000;
+
+private:
+    friend class TNoTerminalNode;
+    friend class TNoTerminalNodes;
+
+    struct NestingTooDeep {
+        int32_t pos;
+        int32_t rule;
+    };
+
+    void GrammarChanged(TStringList&);
+    void StringsChanged(TStringList&);
+    void InputChanged();
+    TParsingResults RunParse(TNoTerminalNodes* nodes, int32_t ruleIndex);
+    TNoTerminal* RuleAt(int32_t index) const;
+    TNoTerminalNode* NewNode(int32_t noTermIndex) { return pool_.Acquire(this, noTermIndex); }
+    void FreeNode(TNoTerminalNode* node) { pool_.Release(node, tempNodes_.get()); }
+    void TruncateNodes(TNoTerminalNodes* nodes, size_t count);
+    [[noreturn]] void RaiseGrammarFault(GrammarFault fault, int32_t ruleIndex) const;
+
+    // The interpreter (see syntax_parser.cpp).
+    bool ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
+                       int32_t pos, int32_t ruleIndex, TParsingResults& r);
+    bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
+    bool Attempt(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
+                 int32_t pos, int32_t ruleIndex, TParsingResults& r);
+    void AfterAttempt(bool succeeded, int32_t pos);
+    bool AtEnd(int32_t& pos, TParsingResults& r);
+    int32_t SkipRemarks(int32_t pos, TParsingResults& r);
+    bool RemarkAt(int32_t pos, TParsingResults& r, int32_t& next);
+    bool MatchesAt(int32_t pos, std::u16string_view s) const;
+    void PrepareRemarkFilter();
+
+    bool parsing_ = false;
+    int32_t effort_ = 0;
+    int depth_ = 0;
+    SyntaxNodePool pool_;
+    TNoTerminalNode* root_ = nullptr;
+    TNoTerminals noTerminals_;
+    std::u16string startSyntax_;
+    std::shared_ptr<const RuleProgram> startProgram_;
+    std::vector<std::shared_ptr<const RuleProgram>> parseRules_;  // held for one parse
+    TStringList grammar_;
+    TStringList strings_;
+    std::u16string input_;
+    const char16_t* in_ = nullptr;  // input_.data(), refreshed whenever the input changes
+    int32_t inLen_ = 0;
+    std::array<std::u16string, 10> customLexemes_;
+    TSyntaxComments comments_;
+    std::array<uint64_t, 2> remarkFirstChars_{};  // ASCII first characters of the openers
+    bool remarkNonAscii_ = false;
+    int32_t endPos_ = 0;
+    int32_t currentInputPos_ = 0;
+    int32_t currentMaxInputPos_ = 0;
+    bool continueOnRemarks_ = false;
+    bool processingRemarks_ = false;
+    int32_t lastRemarkFound_ = 0;
+    std::vector<TSavedInput> savedInputs_;
+    TIncludes includes_;
+    TInclude* currentInclude_ = nullptr;
+    std::unique_ptr<std::vector<TNoTerminalNode*>> tempNodes_;
+};
+
+}  // namespace dral

@@ -1,0 +1,189 @@
+// Parse-tree nodes and their pool; see syntax_tree.h.
+#include "engine/languages/syntax_tree.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/error_texts.h"
+#include "engine/languages/syntax_parser.h"
+
+namespace dral {
+
+namespace {
+
+[[noreturn]] void RaiseIndex(int index) {
+    std::string text = error_text::ParserListIndexOutOfBounds;
+    text.replace(text.find("%d"), 2, std::to_string(index));
+    throw Exception(text);
+}
+
+}  // namespace
+
+// --- TNoTerminalNodes ---
+
+TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
+    if (index < 0 || index >= Count()) RaiseIndex(index);
+    return items_[static_cast<size_t>(index)];
+}
+
+TNoTerminalNode* TNoTerminalNodes::Add(int32_t noTermIndex) {
+    TNoTerminalNode* node = owner_->parser_->NewNode(noTermIndex);
+    node->ownerNodes_ = this;
+    items_.push_back(node);
+    return node;
+}
+
+int TNoTerminalNodes::IndexOf(int32_t noTerminalIndex) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->noTerminalIndex_ == noTerminalIndex) return static_cast<int>(i);
+    return -1;
+}
+
+TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(std::u16string_view name) const {
+    TdiSyntaxParser* parser = owner_ ? owner_->parser_ : nullptr;
+    if (!parser) return nullptr;
+    int index = parser->NoTerminals().IndexOf(name);
+    int found = IndexOf(index);
+    return found < 0 ? nullptr : items_[static_cast<size_t>(found)];
+}
+
+void TNoTerminalNodes::Delete(int index) {
+    TNoTerminalNode* node = GetItem(index);
+    items_.erase(items_.begin() + index);
+    node->parser_->FreeNode(node);
+}
+
+void TNoTerminalNodes::Clear() {
+    while (!items_.empty()) Delete(Count() - 1);
+}
+
+// --- TNoTerminalNode ---
+
+TNoTerminalNode::TNoTerminalNode() { Nodes.owner_ = this; }
+
+void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
+    noTerminalIndex_ = noTermIndex;
+    initialPos_ = -1;
+    finalPos_ = -1;
+    parser_ = parser;
+    include_ = nullptr;
+    ownerNodes_ = nullptr;
+    Nodes.items_.clear();
+}
+
+void TNoTerminalNode::SetInputInitialPos(int32_t value) {
+    initialPos_ = value;
+    include_ = parser_ ? parser_->CurrentInclude() : nullptr;
+}
+
+void TNoTerminalNode::SetInputFinalPos(int32_t value) {
+    if (parser_ && parser_->CurrentInclude() != include_) throw Exception(error_text::InvalidIncludedInputBuffer);
+    finalPos_ = value;
+}
+
+TNoTerminal* TNoTerminalNode::NoTerminal() const {
+    return parser_ ? parser_->RuleAt(noTerminalIndex_) : nullptr;
+}
+
+std::u16string_view TNoTerminalNode::InputTokenView() const {
+    std::u16string_view buffer;
+    if (include_) buffer = include_->InputBuffer;
+    else if (parser_) buffer = parser_->Input();
+    // Spans of nodes still being built (or moved by a rewrite) are cut to the buffer.
+    int64_t start = std::max<int64_t>(initialPos_, 1);
+    int64_t end = std::min<int64_t>(finalPos_, static_cast<int64_t>(buffer.size()));
+    if (end < start) return {};
+    return buffer.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+}
+
+std::u16string TNoTerminalNode::InputToken() const { return std::u16string(InputTokenView()); }
+
+std::u16string TNoTerminalNode::StrToken() const {
+    std::u16string_view text = InputTokenView();
+    if (!parser_) return std::u16string(text);
+    TSyntaxComments& comments = parser_->Comments();
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        for (int k = 0; k < comments.Count(); ++k) {
+            const TSyntaxComment& pair = comments.GetItem(k);
+            const std::u16string& open = pair.OpenString;
+            if (open.empty() || pos + open.size() > text.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < open.size() && same; ++i)
+                same = AsciiUpper(text[pos + i]) == AsciiUpper(open[i]);
+            if (!same) continue;
+            if (!pair.PriorDelims.empty() && pos > 0 && pair.PriorDelims.find(text[pos - 1]) == std::u16string::npos)
+                continue;
+            return std::u16string(text.substr(0, pos));
+        }
+    }
+    return std::u16string(text);
+}
+
+char16_t TNoTerminalNode::GetInputChar(int32_t index) const {
+    std::u16string_view text = InputTokenView();
+    if (index < 0 || static_cast<size_t>(index) >= text.size()) return 0;
+    return text[static_cast<size_t>(index)];
+}
+
+int32_t TNoTerminalNode::ParentStart() const {
+    TNoTerminalNode* parent = ParentNode();
+    return parent ? parent->initialPos_ - 1 : 0;
+}
+
+int32_t TNoTerminalNode::InitialPos() const { return initialPos_ - ParentStart(); }
+void TNoTerminalNode::SetInitialPos(int32_t value) { initialPos_ = value + ParentStart(); }
+int32_t TNoTerminalNode::FinalPos() const { return finalPos_ - ParentStart(); }
+void TNoTerminalNode::SetFinalPos(int32_t value) { finalPos_ = value + ParentStart(); }
+
+void TNoTerminalNode::ChangeNodeString(std::u16string_view text) {
+    Nodes.Clear();
+    if (!parser_) return;
+    std::u16string& input = parser_->input_;
+    int64_t size = static_cast<int64_t>(input.size());
+    int64_t start = std::clamp<int64_t>(initialPos_ - 1, 0, size);
+    int64_t count = std::clamp<int64_t>(TokenLenght(), 0, size - start);
+    input.replace(static_cast<size_t>(start), static_cast<size_t>(count), text);
+    parser_->InputChanged();
+    int32_t delta = static_cast<int32_t>(static_cast<int64_t>(text.size()) - TokenLenght());
+    if (delta != 0) {
+        parser_->ChangePositions(this, delta);
+        finalPos_ += delta;
+    }
+}
+
+// --- SyntaxNodePool ---
+
+TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTermIndex) {
+    TNoTerminalNode* node;
+    if (!free_.empty()) {
+        node = free_.back();
+        free_.pop_back();
+    } else {
+        if (usedInLast_ == kChunk) {
+            chunks_.push_back(std::make_unique<TNoTerminalNode[]>(kChunk));
+            usedInLast_ = 0;
+        }
+        node = &chunks_.back()[usedInLast_++];
+    }
+    node->Reset(parser, noTermIndex);
+    return node;
+}
+
+void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList) {
+    releaseStack_.push_back(node);
+    while (!releaseStack_.empty()) {
+        TNoTerminalNode* n = releaseStack_.back();
+        releaseStack_.pop_back();
+        releaseStack_.insert(releaseStack_.end(), n->Nodes.items_.begin(), n->Nodes.items_.end());
+        n->Nodes.items_.clear();
+        n->ownerNodes_ = nullptr;
+        n->parser_ = nullptr;
+        if (tempList) {
+            auto found = std::find(tempList->begin(), tempList->end(), n);
+            if (found != tempList->end()) tempList->erase(found);
+        }
+        free_.push_back(n);
+    }
+}
+
+}  // namespace dral

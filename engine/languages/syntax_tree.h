@@ -1,0 +1,125 @@
+// Parse-tree nodes of the syntax parser: every node stands for one grammar rule that matched,
+// with its span in the input (1-based, inclusive, UTF-16 code units) and its children. Nodes
+// live in a pool owned by the parser, so branches thrown away by backtracking are recycled
+// without returning memory to the heap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dral {
+
+class TdiSyntaxParser;
+class TNoTerminal;
+class TNoTerminalNode;
+struct TInclude;
+
+// The children of a node (non-owning: the parser's node pool owns every node).
+class TNoTerminalNodes {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TNoTerminalNode* GetItem(int index) const;
+    TNoTerminalNode* operator[](int index) const { return GetItem(index); }
+    // A new last child carrying the owner's parser and the rule index.
+    TNoTerminalNode* Add(int32_t noTermIndex);
+    // First child of that rule, else -1.
+    int IndexOf(int32_t noTerminalIndex) const;
+    // First child of the rule of that name (names compared without regard to case), else null.
+    TNoTerminalNode* FindByNoTerminalName(std::u16string_view name) const;
+    // Frees child `index` (and its subtree).
+    void Delete(int index);
+    // Frees every child.
+    void Clear();
+    // The node owning this collection.
+    TNoTerminalNode* Node() const { return owner_; }
+
+private:
+    friend class TNoTerminalNode;
+    friend class TdiSyntaxParser;
+    friend class SyntaxNodePool;
+
+    TNoTerminalNode* owner_ = nullptr;
+    std::vector<TNoTerminalNode*> items_;
+};
+
+class TNoTerminalNode {
+public:
+    TNoTerminalNode();
+    TNoTerminalNode(const TNoTerminalNode&) = delete;
+    TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
+
+    int32_t NoTerminalIndex() const { return noTerminalIndex_; }
+    int32_t InputInitialPos() const { return initialPos_; }
+    int32_t InputFinalPos() const { return finalPos_; }
+    // Also records the parser's current include as the node's.
+    void SetInputInitialPos(int32_t value);
+    // Refused when the parser reads another include than the one the node began in.
+    void SetInputFinalPos(int32_t value);
+
+    TNoTerminalNodes Nodes;
+    TdiSyntaxParser* diSyntaxParser() const { return parser_; }
+    TInclude* Include() const { return include_; }
+
+    TNoTerminalNodes* OwnerNodes() const { return ownerNodes_; }
+    TNoTerminalNode* ParentNode() const { return ownerNodes_ ? ownerNodes_->owner_ : nullptr; }
+    TNoTerminal* NoTerminal() const;
+    TNoTerminalNode* GetItem(int index) const { return Nodes.GetItem(index); }
+
+    // The whole span, from the include's buffer when the node was read from one.
+    std::u16string InputToken() const;
+    // The same text as a view; valid until the input changes.
+    std::u16string_view InputTokenView() const;
+    // The span cut at the first comment opener inside it.
+    std::u16string StrToken() const;
+    // Character at 0-based offset `index` inside the span (0 outside it).
+    char16_t GetInputChar(int32_t index) const;
+
+    // Span relative to the parent's InputInitialPos (absolute for the root).
+    int32_t InitialPos() const;
+    void SetInitialPos(int32_t value);
+    int32_t FinalPos() const;
+    void SetFinalPos(int32_t value);
+    int32_t TokenLenght() const { return finalPos_ - initialPos_ + 1; }
+    void SetTokenLenght(int32_t value) { finalPos_ = initialPos_ + value - 1; }
+
+    // Deletes the children and replaces the node's text in the parser's input with `text`,
+    // moving the spans of the other nodes by the change of length.
+    void ChangeNodeString(std::u16string_view text);
+
+private:
+    friend class TNoTerminalNodes;
+    friend class TdiSyntaxParser;
+    friend class SyntaxNodePool;
+
+    void Reset(TdiSyntaxParser* parser, int32_t noTermIndex);
+    int32_t ParentStart() const;
+
+    int32_t noTerminalIndex_ = 0;
+    int32_t initialPos_ = -1;
+    int32_t finalPos_ = -1;
+    TdiSyntaxParser* parser_ = nullptr;
+    TInclude* include_ = nullptr;
+    TNoTerminalNodes* ownerNodes_ = nullptr;
+};
+
+// Owns every node of one parser. Released nodes keep their child-vector capacity, so a parse
+// after the first allocates almost nothing.
+class SyntaxNodePool {
+public:
+    TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
+    // Returns `node` and its whole subtree to the pool (the node is not unlinked from its owner);
+    // each released node is also taken out of `tempList` when one is given.
+    void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
+
+private:
+    static constexpr size_t kChunk = 1024;
+    std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
+    size_t usedInLast_ = kChunk;
+    std::vector<TNoTerminalNode*> free_;
+    std::vector<TNoTerminalNode*> releaseStack_;
+};
+
+}  // namespace dral

@@ -1,0 +1,39 @@
+// Bound callbacks: a two-word {function, target} pair for events and handlers, comparable and
+// free of heap use, so hot paths never go through std::function.
+#pragma once
+
+#include <utility>
+
+namespace dral {
+
+template <class Signature>
+struct TCallback;
+
+// A callback of signature R(Args...) acting for `target` (may be null for free functions).
+template <class R, class... Args>
+struct TCallback<R(Args...)> {
+    using Code = R (*)(void* target, Args... args);
+    Code code = nullptr;
+    void* target = nullptr;
+
+    explicit operator bool() const { return code != nullptr; }
+    R operator()(Args... args) const { return code(target, std::forward<Args>(args)...); }
+    friend bool operator==(const TCallback&, const TCallback&) = default;
+};
+
+// Deduces the signature from the member-function pointer; MakeCallback below is the entry point.
+template <auto Method, class T, class R, class... Args>
+TCallback<R(Args...)> MakeCallbackImpl(T* target, R (T::*)(Args...)) {
+    return {[](void* self, Args... args) -> R {
+                return (static_cast<T*>(self)->*Method)(std::forward<Args>(args)...);
+            },
+            target};
+}
+
+// MakeCallback<&TFoo::Handler>(foo): a callback that calls foo->Handler(args...).
+template <auto Method, class T>
+auto MakeCallback(T* target) {
+    return MakeCallbackImpl<Method>(target, Method);
+}
+
+}  // namespace dral

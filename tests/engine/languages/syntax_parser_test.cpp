@@ -1,0 +1,548 @@
+// Syntax parser: the grammar notation through a table of (grammar, input, result, furthest
+// failure), then handlers, vetoes, walk order, comments, includes, positions and rewriting.
+#include "engine/languages/syntax_parser.h"
+#include "engine/languages/parser_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/error_texts.h"
+#include "platform/utf.h"
+
+namespace dral {
+namespace {
+
+// Grammar lines are separated by '\n' in these tests.
+void LoadGrammar(TdiSyntaxParser& parser, std::u16string_view grammar) {
+    TStringList lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = grammar.find(u'\n', start);
+        lines.Add(std::u16string(grammar.substr(start, end == std::u16string_view::npos ? end : end - start)));
+        if (end == std::u16string_view::npos) break;
+        start = end + 1;
+    }
+    parser.SetGrammar(lines);
+}
+
+// The input is the text of the source lines: every line ends with CR LF.
+void SetSource(TdiSyntaxParser& parser, std::u16string_view text) {
+    parser.Strings().BeginUpdate();
+    parser.Strings().Clear();
+    if (!text.empty()) parser.Strings().SetText(text);
+    parser.Strings().EndUpdate();
+}
+
+std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
+
+std::string Name(TSyntaxResult r) {
+    static const char* const names[] = {"srNotDefined", "srCorrect", "srIncomplete", "srOverFlow", "srIncorrect"};
+    return names[r];
+}
+
+struct NotationCase {
+    const char* name;
+    std::u16string grammar;
+    std::u16string input;
+    int32_t targetPos;
+    TSyntaxResult result;
+    int32_t maxInputPos;
+    char16_t suggestion = 0;
+};
+
+void PrintTo(const NotationCase& c, std::ostream* os) { *os << c.name; }
+
+class NotationTest : public ::testing::TestWithParam<NotationCase> {};
+
+// Inputs end with CR LF (one source line), so start rules end with a blank where a test wants
+// the whole input consumed.
+const std::u16string kIdentifier = u"<s>:<id> \n<id>:{@|_}[({@|#|_})]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, NotationTest,
+    ::testing::Values(
+        NotationCase{"AlternativesInOrder", u"<s>:{a|ab}b ", u"ab", 0, srCorrect, 2},
+        NotationCase{"MatchedAlternativeIsFinal", u"<s>:{a|ab} ", u"ab", 0, srOverFlow, 2},
+        NotationCase{"LongerSymbolFirst", u"<s>:{\"<>\"|\"<\"} ", u"<>", 0, srCorrect, 3},
+        NotationCase{"ShorterSymbolFirst", u"<s>:{\"<\"|\"<>\"} ", u"<>", 0, srOverFlow, 2},
+        NotationCase{"Identifier", kIdentifier, u"a1_b", 0, srCorrect, 5},
+        NotationCase{"IdentifierStartsWithDigit", kIdentifier, u"1a", 0, srIncorrect, 1},
+        NotationCase{"CommentInsideIdentifier", kIdentifier, u"ab{x}c", 0, srCorrect, 7},
+        NotationCase{"WordEndBeforeParenthesis", u"<s>:begin~% ", u"begin(", 0, srCorrect, 0},
+        NotationCase{"WordEndBeforeSemicolon", u"<s>:begin~% ", u"begin;", 0, srCorrect, 0},
+        NotationCase{"WordEndBeforeBlank", u"<s>:begin~% ", u"begin x", 0, srCorrect, 0},
+        NotationCase{"WordEndBeforeLetter", u"<s>:begin~% ", u"beginx", 0, srIncorrect, 6},
+        NotationCase{"WordEndBeforeFullStop", u"<s>:begin~% ", u"begin.", 0, srIncorrect, 6},
+        NotationCase{"WordEndAtEndOfInput", u"<s>:begin~% ", u"begin", 5, srIncomplete, 6},
+        NotationCase{"DoubledDelimiter", u"<s>:$ ", u"'it''s'", 0, srCorrect, 0},
+        NotationCase{"StringEndsAtSingleDelimiter", u"<s>:$ ", u"'a'b", 0, srOverFlow, 4},
+        NotationCase{"UnterminatedString", u"<s>:$ ", u"'abc", 0, srIncomplete, 7, 0},
+        NotationCase{"IncompleteSuggestsCharacter", u"<s>:ab", u"a", 1, srIncomplete, 2, u'b'},
+        NotationCase{"InputLeftOver", u"<s>:a ", u"ab", 0, srOverFlow, 2},
+        NotationCase{"RepetitionMustMatchOnce", u"<s>:(a)b ", u"b", 0, srIncorrect, 1},
+        NotationCase{"OptionalRepetition", u"<s>:[(a)]b ", u"b", 0, srCorrect, 1},
+        NotationCase{"EmptyIterationEndsRepetition", u"<s>:([a])b ", u"b", 0, srCorrect, 1},
+        NotationCase{"LeftRecursionFailsAtNestingCap", u"<s>:<s>a", u"a", 0, srIncorrect, 1},
+        NotationCase{"EmptyInputEmptyMatch", u"<s>:[a]", u"", 0, srCorrect, 1},
+        NotationCase{"LiteralKeywordAnyCase", u"<s>:\"begin\" ", u"BeGiN", 0, srCorrect, 6},
+        NotationCase{"BlankInLiteralIsOneSpace", u"<s>:\"a b\" ", u"a  b", 0, srIncorrect, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(NotationTest, ResultAndFurthestFailure) {
+    const NotationCase& c = GetParam();
+    TdiSyntaxParser parser;
+    LoadGrammar(parser, c.grammar);
+    SetSource(parser, c.input);
+    parser.TargetPos = c.targetPos;
+    TParsingResults r = parser.CheckLanguage();
+    EXPECT_EQ(Name(r.Result), Name(c.result));
+    EXPECT_EQ(r.MaxInputPos, c.maxInputPos);
+    if (c.result == srIncomplete) EXPECT_EQ(r.Suggestion, c.suggestion);
+    EXPECT_FALSE(parser.Parsing());
+}
+
+
+// Records handler calls of a parse and its walk.
+struct Recorder {
+    std::vector<std::string> log;
+    TdiSyntaxParser* parser = nullptr;
+    bool vetoAll = false;
+    int disableRule = -1;
+
+    std::string Describe(TNoTerminalNode& node) {
+        return Utf8(node.NoTerminal()->IdS()) + "[" + std::to_string(node.InputInitialPos()) + "," +
+               std::to_string(node.InputFinalPos()) + "]";
+    }
+    void Before(TNoTerminalNode& node) {
+        log.push_back("B " + Describe(node) + "@" + std::to_string(parser->ScanningInputPos));
+        if (node.NoTerminalIndex() == disableRule) parser->DisableBranching = true;
+    }
+    void After(TNoTerminalNode& node) {
+        log.push_back("A " + Describe(node) + "@" + std::to_string(parser->ScanningInputPos));
+    }
+    bool Veto(TNoTerminalNode& node) {
+        log.push_back("veto " + Describe(node));
+        return !vetoAll;
+    }
+    void Refused(TNoTerminalNode& node) { log.push_back("refused " + Describe(node)); }
+    void Remark(TdiSyntaxParser& p, int32_t start, int32_t final) {
+        log.push_back("remark " + std::to_string(start) + "," + std::to_string(final));
+    }
+};
+
+std::vector<std::string> Children(TNoTerminalNode* node) {
+    std::vector<std::string> out;
+    for (int i = 0; i < node->Nodes.Count(); ++i) {
+        TNoTerminalNode* child = node->GetItem(i);
+        out.push_back(Utf8(child->NoTerminal()->IdS()) + "=" + Utf8(child->InputToken()));
+    }
+    return out;
+}
+
+class ParserTest : public ::testing::Test {
+protected:
+    TParsingResults Parse(std::u16string_view grammar, std::u16string_view input, int32_t targetPos = 0) {
+        LoadGrammar(parser, grammar);
+        SetSource(parser, input);
+        parser.TargetPos = targetPos;
+        return parser.CheckLanguage();
+    }
+    TdiSyntaxParser parser;
+    Recorder rec;
+};
+
+TEST_F(ParserTest, TreeHoldsRuleNodesWithInclusiveSpans) {
+    TParsingResults r = Parse(u"<s>:<w>[( <w>)] \n<w>:(@)", u"ab cde");
+    ASSERT_EQ(r.Result, srCorrect);
+    TNoTerminalNode* root = parser.Node();
+    EXPECT_EQ(root->InputInitialPos(), 1);
+    EXPECT_EQ(root->InputFinalPos(), 8);  // the CR LF ending the line belongs to the root
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"w=ab", "w=cde"}));
+    TNoTerminalNode* second = root->GetItem(1);
+    EXPECT_EQ(second->InputInitialPos(), 4);
+    EXPECT_EQ(second->InputFinalPos(), 6);
+    EXPECT_EQ(second->TokenLenght(), 3);
+    EXPECT_EQ(second->ParentNode(), root);
+    EXPECT_EQ(second->GetInputChar(1), u'd');
+    EXPECT_EQ(root->Nodes.FindByNoTerminalName(u"W"), root->GetItem(0));
+    EXPECT_EQ(parser.FindNodeByPosition(5), second);
+    EXPECT_EQ(parser.FindNodeByPosition(3), root);
+}
+
+TEST_F(ParserTest, EmptyInputGivesEmptyRootSpan) {
+    TParsingResults r = Parse(u"<s>:[a]", u"");
+    EXPECT_EQ(r.Result, srCorrect);
+    EXPECT_EQ(parser.Node()->InputFinalPos(), 0);
+    EXPECT_EQ(parser.Node()->Nodes.Count(), 0);
+}
+
+TEST_F(ParserTest, CommentInsideIdentifierStaysInSpanButNotInStrToken) {
+    ASSERT_EQ(Parse(u"<s>:<id> \n<id>:@(@)", u"ab{x}c").Result, srCorrect);
+    TNoTerminalNode* id = parser.Node()->GetItem(0);
+    EXPECT_EQ(Utf8(id->InputToken()), "ab{x}c");
+    EXPECT_EQ(Utf8(id->StrToken()), "ab");
+}
+
+TEST_F(ParserTest, VetoedNodeDisappearsWithItsChildren) {
+    LoadGrammar(parser, u"<s>:{<a>|<b>} \n<a>:<x><x>\n<b>:<x>(@)\n<x>:@");
+    rec.parser = &parser;
+    rec.vetoAll = true;
+    parser.NoTerminals()[1]->OnAcceptNode = MakeCallback<&Recorder::Veto>(&rec);
+    parser.OnRefuseNode = MakeCallback<&Recorder::Refused>(&rec);
+    SetSource(parser, u"pq");
+    ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"veto a[1,2]", "refused a[1,2]"}));
+    EXPECT_EQ(Children(parser.Node()), (std::vector<std::string>{"b=pq"}));
+    EXPECT_EQ(Children(parser.Node()->GetItem(0)), (std::vector<std::string>{"x=p"}));
+}
+
+TEST_F(ParserTest, FailedBranchRefusesItsNodesLastFirst) {
+    LoadGrammar(parser, u"<s>:{<x><x>c|(@)} \n<x>:@");
+    parser.OnRefuseNode = MakeCallback<&Recorder::Refused>(&rec);
+    SetSource(parser, u"pq");
+    ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"refused x[2,2]", "refused x[1,1]"}));
+    EXPECT_EQ(parser.Node()->Nodes.Count(), 0);
+}
+
+TEST_F(ParserTest, WalkOrderHonoursReverseScanningAndDisableBranching) {
+    LoadGrammar(parser, u"<s>:<a> <r> \n<a>:<x><x>\n<r>R:<x> <x>\n<x>:@");
+    rec.parser = &parser;
+    for (int i = 0; i < parser.NoTerminals().Count(); ++i)
+        parser.NoTerminals()[i]->AssignNodeScanningEvents(MakeCallback<&Recorder::Before>(&rec),
+                                                          MakeCallback<&Recorder::After>(&rec));
+    SetSource(parser, u"pq s t");
+    ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_TRUE(parser.ScanSyntaxTree());
+    EXPECT_EQ(rec.log, (std::vector<std::string>{
+                           "B s[1,8]@1", "B a[1,2]@1", "B x[1,1]@1", "A x[1,1]@1", "B x[2,2]@2",
+                           "A x[2,2]@2", "A a[1,2]@2", "B r[4,6]@4", "B x[6,6]@6", "A x[6,6]@6",
+                           "B x[4,4]@4", "A x[4,4]@4", "A r[4,6]@6", "A s[1,8]@8"}));
+    rec.log.clear();
+    rec.disableRule = 1;
+    parser.NoTerminals()[3]->AssignNodeScanningEvents({}, {});
+    parser.ScanSyntaxTree();
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"B s[1,8]@1", "B a[1,2]@1", "A a[1,2]@2", "B r[4,6]@4",
+                                                  "A r[4,6]@6", "A s[1,8]@8"}));
+}
+
+TEST_F(ParserTest, TargetPosStopsAtTheCursorAndKeepsIncompleteBranches) {
+    const std::u16string grammar = u"<s>:<call> \n<call>:@\"(\"@\")\"";
+    TParsingResults r = Parse(grammar, u"f(x)", 3);
+    EXPECT_EQ(r.Result, srCorrect);
+    EXPECT_EQ(Children(parser.Node()), (std::vector<std::string>{"call=f(x"}));
+    // Without a target the same text is an incomplete call and leaves no node.
+    r = Parse(grammar, u"f(x", 0);
+    EXPECT_EQ(r.Result, srIncorrect);
+    EXPECT_EQ(parser.Node()->Nodes.Count(), 0);
+}
+
+TEST_F(ParserTest, TargetPosPastTheInputStopsAtItsEnd) {
+    const std::u16string grammar = u"<s>:<call> \n<call>:@\"(\"@\")\"";
+    // The input is "f(x" CR LF: the cursor far behind it reads no further than the text.
+    TParsingResults r = Parse(grammar, u"f(x", 50);
+    EXPECT_EQ(parser.EndPos(), 5);
+    EXPECT_EQ(r.Result, srIncorrect);
+    r = Parse(u"<s>:(%)", u"abc", 50);
+    EXPECT_EQ(r.Result, srCorrect);
+    EXPECT_EQ(parser.Node()->InputFinalPos(), 5);
+}
+
+TEST_F(ParserTest, UnicodeLettersOnlyWhenAllowed) {
+    EXPECT_EQ(Parse(u"<s>:@ ", u"\u00e9").Result, srIncorrect);
+    parser.AllowUnicodeIds = true;
+    EXPECT_EQ(Parse(u"<s>:@ ", u"\u00e9").Result, srCorrect);
+    EXPECT_EQ(Parse(u"<s>:# ", u"\u0663").Result, srIncorrect);  // an Arabic-Indic digit
+}
+
+TEST_F(ParserTest, CustomLexemesAndCharacterHandler) {
+    parser.SetCustomLexeme(3, u"+-");
+    EXPECT_EQ(Parse(u"<s>:&3&3 ", u"-+").Result, srCorrect);
+    EXPECT_EQ(Parse(u"<s>:&3 ", u"*").Result, srIncorrect);
+    // "&" without a digit asks the rule; without a handler it fails.
+    EXPECT_EQ(Parse(u"<s>:& ", u"*").Result, srIncorrect);
+    struct Star {
+        int32_t pos = 0;
+        bool Accept(TNoTerminalNode* node, int32_t at) {
+            pos = at;
+            return node && node->diSyntaxParser()->Input()[static_cast<size_t>(at - 1)] == u'*';
+        }
+    } star;
+    LoadGrammar(parser, u"<s>:x& ");
+    parser.NoTerminals()[0]->OnAcceptCharacter = MakeCallback<&Star::Accept>(&star);
+    SetSource(parser, u"x*");
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(star.pos, 2);
+    EXPECT_THROW(parser.SetCustomLexeme(10, u"x"), Exception);
+}
+
+TEST_F(ParserTest, GrammarFaultsAreRaisedWhenReached) {
+    struct Fault {
+        const char* grammar;
+        std::string text;
+    };
+    const Fault faults[] = {
+        {"<s>:a[b", "Incorrect grammar. Subexpression not terminated on 's'"},
+        {"<s>:a\n<t>:{x|y", "Incorrect grammar. Subexpression not terminated on 't'"},
+        {"<s>:a[]", "Incorrect grammar. Subexpression is empty on 's'"},
+        {"<s>:a\"b", "Incorrect grammar. Literal string not terminated on 's'"},
+    };
+    for (const Fault& fault : faults) {
+        std::u16string grammar = Utf8ToUtf16(fault.grammar);
+        // The first rule refers to the faulty rule only when there are two.
+        if (grammar.find(u"<t>") != std::u16string::npos) grammar.replace(4, 1, u"a<t>");
+        TdiSyntaxParser p;
+        EXPECT_NO_THROW(LoadGrammar(p, grammar));
+        SetSource(p, u"ab");
+        try {
+            p.CheckLanguage();
+            ADD_FAILURE() << fault.grammar;
+        } catch (const EParserError& e) {
+            EXPECT_EQ(std::string(e.what()), fault.text);
+        }
+        EXPECT_FALSE(p.Parsing());
+    }
+    EXPECT_EQ(std::string(error_text::GrammarSubexpressionNotTerminated),
+              "Incorrect grammar. Subexpression not terminated on '%s'");
+    // A fault the parse never reaches is never raised.
+    EXPECT_EQ(Parse(u"<s>:{a|<bad>} \n<bad>:[x", u"a").Result, srCorrect);
+    // A reference to an unknown rule fails with an index error when reached.
+    EXPECT_THROW(Parse(u"<s>:<nowhere>", u"a"), Exception);
+}
+
+TEST_F(ParserTest, ClearWhileParsingIsRefused) {
+    struct Clearer {
+        TdiSyntaxParser* parser;
+        void NewNode(TNoTerminalNode&) { parser->Clear(); }
+    } clearer{&parser};
+    LoadGrammar(parser, u"<s>:<x>\n<x>:a");
+    parser.OnNewNode = MakeCallback<&Clearer::NewNode>(&clearer);
+    SetSource(parser, u"a");
+    try {
+        parser.CheckLanguage();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot clear parser when parsing");
+    }
+    EXPECT_FALSE(parser.Parsing());
+    parser.OnNewNode = {};
+    EXPECT_NO_THROW(parser.Clear());
+}
+
+TEST_F(ParserTest, DeepNestingFailsAsSyntaxErrorWithoutCrashing) {
+    LoadGrammar(parser, u"<s>:<e> \n<e>:{\"(\"<e>\")\"|@}");
+    std::u16string deep(50000, u'(');
+    deep += u'a';
+    deep.append(50000, u')');
+    SetSource(parser, deep);
+    TParsingResults r = parser.CheckLanguage();
+    EXPECT_EQ(r.Result, srIncorrect);
+    EXPECT_GT(r.MaxInputPos, 1);
+    EXPECT_LT(r.MaxInputPos, 50000);
+    EXPECT_FALSE(parser.Parsing());
+    // Nesting well inside the cap still parses, and the parser stays usable.
+    std::u16string fine(300, u'(');
+    fine += u'a';
+    fine.append(300, u')');
+    SetSource(parser, fine);
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+}
+
+TEST_F(ParserTest, CommentPairsWithPriorDelimitersAndRemarkEvents) {
+    LoadGrammar(parser, u"<s>:(@ ) ");
+    parser.Comments().Clear();
+    parser.Comments().Add(u"{", u"}");
+    parser.Comments().Add(u"//", u"\r");
+    parser.Comments().Add(u"#", u"#").PriorDelims = u" ";
+    parser.OnExtractRemark = MakeCallback<&Recorder::Remark>(&rec);
+    // The "//" comment ends at the CR; the LF is left to the blank. "#" counts only after a space.
+    SetSource(parser, u"a//x\r\nb #c# d");
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"remark 2,5", "remark 9,11"}));
+    // Behind a letter "#" is no comment opener, and "#" is no letter.
+    EXPECT_EQ(Parse(u"<s>:(@ ) ", u"a#c#").Result, srOverFlow);
+}
+
+TEST_F(ParserTest, RemarkHandlerMayContinueOnRemarks) {
+    struct Skipper {
+        void Remark(TdiSyntaxParser& p, int32_t start, int32_t final) {
+            std::u16string text = p.Input().substr(static_cast<size_t>(start - 1), static_cast<size_t>(final - start + 1));
+            if (text == u"{off}") p.SetContinueOnRemarks(true);
+            if (text == u"{on}") p.SetContinueOnRemarks(false);
+        }
+    } skipper;
+    LoadGrammar(parser, u"<s>:(@ ) ");
+    parser.OnExtractRemark = MakeCallback<&Skipper::Remark>(&skipper);
+    SetSource(parser, u"a {off} 1 2 3 {on} b");
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    try {
+        parser.SetContinueOnRemarks(true);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), error_text::ContinueOnRemarksRefused);
+    }
+    EXPECT_THROW(parser.SetCurrentInputPos(1), Exception);
+    EXPECT_THROW(parser.SetCurrentMaxInputPos(1), Exception);
+    EXPECT_THROW(parser.SetInput(u"x"), Exception);
+    EXPECT_THROW(parser.IncludeInput(u"x"), Exception);
+}
+
+// An include directive in a comment switches the parse to the included text.
+struct Includer {
+    std::u16string text;
+    int asked = 0;
+    void Remark(TdiSyntaxParser& p, int32_t start, int32_t final) {
+        if (p.Input().substr(static_cast<size_t>(start - 1), 3) == u"{i ") p.IncludeInput(u"inc");
+    }
+    void Supply(TdiSyntaxParser&, std::u16string_view name, std::u16string& buffer, void*& info) {
+        ++asked;
+        buffer = text;
+        info = this;
+    }
+};
+
+TEST_F(ParserTest, IncludedTextIsReadToItsOwnEnd) {
+    for (std::u16string included : {std::u16string(u"klmnopqrstuvw "), std::u16string(u"k ")}) {
+        Includer includer{included};
+        LoadGrammar(parser, u"<s>:(<l> ) \n<l>:@");
+        parser.OnExtractRemark = MakeCallback<&Includer::Remark>(&includer);
+        parser.OnIncludeInput = MakeCallback<&Includer::Supply>(&includer);
+        SetSource(parser, u"ab {i x} cd");
+        ASSERT_EQ(parser.CheckLanguage().Result, srCorrect) << Utf8(included);
+        std::string letters;
+        for (int i = 0; i < parser.Node()->Nodes.Count(); ++i) {
+            TNoTerminalNode* node = parser.Node()->GetItem(i);
+            letters += Utf8(node->InputToken());
+            EXPECT_EQ(node->Include() != nullptr, i >= 2 && i < parser.Node()->Nodes.Count() - 2);
+        }
+        std::string expected = "ab" + Utf8(included.substr(0, included.size() - 1)) + "cd";
+        EXPECT_EQ(letters, expected);
+        EXPECT_EQ(includer.asked, 1);
+        EXPECT_EQ(parser.Includes().Count(), 1);
+        EXPECT_EQ(parser.Includes().GetItem(0)->InfoObject, &includer);
+        EXPECT_EQ(parser.SavedInputCount(), 0);
+        EXPECT_EQ(parser.CurrentInclude(), nullptr);
+    }
+}
+
+TEST_F(ParserTest, RebuildFromNodesRewritesTextAndMovesSpans) {
+    struct Renamer {
+        std::u16string Change(TNoTerminalNode& node) {
+            std::u16string token = node.InputToken();
+            return token == u"a" ? u"alpha" : token;
+        }
+    } renamer;
+    LoadGrammar(parser, u"<s>:<w>[( <w>)] \n<w>:(@)");
+    parser.NoTerminals()[1]->OnNodeStringChange = MakeCallback<&Renamer::Change>(&renamer);
+    SetSource(parser, u"a bb a");
+    ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(Utf8(parser.RebuildFromNodes()), "alpha bb alpha\r\n");
+    TNoTerminalNode* root = parser.Node();
+    // The root starts where the first changed node ends: it stretches, it does not move.
+    EXPECT_EQ(root->InputInitialPos(), 1);
+    EXPECT_EQ(root->InputFinalPos(), 16);
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"w=alpha", "w=bb", "w=alpha"}));
+    EXPECT_EQ(root->GetItem(2)->InputInitialPos(), 10);
+    EXPECT_EQ(parser.FindNodeByPosition(12), root->GetItem(2));
+    try {
+        parser.FindNodeByPosition(17);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Tentativa de acessar uma posi\u00e7\u00e3o inexistente no fonte");
+    }
+}
+
+TEST_F(ParserTest, RelativePositionsAndNodeTextChange) {
+    ASSERT_EQ(Parse(u"<s>:<p> \n<p>:x<w>\n<w>:(@)", u"xab").Result, srCorrect);
+    TNoTerminalNode* w = parser.Node()->GetItem(0)->GetItem(0);
+    EXPECT_EQ(w->InitialPos(), 2);
+    EXPECT_EQ(w->FinalPos(), 3);
+    w->SetFinalPos(2);
+    EXPECT_EQ(w->InputFinalPos(), 2);
+    w->SetTokenLenght(2);
+    w->ChangeNodeString(u"zzzz");
+    EXPECT_EQ(Utf8(parser.Input()), "xzzzz\r\n");
+    EXPECT_EQ(w->InputFinalPos(), 5);
+    EXPECT_EQ(parser.Node()->GetItem(0)->InputFinalPos(), 5);
+    EXPECT_EQ(parser.Node()->InputFinalPos(), 7);
+}
+
+TEST(ParserFreeRoutines, RowAndColumnFromOffset) {
+    TStringList lines;
+    lines.Add(u"ab");
+    lines.Add(u"c");
+    struct Case {
+        int32_t offset, row, col;
+    };
+    for (Case c : {Case{0, 1, 1}, Case{3, 1, 2}, Case{4, 2, 1}, Case{7, 3, 1}, Case{2, 1, 2}, Case{6, 2, 1}}) {
+        int32_t row = 0, col = 0;
+        GetRowColFromStrings(lines, c.offset, row, col);
+        EXPECT_EQ(row, c.row) << c.offset;
+        EXPECT_EQ(col, c.col) << c.offset;
+    }
+    TStringList withEmpty;
+    withEmpty.Add(u"");
+    withEmpty.Add(u"x");
+    int32_t row = 0, col = 0;
+    GetRowColFromStrings(withEmpty, 1, row, col);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 0);
+}
+
+TEST(ParserFreeRoutines, LineAndColumnAgreeWithAForwardWalkInBothDirections) {
+    TStringList lines;
+    lines.SetText(u"ab\r\n\r\ncde\r\nf");
+    std::u16string text = lines.Text();
+    int32_t n = static_cast<int32_t>(text.size());
+    // The forward walk: a line feed passed moves to column 1 of the next line.
+    std::vector<std::pair<int32_t, int32_t>> forward(static_cast<size_t>(n + 2));
+    int32_t line = 1, column = 1;
+    for (int32_t p = 1; p <= n + 1; ++p) {
+        forward[static_cast<size_t>(p)] = {line, column};
+        if (0 < p && p < n && text[static_cast<size_t>(p - 1)] == u'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    // Visiting positions backwards must give the same answers.
+    for (int32_t p = n + 1; p >= 1; --p) {
+        int32_t l = 0, c = 0;
+        GetLineColFromPosition(lines, p, l, c);
+        EXPECT_EQ(std::make_pair(l, c), forward[static_cast<size_t>(p)]) << p;
+    }
+}
+
+TEST(ParserFreeRoutines, IsSameTextFoldsCase) {
+    EXPECT_TRUE(IsSameText(u"Begin", u"bEGIN"));
+    EXPECT_TRUE(IsSameText(u"\u00c9t\u00e9", u"\u00e9T\u00c9"));
+    EXPECT_FALSE(IsSameText(u"ab", u"abc"));
+}
+
+TEST_F(ParserTest, TestInputString) {
+    SetSource(parser, u"Hello");
+    EXPECT_TRUE(parser.TestInputString(2, u"ELL", false));
+    EXPECT_FALSE(parser.TestInputString(2, u"ELL", true));
+    EXPECT_TRUE(parser.TestInputString(2, u"ell", true));
+    EXPECT_FALSE(parser.TestInputString(6, u"\r\nx", true));
+}
+
+TEST_F(ParserTest, CheckExpressionBuildsNoTree) {
+    struct Counter {
+        int nodes = 0;
+        void New(TNoTerminalNode&) { ++nodes; }
+    } counter;
+    ASSERT_EQ(Parse(u"<s>:<w> \n<w>:(@)", u"abc").Result, srCorrect);
+    parser.OnNewNode = MakeCallback<&Counter::New>(&counter);
+    TParsingResults r = parser.CheckExpression();
+    EXPECT_EQ(r.Result, srCorrect);
+    EXPECT_EQ(counter.nodes, 0);
+    EXPECT_EQ(parser.Node()->Nodes.Count(), 1);  // the tree of the last CheckLanguage stays
+    EXPECT_GT(parser.Effort(), 0);
+}
+
+}  // namespace
+}  // namespace dral
