@@ -53,6 +53,10 @@
     X(MethodNotDefined, "Method '%s' was not defined")\
     /* (end of instruction set) */                                                         \
     /* --- class registry, members and default instances --- */                                \
+    X(InvalidTypeInfoAddEnumeration, "Invalid type information on call to AddEnumeration")    \
+    X(VariableUnassignedOrNotVariant, "Variable is unassigned or not a variant")              \
+    X(InvalidDefaultInstance, "Invalid diVariru default instance")                             \
+    X(UndefinedDefaultInstanceClass, "Undefined default instance class '%s'")                  \
     /* (end of class registry, members and default instances) */                           \
     /* --- symbol information and script unit --- */                                           \
     /* (end of symbol information and script unit) */                                      \

@@ -2,12 +2,22 @@
 #include "engine/core/object_handles.h"
 
 #include "engine/core/value_conversions.h"
+#include "platform/rt/object.h"
 
 namespace dral {
 
 namespace {
 
-ObjectHandleTable g_table;
+// Objects are the run-time type layer's live objects; a void* handed in must be an rt::Object*.
+void* ResolveLiveObject(std::int64_t handle) {
+    return rt::ObjectTable::resolve(static_cast<rt::Handle>(handle));
+}
+
+std::int64_t LiveObjectHandle(const void* object) {
+    return static_cast<std::int64_t>(rt::ObjectTable::handleAt(static_cast<const rt::Object*>(object)));
+}
+
+ObjectHandleTable g_table{&ResolveLiveObject, &LiveObjectHandle};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Objects and classes travel in script values as 64-bit integer handles (kind varInt64), never
-// as addresses. The live-object table of the run-time type layer installs itself here; until it
-// does, no handle resolves (every object read from a value is nil) and objects get handle 0.
+// as addresses. The run-time type layer's live-object table is installed from the start: objects
+// are rt::Object (pass them as rt::Object* when they travel as void*), stale handles resolve to
+// nil. Tests may install another table; one with empty entries resolves nothing.
 #pragma once
 
 #include <cstdint>

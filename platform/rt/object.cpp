@@ -13,6 +13,7 @@ struct Table {
     std::mutex mutex;
     Handle next = kFirstHandle;
     std::unordered_map<Handle, Object*> live;
+    std::unordered_map<const Object*, Handle> byAddress;
 };
 
 Table& table() {
@@ -25,6 +26,7 @@ Handle enter(Object* object) {
     std::lock_guard lock(t.mutex);
     Handle handle = t.next++;
     t.live.emplace(handle, object);
+    t.byAddress[object] = handle;
     return handle;
 }
 
@@ -38,6 +40,7 @@ Object::~Object() {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     t.live.erase(handle_);
+    t.byAddress.erase(this);
 }
 
 const ClassType& Object::rtClass() const { return classOf<Object>(); }
@@ -48,6 +51,13 @@ Object* ObjectTable::resolve(Handle handle) {
     std::lock_guard lock(t.mutex);
     auto found = t.live.find(handle);
     return found == t.live.end() ? nullptr : found->second;
+}
+
+Handle ObjectTable::handleAt(const Object* address) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    auto found = t.byAddress.find(address);
+    return found == t.byAddress.end() ? kNilHandle : found->second;
 }
 
 std::size_t ObjectTable::liveCount() {

@@ -38,6 +38,9 @@ class ObjectTable {
 public:
     // The live object with that handle, or nullptr for nil, unknown and freed handles.
     static Object* resolve(Handle handle);
+    // The handle of the live object at that address; nil for any other address. The address is
+    // only compared, never followed, so any pointer may be asked about.
+    static Handle handleAt(const Object* address);
     static std::size_t liveCount();
 };
 
