@@ -2,6 +2,8 @@
 #include "platform/ustring.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -31,10 +33,20 @@ std::int32_t CheckedLength(std::size_t length) {
 
 UStringRep* UStringRep::Empty() { return &g_empty_rep.header; }
 
+namespace {
+
+std::size_t BytesFor(std::int32_t capacity) {
+    return sizeof(UStringRep) + (static_cast<std::size_t>(capacity) + 1) * sizeof(char16_t);
+}
+
+}  // namespace
+
+// Reps live in malloc'd blocks so that a rep held once can grow with realloc, which moves large
+// blocks by remapping pages instead of copying them.
 UStringRep* UStringRep::Allocate(std::int32_t length, std::int32_t capacity) {
     if (capacity == 0) return Empty();
-    std::size_t bytes = sizeof(UStringRep) + (static_cast<std::size_t>(capacity) + 1) * sizeof(char16_t);
-    void* memory = ::operator new(bytes);
+    void* memory = std::malloc(BytesFor(capacity));
+    if (memory == nullptr) throw std::bad_alloc();
     auto* rep = new (memory) UStringRep{1, length, capacity, 0};
     rep->Data()[length] = 0;
     return rep;
@@ -42,8 +54,21 @@ UStringRep* UStringRep::Allocate(std::int32_t length, std::int32_t capacity) {
 
 void UStringRep::Free(UStringRep* rep) {
     rep->~UStringRep();
-    ::operator delete(static_cast<void*>(rep));
+    std::free(rep);
 }
+
+namespace {
+
+// Grows a rep that exactly one string holds; returns the (possibly moved) rep.
+UStringRep* Grow(UStringRep* rep, std::int32_t capacity) {
+    void* memory = std::realloc(static_cast<void*>(rep), BytesFor(capacity));
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* grown = static_cast<UStringRep*>(memory);
+    grown->capacity = capacity;
+    return grown;
+}
+
+}  // namespace
 
 UString::UString(const char16_t* text)
     : UString(text, CheckedLength(std::char_traits<char16_t>::length(text))) {}
@@ -96,6 +121,22 @@ UString& UString::Append(const char16_t* text, size_type length) {
     if (old_length > 0) {
         std::int64_t grown = static_cast<std::int64_t>(new_length) + new_length / 2 + 8;
         capacity = static_cast<std::int32_t>(std::min<std::int64_t>(grown, kMaxLength));
+    }
+    if (rep_->refs == 1) {
+        const char16_t* old_data = rep_->Data();
+        if (std::less_equal<const char16_t*>()(old_data, text) &&
+            std::less<const char16_t*>()(text, old_data + old_length)) {
+            // Appending a part of itself: keep the offset, the block may move.
+            std::ptrdiff_t offset = text - old_data;
+            rep_ = Grow(rep_, capacity);
+            text = rep_->Data() + offset;
+        } else {
+            rep_ = Grow(rep_, capacity);
+        }
+        std::memmove(rep_->Data() + old_length, text, static_cast<std::size_t>(length) * sizeof(char16_t));
+        rep_->length = new_length;
+        rep_->Data()[new_length] = 0;
+        return *this;
     }
     UStringRep* fresh = UStringRep::Allocate(new_length, capacity);
     std::memcpy(fresh->Data(), rep_->Data(), static_cast<std::size_t>(old_length) * sizeof(char16_t));

@@ -138,7 +138,9 @@ UString KindName(TVarType kind) {
     }
     if (kind & varByRef) return u"ByRef " + KindName(kind & ~varByRef);
     if (kind & varArray) return u"Array " + KindName(kind & ~varArray);
-    return UString::FromLatin1("$" + std::to_string(kind));
+    UString name(u"$");
+    name.Append(IntToStr(kind));
+    return name;
 }
 
 double ScriptValueAsDouble(const ScriptValue& value) {
@@ -340,7 +342,6 @@ double StrVal(std::u16string_view s) {
     return value;
 }
 
-double StrVal(const UString& s) { return StrVal(s.View()); }
 
 namespace {
 

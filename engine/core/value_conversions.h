@@ -52,7 +52,6 @@ std::uint32_t VariantToSet(const ScriptValue& v, const EnumNameLookup& element_t
 std::uint32_t VarToSet(const ScriptValue& v, const EnumNameLookup& element_type = {});
 
 // The number at the start of a text that may use a decimal comma; 0 when there is none.
-double StrVal(const UString& s);
 double StrVal(std::u16string_view s);
 
 // Diagnostic text: kind prefix ("Integer:") and the value's text; "(unknown)" when the text

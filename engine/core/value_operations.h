@@ -1,8 +1,10 @@
 // Operators on script values: comparison, arithmetic, concatenation and the 32-bit integer
-// operators. Operands arrive dereferenced. Two 32-bit integers take an inline fast path; every
-// other pairing goes to the out-of-line rules (see engine/core/README.md for the table).
+// operators. Operands arrive dereferenced. Two 32-bit integers (and two doubles with a finite
+// result) take an inline fast path; every other pairing goes to the out-of-line rules listed
+// in engine/core/README.md.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/value.h"
@@ -20,6 +22,10 @@ std::int64_t IntegerOperandSlow(const ScriptValue& v);
 
 inline bool BothIntegers(const ScriptValue& a, const ScriptValue& b) {
     return a.Kind() == varInteger && b.Kind() == varInteger;
+}
+
+inline bool BothDoubles(const ScriptValue& a, const ScriptValue& b) {
+    return a.Kind() == varDouble && b.Kind() == varDouble;
 }
 
 // The operand of an integer operator: the value as a float, rounded ties-to-even, as 64 bits.
@@ -61,18 +67,30 @@ inline ScriptValue ScriptValueAdd(const ScriptValue& a, const ScriptValue& b) {
     std::int32_t r;
     if (value_detail::BothIntegers(a, b) && !__builtin_add_overflow(a.IntegerPayload(), b.IntegerPayload(), &r))
         return ScriptValue::Integer(r);
+    if (value_detail::BothDoubles(a, b)) {
+        double d = a.DoublePayload() + b.DoublePayload();
+        if (std::isfinite(d)) return ScriptValue::Double(d);
+    }
     return value_detail::ArithmeticSlow(a, b, value_detail::Arithmetic::Add);
 }
 inline ScriptValue ScriptValueSubtract(const ScriptValue& a, const ScriptValue& b) {
     std::int32_t r;
     if (value_detail::BothIntegers(a, b) && !__builtin_sub_overflow(a.IntegerPayload(), b.IntegerPayload(), &r))
         return ScriptValue::Integer(r);
+    if (value_detail::BothDoubles(a, b)) {
+        double d = a.DoublePayload() - b.DoublePayload();
+        if (std::isfinite(d)) return ScriptValue::Double(d);
+    }
     return value_detail::ArithmeticSlow(a, b, value_detail::Arithmetic::Subtract);
 }
 inline ScriptValue ScriptValueMultiply(const ScriptValue& a, const ScriptValue& b) {
     std::int32_t r;
     if (value_detail::BothIntegers(a, b) && !__builtin_mul_overflow(a.IntegerPayload(), b.IntegerPayload(), &r))
         return ScriptValue::Integer(r);
+    if (value_detail::BothDoubles(a, b)) {
+        double d = a.DoublePayload() * b.DoublePayload();
+        if (std::isfinite(d)) return ScriptValue::Double(d);
+    }
     return value_detail::ArithmeticSlow(a, b, value_detail::Arithmetic::Multiply);
 }
 // Real division: always a Double.

@@ -28,6 +28,13 @@ TEST(UString, AppendGrowsInPlaceOnlyWhenHeldOnce) {
     EXPECT_EQ(s, u"abcdefg");
     s.Append(s);
     EXPECT_EQ(s, u"abcdefgabcdefg");
+    // A part of itself while the rep must grow (and may move).
+    UString t(u"0123456789");
+    t.Append(u"!");
+    while (t.Length() < t.Rep()->capacity) t.Append(u'.');
+    t.Append(t.Data() + 2, 3);
+    EXPECT_EQ(t.Substring(t.Length() - 3, 3), u"234");
+    EXPECT_EQ(t.Substring(0, 4), u"0123");
 }
 
 TEST(UString, ComparesByCodeUnit) {

@@ -6,6 +6,8 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/value_operations.h"
+#include "platform/exception.h"
 
 namespace dral {
 namespace {
@@ -46,6 +48,38 @@ TEST(ScriptValueBasics, ReferenceToReferenceRefersToFinalCell) {
     EXPECT_EQ(VarToInteger(cell), 7);
     EXPECT_EQ(VarToInteger(DerefValue(second)), 7);
     EXPECT_EQ(VarToInteger(DerefValue(cell)), 7);
+}
+
+TEST(ScriptValueBasics, InPlaceAppendLeavesSharedCopiesAlone) {
+    ScriptValue s = StringToScriptValue(u"ab");
+    ScriptValue copy = s;
+    ScriptValueAddInPlace(s, StringToScriptValue(u"c"));
+    ScriptValueAddInPlace(s, s);
+    ScriptValueConcatInPlace(s, IntToScriptValue(1));
+    EXPECT_EQ(VarToStr(s), u"abcabc1");
+    EXPECT_EQ(VarToStr(copy), u"ab");
+    ScriptValue number = IntToScriptValue(2);
+    ScriptValueAddInPlace(number, IntToScriptValue(3));
+    EXPECT_EQ(VarContent(number), u"Integer:5");
+}
+
+TEST(ScriptValueBasics, MultiDimensionalArraysWithLowBounds) {
+    ScriptValue grid = MakeScriptArray({{1, 2}, {-1, 3}});  // [1..2, -1..1]
+    std::int32_t corner[] = {2, 1};
+    ScriptArrayPut(grid, corner, IntToScriptValue(9));
+    EXPECT_EQ(VarToInteger(ScriptArrayGet(grid, corner)), 9);
+    EXPECT_EQ(ScriptArrayLow(grid), 1);
+    EXPECT_EQ(ScriptArrayHigh(grid), 2);
+    EXPECT_EQ(ScriptValueLength(grid), 2);
+    std::int32_t outside[] = {2, 2};
+    std::int32_t too_few[] = {1};
+    EXPECT_THROW(ScriptArrayGet(grid, outside), EVariantBadIndexError);
+    EXPECT_THROW(ScriptArrayGet(grid, too_few), EVariantBadIndexError);
+    // An array holding itself as an element is a copy, not a cycle.
+    ScriptValue shared = grid;
+    ScriptArrayPut(grid, corner, grid);
+    EXPECT_EQ(VarToInteger(ScriptArrayGet(shared, corner)), 9);
+    EXPECT_TRUE(ScriptArrayGet(grid, corner).IsArray());
 }
 
 TEST(ScriptValueBasics, ConstantsAreInPlaceBeforeMain) {
