@@ -7,7 +7,7 @@
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/object_handles.h"
-#include "engine/core/source_position.h"
+#include "engine/core/simplified_code.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
 
@@ -56,6 +56,8 @@ TEST(SourcePosition, DecodesZeroBasedLineAndColumn) {
     std::int32_t wide_column = static_cast<std::int32_t>(0xFFF00001u);
     EXPECT_EQ(LineNumberFromDebugInfo(wide_column), 0);
     EXPECT_EQ(ColNumberFromDebugInfo(wide_column), 4094);
+    EXPECT_EQ(LineNumberFromInstruction(nullptr), -1);
+    EXPECT_EQ(ColNumberFromInstruction(nullptr), -1);
 }
 
 // A stand-in live-object table for the seam.
@@ -66,10 +68,12 @@ std::map<std::int64_t, void*>& FakeTable() {
 
 class ObjectHandles : public testing::Test {
 protected:
+    void SetUp() override { saved_ = CurrentObjectHandleTable(); }
     void TearDown() override {
-        InstallObjectHandleTable({});
+        InstallObjectHandleTable(saved_);
         FakeTable().clear();
     }
+    ObjectHandleTable saved_;
     static void InstallFake() {
         InstallObjectHandleTable(
             {[](std::int64_t handle) -> void* {
@@ -84,7 +88,8 @@ protected:
     }
 };
 
-TEST_F(ObjectHandles, WithoutATableNothingResolves) {
+TEST_F(ObjectHandles, AnEmptyTableResolvesNothing) {
+    InstallObjectHandleTable({});
     int object = 0;
     EXPECT_EQ(VarContent(ObjectToVar(&object)), u"0");
     EXPECT_EQ(VarToObject(Int64ToScriptValue(kFirstObjectHandle)), nullptr);
