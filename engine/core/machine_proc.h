@@ -26,6 +26,21 @@ struct TGenericProc {
     friend bool operator==(const TGenericProc&, const TGenericProc&) = default;
 };
 
+// The same pair retyped to the parameterless procedure type (never called through that type).
+inline TGenericProc GenericProc(const TMachineProc& proc) {
+    return {reinterpret_cast<TGenericProc::Code>(proc.code), proc.target};
+}
+
+// A callback counts as assigned when its code is set. The target may rightly be null: free
+// routines bound with MakeMachineProc<f>() have none, and requiring one would make every library
+// routine look unassigned.
+inline bool AssignedMethod(const TMachineProc& m) { return m.code != nullptr; }
+inline bool AssignedMethod(const TGenericProc& m) { return m.code != nullptr; }
+
+// Same code and same target.
+inline bool SameMethod(const TMachineProc& a, const TMachineProc& b) { return a == b; }
+inline bool SameMethod(const TGenericProc& a, const TGenericProc& b) { return a == b; }
+
 // Binds a member function `void T::f(TdiVirtualMachine&)` of `target` as a machine callback:
 //   MakeMachineProc<&TFoo::GetBar>(foo)
 template <auto Method, class T>

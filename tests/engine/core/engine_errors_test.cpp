@@ -6,7 +6,10 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_proc.h"
 #include "engine/core/object_handles.h"
+#include "engine/core/type_names.h"
+#include "platform/rt/type_of.h"
 #include "engine/core/simplified_code.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
@@ -58,6 +61,34 @@ TEST(SourcePosition, DecodesZeroBasedLineAndColumn) {
     EXPECT_EQ(ColNumberFromDebugInfo(wide_column), 4094);
     EXPECT_EQ(LineNumberFromInstruction(nullptr), -1);
     EXPECT_EQ(ColNumberFromInstruction(nullptr), -1);
+}
+
+struct Counter {
+    int calls = 0;
+    void Tick(TdiVirtualMachine&) { ++calls; }
+};
+
+void FreeRoutine(TdiVirtualMachine&) {}
+
+TEST(MethodPointers, AssignedAndSame) {
+    Counter a, b;
+    TMachineProc bound = MakeMachineProc<&Counter::Tick>(&a);
+    TMachineProc free_routine = MakeMachineProc<&FreeRoutine>();
+    EXPECT_TRUE(AssignedMethod(bound));
+    EXPECT_TRUE(AssignedMethod(free_routine)) << "free routines have no target but are assigned";
+    EXPECT_FALSE(AssignedMethod(TMachineProc{}));
+    EXPECT_TRUE(SameMethod(bound, MakeMachineProc<&Counter::Tick>(&a)));
+    EXPECT_FALSE(SameMethod(bound, MakeMachineProc<&Counter::Tick>(&b)));
+    TGenericProc generic = GenericProc(bound);
+    EXPECT_EQ(generic.target, &a);
+    EXPECT_TRUE(SameMethod(generic, GenericProc(bound)));
+    EXPECT_TRUE(AssignedMethod(generic));
+}
+
+TEST(TypeNames, DescriptorNamesAsText) {
+    EXPECT_EQ(TypeInfoName(&rt::typeOf<double>()), u"Double");
+    EXPECT_EQ(TypeInfoName(nullptr), u"");
+    EXPECT_EQ(PropInfoName(nullptr), u"");
 }
 
 // A stand-in live-object table for the seam.
