@@ -20,30 +20,6 @@ inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ?
 
 }  // namespace
 
-// --- loop ---
-
-void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
-    TSimplifiedCode* code = FCurrentInstruction;
-    // Routine loops pass nil for both stops, so the extra tests of block loops cost a routine
-    // loop two register compares that always fail.
-    while (code && code != stopA && code != stopB) {
-        FNextInstruction = code->Next;
-        Step(code);
-        if (FAttention) [[unlikely]] Attend();
-        code = FCurrentInstruction = FNextInstruction;
-    }
-}
-
-void TdiVirtualMachine::RunGlobalCode() {
-    TSimplifiedCode* code = FScript.FirstInstruction();
-    FCurrentInstruction = code;
-    while (code && code->OpCode != inPrepare) {
-        FNextInstruction = code->Next;
-        Step(code);
-        code = FCurrentInstruction = FNextInstruction;
-    }
-}
-
 // --- pushes and stack shuffles ---
 
 inline void TdiVirtualMachine::_PushInteger(TSimplifiedCode* code) { Push() = code->Literal; }
@@ -336,6 +312,7 @@ inline void TdiVirtualMachine::_LoadStackValue(TSimplifiedCode* code) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FTempStackTop < n) StackUnderflow();
     if (FStackTop + n > kStackSize) StackOverflow();
+    ReserveSlots(FStackTop + n);
     for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop++] = FTempStack[--FTempStackTop];
 }
 
@@ -344,7 +321,8 @@ inline void TdiVirtualMachine::_LoadStackValue(TSimplifiedCode* code) {
 inline void TdiVirtualMachine::_Prepare(TSimplifiedCode* code) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
-    for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop + i] = NullValue;
+    ReserveSlots(FStackTop + n);
+    for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop + i].SetNull();
     FStackTop += n;
     FFrame.PrepareInstruction = code;
 }
@@ -352,6 +330,7 @@ inline void TdiVirtualMachine::_Prepare(TSimplifiedCode* code) {
 inline void TdiVirtualMachine::_GlobalPrepare(TSimplifiedCode* code) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
+    ReserveSlots(FStackTop + n);
     FStackTop += n;
 }
 
@@ -359,7 +338,7 @@ inline void TdiVirtualMachine::_Ret(TSimplifiedCode*) { FNextInstruction = nullp
 
 // --- the switch ---
 
-void TdiVirtualMachine::Step(TSimplifiedCode* code) {
+[[gnu::always_inline]] inline void TdiVirtualMachine::Step(TSimplifiedCode* code) {
     switch (code->OpCode) {
         case inPrepare: return _Prepare(code);
         case inPushInteger: return _PushInteger(code);
@@ -447,6 +426,30 @@ void TdiVirtualMachine::Step(TSimplifiedCode* code) {
     }
     // A code outside the set (damaged code) is reported like any failing instruction.
     InternalError(std::string_view(error_text::UnknownOperationCode));
+}
+
+// --- loop ---
+
+void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
+    TSimplifiedCode* code = FCurrentInstruction;
+    // Routine loops pass nil for both stops, so the extra tests of block loops cost a routine
+    // loop two register compares that always fail.
+    while (code && code != stopA && code != stopB) {
+        FNextInstruction = code->Next;
+        Step(code);
+        if (FAttention) [[unlikely]] Attend();
+        code = FCurrentInstruction = FNextInstruction;
+    }
+}
+
+void TdiVirtualMachine::RunGlobalCode() {
+    TSimplifiedCode* code = FScript.FirstInstruction();
+    FCurrentInstruction = code;
+    while (code && code->OpCode != inPrepare) {
+        FNextInstruction = code->Next;
+        Step(code);
+        code = FCurrentInstruction = FNextInstruction;
+    }
 }
 
 }  // namespace dral

@@ -19,6 +19,24 @@ std::u16string FoldName(std::u16string_view name) {
     return folded;
 }
 
+namespace {
+inline char16_t FoldUnit(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+}  // namespace
+
+std::size_t FoldedNameHash::operator()(std::u16string_view name) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char16_t c : name) h = (h ^ FoldUnit(c)) * 1099511628211ull;
+    return h;
+}
+
+bool FoldedNameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+    }
+    return true;
+}
+
 std::string_view StackTypeName(TStackType st) {
     static constexpr std::string_view kNames[] = {"stPendingOperators", "stIdentifierList",
                                                   "stContext", "stTempVariables"};
@@ -171,12 +189,12 @@ pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
     label->Name = name;
     TLabelSpec* raw = label.get();
     FLabels.push_back(std::move(label));
-    FLabelsByName.try_emplace(FoldName(name.View()), raw);
+    FLabelsByName.try_emplace(std::u16string(name.View()), raw);
     return raw;
 }
 
 pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
-    auto it = FLabelsByName.find(FoldName(name.View()));
+    auto it = FLabelsByName.find(name.View());
     return it == FLabelsByName.end() ? nullptr : it->second;
 }
 
@@ -242,14 +260,14 @@ void ScriptCode::OptimizeVarTest(std::int32_t varIndex, const UString& varName,
 // --- entry points ---
 
 TSimplifiedCode* ScriptCode::FindEntryPoint(const UString& name) const {
-    auto it = FEntryPoints.find(FoldName(name.View()));
+    auto it = FEntryPoints.find(name.View());
     return it == FEntryPoints.end() ? nullptr : it->second;
 }
 
 void ScriptCode::RebuildEntryPoints() {
     FEntryPoints.clear();
     for (TSimplifiedCode* code = FFirstInstruction; code; code = code->Next) {
-        if (code->OpCode == inPrepare) FEntryPoints.try_emplace(FoldName(code->vString.View()), code);
+        if (code->OpCode == inPrepare) FEntryPoints.try_emplace(std::u16string(code->vString.View()), code);
         if (code == FLastInstruction) break;
     }
 }

@@ -21,6 +21,17 @@ class TdiVirtualMachine;
 
 // Names of registries, routines and labels compare folding ASCII A-Z only.
 std::u16string FoldName(std::u16string_view name);
+// Hash and equality that fold while they look, so lookups by name allocate nothing.
+struct FoldedNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const;
+};
+struct FoldedNameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+template <class T>
+using FoldedNameMap = std::unordered_map<std::u16string, T, FoldedNameHash, FoldedNameEqual>;
 
 enum TStackType : std::uint8_t {
     stPendingOperators = 0,
@@ -159,8 +170,8 @@ private:
     std::int32_t FCodeLine = -1;
     std::unique_ptr<TStackElement> FStack[kStackTypeCount];
     std::vector<std::unique_ptr<TLabelSpec>> FLabels;
-    std::unordered_map<std::u16string, TLabelSpec*> FLabelsByName;
-    std::unordered_map<std::u16string, TSimplifiedCode*> FEntryPoints;
+    FoldedNameMap<TLabelSpec*> FLabelsByName;
+    FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;
     bool FSolvedAddressing = false;
     bool FExpandedDebugInfo = false;

@@ -42,6 +42,13 @@ TdiVirtualMachine::~TdiVirtualMachine() {
     if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
 }
 
+void TdiVirtualMachine::RaiseMark(std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(kStackSize)) StackOverflow();
+    // Some slack so that a growing stack does not take this path on every push.
+    constexpr std::int32_t kSlack = 64;
+    FStackMark = index + 1 + kSlack < kStackSize ? index + 1 + kSlack : kStackSize;
+}
+
 void TdiVirtualMachine::StackOverflow() { RaiseRuntimeError(std::string_view(error_text::StackOverflow)); }
 void TdiVirtualMachine::StackUnderflow() {
     RaiseRuntimeError(std::string_view(error_text::StackUnderflow));
@@ -114,15 +121,16 @@ void TdiVirtualMachine::Clear() {
     FWithObjectSet = false;
     FWithObject = nullptr;
     FTempStackTop = 0;
+    FStackMark = kStackSize;
     ClearStackFrom(0);
     for (ScriptValue& slot : FTempStack) slot.Clear();
 }
 
 void TdiVirtualMachine::ClearStackFrom(std::int32_t first) {
     if (first < 0) first = 0;
-    for (std::int32_t i = first; i < kStackSize; ++i) {
-        if (!FProcStack[i].IsNull()) FProcStack[i].SetNull();
-    }
+    if (first >= FStackMark) return;
+    for (std::int32_t i = first; i < FStackMark; ++i) FProcStack[i].SetNull();
+    FStackMark = first;
 }
 
 void TdiVirtualMachine::Halt() {
@@ -315,11 +323,13 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
     try {
         if (nested) {
             FStackTop = FFrame.OutputBase;
+            ReserveSlots(FStackTop);
         } else {
             DoRunningChanged();
             if (InitializeStack()) ClearStackFrom(globals);
             if (FInitialized) {
                 FStackTop = FInitialStackTop;
+                ReserveSlots(FStackTop);
             } else {
                 FStackTop = 0;
                 InitializeScript(false);
@@ -375,10 +385,12 @@ ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
     try {
         if (nested) {
             FStackTop = FFrame.OutputBase;
+            ReserveSlots(FStackTop);
         } else {
             if (InitializeStack()) ClearStackFrom(globals);
             if (FInitialized) {
                 FStackTop = FInitialStackTop;
+                ReserveSlots(FStackTop);
             } else {
                 FStackTop = 0;
                 InitializeScript(false);

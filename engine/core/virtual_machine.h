@@ -148,6 +148,7 @@ private:
     TSimplifiedCode* FCurrentInstruction = nullptr;
     TSimplifiedCode* FNextInstruction = nullptr;
     std::int32_t FStackTop = 0;
+    std::int32_t FStackMark = 0;
     // Non-zero while any per-step work is due (auto-pause, paused, exec hook), so a plain run
     // pays one test per instruction.
     std::uint32_t FAttention = 0;
@@ -206,18 +207,25 @@ private:
     void RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result);
 
     // Stack helpers: every slot access is checked, so damaged or runaway code raises
-    // "Stack overflow" instead of touching memory outside the stack.
+    // "Stack overflow" instead of touching memory outside the stack. The check compares with
+    // FStackMark, below which every slot ever written lies (slots at or above it are Null), so
+    // clearing the stack after a run touches only the slots in use.
     [[noreturn]] static void StackOverflow();
     [[noreturn]] static void StackUnderflow();
+    void RaiseMark(std::int32_t index);
     ScriptValue& Slot(std::int32_t index) {
-        if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(kStackSize))
-            [[unlikely]] StackOverflow();
+        if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(FStackMark))
+            [[unlikely]] RaiseMark(index);
         return FProcStack[index];
     }
     ScriptValue& Local(const TSimplifiedCode* code) { return Slot(FFrame.StackBase + code->vInteger); }
     ScriptValue& Push() {
-        if (FStackTop >= kStackSize) [[unlikely]] StackOverflow();
+        if (FStackTop >= FStackMark) [[unlikely]] RaiseMark(FStackTop);
         return FProcStack[FStackTop++];
+    }
+    // Makes slots below `end` usable (end may be kStackSize at most).
+    void ReserveSlots(std::int32_t end) {
+        if (end > FStackMark) [[unlikely]] RaiseMark(end - 1);
     }
     void NeedValues(std::int32_t n) const {
         if (FStackTop < n) [[unlikely]] StackUnderflow();
