@@ -312,6 +312,9 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
             FStackTop = savedTop;
         } else {
             FNextInstruction = nullptr;
+            // An error leaves the arguments and evaluation values behind; drop them so that the
+            // stack top stays below the cleared slots.
+            FStackTop = FInitialized ? FInitialStackTop : 0;
             if (InitializeStack()) ClearStackFrom(globals);
             FCurrentOleObject = NullValue;
             FRunning = false;
@@ -378,8 +381,9 @@ ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
     auto after = [&] {
         if (nested) {
             FStackTop = savedTop;
-        } else if (InitializeStack()) {
-            ClearStackFrom(globals);
+        } else {
+            FStackTop = FInitialized ? FInitialStackTop : 0;
+            if (InitializeStack()) ClearStackFrom(globals);
         }
     };
     try {
