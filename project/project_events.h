@@ -6,8 +6,8 @@
 
 namespace dral {
 
-// FIXME: the engine's script value; align this name with engine/core/value.h once it exists.
-class Variant;
+// The engine's script value (engine/core/value.h); only passed through by reference here.
+class ScriptValue;
 
 // One log line.
 struct TProjectLogEvent {
@@ -22,12 +22,12 @@ struct TProjectLogEvent {
 
 // A script has written the property `key`; `value` is the script value it passed in.
 struct TProjectDataChangedEvent {
-    using Code = void (*)(void* target, void* sender, std::string_view key, const Variant& value);
+    using Code = void (*)(void* target, void* sender, std::string_view key, const ScriptValue& value);
     Code code = nullptr;
     void* target = nullptr;
 
     explicit operator bool() const { return code != nullptr; }
-    void operator()(void* sender, std::string_view key, const Variant& value) const {
+    void operator()(void* sender, std::string_view key, const ScriptValue& value) const {
         code(target, sender, key, value);
     }
     friend bool operator==(const TProjectDataChangedEvent&, const TProjectDataChangedEvent&) = default;
@@ -54,7 +54,7 @@ TProjectLogEvent MakeLogEvent(T* target) {
 
 template <auto Method, class T>
 TProjectDataChangedEvent MakeDataChangedEvent(T* target) {
-    return {[](void* self, void* sender, std::string_view key, const Variant& value) {
+    return {[](void* self, void* sender, std::string_view key, const ScriptValue& value) {
                 (static_cast<T*>(self)->*Method)(sender, key, value);
             },
             target};
