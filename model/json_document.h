@@ -92,6 +92,7 @@ inline void WriteMember(JsonWriter& w, std::string_view key, bool value) { w.Key
 inline void WriteMember(JsonWriter& w, std::string_view key, int32_t value) { w.Key(key).Integer(value); }
 inline void WriteMember(JsonWriter& w, std::string_view key, int64_t value) { w.Key(key).Integer(value); }
 inline void WriteMember(JsonWriter& w, std::string_view key, uint32_t value) { w.Key(key).Unsigned(value); }
+inline void WriteMember(JsonWriter& w, std::string_view key, double value) { w.Key(key).Real(value); }
 inline void WriteMember(JsonWriter& w, std::string_view key, const JsonDateTime& value) { w.Key(key).DateTime(value); }
 void WriteMember(JsonWriter& w, std::string_view key, const std::vector<std::string>& values);
 

@@ -1,7 +1,12 @@
 // Compact ASCII JSON writer.
 #include "model/json_writer.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "platform/format_settings.h"
+#include "platform/number_text.h"
+#include "platform/utf.h"
 
 namespace dral {
 
@@ -155,6 +160,40 @@ JsonWriter& JsonWriter::Unsigned(uint64_t value) {
     BeforeValue();
     text_ += std::to_string(value);
     return *this;
+}
+
+JsonWriter& JsonWriter::Real(double value) {
+    if (!std::isfinite(value)) return Null();
+    BeforeValue();
+    // JSON numbers never follow the regional settings.
+    static const FormatSettings invariant;
+    text_ += Utf16ToUtf8(FloatToStr(value, invariant).View());
+    return *this;
+}
+
+bool TryJsonDateTimeFromDateTime(TDateTime value, JsonDateTime& parts) {
+    TDateTime first = 0, last = 0;
+    TryEncodeDate(1, 1, 1, first);
+    TryEncodeDate(9999, 12, 31, last);
+    // Guards the decoding below against values far outside any calendar date.
+    if (!std::isfinite(value) || value <= first - 1 || value >= last + 1) return false;
+    JsonDateTime p;
+    DecodeDate(value, p.year, p.month, p.day);
+    if (p.year == 0) return false;  // rounded across the first or last day
+    DecodeTime(value, p.hour, p.minute, p.second, p.millisecond);
+    parts = p;
+    return true;
+}
+
+bool TryDateTimeFromJsonDateTime(const JsonDateTime& p, TDateTime& value) {
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(p.year, p.month, p.day, date) ||
+        !TryEncodeTime(p.hour, p.minute, p.second, p.millisecond, time)) {
+        return false;
+    }
+    // Before 1899-12-30 the fraction still counts forward from midnight of the day.
+    value = date >= 0 ? date + time : date - time;
+    return true;
 }
 
 JsonWriter& JsonWriter::DateTime(const JsonDateTime& v) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/date_time.h"
+
 namespace dral {
 
 // A date-time as stored, taken as UTC: written as "2023-03-20T14:05:09.123Z".
@@ -23,6 +25,12 @@ struct JsonDateTime {
     friend bool operator==(const JsonDateTime&, const JsonDateTime&) = default;
 };
 
+// Between the stored date-time value and its parts, without any time-zone conversion.
+// A value outside the years 1..9999 gives nothing.
+bool TryJsonDateTimeFromDateTime(TDateTime value, JsonDateTime& parts);
+// Invalid parts (month 13, February 30 ...) give nothing.
+bool TryDateTimeFromJsonDateTime(const JsonDateTime& parts, TDateTime& value);
+
 class JsonWriter {
 public:
     JsonWriter& BeginObject();
@@ -36,6 +44,9 @@ public:
     JsonWriter& Boolean(bool value);
     JsonWriter& Integer(int64_t value);
     JsonWriter& Unsigned(uint64_t value);
+    // General format with 15 significant digits and "." ("0.1", "1E20"); NaN and the infinities
+    // have no JSON form and are written as null.
+    JsonWriter& Real(double value);
     JsonWriter& DateTime(const JsonDateTime& value);
     JsonWriter& Null();
 

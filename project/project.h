@@ -53,10 +53,10 @@ public:
     // --- events (raised by the host object only; an unassigned event is skipped) ---
     const TProjectLogEvent& OnLog() const { return FOnLog; }
     const TProjectDataChangedEvent& OnDataChanged() const { return FOnDataChanged; }
-    const TNotifyEvent& OnGlobalPropertiesChanged() const { return FOnGlobaPropertiesChanged; }
+    const TProjectNotifyEvent& OnGlobalPropertiesChanged() const { return FOnGlobaPropertiesChanged; }
     void SetOnLog(TProjectLogEvent handler) { FOnLog = handler; }
     void SetOnDataChanged(TProjectDataChangedEvent handler) { FOnDataChanged = handler; }
-    void SetOnGlobaPropertiesChanged(TNotifyEvent handler) { FOnGlobaPropertiesChanged = handler; }
+    void SetOnGlobaPropertiesChanged(TProjectNotifyEvent handler) { FOnGlobaPropertiesChanged = handler; }
 
     // The one insertion routine of the builders: sets `value`'s type, then adds the pair. A key
     // already present keeps its entry; the new value is dropped, the message
@@ -138,7 +138,7 @@ private:
     IMessageDialog& messages_;
     TProjectLogEvent FOnLog;
     TProjectDataChangedEvent FOnDataChanged;
-    TNotifyEvent FOnGlobaPropertiesChanged;
+    TProjectNotifyEvent FOnGlobaPropertiesChanged;
     std::unique_ptr<GlobalProperties> FGlobalScriptProperties;
 };
 

@@ -34,6 +34,7 @@ struct SampleDocument {
         WriteMember(w, "flag", flag);
         WriteMember(w, "count", count);
         WriteMember(w, "color", color);
+        WriteMember(w, "size", size);
         WriteMember(w, "changed", changed);
         WriteMember(w, "pages", pages);
         WriteMember(w, "children", children);
@@ -120,7 +121,7 @@ TEST(JsonDocument, WritesEmptyMembersAndMissingObjectsAsNull) {
     SampleDocument doc;
     doc.text = "";
     EXPECT_EQ(WriteJsonDocument(doc),
-              R"({"Text":"","flag":false,"count":0,"color":0,"changed":"1899-12-30T00:00:00.000Z",)"
+              R"({"Text":"","flag":false,"count":0,"color":0,"size":0,"changed":"1899-12-30T00:00:00.000Z",)"
               R"("pages":[],"children":[],"single":null})");
 }
 
@@ -129,6 +130,7 @@ TEST(JsonDocument, WrittenAndReadBackGivesEqualMembers) {
     doc.text = "\"quoted\" \xC3\xA9t\xC3\xA9 \\ /\n";
     doc.flag = true;
     doc.count = -2147483647 - 1;
+    doc.size = 0.1;
     doc.changed = {2024, 2, 29, 23, 59, 59, 999};
     doc.pages = {"", "\xE2\x82\xAC"};
     doc.children.push_back({"child"});
@@ -139,6 +141,7 @@ TEST(JsonDocument, WrittenAndReadBackGivesEqualMembers) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->text, doc.text);
     EXPECT_EQ(back->count, doc.count);
+    EXPECT_EQ(back->size, doc.size);
     EXPECT_EQ(back->changed, doc.changed);
     EXPECT_EQ(back->pages, doc.pages);
     EXPECT_EQ(back->children[0].label, "child");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "platform/format_settings.h"
+
 namespace dral {
 namespace {
 
@@ -57,6 +61,63 @@ TEST(JsonWriter, WritesDateTimeAsUtcIsoText) {
         .DateTime({1899, 12, 30, 0, 0, 0, 0})
         .EndArray();
     EXPECT_EQ(w.Text(), R"(["2023-03-20T14:05:09.123Z","1899-12-30T00:00:00.000Z"])");
+}
+
+}  // namespace
+}  // namespace dral
+
+namespace dral {
+namespace {
+
+TEST(JsonWriter, WritesRealsInGeneralFormatWithAPoint) {
+    // The regional separator never reaches JSON text.
+    FormatSettings comma;
+    comma.DecimalSeparator = u',';
+    ScopedFormatSettings pinned(comma);
+    JsonWriter w;
+    w.BeginArray().Real(1.5).Real(0.1).Real(1e20).Real(-1.5e-7).Real(100).Real(0).EndArray();
+    EXPECT_EQ(w.Text(), "[1.5,0.1,1E20,-1.5E-7,100,0]");
+}
+
+TEST(JsonWriter, WritesNonFiniteRealsAsNull) {
+    JsonWriter w;
+    w.BeginArray().Real(std::numeric_limits<double>::quiet_NaN()).Real(std::numeric_limits<double>::infinity()).EndArray();
+    EXPECT_EQ(w.Text(), "[null,null]");
+}
+
+struct DateRow {
+    const char* name;
+    JsonDateTime parts;
+    TDateTime value;
+};
+
+class JsonDateTimeConversionTest : public testing::TestWithParam<DateRow> {};
+
+TEST_P(JsonDateTimeConversionTest, ConvertsBothWays) {
+    TDateTime value = 0;
+    ASSERT_TRUE(TryDateTimeFromJsonDateTime(GetParam().parts, value));
+    EXPECT_NEAR(value, GetParam().value, 1e-9);
+    JsonDateTime parts;
+    ASSERT_TRUE(TryJsonDateTimeFromDateTime(GetParam().value, parts));
+    EXPECT_EQ(parts, GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JsonDateTimeConversionTest,
+    testing::Values(DateRow{"DayZero", {1899, 12, 30, 0, 0, 0, 0}, 0.0},
+                    DateRow{"Noon", {1900, 1, 1, 12, 0, 0, 0}, 2.5},
+                    DateRow{"BeforeDayZero", {1899, 12, 29, 12, 0, 0, 0}, -1.5},
+                    DateRow{"Milliseconds", {2023, 3, 20, 14, 5, 9, 123}, 45005.0 + 50709123.0 / 86400000.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonDateTimeConversion, RejectsValuesOutsideTheCalendar) {
+    JsonDateTime parts;
+    TDateTime value = 0;
+    EXPECT_FALSE(TryJsonDateTimeFromDateTime(1e300, parts));
+    EXPECT_FALSE(TryJsonDateTimeFromDateTime(-1e9, parts));
+    EXPECT_FALSE(TryJsonDateTimeFromDateTime(std::numeric_limits<double>::quiet_NaN(), parts));
+    EXPECT_FALSE(TryDateTimeFromJsonDateTime({2023, 2, 29, 0, 0, 0, 0}, value));
+    EXPECT_FALSE(TryDateTimeFromJsonDateTime({2023, 1, 1, 24, 0, 0, 0}, value));
 }
 
 }  // namespace

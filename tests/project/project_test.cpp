@@ -1,6 +1,8 @@
 // The project: a new project, shared values, AddKeyValue, search orders, the global-property set.
 #include "project/project.h"
 
+#include "engine/core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,22 +213,32 @@ TEST_F(ProjectTest, EmptyFileDataKeepsScratchDataValueListsAndGlobalProperties) 
     EXPECT_EQ(project.GlobalScriptProperties().items.size(), 1u);
 }
 
-struct LogRecorder {
+struct EventRecorder {
     void OnLine(void* sender, std::string_view line) { lines.emplace_back(line); senders.push_back(sender); }
+    void OnData(void* sender, std::string_view key, const ScriptValue& value) {
+        lines.emplace_back(key);
+        values.push_back(value);
+        senders.push_back(sender);
+    }
     void OnNotify(void* sender) { senders.push_back(sender); }
     std::vector<std::string> lines;
+    std::vector<ScriptValue> values;
     std::vector<void*> senders;
 };
 
 TEST_F(ProjectTest, EventsCallTheirBoundHandlers) {
-    LogRecorder recorder;
-    project.SetOnLog(MakeLogEvent<&LogRecorder::OnLine>(&recorder));
-    project.SetOnGlobaPropertiesChanged(MakeNotifyEvent<&LogRecorder::OnNotify>(&recorder));
+    EventRecorder recorder;
+    project.SetOnLog(MakeCallback<&EventRecorder::OnLine>(&recorder));
+    project.SetOnDataChanged(MakeCallback<&EventRecorder::OnData>(&recorder));
+    project.SetOnGlobaPropertiesChanged(MakeCallback<&EventRecorder::OnNotify>(&recorder));
     ASSERT_TRUE(project.OnLog());
     project.OnLog()(&project, "DRAL.LogString: IsNull");
+    project.OnDataChanged()(&project, "n", ScriptValue::Double(1.5));
     project.OnGlobalPropertiesChanged()(&recorder);
-    EXPECT_EQ(recorder.lines, std::vector<std::string>{"DRAL.LogString: IsNull"});
-    EXPECT_EQ(recorder.senders, (std::vector<void*>{&project, &recorder}));
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"DRAL.LogString: IsNull", "n"}));
+    ASSERT_EQ(recorder.values.size(), 1u);
+    EXPECT_EQ(recorder.values[0].Kind(), varDouble);
+    EXPECT_EQ(recorder.senders, (std::vector<void*>{&project, &project, &recorder}));
 }
 
 TEST(ResultDatatype, NamesRoundTrip) {
