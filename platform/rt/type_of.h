@@ -92,8 +92,11 @@ template <class U>
 struct ValueTraits {
     static U get(const Value& value) { return value.ref<U>(); }
     static void set(Value& value, U item) {
-        value = Value(typeOf<U>());
-        value.ref<U>() = std::move(item);
+        const Type& type = typeOf<U>();
+        if (value.type() == &type && !std::is_array_v<U>)
+            *static_cast<U*>(value.data()) = std::move(item);
+        else
+            value.emplace<U>(type, std::move(item));
     }
 };
 

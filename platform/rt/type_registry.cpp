@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/type_of.h"
+#include "platform/ustring.h"
 #include "platform/rt/well_known.h"
 
 namespace dral::rt {
@@ -72,6 +73,8 @@ TypeRegistry::TypeRegistry() {
     addBuiltin<Date>(types_, floating<Date>("TDate", FloatKind::Double));
     addBuiltin<Time>(types_, floating<Time>("TTime", FloatKind::Double));
 
+    // The script string comes first, so "string" names it.
+    addBuiltin<UString>(types_, text<UString>("string", StringEncoding::Utf16));
     addBuiltin<std::u16string>(types_, text<std::u16string>("string", StringEncoding::Utf16));
     addBuiltin<std::string>(types_, text<std::string>("string", StringEncoding::Utf8));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/rt/small_vector.h"
 #include "platform/rt/type.h"
@@ -84,6 +85,20 @@ public:
     void setObject(const ClassType& type, Object* object);
 
     void checkType(const Type& expected) const;
+
+    // Makes this a value of `type` whose C++ storage type is U, constructed from `args`.
+    template <class U, class... A>
+    U& emplace(const Type& type, A&&... args) {
+        reset();
+        void* at = allocate(type);
+        try {
+            return *::new (at) U(std::forward<A>(args)...);
+        } catch (...) {
+            heap_.reset();
+            type_ = nullptr;
+            throw;
+        }
+    }
 
 private:
     void* allocate(const Type& type);

@@ -10,6 +10,7 @@
 #include "engine/core/object_handles.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/value_type.h"
 #include "platform/rt/well_known.h"
 
 namespace dral {
@@ -352,6 +353,18 @@ TEST_F(ClassRegistryTest, NothingDanglesWhenMembersOrEntriesGo) {
     EXPECT_TRUE(resolved->IsImplicit());
     EXPECT_EQ(resolved->ImplicitClassRef()->ElementName, "Child");
     EXPECT_EQ(classes.GetImplicitCount(), 1);
+}
+
+TEST(ScriptValueType, IsTheVariantTypeOfHostMembers) {
+    const rt::Type& variant = rt::typeOf<ScriptValue>();
+    EXPECT_EQ(variant.kind(), rt::Kind::Variant);
+    EXPECT_EQ(MapTdiTypeKind(variant.kind()), tkVariant);
+    EXPECT_EQ(variant.qualifiedName(), "System.Variant");
+    rt::Value held = rt::Value::of(StringToScriptValue(u"kept"));
+    rt::Value copy = held;
+    EXPECT_EQ(copy.get<ScriptValue>().TextView(), u"kept");
+    EXPECT_EQ(rt::typeOf<UString>().name(), "string");
+    EXPECT_EQ(MapTdiTypeKind(rt::Kind::ClassRef), tkNone);
 }
 
 TEST_F(ClassRegistryTest, HostObjectsTravelAsHandles) {
