@@ -239,7 +239,9 @@ TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const {
 
 void TdiSyntaxParser::Clear() {
     if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
-    FreeNode(root_);
+    // The whole tree goes at once; the next tree is laid out from the pool's start again.
+    if (tempNodes_) FreeNode(root_);
+    else pool_.ReleaseAll();
     root_ = pool_.Acquire(this, 0);
     ScanningInputPos = 0;
     // A parse that left inside an included text: read the main text again.
@@ -285,12 +287,12 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
     r.MaxInputPos = 0;
     InputChanged();  // a TargetPos past the text ends the parse at the text's end
     PrepareRemarkFilter();
-    parseRules_.clear();
-    for (int i = 0; i < noTerminals_.Count(); ++i) parseRules_.push_back(noTerminals_.GetItem(i)->program_);
-    auto start = startProgram_;
+    PrepareRuleContexts();
+    // The start syntax runs as rule 0 for a full parse and as no rule for an expression check.
+    const RuleContext& start = ruleContexts_[parseRules_.size() + (ruleIndex < 0 ? 1 : 0)];
     parsing_ = true;
     try {
-        ParseSequence(nodes, *start, 0, 1, ruleIndex, r);
+        ParseSequence(nodes, start, 0, 1, r);
     } catch (const NestingTooDeep& deep) {
         // Too deeply nested input is a syntax error where the nesting went too deep.
         r.Result = srIncorrect;
@@ -304,14 +306,35 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
         parsing_ = false;
         depth_ = 0;
         if (nodes) root_->finalPos_ = r.InputPos - 1;
-        parseRules_.clear();
         throw;
     }
     parsing_ = false;
     depth_ = 0;
     if (nodes) root_->finalPos_ = r.InputPos - 1;
-    parseRules_.clear();
     return r;
+}
+
+void TdiSyntaxParser::PrepareRuleContexts() {
+    std::vector<std::shared_ptr<const RuleProgram>> rules;
+    rules.reserve(static_cast<size_t>(noTerminals_.Count()));
+    for (int i = 0; i < noTerminals_.Count(); ++i) rules.push_back(noTerminals_.GetItem(i)->program_);
+    bool same = !ruleContexts_.empty() && rules == parseRules_ && parseStart_ == startProgram_ &&
+                firstFailuresDelimiter_ == StringDelimitter && firstFailuresLexemes_ == customLexemes_;
+    if (same) return;
+    parseRules_ = std::move(rules);
+    parseStart_ = startProgram_;
+    firstFailuresDelimiter_ = StringDelimitter;
+    firstFailuresLexemes_ = customLexemes_;
+    ruleContexts_.clear();
+    int32_t first = 0;
+    auto add = [&](const RuleProgram* program, int32_t index) {
+        ruleContexts_.push_back({program, index, first});
+        first += static_cast<int32_t>(program->sequences.size());
+    };
+    for (size_t i = 0; i < parseRules_.size(); ++i) add(parseRules_[i].get(), static_cast<int32_t>(i));
+    add(parseStart_.get(), 0);
+    add(parseStart_.get(), -1);
+    firstFailures_.assign(static_cast<size_t>(first), {});
 }
 
 void TdiSyntaxParser::PrepareRemarkFilter() {
@@ -352,10 +375,7 @@ bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
 
 // Skips one remark starting at `pos`, if any; `next` receives the position after it.
 bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
-    if (pos < 1 || pos > inLen_) return false;
-    char16_t first = in_[pos - 1];
-    if (first < 128 ? !(remarkFirstChars_[first >> 6] & (uint64_t(1) << (first & 63))) : !remarkNonAscii_)
-        return false;
+    if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
     for (int k = 0; k < comments_.Count(); ++k) {
         const TSyntaxComment& pair = comments_.GetItem(k);
         if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) continue;
@@ -380,7 +400,7 @@ bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
     return false;
 }
 
-int32_t TdiSyntaxParser::SkipRemarks(int32_t pos, TParsingResults& r) {
+int32_t TdiSyntaxParser::SkipRemarksSlow(int32_t pos, TParsingResults& r) {
     do {
         int32_t next;
         while (RemarkAt(pos, r, next)) pos = next;
@@ -391,7 +411,7 @@ int32_t TdiSyntaxParser::SkipRemarks(int32_t pos, TParsingResults& r) {
 
 // The input is at its end once the position has passed the end position; at the end of an
 // included text the text it was included from is read on.
-bool TdiSyntaxParser::AtEnd(int32_t& pos, TParsingResults& r) {
+bool TdiSyntaxParser::PastEnd(int32_t& pos, TParsingResults& r) {
     while (pos > endPos_) {
         if (!currentInclude_ || savedInputs_.empty()) return true;
         TSavedInput saved = std::move(savedInputs_.back());
@@ -409,15 +429,16 @@ bool TdiSyntaxParser::AtEnd(int32_t& pos, TParsingResults& r) {
 
 // --- the interpreter ---
 
-void TdiSyntaxParser::TruncateNodes(TNoTerminalNodes* nodes, size_t count) {
+void TdiSyntaxParser::TruncateNodes(TNoTerminalNodes* nodes, int count) {
     if (!nodes) return;
-    while (nodes->items_.size() > count) {
-        TNoTerminalNode* node = nodes->items_.back();
-        if (OnRefuseNode) OnRefuseNode(*node);
-        // The handler may have changed the list; take out whatever is last now.
-        if (nodes->items_.size() <= count) break;
-        node = nodes->items_.back();
-        nodes->items_.pop_back();
+    while (nodes->count_ > count) {
+        if (OnRefuseNode) {
+            OnRefuseNode(*nodes->last_);
+            // The handler may have changed the list; take out whatever is last now.
+            if (nodes->count_ <= count) break;
+        }
+        TNoTerminalNode* node = nodes->last_;
+        nodes->Unlink(node);
         FreeNode(node);
     }
 }
@@ -428,10 +449,14 @@ void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
 }
 
 // One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
-bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
-                              int32_t pos, int32_t ruleIndex, TParsingResults& r) {
-    size_t count = nodes ? nodes->items_.size() : 0;
-    ParseSequence(nodes, program, sequence, pos, ruleIndex, r);
+bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                              TParsingResults& r) {
+    if (QuickFailure(rule, sequence, pos, r)) {
+        AfterAttempt(false, pos);
+        return false;
+    }
+    int count = nodes ? nodes->count_ : 0;
+    ParseSequence(nodes, rule, sequence, pos, r);
     bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
     if (!ok) TruncateNodes(nodes, count);
     AfterAttempt(ok, pos);
@@ -474,8 +499,10 @@ bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_
     return result == srCorrect;
 }
 
-bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
-                                    int32_t pos, int32_t ruleIndex, TParsingResults& r) {
+bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence,
+                                    int32_t pos, TParsingResults& r) {
+    const RuleProgram& program = *rule.program;
+    const int32_t ruleIndex = rule.ruleIndex;
     if (depth_ >= kMaxParseDepth) throw NestingTooDeep{pos, ruleIndex};
     struct DepthGuard {
         int& depth;
@@ -554,9 +581,9 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
                     result = srIncomplete;
                     break;
                 }
-                TNoTerminal* rule = RuleAt(ruleIndex);
+                TNoTerminal* item = RuleAt(ruleIndex);
                 TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
-                if (rule && rule->OnAcceptCharacter && rule->OnAcceptCharacter(owner, pos)) ++pos;
+                if (item && item->OnAcceptCharacter && item->OnAcceptCharacter(owner, pos)) ++pos;
                 else result = srIncorrect;
                 break;
             }
@@ -646,7 +673,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
                 break;
             }
             case GrammarOp::Optional:
-                if (Attempt(nodes, program, e.arg, pos, ruleIndex, r)) {
+                if (Attempt(nodes, rule, e.arg, pos, r)) {
                     pos = r.InputPos;
                     suggestionAllowed = true;
                 } else {
@@ -654,7 +681,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
                 }
                 break;
             case GrammarOp::Repeat: {
-                if (!Attempt(nodes, program, e.arg, pos, ruleIndex, r)) {
+                if (!Attempt(nodes, rule, e.arg, pos, r)) {
                     failWith(e.syntaxPos);
                     break;
                 }
@@ -664,7 +691,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
                 // An iteration that consumed nothing would repeat forever: stop there.
                 while (pos != before) {
                     if (TargetPos >= 1 && pos > endPos_) break;
-                    if (!Attempt(nodes, program, e.arg, pos, ruleIndex, r)) break;
+                    if (!Attempt(nodes, rule, e.arg, pos, r)) break;
                     before = pos;
                     pos = r.InputPos;
                 }
@@ -675,7 +702,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
                 bool matched = false;
                 TParsingResults merged;
                 for (int32_t i = 0; i < e.count; ++i) {
-                    if (Attempt(nodes, program, alternative[i], pos, ruleIndex, r)) {
+                    if (Attempt(nodes, rule, alternative[i], pos, r)) {
                         matched = true;
                         break;
                     }
@@ -712,21 +739,28 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
             case GrammarOp::Rule: {
                 int32_t n = e.arg;
                 if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseIndex(n);
-                size_t count = nodes ? nodes->items_.size() : 0;
+                const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
+                if (QuickFailure(sub, 0, pos, r)) {
+                    AfterAttempt(false, pos);
+                    failRule = n;
+                    result = r.Result;
+                    suggestion = 0;
+                    break;
+                }
+                int count = nodes ? nodes->count_ : 0;
                 TNoTerminalNode* node = nullptr;
                 if (nodes) {
                     node = NewNode(n);
-                    node->ownerNodes_ = nodes;
-                    nodes->items_.push_back(node);
+                    nodes->Append(node);
                     node->SetInputInitialPos(pos);
                     if (OnNewNode) OnNewNode(*node);
                 }
-                ParseSequence(node ? &node->Nodes : nullptr, *parseRules_[static_cast<size_t>(n)], 0, pos, n, r);
+                ParseSequence(node ? &node->Nodes : nullptr, sub, 0, pos, r);
                 bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
                 if (node) node->SetInputFinalPos(r.InputPos - 1);
                 if (ok && node) {
-                    TNoTerminal* rule = RuleAt(n);
-                    if (rule && rule->OnAcceptNode && !rule->OnAcceptNode(*node)) {
+                    TNoTerminal* item = RuleAt(n);
+                    if (item && item->OnAcceptNode && !item->OnAcceptNode(*node)) {
                         ok = false;
                         r.Result = srIncorrect;
                     }
@@ -760,6 +794,154 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& 
     return result == srCorrect;
 }
 
+// --- early failures ---
+
+bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r) {
+    // Nodes made and dropped and remarks read again are visible to handlers: run those parses.
+    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || pos < 1 || pos > endPos_) return false;
+    char16_t c = in_[pos - 1];
+    if (MayStartRemark(c)) return false;
+    FirstFailure f;
+    if (!FailsAtFirst(rule, sequence, c, f, 0) || depth_ + f.depth >= kMaxParseDepth) return false;
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
+    r.Result = srIncorrect;
+    r.InputPos = pos;
+    r.SyntaxPos = f.syntaxPos;
+    r.Suggestion = 0;
+    if (pos > r.MaxInputPos) {
+        r.NoTerminalIndex = f.recordRule;
+        r.MaxInputPos = pos;
+        r.LastResult = srIncorrect;
+    }
+    return true;
+}
+
+bool TdiSyntaxParser::FailsAtFirst(const RuleContext& rule, int32_t sequence, char16_t c, FirstFailure& f,
+                                   int depth) {
+    if (c >= 128) return FailsAtFirstUncached(rule, sequence, c, f, depth);
+    FirstFailureEntry& entry = firstFailures_[static_cast<size_t>(rule.firstSequence + sequence)];
+    uint64_t bit = uint64_t(1) << (c & 63);
+    size_t word = c >> 6;
+    if (!(entry.known[word] & bit)) {
+        FirstFailure computed;
+        if (depth == 0) firstFailureCut_ = false;
+        bool fails = FailsAtFirstUncached(rule, sequence, c, computed, depth);
+        // A search cut short by the nesting bound says nothing for other depths: do not keep it.
+        if (fails || (depth == 0 && !firstFailureCut_)) {
+            entry.known[word] |= bit;
+            if (fails) {
+                entry.fails[word] |= bit;
+                if (!entry.hasPath) {
+                    entry.path = computed;
+                    entry.hasPath = true;
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    if (!(entry.fails[word] & bit)) return false;
+    f = entry.path;
+    return true;
+}
+
+// True when the sequence fails on `c` before consuming anything; `f` then holds the syntax
+// position it reports, the sub-parses it starts, the rule of the first failure it records and
+// the nesting it reaches.
+bool TdiSyntaxParser::FailsAtFirstUncached(const RuleContext& rule, int32_t sequence, char16_t c,
+                                           FirstFailure& f, int depth) {
+    if (depth_ + depth >= kMaxParseDepth) {
+        firstFailureCut_ = true;  // left recursion or deep nesting: let the parse itself decide
+        return false;
+    }
+    const RuleProgram& program = *rule.program;
+    f.efforts = 1;
+    f.depth = 1;
+    auto record = [&](int32_t ruleIndex) {
+        if (!f.recorded) {
+            f.recorded = true;
+            f.recordRule = ruleIndex;
+        }
+    };
+    auto take = [&](const FirstFailure& sub) {
+        f.efforts += sub.efforts;
+        f.depth = std::max(f.depth, sub.depth + 1);
+        if (sub.recorded) record(sub.recordRule);
+    };
+    const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+    const GrammarElement* element = program.elements.data() + seq.first;
+    for (const GrammarElement* last = element + seq.count; element != last; ++element) {
+        const GrammarElement& e = *element;
+        bool accepted;
+        switch (e.op) {
+            case GrammarOp::Blank:
+                if (c < 33) return false;
+                continue;  // no white space here: the blank reads nothing
+            case GrammarOp::Optional: {
+                FirstFailure sub;
+                if (!FailsAtFirst(rule, e.arg, c, sub, depth + 1)) return false;
+                take(sub);
+                continue;
+            }
+            case GrammarOp::Char: accepted = AsciiUpper(c) == AsciiUpper(e.ch); break;
+            case GrammarOp::Digit: accepted = c >= u'0' && c <= u'9'; break;
+            case GrammarOp::Letter: {
+                char16_t u = AsciiUpper(c);
+                accepted = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && u_isalpha(c));
+                break;
+            }
+            case GrammarOp::String: accepted = c == StringDelimitter; break;
+            case GrammarOp::WordEnd: accepted = c < 33 || c == u'(' || c == u';'; break;
+            case GrammarOp::CustomChar:
+                accepted = customLexemes_[e.ch].find(c) != std::u16string::npos;
+                break;
+            case GrammarOp::Literal: {
+                const std::u16string& text = program.literals[static_cast<size_t>(e.arg)];
+                if (text.empty() || AsciiUpper(c) == AsciiUpper(text[0])) return false;
+                ++f.efforts;
+                f.syntaxPos = e.syntaxPos + 1;
+                record(rule.ruleIndex);
+                return true;
+            }
+            case GrammarOp::Rule: {
+                int32_t n = e.arg;
+                if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) return false;
+                FirstFailure sub;
+                if (!FailsAtFirst(ruleContexts_[static_cast<size_t>(n)], 0, c, sub, depth + 1)) return false;
+                take(sub);
+                f.syntaxPos = e.syntaxPos;
+                return true;
+            }
+            case GrammarOp::Repeat: {
+                FirstFailure sub;
+                if (!FailsAtFirst(rule, e.arg, c, sub, depth + 1)) return false;
+                take(sub);
+                f.syntaxPos = e.syntaxPos + sub.syntaxPos;
+                return true;
+            }
+            case GrammarOp::Choice: {
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                int32_t mergedSyntaxPos = 0;
+                for (int32_t i = 0; i < e.count; ++i) {
+                    FirstFailure sub;
+                    if (!FailsAtFirst(rule, alternative[i], c, sub, depth + 1)) return false;
+                    take(sub);
+                    // A second failure, always srIncorrect here, clears the merged syntax position.
+                    mergedSyntaxPos = i == 0 ? sub.syntaxPos : 0;
+                }
+                f.syntaxPos = e.syntaxPos + mergedSyntaxPos;
+                return true;
+            }
+            default: return false;  // reads without failing, asks a handler, or raises
+        }
+        if (accepted) return false;
+        f.syntaxPos = e.syntaxPos;
+        record(rule.ruleIndex);
+        return true;
+    }
+    return false;  // the sequence ends: it would succeed
+}
+
 // --- walk, search and rewrite ---
 
 bool TdiSyntaxParser::ScanSyntaxTree() {
@@ -779,10 +961,10 @@ void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
         if (rule && rule->ReverseScanning) {
             for (int i = node->Nodes.Count() - 1; i >= 0; --i) {
                 if (i >= node->Nodes.Count()) continue;
-                ScanNode(node->Nodes.items_[static_cast<size_t>(i)]);
+                ScanNode(node->Nodes.GetItem(i));
             }
         } else {
-            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(node->Nodes.items_[static_cast<size_t>(i)]);
+            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(node->Nodes.GetItem(i));
         }
     }
     rule = RuleAt(node->noTerminalIndex_);
@@ -798,7 +980,7 @@ TNoTerminalNode* TdiSyntaxParser::FindNodeByPosition(int32_t position) const {
     TNoTerminalNode* node = root_;
     for (;;) {
         TNoTerminalNode* next = nullptr;
-        for (TNoTerminalNode* child : node->Nodes.items_) {
+        for (TNoTerminalNode* child = node->Nodes.first_; child; child = child->next_) {
             if (child->initialPos_ <= position && position <= child->finalPos_) {
                 next = child;
                 break;
@@ -830,7 +1012,7 @@ void TdiSyntaxParser::ChangePositions(TNoTerminalNode* node, int32_t delta) {
         TNoTerminalNode* other = stack.back();
         stack.pop_back();
         move(other);
-        stack.insert(stack.end(), other->Nodes.items_.begin(), other->Nodes.items_.end());
+        for (TNoTerminalNode* child = other->Nodes.first_; child; child = child->next_) stack.push_back(child);
     }
 }
 
@@ -846,7 +1028,7 @@ std::u16string TdiSyntaxParser::RebuildFromNodes() {
         TNoTerminalNode* node = stack.back();
         stack.pop_back();
         tempNodes_->push_back(node);
-        stack.insert(stack.end(), node->Nodes.items_.rbegin(), node->Nodes.items_.rend());
+        for (TNoTerminalNode* child = node->Nodes.last_; child; child = child->prev_) stack.push_back(child);
     }
     std::stable_sort(tempNodes_->begin(), tempNodes_->end(),
                      [](const TNoTerminalNode* a, const TNoTerminalNode* b) { return a->finalPos_ > b->finalPos_; });
@@ -854,7 +1036,7 @@ std::u16string TdiSyntaxParser::RebuildFromNodes() {
     struct Visitor {
         TdiSyntaxParser& parser;
         void Visit(TNoTerminalNode* node) {
-            for (int i = 0; i < node->Nodes.Count(); ++i) Visit(node->Nodes.items_[static_cast<size_t>(i)]);
+            for (int i = 0; i < node->Nodes.Count(); ++i) Visit(node->Nodes.GetItem(i));
             TNoTerminal* rule = parser.RuleAt(node->noTerminalIndex_);
             if (rule && rule->OnNodeStringChange) {
                 std::u16string text = rule->OnNodeStringChange(*node);

@@ -212,7 +212,10 @@ public:
     void ChangePositions(TNoTerminalNode* node, int32_t delta);
 
     // Deepest nesting of sub-parses; a parse that goes deeper fails as a syntax error there.
-    static constexpr int kMaxParseDepth = 4000;
+    // Measured: about 1 KB of stack per level in the sanitized build, 0.2 KB optimised, so the
+    // cap stays well inside an 8 MB stack; the Pascal grammar reaches about 1000 nested
+    // parentheses or 300 nested statements under it.
+    static constexpr int kMaxParseDepth = 3000;
 
 private:
     friend class TNoTerminalNode;
@@ -230,21 +233,59 @@ private:
     TNoTerminal* RuleAt(int32_t index) const;
     TNoTerminalNode* NewNode(int32_t noTermIndex) { return pool_.Acquire(this, noTermIndex); }
     void FreeNode(TNoTerminalNode* node) { pool_.Release(node, tempNodes_.get()); }
-    void TruncateNodes(TNoTerminalNodes* nodes, size_t count);
+    void TruncateNodes(TNoTerminalNodes* nodes, int count);
     [[noreturn]] void RaiseGrammarFault(GrammarFault fault, int32_t ruleIndex) const;
 
+    // A rule program as one parse runs it: the rule index its failures record and the first of
+    // its sequences in the table of early failures.
+    struct RuleContext {
+        const RuleProgram* program = nullptr;
+        int32_t ruleIndex = 0;
+        int32_t firstSequence = 0;
+    };
+
     // The interpreter (see syntax_parser.cpp).
-    bool ParseSequence(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
-                       int32_t pos, int32_t ruleIndex, TParsingResults& r);
+    bool ParseSequence(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                       TParsingResults& r);
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
-    bool Attempt(TNoTerminalNodes* nodes, const RuleProgram& program, int32_t sequence,
-                 int32_t pos, int32_t ruleIndex, TParsingResults& r);
+    bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                 TParsingResults& r);
     void AfterAttempt(bool succeeded, int32_t pos);
-    bool AtEnd(int32_t& pos, TParsingResults& r);
-    int32_t SkipRemarks(int32_t pos, TParsingResults& r);
+    bool AtEnd(int32_t& pos, TParsingResults& r) { return pos > endPos_ && PastEnd(pos, r); }
+    bool PastEnd(int32_t& pos, TParsingResults& r);
+    bool MayStartRemark(char16_t c) const {
+        return c < 128 ? (remarkFirstChars_[c >> 6] >> (c & 63)) & 1 : remarkNonAscii_;
+    }
+    int32_t SkipRemarks(int32_t pos, TParsingResults& r) {
+        if (!continueOnRemarks_ && (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1]))) return pos;
+        return SkipRemarksSlow(pos, r);
+    }
+    int32_t SkipRemarksSlow(int32_t pos, TParsingResults& r);
     bool RemarkAt(int32_t pos, TParsingResults& r, int32_t& next);
     bool MatchesAt(int32_t pos, std::u16string_view s) const;
     void PrepareRemarkFilter();
+    void PrepareRuleContexts();
+
+    // What a sub-parse that fails on its first input character does, worked out from the rule
+    // programs alone: the same outcome as running it, without building and dropping nodes. The
+    // path through the grammar is the same for every character that fails a sequence, so it is
+    // kept once per sequence, with the set of ASCII characters known to fail it.
+    struct FirstFailure {
+        int32_t syntaxPos = 0;
+        int32_t efforts = 0;
+        int32_t recordRule = 0;
+        int32_t depth = 0;  // deepest sub-parse nesting on the path
+        bool recorded = false;
+    };
+    struct FirstFailureEntry {
+        std::array<uint64_t, 2> known{};
+        std::array<uint64_t, 2> fails{};
+        bool hasPath = false;
+        FirstFailure path;
+    };
+    bool FailsAtFirst(const RuleContext& rule, int32_t sequence, char16_t c, FirstFailure& f, int depth);
+    bool FailsAtFirstUncached(const RuleContext& rule, int32_t sequence, char16_t c, FirstFailure& f, int depth);
+    bool QuickFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
 
     bool parsing_ = false;
     int32_t effort_ = 0;
@@ -255,6 +296,12 @@ private:
     std::u16string startSyntax_;
     std::shared_ptr<const RuleProgram> startProgram_;
     std::vector<std::shared_ptr<const RuleProgram>> parseRules_;  // held for one parse
+    std::shared_ptr<const RuleProgram> parseStart_;
+    std::vector<RuleContext> ruleContexts_;                       // one per rule, then the start
+    std::vector<FirstFailureEntry> firstFailures_;
+    bool firstFailureCut_ = false;
+    char16_t firstFailuresDelimiter_ = 0;
+    std::array<std::u16string, 10> firstFailuresLexemes_;
     TStringList grammar_;
     TStringList strings_;
     std::u16string input_;

@@ -2,6 +2,7 @@
 #include "engine/languages/syntax_tree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/error_texts.h"
@@ -22,39 +23,82 @@ namespace {
 // --- TNoTerminalNodes ---
 
 TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
-    if (index < 0 || index >= Count()) RaiseIndex(index);
-    return items_[static_cast<size_t>(index)];
+    if (index < 0 || index >= count_) RaiseIndex(index);
+    // Walk from whichever of the first child, the last child and the remembered one is nearest.
+    TNoTerminalNode* node = first_;
+    int at = 0;
+    if (cursorNode_ && std::abs(index - cursorIndex_) < index) {
+        node = cursorNode_;
+        at = cursorIndex_;
+    }
+    if (count_ - 1 - index < std::abs(index - at)) {
+        node = last_;
+        at = count_ - 1;
+    }
+    while (at < index) {
+        node = node->next_;
+        ++at;
+    }
+    while (at > index) {
+        node = node->prev_;
+        --at;
+    }
+    cursorNode_ = node;
+    cursorIndex_ = index;
+    return node;
+}
+
+void TNoTerminalNodes::Append(TNoTerminalNode* node) {
+    node->ownerNodes_ = this;
+    node->prev_ = last_;
+    node->next_ = nullptr;
+    if (last_) last_->next_ = node;
+    else first_ = node;
+    last_ = node;
+    ++count_;
+}
+
+void TNoTerminalNodes::Unlink(TNoTerminalNode* node) {
+    if (node->prev_) node->prev_->next_ = node->next_;
+    else first_ = node->next_;
+    if (node->next_) node->next_->prev_ = node->prev_;
+    else last_ = node->prev_;
+    node->prev_ = node->next_ = nullptr;
+    node->ownerNodes_ = nullptr;
+    --count_;
+    cursorNode_ = nullptr;
 }
 
 TNoTerminalNode* TNoTerminalNodes::Add(int32_t noTermIndex) {
     TNoTerminalNode* node = owner_->parser_->NewNode(noTermIndex);
-    node->ownerNodes_ = this;
-    items_.push_back(node);
+    Append(node);
     return node;
 }
 
 int TNoTerminalNodes::IndexOf(int32_t noTerminalIndex) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->noTerminalIndex_ == noTerminalIndex) return static_cast<int>(i);
+    int index = 0;
+    for (TNoTerminalNode* node = first_; node; node = node->next_, ++index)
+        if (node->noTerminalIndex_ == noTerminalIndex) return index;
     return -1;
 }
 
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(std::u16string_view name) const {
     TdiSyntaxParser* parser = owner_ ? owner_->parser_ : nullptr;
     if (!parser) return nullptr;
-    int index = parser->NoTerminals().IndexOf(name);
-    int found = IndexOf(index);
-    return found < 0 ? nullptr : items_[static_cast<size_t>(found)];
+    int rule = parser->NoTerminals().IndexOf(name);
+    for (TNoTerminalNode* node = first_; node; node = node->next_)
+        if (node->noTerminalIndex_ == rule) return node;
+    return nullptr;
 }
 
 void TNoTerminalNodes::Delete(int index) {
     TNoTerminalNode* node = GetItem(index);
-    items_.erase(items_.begin() + index);
+    Unlink(node);
     node->parser_->FreeNode(node);
 }
 
 void TNoTerminalNodes::Clear() {
-    while (!items_.empty()) Delete(Count() - 1);
+    while (count_ > 0) Delete(count_ - 1);
 }
 
 // --- TNoTerminalNode ---
@@ -68,7 +112,10 @@ void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
     parser_ = parser;
     include_ = nullptr;
     ownerNodes_ = nullptr;
-    Nodes.items_.clear();
+    prev_ = next_ = nullptr;
+    Nodes.first_ = Nodes.last_ = nullptr;
+    Nodes.count_ = 0;
+    Nodes.cursorNode_ = nullptr;
 }
 
 void TNoTerminalNode::SetInputInitialPos(int32_t value) {
@@ -159,14 +206,25 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
         node = free_.back();
         free_.pop_back();
     } else {
-        if (usedInLast_ == kChunk) {
-            chunks_.push_back(std::make_unique<TNoTerminalNode[]>(kChunk));
-            usedInLast_ = 0;
+        if (usedInChunk_ == kChunk) {
+            if (!chunks_.empty() && chunk_ + 1 < chunks_.size()) {
+                ++chunk_;
+            } else {
+                chunks_.push_back(std::make_unique<TNoTerminalNode[]>(kChunk));
+                chunk_ = chunks_.size() - 1;
+            }
+            usedInChunk_ = 0;
         }
-        node = &chunks_.back()[usedInLast_++];
+        node = &chunks_[chunk_][usedInChunk_++];
     }
     node->Reset(parser, noTermIndex);
     return node;
+}
+
+void SyntaxNodePool::ReleaseAll() {
+    free_.clear();
+    chunk_ = 0;
+    usedInChunk_ = chunks_.empty() ? kChunk : 0;
 }
 
 void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList) {
@@ -174,9 +232,12 @@ void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*
     while (!releaseStack_.empty()) {
         TNoTerminalNode* n = releaseStack_.back();
         releaseStack_.pop_back();
-        releaseStack_.insert(releaseStack_.end(), n->Nodes.items_.begin(), n->Nodes.items_.end());
-        n->Nodes.items_.clear();
+        for (TNoTerminalNode* child = n->Nodes.first_; child; child = child->next_) releaseStack_.push_back(child);
+        n->Nodes.first_ = n->Nodes.last_ = nullptr;
+        n->Nodes.count_ = 0;
+        n->Nodes.cursorNode_ = nullptr;
         n->ownerNodes_ = nullptr;
+        n->prev_ = n->next_ = nullptr;
         n->parser_ = nullptr;
         if (tempList) {
             auto found = std::find(tempList->begin(), tempList->end(), n);

@@ -1,7 +1,7 @@
 // Parse-tree nodes of the syntax parser: every node stands for one grammar rule that matched,
 // with its span in the input (1-based, inclusive, UTF-16 code units) and its children. Nodes
-// live in a pool owned by the parser, so branches thrown away by backtracking are recycled
-// without returning memory to the heap.
+// live in a pool owned by the parser and children are linked, so building and dropping branches
+// while backtracking touches no heap.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,11 @@ class TNoTerminal;
 class TNoTerminalNode;
 struct TInclude;
 
-// The children of a node (non-owning: the parser's node pool owns every node).
+// The children of a node (non-owning: the parser's node pool owns every node). Indexed access
+// remembers the last position, so reading the children in order costs one step each.
 class TNoTerminalNodes {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return count_; }
     TNoTerminalNode* GetItem(int index) const;
     TNoTerminalNode* operator[](int index) const { return GetItem(index); }
     // A new last child carrying the owner's parser and the rule index.
@@ -41,8 +42,17 @@ private:
     friend class TdiSyntaxParser;
     friend class SyntaxNodePool;
 
+    void Append(TNoTerminalNode* node);
+    void Unlink(TNoTerminalNode* node);
+    TNoTerminalNode* First() const { return first_; }
+    TNoTerminalNode* Last() const { return last_; }
+
     TNoTerminalNode* owner_ = nullptr;
-    std::vector<TNoTerminalNode*> items_;
+    TNoTerminalNode* first_ = nullptr;
+    TNoTerminalNode* last_ = nullptr;
+    int count_ = 0;
+    mutable int cursorIndex_ = 0;
+    mutable TNoTerminalNode* cursorNode_ = nullptr;
 };
 
 class TNoTerminalNode {
@@ -103,21 +113,26 @@ private:
     TdiSyntaxParser* parser_ = nullptr;
     TInclude* include_ = nullptr;
     TNoTerminalNodes* ownerNodes_ = nullptr;
+    TNoTerminalNode* prev_ = nullptr;
+    TNoTerminalNode* next_ = nullptr;
 };
 
-// Owns every node of one parser. Released nodes keep their child-vector capacity, so a parse
-// after the first allocates almost nothing.
+// Owns every node of one parser. Nodes are handed out from fixed chunks that stay allocated, so
+// a parse after the first allocates nothing; released nodes are reused first.
 class SyntaxNodePool {
 public:
     TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
+    // Takes back every node at once (a new tree starts in the first chunk again).
+    void ReleaseAll();
     // Returns `node` and its whole subtree to the pool (the node is not unlinked from its owner);
     // each released node is also taken out of `tempList` when one is given.
     void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
 
 private:
-    static constexpr size_t kChunk = 1024;
+    static constexpr size_t kChunk = 4096;
     std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
-    size_t usedInLast_ = kChunk;
+    size_t chunk_ = 0;
+    size_t usedInChunk_ = kChunk;
     std::vector<TNoTerminalNode*> free_;
     std::vector<TNoTerminalNode*> releaseStack_;
 };
