@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/object_handles.h"
@@ -22,7 +23,41 @@ UString Formatted(std::string_view pattern, const UString& arg) {
     return UString::FromUtf8(FillPlaceholders(pattern, {arg.ToUtf8()}));
 }
 
+rt::Object* AsObject(void* object) { return static_cast<rt::Object*>(object); }
+
+// Registry classes travel as handles of their entries; any other object is no class.
+TdiClass* AsClass(void* object) { return dynamic_cast<TdiClass*>(AsObject(object)); }
+
 }  // namespace
+
+TdiClass* TdiVirtualMachine::LinkedClass(const TSimplifiedCode* code) {
+    return code->Literal.IsEmpty() ? nullptr : AsClass(VarToObject(code->Literal));
+}
+
+TdiClass* TdiVirtualMachine::InstructionClass(TSimplifiedCode* code) {
+    if (TdiClass* linked = LinkedClass(code)) return linked;
+    // Not bound at link time (or freed since): look the name up and keep the entry's handle,
+    // which reads as nil should the entry go away.
+    TdiClasses* classes = FScript.Classes();
+    TdiClass* found = classes ? classes->ClassByName(code->vString.ToUtf8()) : nullptr;
+    code->Literal = found ? ObjectToVar(static_cast<rt::Object*>(found)) : ScriptValue();
+    return found;
+}
+
+const rt::ClassType* TdiVirtualMachine::TranslateClass(const ScriptValue& value) const {
+    TdiClass* entry = AsClass(VarToObject(value));
+    return entry ? entry->ClassRef() : nullptr;
+}
+
+TdiClass* TdiVirtualMachine::CurrentClass() const {
+    if (FCurrentClass || !FCurrentObject) return FCurrentClass;
+    TdiClasses* classes = FScript.Classes();
+    return classes ? classes->ClassByName(AsObject(FCurrentObject)->rtClass().name()) : nullptr;
+}
+
+const rt::ClassType* TdiVirtualMachine::GetInputArgAsClass(std::int32_t i) const {
+    return TranslateClass(GetInputArg(i));
+}
 
 // --- script routines ---
 
@@ -59,8 +94,9 @@ void TdiVirtualMachine::TakeCallObject(TSimplifiedCode* code) {
         }
         return;
     }
-    if (code->vPointer) {
-        FCurrentObject = code->vPointer;
+    if (!code->Literal.IsEmpty()) {
+        // A fixed default instance, kept by handle: one freed meanwhile reads as nil.
+        FCurrentObject = VarToObject(code->Literal);
         return;
     }
     NeedValues(1);
@@ -103,7 +139,7 @@ void TdiVirtualMachine::_CallClassProc(TSimplifiedCode* code) {
     FFrame.CurrentArrayIndexBase = FStackTop;
     FCurrentObject = nullptr;
     FCurrentOleObject = NullValue;
-    FCurrentClass = static_cast<TdiClass*>(code->vPointer);
+    FCurrentClass = LinkedClass(code);
     NeedValues(code->vByte);
     FStackTop -= code->vByte;
     FFrame.CurrentInputArgBase = FStackTop;
@@ -128,41 +164,47 @@ void TdiVirtualMachine::_Abort(TSimplifiedCode*) {
 // --- classes ---
 
 void TdiVirtualMachine::_PushClass(TSimplifiedCode* code) {
-    // FIXME: the class registry resolves vString here once it exists; until then only a class
-    // bound at link time can be pushed.
-    if (!code->vPointer) {
+    TdiClass* entry = InstructionClass(code);
+    if (!entry) {
         UString message = Formatted(error_text::InvalidClassReference, code->vString);
         message += FScript.ErrorComplement(code->vDebugInfo);
         RuntimeError(message);
     }
-    Push() = ObjectToVar(code->vPointer);
+    Push() = ObjectToVar(static_cast<rt::Object*>(entry));
 }
 
 void TdiVirtualMachine::_OperIs(TSimplifiedCode*) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
-    void* object = VarToObject(Deref(target));
-    // FIXME: compare the object's class with the registry class in b once the registry exists.
     bool result = false;
-    (void)object;
+    if (rt::Object* object = AsObject(VarToObject(Deref(target)))) {
+        const rt::ClassType* wanted = TranslateClass(Deref(TopValue(1)));
+        result = wanted && object->rtClass().isA(*wanted);
+    }
     target.SetBoolean(result);
     --FStackTop;
 }
 
 void TdiVirtualMachine::_CastClass(TSimplifiedCode* code) {
-    if (!code->vPointer) {
+    TdiClass* entry = InstructionClass(code);
+    if (!entry) {
         UString message = Formatted(error_text::InvalidTypeCast, code->vString);
         message += FScript.ErrorComplement(code->vDebugInfo);
         FScript.RuntimeError(message);
     }
+    const rt::ClassType* wanted = entry->ClassRef();
     NeedValues(1);
-    void* object = VarToObject(Deref(TopValue(1)));
+    rt::Object* object = AsObject(VarToObject(Deref(TopValue(1))));
     if (!object) {
         UString message = UString::FromLatin1(error_text::InvalidObjectToTypeCast);
         message += FScript.ErrorComplement(code->vDebugInfo);
         FScript.RuntimeError(message);
     }
-    // FIXME: class test against the registry class once the registry exists.
+    if (!wanted || !object->rtClass().isA(*wanted)) {
+        UString message = Formatted(error_text::ObjectNotOfExpectedClass, code->vString);
+        message += FScript.ErrorComplement(code->vDebugInfo);
+        FScript.RuntimeError(message);
+    }
 }
 
 // --- arrays ---
@@ -254,10 +296,41 @@ void TdiVirtualMachine::SetScriptArrayElement(ScriptValue& cell, std::int32_t fi
             *target = StringToScriptValue(UString(result));
             return;
         }
-        // FIXME: an object handle whose class has a default property with a setter calls that
-        // setter here once the class registry exists.
+        if ((target->Kind() == varInteger || target->Kind() == varInt64) &&
+            CallDefaultPropertySetter(*target, first, p)) {
+            return;
+        }
         RuntimeError(UString::FromLatin1(error_text::VariableIsNotAnArray));
     }
+}
+
+bool TdiVirtualMachine::CallDefaultPropertySetter(const ScriptValue& holder, std::int32_t first,
+                                                  std::int32_t p) {
+    rt::Object* object = AsObject(VarToObject(holder));
+    TdiClasses* classes = FScript.Classes();
+    if (!object || !classes) return false;
+    TdiClass* entry = classes->ClassByName(object->rtClass().name());
+    TdiProperty* property = entry ? entry->DefaultProperty() : nullptr;
+    if (!property || !ProcAssigned(property->Setter())) return false;
+    // The value stays argument 0 at `first`; the indexes not used yet move right above it.
+    const std::int32_t count = property->IndexCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (p > 1) Slot(first + 1 + i) = StackSlot(first + p + i);
+    }
+    ReserveSlots(first + 1 + count);
+    FFrame.CurrentInputArgBase = first;
+    FFrame.CurrentArrayIndexBase = first + 1;
+    FCurrentObject = object;
+    FCurrentClass = nullptr;
+    FTempCurrentPropertyName = UString::FromUtf8(property->Name());
+    try {
+        ToMachineProc(property->Setter())(*this);
+    } catch (...) {
+        FTempCurrentPropertyName = UString();
+        throw;
+    }
+    FTempCurrentPropertyName = UString();
+    return true;
 }
 
 // --- try blocks ---

@@ -2,6 +2,8 @@
 // pointers, prepares every literal value, and builds the unit's entry-point map.
 #include <vector>
 
+#include "engine/core/class_registry.h"
+#include "engine/core/object_handles.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/virtual_machine.h"
@@ -54,6 +56,30 @@ void PrepareLiteral(TSimplifiedCode* code) {
     }
 }
 
+ScriptValue ClassHandle(TdiClasses* classes, std::int32_t index) {
+    TdiClass* entry = classes && index >= 0 ? classes->GetItem(index) : nullptr;
+    return entry ? ObjectToVar(static_cast<rt::Object*>(entry)) : ScriptValue();
+}
+
+// Binds the host callback of a member reference made by index; late-bound references and
+// references without a registry keep whatever callback the instruction already holds.
+void BindMember(TSimplifiedCode* code, TdiClasses* classes) {
+    const TMemberRefKind kind = MemberRefKind(code->vSave2);
+    if (kind == mrNone || !classes) return;
+    if (MemberRefIsLateBound(code->vSave2)) {
+        // FIXME: late-bound members get the machine's name-lookup procedures here.
+        return;
+    }
+    TdiClass* entry = classes->GetItem(MemberRefClass(code->vSave2));
+    if (!entry) return;
+    const std::int32_t index = MemberRefIndex(code->vSave2);
+    if (kind == mrMethodCall) {
+        if (const TdiMethod* method = entry->Methods().GetItem(index)) code->vProc = ToMachineProc(method->Proc());
+    } else if (const TdiProperty* property = entry->Properties().GetItem(index)) {
+        code->vProc = ToMachineProc(kind == mrPropertyRead ? property->Getter() : property->Setter());
+    }
+}
+
 }  // namespace
 
 void TdiVirtualMachine::SolveAbsoluteAddressing() {
@@ -95,13 +121,21 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
                 break;
             case inPushClass:
             case inCastClass:
+                code->vPointer = nullptr;
+                code->Literal = ClassHandle(FScript.Classes(), code->vInteger);
+                break;
             case inCallClassProc:
-                // FIXME: bound to the registry class once the class registry exists.
+                code->vPointer = nullptr;
+                code->Literal = ClassHandle(FScript.Classes(), code->vInteger);
+                BindMember(code, FScript.Classes());
                 break;
-            case inCallProc:
-                // FIXME: the fixed object and member callback come from the registry once it
-                // exists; hand-bound callbacks (member kind 0) are kept as they are.
+            case inCallProc: {
+                code->vPointer = nullptr;
+                rt::Object* fixed = code->vInteger == -1 ? nullptr : FScript.DefaultInstanceObject(code->vInteger);
+                code->Literal = fixed ? ObjectToVar(fixed) : ScriptValue();
+                BindMember(code, FScript.Classes());
                 break;
+            }
             default:
                 code->vPointer = nullptr;
                 break;

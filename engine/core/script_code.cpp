@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/default_instances.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_constants.h"
@@ -278,6 +279,13 @@ std::int32_t ScriptCode::GlobalCount() const {
         if (code->OpCode == inPrepare || code == FLastInstruction) break;
     }
     return 0;
+}
+
+rt::Object* ScriptCode::DefaultInstanceObject(std::int32_t index) const {
+    const TdiObject* item = nullptr;
+    if (index >= 0 && FScripterInstances) item = FScripterInstances->GetItem(index);
+    if (index <= -2 && FUnitInstances) item = FUnitInstances->GetItem(-index - 2);
+    return item ? item->Instance() : nullptr;
 }
 
 // --- errors and positions ---

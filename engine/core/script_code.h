@@ -18,6 +18,11 @@
 namespace dral {
 
 class TdiVirtualMachine;
+class TdiClasses;
+class TdiObjects;
+namespace rt {
+class Object;
+}
 
 // Names of registries, routines and labels compare folding ASCII A-Z only.
 std::u16string FoldName(std::u16string_view name);
@@ -139,6 +144,18 @@ public:
     std::int32_t ParserPosition() const { return FParserPosition; }
     void SetParserPosition(std::int32_t pos) { FParserPosition = pos; }
 
+    // The class registry the code refers to (the scripter's) and the named default instances of
+    // the scripter and of the unit, which fixed objects of host calls index.
+    TdiClasses* Classes() const { return FClasses; }
+    void SetClasses(TdiClasses* classes) { FClasses = classes; }
+    void SetDefaultInstances(TdiObjects* scripterInstances, TdiObjects* unitInstances) {
+        FScripterInstances = scripterInstances;
+        FUnitInstances = unitInstances;
+    }
+    // The object of a host call's fixed default instance: `index` >= 0 names item `index` of the
+    // scripter's instances, <= -2 item -index - 2 of the unit's; nil otherwise.
+    virtual rt::Object* DefaultInstanceObject(std::int32_t index) const;
+
     // --- hooks the script unit overrides ---
     // Compiles the unit's source; hand-built code is complete, so the default only marks it.
     virtual void Compile() { FCompiled = true; }
@@ -178,6 +195,9 @@ private:
     std::int32_t FParserPosition = 0;
     UString FUnitName;
     TdiVirtualMachine* FVirtualMachine = nullptr;
+    TdiClasses* FClasses = nullptr;
+    TdiObjects* FScripterInstances = nullptr;
+    TdiObjects* FUnitInstances = nullptr;
 
     TStackElement& TopOrError(TStackType st);
 };

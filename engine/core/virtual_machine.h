@@ -17,6 +17,9 @@
 namespace dral {
 
 class TdiClass;
+namespace rt {
+class ClassType;
+}
 
 // The registers a script routine's activation saves on entry and restores on exit.
 struct TMachineFrame {
@@ -95,7 +98,12 @@ public:
     UString GetArrayIndexAsString(std::int32_t d) const;
     // The host object of the current member call (the live-object table resolved its handle).
     void* CurrentObject() const { return FCurrentObject; }
-    TdiClass* CurrentClass() const { return FCurrentClass; }
+    // The class of the current class-member call, else the registry class of the current
+    // object's class.
+    TdiClass* CurrentClass() const;
+    // The host class of the registry class whose handle `value` holds (nil for anything else).
+    const rt::ClassType* TranslateClass(const ScriptValue& value) const;
+    const rt::ClassType* GetInputArgAsClass(std::int32_t i) const;
     const ScriptValue& CurrentOleObject() const { return FCurrentOleObject; }
     void ReturnOutputArg(const ScriptValue& value);
     // Writes through a by-reference argument; a by-value argument is a runtime error.
@@ -325,6 +333,11 @@ private:
     ScriptValue GetScriptArrayElement(const ScriptValue& x, std::int32_t first, std::int32_t count);
     void SetScriptArrayElement(ScriptValue& cell, std::int32_t first, std::int32_t count);
     void RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA, TSimplifiedCode* stopB);
+    bool CallDefaultPropertySetter(const ScriptValue& holder, std::int32_t first, std::int32_t p);
+    // Registry classes of inPushClass, inCastClass and inCallClassProc are kept in the
+    // instruction's literal as the entry's handle.
+    static TdiClass* LinkedClass(const TSimplifiedCode* code);
+    TdiClass* InstructionClass(TSimplifiedCode* code);
 };
 
 }  // namespace dral

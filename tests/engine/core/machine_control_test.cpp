@@ -241,20 +241,7 @@ TEST_F(ControlTest, InitArrayAndArrayOfBuildArrays) {
     EXPECT_EQ(ScriptValueLength(none), 0);
 }
 
-// Host objects resolve through the live-object table while a test runs.
-class WithObjectTest : public ControlTest {
-protected:
-    void SetUp() override {
-        InstallObjectHandleTable({[](std::int64_t h) -> void* {
-                                      return rt::ObjectTable::resolve(static_cast<rt::Handle>(h));
-                                  },
-                                  [](const void* o) -> std::int64_t {
-                                      return static_cast<std::int64_t>(
-                                          rt::handleOf(static_cast<const rt::Object*>(o)));
-                                  }});
-    }
-    void TearDown() override { InstallObjectHandleTable({}); }
-};
+using WithObjectTest = ControlTest;
 
 TEST_F(WithObjectTest, TheWithObjectReachesTheNextHostCallEvenPastABreakpoint) {
     auto object = std::make_unique<rt::Object>();
