@@ -87,13 +87,13 @@ void TdiClass::AddHostObjectProp(const std::string& AName, rt::Object* AObject) 
     TdiProperty* property =
         SetProp(AName, tkClass, {}, {}, AObject ? &AObject->rtClass() : nullptr, false, 0);
     // The handle, not the address: a host object freed before the script reads it gives nil.
-    property->SetPropExtra(ToGenericProc(MakeMachineProc<&TdiProperty::GetHostObjectPropProc>(property)), {},
+    property->SetPropExtra(GenericProc(MakeMachineProc<&TdiProperty::GetHostObjectPropProc>(property)), {},
                            Int64ToScriptValue(static_cast<std::int64_t>(rt::handleOf(AObject))));
 }
 
 void TdiClass::AddConstant(const std::string& AName, const ScriptValue& AValue) {
     TdiProperty* property = SetProp(AName, tkVariant, {}, {}, nullptr, false, 0);
-    property->SetPropExtra(ToGenericProc(MakeMachineProc<&TdiProperty::GetScriptValuePropProc>(property)), {}, AValue);
+    property->SetPropExtra(GenericProc(MakeMachineProc<&TdiProperty::GetScriptValuePropProc>(property)), {}, AValue);
 }
 
 void TdiClass::AddEnumeration(const rt::Type* ATypeInfo) {
@@ -121,8 +121,8 @@ TdiProperty* TdiClass::BindVariable(const std::string& AName, TdiProperty::Bound
     void TdiClass::AddVariable(const std::string& AName, CType& AVar) {                                           \
         TdiProperty* property = BindVariable(AName, &AVar);                                                       \
         try {                                                                                                     \
-            property->SetPropExtra(ToGenericProc(MakeMachineProc<&TdiProperty::Get>(property)),                   \
-                                   ToGenericProc(MakeMachineProc<&TdiProperty::Set>(property)), ScriptValue());   \
+            property->SetPropExtra(GenericProc(MakeMachineProc<&TdiProperty::Get>(property)),                   \
+                                   GenericProc(MakeMachineProc<&TdiProperty::Set>(property)), ScriptValue());   \
         } catch (...) {                                                                                           \
             DefinitionError(std::string_view(error_text::VariableUnassignedOrNotVariant));                        \
         }                                                                                                         \

@@ -27,16 +27,6 @@ class TdiVirtualMachine;
 
 enum TdiArgumentModifier : std::uint8_t { moNone = 0, moConst = 1, moVar = 2 };
 
-// A callback counts as assigned when its procedure is set: unlike a method pointer of the
-// original platform, a C++ free routine legitimately has no target.
-inline bool ProcAssigned(const TGenericProc& proc) { return proc.code != nullptr; }
-inline TGenericProc ToGenericProc(const TMachineProc& proc) {
-    return {reinterpret_cast<TGenericProc::Code>(proc.code), proc.target};
-}
-inline TMachineProc ToMachineProc(const TGenericProc& proc) {
-    return {reinterpret_cast<TMachineProc::Code>(proc.code), proc.target};
-}
-
 // A counted one-byte string as host variables of that type hold it.
 struct TShortString {
     std::uint8_t Length = 0;
@@ -133,7 +123,7 @@ public:
     void Assign(const TdiProperty& source);
     void UpdateObjectInfo(TdiClass*& ACurrentClass);
     std::string GetPropTypeName() const;
-    bool GetWriteable() const { return FSetter.code != nullptr; }
+    bool GetWriteable() const { return AssignedMethod(FSetter); }
     void SetPropExtra(TGenericProc AGetter, TGenericProc ASetter, const ScriptValue& AValue);
 
     // Host values behind constants, host objects and host variables. A bound variable is a

@@ -141,14 +141,14 @@ TdiMethod* TdiClass::AddMethod(const std::string& AName, int AArgCount, TdiTypeK
 TdiMethod* TdiClass::DefineNewMethod(const std::string& AName, int AArgCount, TdiTypeKind AResultDataType,
                                      const rt::ClassType* AResultClass, TMachineProc AProc, bool AIsClassMethod,
                                      int ADefArgCount) {
-    return AddProc(AName, nullptr, AArgCount, AResultDataType, ToGenericProc(AProc), AResultClass, AIsClassMethod,
+    return AddProc(AName, nullptr, AArgCount, AResultDataType, GenericProc(AProc), AResultClass, AIsClassMethod,
                    ADefArgCount);
 }
 
 TdiMethod* TdiClass::DefineMethod(const std::string& AName, int AArgCount, TdiTypeKind AResultDataType,
                                   const rt::ClassType* AResultClass, TMachineProc AProc, bool AIsClassMethod,
                                   int ADefArgCount, std::string_view AParameterHints) {
-    return SetProc(AName, nullptr, AArgCount, AResultDataType, ToGenericProc(AProc), AResultClass, AIsClassMethod,
+    return SetProc(AName, nullptr, AArgCount, AResultDataType, GenericProc(AProc), AResultClass, AIsClassMethod,
                    ADefArgCount, AParameterHints);
 }
 
@@ -166,7 +166,7 @@ void FillProperty(TdiProperty& property, const std::string& name, TdiTypeKind da
 }
 
 bool NothingToDefine(TdiTypeKind dataType, TMachineProc getter, TMachineProc setter, const rt::ClassType* cls) {
-    return dataType == tkVariant && !getter.code && !setter.code && !cls;
+    return dataType == tkVariant && !AssignedMethod(getter) && !AssignedMethod(setter) && !cls;
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ TdiProperty* TdiClass::DefineProp(const std::string& AName, TdiTypeKind ADataTyp
                                   TMachineProc ASetter, const rt::ClassType* APropertyClass, bool AIsClassProp,
                                   int AIndexCount) {
     if (NothingToDefine(ADataType, AGetter, ASetter, APropertyClass)) return nullptr;
-    return SetProp(AName, ADataType, ToGenericProc(AGetter), ToGenericProc(ASetter), APropertyClass, AIsClassProp,
+    return SetProp(AName, ADataType, GenericProc(AGetter), GenericProc(ASetter), APropertyClass, AIsClassProp,
                    AIndexCount);
 }
 
@@ -210,7 +210,7 @@ TdiProperty* TdiClass::DefineNewProp(const std::string& AName, TdiTypeKind AData
                                      TMachineProc ASetter, const rt::ClassType* APropertyClass, bool AIsClassProp,
                                      int AIndexCount) {
     if (NothingToDefine(ADataType, AGetter, ASetter, APropertyClass)) return nullptr;
-    return AddProp(AName, ADataType, ToGenericProc(AGetter), ToGenericProc(ASetter), APropertyClass, AIsClassProp,
+    return AddProp(AName, ADataType, GenericProc(AGetter), GenericProc(ASetter), APropertyClass, AIsClassProp,
                    AIndexCount);
 }
 

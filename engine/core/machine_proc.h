@@ -31,6 +31,11 @@ inline TGenericProc GenericProc(const TMachineProc& proc) {
     return {reinterpret_cast<TGenericProc::Code>(proc.code), proc.target};
 }
 
+// The inverse: a stored callback retyped back to the procedure the machine calls.
+inline TMachineProc MachineProcOf(const TGenericProc& proc) {
+    return {reinterpret_cast<TMachineProc::Code>(proc.code), proc.target};
+}
+
 // A callback counts as assigned when its code is set. The target may rightly be null: free
 // routines bound with MakeMachineProc<f>() have none, and requiring one would make every library
 // routine look unassigned.

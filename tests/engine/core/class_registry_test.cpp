@@ -72,7 +72,7 @@ TEST_F(ClassRegistryTest, DefineMethodReplacesInPlaceWhileDefineNewMethodAppends
     EXPECT_EQ(second->Name(), "FOO");
     EXPECT_EQ(second->ArgCount(), 3);
     EXPECT_EQ(second->ArgDefs().Count(), 3);
-    EXPECT_EQ(ToMachineProc(second->Proc()), kB);
+    EXPECT_EQ(MachineProcOf(second->Proc()), kB);
     EXPECT_EQ(cls->MethodByName("foo"), second);
 
     TdiMethod* older = cls->DefineNewMethod("Bar", 0, tkNone, nullptr, kA);
@@ -295,7 +295,7 @@ TEST_F(ClassRegistryTest, HostClassesAliasesAndPropagation) {
     foo->DefineMethod("Own", 0, tkNone, nullptr, kA);
     ASSERT_NE(bar->MethodByName("Shared"), nullptr) << "passed on to a descendant that lacks it";
     ASSERT_NE(alias->MethodByName("Shared"), nullptr);
-    EXPECT_EQ(ToMachineProc(bar->MethodByName("Own")->Proc()), kB) << "the descendant's own method stays";
+    EXPECT_EQ(MachineProcOf(bar->MethodByName("Own")->Proc()), kB) << "the descendant's own method stays";
     cls->DefineMethod("Local", 0, tkNone, nullptr, kA);
     TdiClass* below = classes.Add();
     below->SetName("TBelow");
