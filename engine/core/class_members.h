@@ -27,6 +27,11 @@ class TdiVirtualMachine;
 
 enum TdiArgumentModifier : std::uint8_t { moNone = 0, moConst = 1, moVar = 2 };
 
+// Older spellings of the shared helpers in machine_proc.h, kept for code that already uses them.
+inline bool ProcAssigned(const TGenericProc& proc) { return AssignedMethod(proc); }
+inline TGenericProc ToGenericProc(const TMachineProc& proc) { return GenericProc(proc); }
+inline TMachineProc ToMachineProc(const TGenericProc& proc) { return MachineProcOf(proc); }
+
 // A counted one-byte string as host variables of that type hold it.
 struct TShortString {
     std::uint8_t Length = 0;
