@@ -1,6 +1,6 @@
 // A reference to a class-registry entry that cannot dangle: it keeps the entry's object handle
-// and resolves it on use, so an entry freed meanwhile (a script unit unregistering its class)
-// reads as nil instead of freed memory.
+// and resolves it on use, so an entry removed meanwhile (a script unit unregistering its class)
+// reads as nil.
 #pragma once
 
 #include "platform/rt/object.h"

@@ -31,7 +31,10 @@ TdiClassLink& TdiClassLink::operator=(TdiClass* entry) {
     return *this;
 }
 
-TdiClass* TdiClassLink::get() const { return dynamic_cast<TdiClass*>(rt::ObjectTable::resolve(handle_)); }
+TdiClass* TdiClassLink::get() const {
+    auto* entry = dynamic_cast<TdiClass*>(rt::ObjectTable::resolve(handle_));
+    return entry && !entry->IsRetired() ? entry : nullptr;
+}
 
 bool InheritsFromClassNamed(const rt::ClassType* type, std::string_view name) {
     for (; type; type = type->parent())

@@ -10,11 +10,16 @@ namespace dral {
 
 TdiClass::TdiClass(TdiClasses* ACollection) : FCollection(ACollection), FProperties(this), FMethods(this) {}
 
-TdiClass::~TdiClass() {
+TdiClass::~TdiClass() { Retire(); }
+
+void TdiClass::Retire() {
+    FRetired = true;
     NotifyDescendants();
     if (FAncestor) FAncestor->RemoveDescendant(this);
+    FAncestor = nullptr;
     FDescendants.clear();
     ClearMembers();
+    FImplicitClassRef.reset();
 }
 
 void TdiClass::SetName(std::string name) {
@@ -343,15 +348,16 @@ TdiClass* TdiClasses::Add() {
 
 void TdiClasses::Delete(int i) {
     if (i < 0 || i >= Count()) return;
-    // Take the entry out first: its destructor unlinks it from classes that may look it up.
     std::unique_ptr<TdiClass> entry = std::move(items_[static_cast<std::size_t>(i)]);
     items_.erase(items_.begin() + i);
     index_.Rebuild(items_, [](const TdiClass& c) -> const std::string& { return c.Name(); });
-    entry.reset();
+    entry->Retire();
+    retired_.push_back(std::move(entry));
 }
 
 void TdiClasses::Clear() {
     while (!items_.empty()) Delete(Count() - 1);
+    retired_.clear();
     index_.Clear();
 }
 
@@ -362,6 +368,7 @@ int TdiClasses::IndexOfItem(const TdiClass* entry) const {
 }
 
 void TdiClasses::Renamed(const TdiClass& entry, std::string_view oldName) {
+    if (entry.IsRetired()) return;
     int index = IndexOfItem(&entry);
     if (index < 0) return;
     index_.Remove(oldName, index);

@@ -49,6 +49,8 @@ public:
     const std::string& LibContext() const { return FLibContext; }
 
     TdiClasses* Collection() const { return FCollection; }
+    // Removed from its registry but kept in memory (see TdiClasses::Delete).
+    bool IsRetired() const { return FRetired; }
     TdiCustomScripter* Scripter() const;
     TdiRegistryHost* Host() const;
     int Index() const;
@@ -157,7 +159,11 @@ private:
     TdiProperty* BindVariable(const std::string& AName, TdiProperty::BoundCell cell);
     void ForgetProperty(const TdiProperty* property);
 
+    // Unlinks a removed entry and empties it; its memory stays until the registry is cleared.
+    void Retire();
+
     TdiClasses* FCollection;
+    bool FRetired = false;
     std::string FName;
     TdiProperties FProperties;
     TdiMethods FMethods;
@@ -186,7 +192,11 @@ public:
     int RegLevel() const { return FRegLevel; }
 
     TdiClass* Add();
-    // Frees the entry; later entries move down one index.
+    // Takes the entry out of the registry (later entries move down one index), unlinks it from
+    // its ancestor and descendants and frees its members. The empty entry itself is kept until
+    // the registry is cleared, because compiled code and symbol information may still hold it:
+    // they then find a class without members instead of freed memory. Links (TdiClassLink)
+    // read it as nil at once.
     void Delete(int i);
     void Remove(TdiClass* entry) { Delete(IndexOfItem(entry)); }
     void Clear();
@@ -224,6 +234,7 @@ private:
     TdiRegistryHost* FHost;
     int FRegLevel = 0;
     std::vector<std::unique_ptr<TdiClass>> items_;
+    std::vector<std::unique_ptr<TdiClass>> retired_;
     NameIndex index_;
 };
 

@@ -340,7 +340,9 @@ TEST_F(ClassRegistryTest, NothingDanglesWhenMembersOrEntriesGo) {
     const rt::Handle barHandle = bar->handle();
 
     classes.Remove(bar);
-    EXPECT_EQ(rt::ObjectTable::resolve(barHandle), nullptr);
+    EXPECT_TRUE(bar->IsRetired()) << "kept for raw holders such as compiled code";
+    EXPECT_EQ(bar->Methods().Count() + bar->Properties().Count(), 0);
+    EXPECT_EQ(rt::ObjectTable::resolve(barHandle), bar);
     EXPECT_EQ(member->VirtualClass(), nullptr) << "the cached value class of a freed entry reads as nil";
     EXPECT_EQ(entry->diClass(), nullptr);
     EXPECT_EQ(foo->Descendants().size(), 0u);
@@ -353,6 +355,8 @@ TEST_F(ClassRegistryTest, NothingDanglesWhenMembersOrEntriesGo) {
     EXPECT_TRUE(resolved->IsImplicit());
     EXPECT_EQ(resolved->ImplicitClassRef()->ElementName, "Child");
     EXPECT_EQ(classes.GetImplicitCount(), 1);
+    classes.Clear();
+    EXPECT_EQ(rt::ObjectTable::resolve(barHandle), nullptr) << "freed with the registry";
 }
 
 TEST(ScriptValueType, IsTheVariantTypeOfHostMembers) {
