@@ -12,6 +12,11 @@ namespace dral {
 std::string AnsiLowerCase(std::string_view utf8);
 std::u16string AnsiLowerCase(std::u16string_view utf16);
 
+// Simple case folding per character for case-insensitive searching: the result has the same
+// length as `text`, so a position found in it is the same position in `text` (a character whose
+// folding would change its length stays as it is).
+std::u16string FoldCaseKeepingLength(std::u16string_view utf16);
+
 // True when both texts are equal after AnsiLowerCase.
 bool AnsiSameText(std::string_view a, std::string_view b);
 

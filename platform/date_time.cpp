@@ -1,7 +1,8 @@
-// Date-time values: civil-date arithmetic, encoding, decoding and the default text forms.
+// Date-time values: civil-date arithmetic, encoding and decoding.
 #include "platform/date_time.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/exception.h"
@@ -15,7 +16,14 @@ constexpr std::int64_t kMillisecondsPerDay = 86400000;
 constexpr std::int64_t kDateDelta = 693593;
 
 // Date part (days) and time part (milliseconds) of a value, the time rounded to the millisecond.
+// Values without a calendar day (NaN, infinities, beyond any year) give a day far outside the
+// calendar, so that decoding reports the zero date instead of converting out of range.
 void Split(TDateTime value, std::int64_t& days, std::int64_t& milliseconds) {
+    if (!(std::fabs(value) < 1e15)) {
+        days = std::numeric_limits<std::int64_t>::min() / 2;
+        milliseconds = 0;
+        return;
+    }
     double whole = std::trunc(value);
     days = static_cast<std::int64_t>(whole);
     milliseconds = std::llround(std::fabs(value - whole) * kMillisecondsPerDay);
@@ -24,108 +32,6 @@ void Split(TDateTime value, std::int64_t& days, std::int64_t& milliseconds) {
         milliseconds -= kMillisecondsPerDay;
         days += value < 0 ? -1 : 1;
     }
-}
-
-void AppendNumber(std::u16string& out, int value, int width) {
-    std::string digits = std::to_string(value);
-    for (int i = static_cast<int>(digits.size()); i < width; ++i) out.push_back(u'0');
-    for (char c : digits) out.push_back(static_cast<char16_t>(c));
-}
-
-bool StartsWithNoCase(std::u16string_view text, std::size_t at, std::u16string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char16_t c = text[at + i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
-// Writes a date or time pattern of the settings (d dd ddd dddd m mm mmm mmmm yy yyyy, h hh n nn
-// s ss, am/pm, ampm, "/" and ":" for the separators, quoted text literally). The full format
-// language comes with FormatDateTime; these are the tokens the default patterns use.
-UString WritePattern(std::u16string_view pattern, TDateTime value, const FormatSettings& settings) {
-    int year, month, day, hour, minute, second, millisecond;
-    DecodeDate(value, year, month, day);
-    DecodeTime(value, hour, minute, second, millisecond);
-    bool twelve_hour = false;
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        if (StartsWithNoCase(pattern, k, u"ampm") || StartsWithNoCase(pattern, k, u"am/pm")) twelve_hour = true;
-    }
-    std::u16string out;
-    std::size_t i = 0;
-    bool last_was_hour = false;
-    while (i < pattern.size()) {
-        char16_t c = pattern[i];
-        char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-        std::size_t run = 1;
-        while (i + run < pattern.size() && (pattern[i + run] | 0x20) == lower && lower >= u'a' && lower <= u'z') ++run;
-        if (lower == u'a' && StartsWithNoCase(pattern, i, u"ampm")) {
-            out += (hour < 12 ? settings.TimeAMString : settings.TimePMString).View();
-            i += 4;
-            continue;
-        }
-        if (lower == u'a' && StartsWithNoCase(pattern, i, u"am/pm")) {
-            out += hour < 12 ? u"am" : u"pm";
-            i += 5;
-            continue;
-        }
-        switch (lower) {
-            case u'd':
-                if (run <= 2) AppendNumber(out, day, static_cast<int>(run));
-                else if (run == 3) out += settings.ShortDayNames[DayOfWeek(value) - 1].View();
-                else out += settings.LongDayNames[DayOfWeek(value) - 1].View();
-                break;
-            case u'm':
-                if (last_was_hour && run <= 2) {
-                    AppendNumber(out, minute, static_cast<int>(run));
-                } else if (run <= 2) {
-                    AppendNumber(out, month, static_cast<int>(run));
-                } else if (run == 3) {
-                    out += settings.ShortMonthNames[month - 1].View();
-                } else {
-                    out += settings.LongMonthNames[month - 1].View();
-                }
-                break;
-            case u'y':
-                if (run <= 2) AppendNumber(out, year % 100, 2);
-                else AppendNumber(out, year, 4);
-                break;
-            case u'h': {
-                int shown = hour;
-                if (twelve_hour) shown = hour % 12 == 0 ? 12 : hour % 12;
-                AppendNumber(out, shown, run >= 2 ? 2 : 1);
-                break;
-            }
-            case u'n':
-                AppendNumber(out, minute, run >= 2 ? 2 : 1);
-                break;
-            case u's':
-                AppendNumber(out, second, run >= 2 ? 2 : 1);
-                break;
-            case u'/':
-                out.push_back(settings.DateSeparator);
-                break;
-            case u':':
-                out.push_back(settings.TimeSeparator);
-                break;
-            case u'\'':
-            case u'"': {
-                std::size_t close = pattern.find(c, i + 1);
-                if (close == std::u16string_view::npos) close = pattern.size();
-                out += pattern.substr(i + 1, close - i - 1);
-                i = close + 1;
-                continue;
-            }
-            default:
-                out.append(run, c);
-        }
-        if (lower == u'h') last_was_hour = true;
-        else if (lower != u' ' && lower != u':') last_was_hour = false;
-        i += run;
-    }
-    return UString(out);
 }
 
 }  // namespace
@@ -213,25 +119,6 @@ int DayOfWeek(TDateTime date) {
     // 1899-12-30 was a Saturday (7).
     std::int64_t weekday = ((days + 6) % 7 + 7) % 7;  // 0 = Sunday
     return static_cast<int>(weekday) + 1;
-}
-
-UString DateToStr(TDateTime value, const FormatSettings& settings) {
-    return WritePattern(settings.ShortDateFormat.View(), value, settings);
-}
-
-UString TimeToStr(TDateTime value, const FormatSettings& settings) {
-    return WritePattern(settings.LongTimeFormat.View(), value, settings);
-}
-
-UString DateTimeToStr(TDateTime value, const FormatSettings& settings) {
-    UString text = DateToStr(value, settings);
-    int hour, minute, second, millisecond;
-    DecodeTime(value, hour, minute, second, millisecond);
-    if (hour != 0 || minute != 0 || second != 0) {
-        text.Append(u' ');
-        text.Append(TimeToStr(value, settings));
-    }
-    return text;
 }
 
 }  // namespace dral

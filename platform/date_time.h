@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/format_settings.h"
 #include "platform/ustring.h"
@@ -30,6 +31,15 @@ int DayOfWeek(TDateTime date);
 // Days since 0001-01-01 (day 0) of a civil date, and back; the building blocks of the above.
 std::int64_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
+
+// The pattern language: d dd (day), ddd dddd (day names), ddddd dddddd (short and long date
+// format), m mm mmm mmmm (month; minutes right after an hour), yy yyyy, h hh, n nn, s ss, z zzz,
+// t tt (short and long time format), c (short date, then the long time unless midnight),
+// am/pm a/p ampm (12-hour clock), "/" and ":" for the separators, quoted text literally; letters
+// in either case. An empty pattern means "c". A value outside years 1..9999 raises
+// EConvertError "'<value>' is not a valid date and time".
+UString FormatDateTime(std::u16string_view format, TDateTime value,
+                       const FormatSettings& settings = CurrentFormatSettings());
 
 // Short date, then the long time unless the time is exactly midnight.
 UString DateTimeToStr(TDateTime value, const FormatSettings& settings = CurrentFormatSettings());

@@ -56,6 +56,10 @@ DRAL_DECLARE_EXCEPTION(EVariantBadIndexError, EVariantError);
 DRAL_DECLARE_EXCEPTION(EIntError, Exception);
 // Integer division or remainder by zero (div, mod).
 DRAL_DECLARE_EXCEPTION(EDivByZero, EIntError);
+// An integer result outside the range of its type.
+DRAL_DECLARE_EXCEPTION(EIntOverflow, EIntError);
+// A value outside the range its parameter allows (a digit count beyond what rounding supports).
+DRAL_DECLARE_EXCEPTION(ERangeError, EIntError);
 
 // Floating-point errors: the platform reports these instead of producing infinities or NaNs.
 DRAL_DECLARE_EXCEPTION(EMathError, Exception);

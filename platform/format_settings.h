@@ -14,6 +14,14 @@ struct FormatSettings {
     char16_t ThousandSeparator = u',';
     char16_t DateSeparator = u'/';
     char16_t TimeSeparator = u':';
+    // Money: CurrencyFormat places the symbol for positive amounts (0 "$1", 1 "1$", 2 "$ 1",
+    // 3 "1 $"), NegCurrFormat for negative ones (0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-", 4 "(1$)",
+    // 5 "-1$", 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1", 13 "1- $",
+    // 14 "($ 1)", 15 "(1 $)").
+    UString CurrencyString = u"$";
+    int CurrencyFormat = 0;
+    int NegCurrFormat = 0;
+    int CurrencyDecimals = 2;
     // Date and time patterns: d dd m mm yy yyyy, h hh n nn s ss, am/pm and ampm; "/" and ":"
     // stand for the separators above.
     UString ShortDateFormat = u"M/d/yyyy";

@@ -78,6 +78,13 @@
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
     /* (end of linking and late binding) */                                                \
+    /* --- library routines --- */                                                            \
+    X(IntegerOverflow, "Integer overflow")                                                     \
+    X(RangeCheckError, "Range check error")                                                    \
+    X(OutOfMemory, "Out of memory")                                                            \
+    X(FormatExpectsVector, "Format function expects second argument as a variant vector")     \
+    X(IllegalFormatArgument, "Illegal argument to Format function")                            \
+    /* (end of library routines) */                                                        \
     /* --- scripter --- */                                                                     \
     /* (end of scripter) */                                                                \
     /* end */

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/value.h"
+#include "platform/format_text.h"
 
 namespace dral {
 
@@ -43,27 +44,7 @@ inline ScriptValue DerefValue(const ScriptValue& v) { return *DerefPValue(&v); }
 // Copies `value` into the cell `ref` refers to; a `ref` that is no reference receives it itself.
 inline void SetRefValue(ScriptValue& ref, const ScriptValue& value) { *DerefPValue(&ref) = value; }
 
-// --- tagged argument elements of host argument lists ---
-enum : std::int32_t {
-    vtInteger = 0,
-    vtBoolean = 1,
-    vtChar = 2,
-    vtExtended = 3,
-    vtString = 4,
-    vtPointer = 5,
-    vtPChar = 6,
-    vtObject = 7,
-    vtClass = 8,
-    vtWideChar = 9,
-    vtPWideChar = 10,
-    vtAnsiString = 11,
-    vtCurrency = 12,
-    vtVariant = 13,
-    vtInterface = 14,
-    vtWideString = 15,
-    vtInt64 = 16,
-    vtUnicodeString = 17,
-};
+// --- tagged argument elements of host argument lists (tags in platform/format_text.h) ---
 
 // One element: the tag and the field that tag uses.
 struct TVarRec {
