@@ -1,6 +1,5 @@
-// Format: parses each specifier, checks its argument's tag, and writes numbers from a decimal
-// digit string so that floats and currency amounts round the same way (half up on the decimal
-// digits, at most 15 significant digits for floats, as FloatToStr shows them).
+// Format: parses each specifier, checks its argument's tag, and writes numbers from their
+// decimal digits (decimal_digits.h).
 #include "platform/format_text.h"
 
 #include <algorithm>
@@ -9,123 +8,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/decimal_digits.h"
 #include "platform/exception.h"
 
 namespace dral {
 
 namespace {
 
-constexpr int kFloatDigits = 15;
 constexpr int kMaxFloatPrecision = 18;
 // Widths and precisions above this are refused: they would only build huge strings.
 constexpr int kMaxWidth = 1 << 20;
-
-// A number as decimal digits: value = 0.digits x 10^exponent; no leading or trailing zeros, so
-// zero has no digits.
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
-
-void StripTrailingZeros(Decimal& d) {
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    if (d.digits.empty()) d.negative = false;
-}
-
-Decimal FromDouble(double value) {
-    Decimal d;
-    if (value == 0) return d;
-    d.negative = value < 0;
-    char buffer[64];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                 std::chars_format::scientific, kFloatDigits - 1);
-    std::string text(buffer, written.ptr);  // "d.ddde+XX"
-    std::size_t e_pos = text.find('e');
-    for (std::size_t i = 0; i < e_pos; ++i) {
-        if (text[i] != '.') d.digits.push_back(text[i]);
-    }
-    d.exponent = std::atoi(text.c_str() + e_pos + 1) + 1;
-    StripTrailingZeros(d);
-    return d;
-}
-
-Decimal FromCurrency(std::int64_t scaled) {
-    Decimal d;
-    d.negative = scaled < 0;
-    std::uint64_t magnitude = d.negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-    if (magnitude == 0) return d;
-    d.digits = std::to_string(magnitude);
-    d.exponent = static_cast<int>(d.digits.size()) - 4;
-    StripTrailingZeros(d);
-    return d;
-}
-
-// Keeps the first `count` digits, rounding half up on the next one.
-void RoundDigits(Decimal& d, int count) {
-    if (count < 0) {
-        d.digits.clear();
-        d.negative = false;
-        return;
-    }
-    if (static_cast<int>(d.digits.size()) <= count) return;
-    bool up = d.digits[static_cast<std::size_t>(count)] >= '5';
-    d.digits.resize(static_cast<std::size_t>(count));
-    if (up) {
-        while (!d.digits.empty() && d.digits.back() == '9') d.digits.pop_back();
-        if (d.digits.empty()) {
-            d.digits = "1";
-            ++d.exponent;
-        } else {
-            ++d.digits.back();
-        }
-    }
-    StripTrailingZeros(d);
-}
-
-char DigitAt(const Decimal& d, int index) {
-    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(index)] : '0';
-}
 
 void PutAscii(std::u16string& out, std::string_view text) {
     for (char c : text) out.push_back(static_cast<char16_t>(c));
 }
 
-// General form with `precision` significant digits: plain while the exponent of d.ddd lies in
-// -4..precision-1, else "dE[-]x" (the FloatToStr form).
-std::u16string General(Decimal d, int precision, const FormatSettings& settings) {
-    RoundDigits(d, precision);
-    if (d.digits.empty()) return u"0";
-    std::u16string out;
-    if (d.negative) out.push_back(u'-');
-    int e = d.exponent - 1;
-    int count = static_cast<int>(d.digits.size());
-    if (e >= precision || e < -4) {
-        out.push_back(static_cast<char16_t>(d.digits[0]));
-        if (count > 1) {
-            out.push_back(settings.DecimalSeparator);
-            PutAscii(out, std::string_view(d.digits).substr(1));
-        }
-        out.push_back(u'E');
-        if (e < 0) out.push_back(u'-');
-        PutAscii(out, std::to_string(std::abs(e)));
-    } else if (d.exponent <= 0) {
-        out.push_back(u'0');
-        out.push_back(settings.DecimalSeparator);
-        for (int i = d.exponent; i < 0; ++i) out.push_back(u'0');
-        PutAscii(out, d.digits);
-    } else {
-        for (int i = 0; i < d.exponent; ++i) out.push_back(static_cast<char16_t>(DigitAt(d, i)));
-        if (count > d.exponent) {
-            out.push_back(settings.DecimalSeparator);
-            PutAscii(out, std::string_view(d.digits).substr(static_cast<std::size_t>(d.exponent)));
-        }
-    }
-    return out;
-}
-
 // "d.ddd" with `precision` significant digits, "E", the exponent's sign and at least three digits.
-std::u16string Scientific(Decimal d, int precision, const FormatSettings& settings) {
+std::u16string Scientific(DecimalDigits d, int precision, const FormatSettings& settings) {
     RoundDigits(d, precision);
     std::u16string out;
     if (d.negative) out.push_back(u'-');
@@ -145,9 +44,9 @@ std::u16string Scientific(Decimal d, int precision, const FormatSettings& settin
 
 // Fixed decimals, optionally with thousand separators; the sign is left to the caller so that
 // money can place it. Numbers with more integer digits than a float holds use the general form.
-std::u16string FixedMagnitude(Decimal d, int decimals, bool thousands, const FormatSettings& settings) {
+std::u16string FixedMagnitude(DecimalDigits d, int decimals, bool thousands, const FormatSettings& settings) {
     d.negative = false;
-    if (d.exponent > kFloatDigits) return General(d, kFloatDigits, settings);
+    if (d.exponent > kFloatDigits) return GeneralText(d, kFloatDigits, settings);
     RoundDigits(d, d.exponent + decimals);
     std::u16string out;
     if (d.digits.empty() || d.exponent <= 0) {
@@ -167,19 +66,19 @@ std::u16string FixedMagnitude(Decimal d, int decimals, bool thousands, const For
     return out;
 }
 
-bool IsZeroAfterRounding(Decimal d, int decimals) {
+bool IsZeroAfterRounding(DecimalDigits d, int decimals) {
     if (d.exponent > kFloatDigits) return d.digits.empty();
     RoundDigits(d, d.exponent + decimals);
     return d.digits.empty();
 }
 
-std::u16string Fixed(const Decimal& d, int decimals, bool thousands, const FormatSettings& settings) {
+std::u16string Fixed(const DecimalDigits& d, int decimals, bool thousands, const FormatSettings& settings) {
     std::u16string magnitude = FixedMagnitude(d, decimals, thousands, settings);
     if (d.negative && !IsZeroAfterRounding(d, decimals)) return u"-" + magnitude;
     return magnitude;
 }
 
-std::u16string Money(const Decimal& d, int decimals, const FormatSettings& settings) {
+std::u16string Money(const DecimalDigits& d, int decimals, const FormatSettings& settings) {
     std::u16string amount = FixedMagnitude(d, decimals, true, settings);
     std::u16string symbol(settings.CurrencyString.View());
     if (!d.negative || IsZeroAfterRounding(d, decimals)) {
@@ -349,20 +248,20 @@ private:
     }
 
     std::u16string Float(char16_t type, int precision, const FormatArg& arg) {
-        Decimal d;
+        DecimalDigits d;
         if (arg.VType == vtExtended) {
             double v = arg.VExtended;
             if (std::isnan(v)) return u"NAN";
             if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
-            d = FromDouble(v);
+            d = DecimalFromDouble(v);
         } else if (arg.VType == vtCurrency) {
-            d = FromCurrency(arg.VInteger);
+            d = DecimalFromCurrency(arg.VInteger);
         } else {
             Invalid();
         }
         switch (type) {
             case u'e': return Scientific(d, precision < 0 ? kFloatDigits : std::clamp(precision, 1, kMaxFloatPrecision), settings_);
-            case u'g': return General(d, precision < 0 ? kFloatDigits : std::clamp(precision, 1, kFloatDigits), settings_);
+            case u'g': return GeneralText(d, precision < 0 ? kFloatDigits : std::clamp(precision, 1, kFloatDigits), settings_);
             case u'f': return Fixed(d, precision < 0 ? 2 : std::min(precision, kMaxFloatPrecision), false, settings_);
             case u'n': return Fixed(d, precision < 0 ? 2 : std::min(precision, kMaxFloatPrecision), true, settings_);
             default:

@@ -22,6 +22,15 @@ UString FloatToStr(double value, const FormatSettings& settings = CurrentFormatS
 // zeros dropped.
 UString CurrToStr(std::int64_t scaled, const FormatSettings& settings = CurrentFormatSettings());
 
+// Picture formatting: up to three sections "positive;negative;zero" (an empty or missing negative
+// section writes the positive one after "-", a missing zero section the positive one; a value that
+// rounds to zero takes the zero section). In a section "0" writes a digit or 0, "#" a digit or
+// nothing, the first "." places the decimal separator, any "," turns on thousand separators,
+// "E+" "E-" "e+" "e-" with up to four "0" write an exponent, quoted text is literal and other
+// characters are copied. An empty format gives the general form of FloatToStr.
+UString FormatFloat(std::u16string_view format, double value,
+                    const FormatSettings& settings = CurrentFormatSettings());
+
 // Text to float: optional blanks around, optional sign, digits with at most one decimal
 // separator (from the settings), optional exponent "E"/"e" with optional sign. At least one
 // digit; nothing else may follow.
