@@ -2,6 +2,9 @@
 // operator, variable and jump instructions defined here so that the loop inlines them. The
 // call, object, array and exception handlers live in machine_calls.cpp.
 #include <cstdint>
+#include <cstdio>
+
+#include "engine/core/code_dump.h"
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
@@ -430,12 +433,26 @@ inline void TdiVirtualMachine::_Ret(TSimplifiedCode*) { FNextInstruction = nullp
 
 // --- loop ---
 
+// A trace build (compile with -DDRAL_TRACE_MACHINE) prints every step to standard error: the
+// nesting level, the stack top, the instruction as the listing shows it and the top of the stack.
+#ifdef DRAL_TRACE_MACHINE
+void TdiVirtualMachine::TraceStep(const TSimplifiedCode* code) const {
+    std::fprintf(stderr, "[%d] top=%d %s | %s\n", FDebugStackLevel, FStackTop,
+                 DumpInstruction(*code, FScript.ExpandedDebugInfo()).c_str(),
+                 GetStackContentAsString().ToUtf8().c_str());
+}
+#define DRAL_TRACE_STEP(code) TraceStep(code)
+#else
+#define DRAL_TRACE_STEP(code) ((void)0)
+#endif
+
 void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
     TSimplifiedCode* code = FCurrentInstruction;
     // Routine loops pass nil for both stops, so the extra tests of block loops cost a routine
     // loop two register compares that always fail.
     while (code && code != stopA && code != stopB) {
         FNextInstruction = code->Next;
+        DRAL_TRACE_STEP(code);
         Step(code);
         if (FAttention) [[unlikely]] Attend();
         code = FCurrentInstruction = FNextInstruction;

@@ -470,6 +470,13 @@ std::int32_t TdiVirtualMachine::GetInputArgAsInteger(std::int32_t i) const {
 std::int64_t TdiVirtualMachine::GetInputArgAsInt64(std::int32_t i) const {
     return VarToInt64(GetInputArg(i));
 }
+std::uint64_t TdiVirtualMachine::GetInputArgAsUInt64(std::int32_t i) const {
+    return VarToUInt64(GetInputArg(i));
+}
+char16_t TdiVirtualMachine::GetInputArgAsChar(std::int32_t i) const { return VarToChar(GetInputArg(i)); }
+char16_t TdiVirtualMachine::GetInputArgAsWideChar(std::int32_t i) const {
+    return VarToWideChar(GetInputArg(i));
+}
 double TdiVirtualMachine::GetInputArgAsFloat(std::int32_t i) const { return VarToFloat(GetInputArg(i)); }
 bool TdiVirtualMachine::GetInputArgAsBoolean(std::int32_t i) const {
     return VarToInteger(GetInputArg(i)) != 0;

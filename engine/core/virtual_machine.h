@@ -87,7 +87,12 @@ public:
     // --- host-callback accessors ---
     std::int32_t InputArgCount() const;
     ScriptValue GetInputArg(std::int32_t i) const;
+    ScriptValue GetInputArgAsVariant(std::int32_t i) const { return GetInputArg(i); }
     UString GetInputArgAsString(std::int32_t i) const;
+    UString GetInputArgAsWideString(std::int32_t i) const { return GetInputArgAsString(i); }
+    std::uint64_t GetInputArgAsUInt64(std::int32_t i) const;
+    char16_t GetInputArgAsChar(std::int32_t i) const;
+    char16_t GetInputArgAsWideChar(std::int32_t i) const;
     std::int32_t GetInputArgAsInteger(std::int32_t i) const;
     std::int64_t GetInputArgAsInt64(std::int32_t i) const;
     double GetInputArgAsFloat(std::int32_t i) const;
@@ -106,6 +111,7 @@ public:
     const rt::ClassType* GetInputArgAsClass(std::int32_t i) const;
     const ScriptValue& CurrentOleObject() const { return FCurrentOleObject; }
     void ReturnOutputArg(const ScriptValue& value);
+    void ReturnOutputArgAsVariant(const ScriptValue& value) { ReturnOutputArg(value); }
     // Writes through a by-reference argument; a by-value argument is a runtime error.
     void SetInputArg(std::int32_t i, const ScriptValue& value);
     void SetInputArgIfByRef(std::int32_t i, const ScriptValue& value);
@@ -204,6 +210,7 @@ private:
     // of try statements pass their ends; routine loops pass nil).
     void RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
     void Step(TSimplifiedCode* code);
+    void TraceStep(const TSimplifiedCode* code) const;
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);

@@ -382,3 +382,34 @@ TEST_F(MachineTest, ClearRunsGlobalCodeAgain) {
 
 }  // namespace
 }  // namespace dral
+
+namespace dral {
+namespace {
+
+// A unit whose routine "Swap" declares both arguments by reference.
+class ByRefCode : public ScriptCode {
+public:
+    bool IsByRefArg(const UString& name, std::int32_t) const override { return name.ToUtf8() == "Swap"; }
+};
+
+TEST(HostRuns, ArgumentsDeclaredByReferenceAreWrittenBack) {
+    ByRefCode code;
+    CodeAssembler a(code);
+    a.Prepare("Main", 0);
+    a.Op(inRet);
+    a.Prepare("Swap", 1);  // t := x; x := y; y := t
+    a.Op(inCopyVar, -2).SetInteger2(0);
+    a.Op(inCopyVarRef, -1).SetInteger2(-2);
+    a.Op(inCopyVarRef, 0).SetInteger2(-1);
+    a.Op(inRet);
+    a.Finish();
+    TdiVirtualMachine machine(code);
+    std::vector<ScriptValue> arguments{ScriptValue::Integer(1), StringToScriptValue(U("two"))};
+    EXPECT_TRUE(machine.ExecuteSubroutine(U("Swap"), std::span<ScriptValue>(arguments)).IsNull());
+    EXPECT_EQ(VarToStr(arguments[0]).ToUtf8(), "two");
+    EXPECT_EQ(VarToInteger(arguments[1]), 1);
+    EXPECT_EQ(machine.StackTop(), 0);
+}
+
+}  // namespace
+}  // namespace dral
