@@ -21,6 +21,40 @@ namespace {
 
 inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
 
+// Integer literals are 64-bit values, so loops mostly compute on 64-bit and 32-bit integers.
+// For those pairs the value rules are plain 64-bit arithmetic (a result that stays in range is
+// a 64-bit integer) and exact comparison; the operations below take that path here and leave
+// every other pairing, and any overflow, to the value operations. Measured on the counting loop
+// of bench_machine: about a quarter of the time per step.
+inline bool WideIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x, std::int64_t& y) {
+    const TVarType ka = a.Kind();
+    const TVarType kb = b.Kind();
+    if ((ka != varInt64 && ka != varInteger) || (kb != varInt64 && kb != varInteger)) return false;
+    if (ka == varInteger && kb == varInteger) return false;  // the value operations' own fast path
+    x = ka == varInt64 ? a.Int64Payload() : a.IntegerPayload();
+    y = kb == varInt64 ? b.Int64Payload() : b.IntegerPayload();
+    return true;
+}
+
+enum class IntegerOp { Add, Subtract, Multiply };
+
+template <IntegerOp op>
+inline void Arithmetic(ScriptValue& target, const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y, r;
+    if (WideIntegers(a, b, x, y)) {
+        bool overflow = op == IntegerOp::Add        ? __builtin_add_overflow(x, y, &r)
+                        : op == IntegerOp::Subtract ? __builtin_sub_overflow(x, y, &r)
+                                                    : __builtin_mul_overflow(x, y, &r);
+        if (!overflow) {
+            target.SetInt64(r);
+            return;
+        }
+    }
+    target = op == IntegerOp::Add        ? ScriptValueAdd(a, b)
+             : op == IntegerOp::Subtract ? ScriptValueSubtract(a, b)
+                                         : ScriptValueMultiply(a, b);
+}
+
 }  // namespace
 
 // --- pushes and stack shuffles ---
@@ -69,37 +103,34 @@ inline void TdiVirtualMachine::_Swap(TSimplifiedCode*) {
     expression;                                        \
     --FStackTop
 
-inline void TdiVirtualMachine::_OperNE(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(!ScriptValueEqual(a, b)));
-}
+#define DRAL_COMPARE(integers, values)                                          \
+    std::int64_t x, y;                                                         \
+    DRAL_BINARY(target.SetBoolean(WideIntegers(a, b, x, y) ? (integers) : (values)))
+
+inline void TdiVirtualMachine::_OperNE(TSimplifiedCode*) { DRAL_COMPARE(x != y, !ScriptValueEqual(a, b)); }
 inline void TdiVirtualMachine::_OperGE(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(ScriptValueGreaterOrEqual(a, b)));
+    DRAL_COMPARE(x >= y, ScriptValueGreaterOrEqual(a, b));
 }
-inline void TdiVirtualMachine::_OperLE(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(ScriptValueLessOrEqual(a, b)));
-}
-inline void TdiVirtualMachine::_OperEqual(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(ScriptValueEqual(a, b)));
-}
-inline void TdiVirtualMachine::_OperGreater(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(ScriptValueGreater(a, b)));
-}
-inline void TdiVirtualMachine::_OperLess(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetBoolean(ScriptValueLess(a, b)));
-}
-inline void TdiVirtualMachine::_OperAdd(TSimplifiedCode*) { DRAL_BINARY(target = ScriptValueAdd(a, b)); }
+inline void TdiVirtualMachine::_OperLE(TSimplifiedCode*) { DRAL_COMPARE(x <= y, ScriptValueLessOrEqual(a, b)); }
+inline void TdiVirtualMachine::_OperEqual(TSimplifiedCode*) { DRAL_COMPARE(x == y, ScriptValueEqual(a, b)); }
+inline void TdiVirtualMachine::_OperGreater(TSimplifiedCode*) { DRAL_COMPARE(x > y, ScriptValueGreater(a, b)); }
+inline void TdiVirtualMachine::_OperLess(TSimplifiedCode*) { DRAL_COMPARE(x < y, ScriptValueLess(a, b)); }
+
+#undef DRAL_COMPARE
+
+inline void TdiVirtualMachine::_OperAdd(TSimplifiedCode*) { DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b)); }
 inline void TdiVirtualMachine::_OperConcat(TSimplifiedCode*) {
     DRAL_BINARY(target = ScriptValueConcat(a, b));
 }
 inline void TdiVirtualMachine::_OperSub(TSimplifiedCode*) {
-    DRAL_BINARY(target = ScriptValueSubtract(a, b));
+    DRAL_BINARY(Arithmetic<IntegerOp::Subtract>(target, a, b));
 }
 inline void TdiVirtualMachine::_OperOr(TSimplifiedCode*) { DRAL_BINARY(target.SetInteger(ScriptValueOr(a, b))); }
 inline void TdiVirtualMachine::_OperXor(TSimplifiedCode*) {
     DRAL_BINARY(target.SetInteger(ScriptValueXor(a, b)));
 }
 inline void TdiVirtualMachine::_OperMul(TSimplifiedCode*) {
-    DRAL_BINARY(target = ScriptValueMultiply(a, b));
+    DRAL_BINARY(Arithmetic<IntegerOp::Multiply>(target, a, b));
 }
 inline void TdiVirtualMachine::_OperSlash(TSimplifiedCode*) {
     DRAL_BINARY(target = ScriptValueDivide(a, b));
@@ -142,22 +173,23 @@ inline bool TdiVirtualMachine::ConditionOnTop() {
     return ScriptValueAsBool(Deref(TopValue(1)));
 }
 
-inline void TdiVirtualMachine::_JumpIfFalse(TSimplifiedCode* code) {
+// A missing target (an index past the end of the code) ends the routine, as inRet does.
+inline TSimplifiedCode* TdiVirtualMachine::_JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
-    if (!condition) Jump(code);
+    return condition ? next : code->Target();
 }
-inline void TdiVirtualMachine::_JumpIfTrue(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
-    if (condition) Jump(code);
+    return condition ? code->Target() : next;
 }
-inline void TdiVirtualMachine::_Jump(TSimplifiedCode* code) { Jump(code); }
-inline void TdiVirtualMachine::_TestIfFalse(TSimplifiedCode* code) {
-    if (!ConditionOnTop()) Jump(code);
+inline TSimplifiedCode* TdiVirtualMachine::_Jump(TSimplifiedCode* code, TSimplifiedCode*) { return code->Target(); }
+inline TSimplifiedCode* TdiVirtualMachine::_TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
+    return ConditionOnTop() ? next : code->Target();
 }
-inline void TdiVirtualMachine::_TestIfTrue(TSimplifiedCode* code) {
-    if (ConditionOnTop()) Jump(code);
+inline TSimplifiedCode* TdiVirtualMachine::_TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
+    return ConditionOnTop() ? code->Target() : next;
 }
 
 // --- variable stores ---
@@ -277,29 +309,33 @@ inline void TdiVirtualMachine::_PushGlobalIdxVar(TSimplifiedCode* code) {
 
 // --- variable tests: jump when the comparison gives vByte ---
 
-inline void TdiVirtualMachine::_VarTest(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_VarTest(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     NeedValues(1);
     bool equal = ScriptValueEqual(variable, Deref(TopValue(1)));
     --FStackTop;
-    if (equal == (code->vByte != 0)) Jump(code);
+    return equal == (code->vByte != 0) ? code->Target() : next;
 }
-inline void TdiVirtualMachine::_VarTestInteger(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_VarTestInteger(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
-    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) Jump(code);
+    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
+    return next;
 }
-inline void TdiVirtualMachine::_VarTestDouble(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger1));
-    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) Jump(code);
+    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
+    return next;
 }
-inline void TdiVirtualMachine::_VarTestString(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_VarTestString(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
-    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) Jump(code);
+    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
+    return next;
 }
-inline void TdiVirtualMachine::_VarTestVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::_VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     const ScriptValue& other = Deref(Slot(FFrame.StackBase + code->vInteger3()));
-    if (ScriptValueEqual(variable, other) == (code->vByte != 0)) Jump(code);
+    if (ScriptValueEqual(variable, other) == (code->vByte != 0)) return code->Target();
+    return next;
 }
 
 // --- temporary stack ---
@@ -337,95 +373,98 @@ inline void TdiVirtualMachine::_GlobalPrepare(TSimplifiedCode* code) {
     FStackTop += n;
 }
 
-inline void TdiVirtualMachine::_Ret(TSimplifiedCode*) { FNextInstruction = nullptr; }
+inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
 // --- the switch ---
 
-[[gnu::always_inline]] inline void TdiVirtualMachine::Step(TSimplifiedCode* code) {
+// Handlers that can run other code (calls, try blocks, host callbacks, breakpoints) see and may
+// change FNextInstruction; every other step keeps the next instruction in a register, which
+// spares the loop a store-and-reload on its critical path.
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
-        case inPrepare: return _Prepare(code);
-        case inPushInteger: return _PushInteger(code);
-        case inPushDouble: return _PushDouble(code);
-        case inPushString: return _PushString(code);
-        case inPushConst: return _PushConst(code);
-        case inPushOutput: return _PushOutput(code);
-        case inPushClass: return _PushClass(code);
-        case inDuplicate: return _Duplicate(code);
-        case inDuplicate2: return _Duplicate2(code);
-        case inDrop: return _Drop(code);
-        case inSwap2: return _Swap(code);
-        case inOperNE: return _OperNE(code);
-        case inOperGE: return _OperGE(code);
-        case inOperLE: return _OperLE(code);
-        case inOperEqual: return _OperEqual(code);
-        case inOperGreater: return _OperGreater(code);
-        case inOperLess: return _OperLess(code);
-        case inOperAdd: return _OperAdd(code);
-        case inOperConcat: return _OperConcat(code);
-        case inOperSub: return _OperSub(code);
-        case inOperOr: return _OperOr(code);
-        case inOperXor: return _OperXor(code);
-        case inOperMul: return _OperMul(code);
-        case inOperSlash: return _OperSlash(code);
-        case inOperDiv: return _OperDiv(code);
-        case inOperMod: return _OperMod(code);
-        case inOperAnd: return _OperAnd(code);
-        case inOperShl: return _OperShl(code);
-        case inOperShr: return _OperShr(code);
-        case inOperExp: return _OperExp(code);
-        case inOperIs: return _OperIs(code);
-        case inOperNeg: return _OperNeg(code);
-        case inOperNot: return _OperNot(code);
-        case inJumpIfFalse: return _JumpIfFalse(code);
-        case inJumpIfTrue: return _JumpIfTrue(code);
-        case inJump: return _Jump(code);
-        case inStoreVar: return _StoreVar(code);
-        case inStoreVarRef: return _StoreVarRef(code);
-        case inStoreIdxVar: return _StoreIdxVar(code);
-        case inStoreIdxVarRef: return _StoreIdxVarRef(code);
-        case inStoreVarInteger: return _StoreVarInteger(code);
-        case inStoreVarRefInteger: return _StoreVarRefInteger(code);
-        case inStoreVarDouble: return _StoreVarDouble(code);
-        case inStoreVarRefDouble: return _StoreVarRefDouble(code);
-        case inStoreVarString: return _StoreVarString(code);
-        case inStoreVarRefString: return _StoreVarRefString(code);
-        case inStoreVarConst: return _StoreVarConst(code);
-        case inStoreVarRefConst: return _StoreVarRefConst(code);
-        case inCopyVar: return _CopyVar(code);
-        case inCopyVarRef: return _CopyVarRef(code);
-        case inStoreInput: return _StoreInput(code);
-        case inPushVar: return _PushVar(code);
-        case inPushIdxVar: return _PushIdxVar(code);
-        case inPushVarByRef: return _PushVarByRef(code);
-        case inVarTest: return _VarTest(code);
-        case inVarTestInteger: return _VarTestInteger(code);
-        case inVarTestDouble: return _VarTestDouble(code);
-        case inVarTestString: return _VarTestString(code);
-        case inVarTestVar: return _VarTestVar(code);
-        case inStoreGlobalVar: return _StoreGlobalVar(code);
-        case inStoreGlobalIdxVar: return _StoreGlobalIdxVar(code);
-        case inPushGlobalVar: return _PushGlobalVar(code);
-        case inPushGlobalIdxVar: return _PushGlobalIdxVar(code);
-        case inPushGlobalVarByRef: return _PushGlobalVarByRef(code);
-        case inCall: return _Call(code);
-        case inRet: return _Ret(code);
-        case inExecFun: return _ExecFun(code);
-        case inCallProc: return _CallProc(code);
-        case inTryFinally: return _TryFinally(code);
-        case inTryExcept: return _TryExcept(code);
-        case inCallClassProc: return _CallClassProc(code);
-        case inBreakPoint: return _BreakPoint(code);
-        case inAbort: return _Abort(code);
-        case inArrayOf: return _ArrayOf(code);
-        case inCastClass: return _CastClass(code);
-        case inWithObject: return _WithObject(code);
-        case inGlobalPrepare: return _GlobalPrepare(code);
-        case inTestIfFalse: return _TestIfFalse(code);
-        case inTestIfTrue: return _TestIfTrue(code);
-        case inSaveStackValue: return _SaveStackValue(code);
-        case inLoadStackValue: return _LoadStackValue(code);
-        case inInitArray: return _InitArray(code);
-        case inCopyGlobalVar: return _CopyGlobalVar(code);
+        case inPrepare: _Prepare(code); return next;
+        case inPushInteger: _PushInteger(code); return next;
+        case inPushDouble: _PushDouble(code); return next;
+        case inPushString: _PushString(code); return next;
+        case inPushConst: _PushConst(code); return next;
+        case inPushOutput: _PushOutput(code); return next;
+        case inPushClass: _PushClass(code); return next;
+        case inDuplicate: _Duplicate(code); return next;
+        case inDuplicate2: _Duplicate2(code); return next;
+        case inDrop: _Drop(code); return next;
+        case inSwap2: _Swap(code); return next;
+        case inOperNE: _OperNE(code); return next;
+        case inOperGE: _OperGE(code); return next;
+        case inOperLE: _OperLE(code); return next;
+        case inOperEqual: _OperEqual(code); return next;
+        case inOperGreater: _OperGreater(code); return next;
+        case inOperLess: _OperLess(code); return next;
+        case inOperAdd: _OperAdd(code); return next;
+        case inOperConcat: _OperConcat(code); return next;
+        case inOperSub: _OperSub(code); return next;
+        case inOperOr: _OperOr(code); return next;
+        case inOperXor: _OperXor(code); return next;
+        case inOperMul: _OperMul(code); return next;
+        case inOperSlash: _OperSlash(code); return next;
+        case inOperDiv: _OperDiv(code); return next;
+        case inOperMod: _OperMod(code); return next;
+        case inOperAnd: _OperAnd(code); return next;
+        case inOperShl: _OperShl(code); return next;
+        case inOperShr: _OperShr(code); return next;
+        case inOperExp: _OperExp(code); return next;
+        case inOperIs: _OperIs(code); return next;
+        case inOperNeg: _OperNeg(code); return next;
+        case inOperNot: _OperNot(code); return next;
+        case inJumpIfFalse: return _JumpIfFalse(code, next);
+        case inJumpIfTrue: return _JumpIfTrue(code, next);
+        case inJump: return _Jump(code, next);
+        case inStoreVar: _StoreVar(code); return next;
+        case inStoreVarRef: _StoreVarRef(code); return next;
+        case inStoreIdxVar: FNextInstruction = next; _StoreIdxVar(code); return FNextInstruction;
+        case inStoreIdxVarRef: FNextInstruction = next; _StoreIdxVarRef(code); return FNextInstruction;
+        case inStoreVarInteger: _StoreVarInteger(code); return next;
+        case inStoreVarRefInteger: _StoreVarRefInteger(code); return next;
+        case inStoreVarDouble: _StoreVarDouble(code); return next;
+        case inStoreVarRefDouble: _StoreVarRefDouble(code); return next;
+        case inStoreVarString: _StoreVarString(code); return next;
+        case inStoreVarRefString: _StoreVarRefString(code); return next;
+        case inStoreVarConst: _StoreVarConst(code); return next;
+        case inStoreVarRefConst: _StoreVarRefConst(code); return next;
+        case inCopyVar: _CopyVar(code); return next;
+        case inCopyVarRef: _CopyVarRef(code); return next;
+        case inStoreInput: _StoreInput(code); return next;
+        case inPushVar: _PushVar(code); return next;
+        case inPushIdxVar: _PushIdxVar(code); return next;
+        case inPushVarByRef: _PushVarByRef(code); return next;
+        case inVarTest: return _VarTest(code, next);
+        case inVarTestInteger: return _VarTestInteger(code, next);
+        case inVarTestDouble: return _VarTestDouble(code, next);
+        case inVarTestString: return _VarTestString(code, next);
+        case inVarTestVar: return _VarTestVar(code, next);
+        case inStoreGlobalVar: _StoreGlobalVar(code); return next;
+        case inStoreGlobalIdxVar: FNextInstruction = next; _StoreGlobalIdxVar(code); return FNextInstruction;
+        case inPushGlobalVar: _PushGlobalVar(code); return next;
+        case inPushGlobalIdxVar: _PushGlobalIdxVar(code); return next;
+        case inPushGlobalVarByRef: _PushGlobalVarByRef(code); return next;
+        case inCall: FNextInstruction = next; _Call(code); return FNextInstruction;
+        case inRet: return _Ret(code, next);
+        case inExecFun: _ExecFun(code); return next;
+        case inCallProc: FNextInstruction = next; _CallProc(code); return FNextInstruction;
+        case inTryFinally: FNextInstruction = next; _TryFinally(code); return FNextInstruction;
+        case inTryExcept: FNextInstruction = next; _TryExcept(code); return FNextInstruction;
+        case inCallClassProc: FNextInstruction = next; _CallClassProc(code); return FNextInstruction;
+        case inBreakPoint: FNextInstruction = next; _BreakPoint(code); return FNextInstruction;
+        case inAbort: _Abort(code); return next;
+        case inArrayOf: _ArrayOf(code); return next;
+        case inCastClass: _CastClass(code); return next;
+        case inWithObject: _WithObject(code); return next;
+        case inGlobalPrepare: _GlobalPrepare(code); return next;
+        case inTestIfFalse: return _TestIfFalse(code, next);
+        case inTestIfTrue: return _TestIfTrue(code, next);
+        case inSaveStackValue: _SaveStackValue(code); return next;
+        case inLoadStackValue: _LoadStackValue(code); return next;
+        case inInitArray: _InitArray(code); return next;
+        case inCopyGlobalVar: _CopyGlobalVar(code); return next;
     }
     // A code outside the set (damaged code) is reported like any failing instruction.
     InternalError(std::string_view(error_text::UnknownOperationCode));
@@ -451,22 +490,29 @@ void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedC
     // Routine loops pass nil for both stops, so the extra tests of block loops cost a routine
     // loop two register compares that always fail.
     while (code && code != stopA && code != stopB) {
-        FNextInstruction = code->Next;
+        FCurrentInstruction = code;
         DRAL_TRACE_STEP(code);
-        Step(code);
-        if (FAttention) [[unlikely]] Attend();
-        code = FCurrentInstruction = FNextInstruction;
+        TSimplifiedCode* next = Step(code, code->Next);
+        if (FAttention) [[unlikely]] {
+            FNextInstruction = next;
+            Attend();
+            next = FNextInstruction;
+        }
+        code = next;
     }
+    FCurrentInstruction = code;
+    FNextInstruction = code;
 }
 
 void TdiVirtualMachine::RunGlobalCode() {
     TSimplifiedCode* code = FScript.FirstInstruction();
     FCurrentInstruction = code;
     while (code && code->OpCode != inPrepare) {
-        FNextInstruction = code->Next;
-        Step(code);
-        code = FCurrentInstruction = FNextInstruction;
+        FCurrentInstruction = code;
+        code = Step(code, code->Next);
     }
+    FCurrentInstruction = code;
+    FNextInstruction = code;
 }
 
 }  // namespace dral

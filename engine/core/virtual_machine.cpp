@@ -299,6 +299,9 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
 
     ClearLastException();
     TSimplifiedCode* const savedNext = FNextInstruction;
+    // Kept too, so that an error the calling host callback raises after this run names the
+    // callback's own instruction.
+    TSimplifiedCode* const savedCurrent = FCurrentInstruction;
     const bool wasRunning = FRunning;
     FRunning = true;
     const bool nested = FFrame.PrepareInstruction != nullptr;
@@ -309,6 +312,7 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
     auto finish = [&] {
         if (nested) {
             FNextInstruction = savedNext;
+            FCurrentInstruction = savedCurrent;
             FStackTop = savedTop;
         } else {
             FNextInstruction = nullptr;

@@ -209,7 +209,8 @@ private:
     // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops
     // of try statements pass their ends; routine loops pass nil).
     void RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
-    void Step(TSimplifiedCode* code);
+    // Runs one instruction; returns the instruction to run next (`next` unless it jumps).
+    TSimplifiedCode* Step(TSimplifiedCode* code, TSimplifiedCode* next);
     void TraceStep(const TSimplifiedCode* code) const;
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();
@@ -281,9 +282,9 @@ private:
     void _OperIs(TSimplifiedCode* code);
     void _OperNeg(TSimplifiedCode* code);
     void _OperNot(TSimplifiedCode* code);
-    void _JumpIfFalse(TSimplifiedCode* code);
-    void _JumpIfTrue(TSimplifiedCode* code);
-    void _Jump(TSimplifiedCode* code);
+    TSimplifiedCode* _JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _Jump(TSimplifiedCode* code, TSimplifiedCode* next);
     void _StoreVar(TSimplifiedCode* code);
     void _StoreVarRef(TSimplifiedCode* code);
     void _StoreIdxVar(TSimplifiedCode* code);
@@ -302,18 +303,18 @@ private:
     void _PushVar(TSimplifiedCode* code);
     void _PushIdxVar(TSimplifiedCode* code);
     void _PushVarByRef(TSimplifiedCode* code);
-    void _VarTest(TSimplifiedCode* code);
-    void _VarTestInteger(TSimplifiedCode* code);
-    void _VarTestDouble(TSimplifiedCode* code);
-    void _VarTestString(TSimplifiedCode* code);
-    void _VarTestVar(TSimplifiedCode* code);
+    TSimplifiedCode* _VarTest(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _VarTestInteger(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _VarTestString(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next);
     void _StoreGlobalVar(TSimplifiedCode* code);
     void _StoreGlobalIdxVar(TSimplifiedCode* code);
     void _PushGlobalVar(TSimplifiedCode* code);
     void _PushGlobalIdxVar(TSimplifiedCode* code);
     void _PushGlobalVarByRef(TSimplifiedCode* code);
     void _Call(TSimplifiedCode* code);
-    void _Ret(TSimplifiedCode* code);
+    TSimplifiedCode* _Ret(TSimplifiedCode* code, TSimplifiedCode* next);
     void _ExecFun(TSimplifiedCode* code);
     void _CallProc(TSimplifiedCode* code);
     void _TryFinally(TSimplifiedCode* code);
@@ -325,15 +326,14 @@ private:
     void _CastClass(TSimplifiedCode* code);
     void _WithObject(TSimplifiedCode* code);
     void _GlobalPrepare(TSimplifiedCode* code);
-    void _TestIfFalse(TSimplifiedCode* code);
-    void _TestIfTrue(TSimplifiedCode* code);
+    TSimplifiedCode* _TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* _TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
     void _SaveStackValue(TSimplifiedCode* code);
     void _LoadStackValue(TSimplifiedCode* code);
     void _InitArray(TSimplifiedCode* code);
     void _CopyGlobalVar(TSimplifiedCode* code);
 
     // Slow paths shared by handlers.
-    void Jump(TSimplifiedCode* code) { FNextInstruction = code->Target(); }
     bool ConditionOnTop();
     void WriteThrough(ScriptValue& cell, const ScriptValue& value);
     void TakeCallObject(TSimplifiedCode* code);

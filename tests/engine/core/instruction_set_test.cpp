@@ -1,6 +1,7 @@
 // Every operator, load, store, test and jump on hand-built lists, one named row each: the body
 // of a routine F leaves one value above its locals (the result), or the run fails with a text.
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,64 @@ TEST_P(InstructionRows, RunsAsDocumented) {
 
 INSTANTIATE_TEST_SUITE_P(All, InstructionRows, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dral
+
+#include "engine/core/value_operations.h"
+
+namespace dral {
+namespace {
+
+// The machine's own path for 64-bit integer pairs gives what the value operations give,
+// overflow included.
+TEST(IntegerPath, MatchesTheValueOperations) {
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    const ScriptValue values[] = {ScriptValue::Int64(big), ScriptValue::Int64(-big - 1), ScriptValue::Int64(-3),
+                                  ScriptValue::Integer(7), ScriptValue::Integer(-2147483647 - 1),
+                                  ScriptValue::Double(2.5)};
+    struct Op {
+        TInstruction code;
+        std::function<ScriptValue(const ScriptValue&, const ScriptValue&)> reference;
+    } ops[] = {
+        {inOperAdd, [](auto& a, auto& b) { return ScriptValueAdd(a, b); }},
+        {inOperSub, [](auto& a, auto& b) { return ScriptValueSubtract(a, b); }},
+        {inOperMul, [](auto& a, auto& b) { return ScriptValueMultiply(a, b); }},
+        {inOperLess, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueLess(a, b)); }},
+        {inOperGE, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueGreaterOrEqual(a, b)); }},
+        {inOperEqual, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueEqual(a, b)); }},
+        {inOperNE, [](auto& a, auto& b) { return ScriptValue::Boolean(!ScriptValueEqual(a, b)); }},
+    };
+    for (const Op& op : ops) {
+        ScriptCode code;
+        CodeAssembler a(code);
+        a.Prepare("F", 0);
+        a.Op(inPushVar, -2);
+        a.Op(inPushVar, -1);
+        a.Op(op.code);
+        a.Op(inRet);
+        a.Finish();
+        TdiVirtualMachine machine(code);
+        for (const ScriptValue& x : values) {
+            for (const ScriptValue& y : values) {
+                std::vector<ScriptValue> args{x, y};
+                std::string expected, actual;
+                try {
+                    expected = VarContent(op.reference(x, y)).ToUtf8();
+                } catch (const Exception& e) {
+                    expected = "error";
+                }
+                try {
+                    actual = VarContent(machine.ExecuteSubroutine(U("F"), Array(args))).ToUtf8();
+                } catch (const Exception& e) {
+                    actual = "error";
+                }
+                EXPECT_EQ(actual, expected) << InstructionName(op.code) << " " << VarContent(x).ToUtf8() << ", "
+                                            << VarContent(y).ToUtf8();
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace dral
