@@ -76,6 +76,16 @@ public:
     void CheckHalted() const;
     void Clear();
     virtual void DoRunningChanged();
+    // Dialogs a script opens through the system library; the screen binding overrides these
+    // (without one nothing is shown, the input query answers False and the message box 0).
+    virtual void PerformShowMessage(const UString& message) {}
+    virtual bool PerformInputQuery(const UString& caption, const UString& prompt, UString& value) {
+        return false;
+    }
+    virtual std::int32_t PerformMessageBox(const UString& message, std::int32_t flags,
+                                           const UString& caption) {
+        return 0;
+    }
     // Called again and again while paused; the screen binding overrides it. The default has no
     // way to wait for a command, so it resumes.
     virtual void DoDebugHook();
