@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "platform/format_settings.h"
 #include "platform/ustring.h"
@@ -43,17 +44,39 @@ struct FormatArg {
     double VExtended = 0;       // vtExtended
     UString VText;              // vtString, vtAnsiString, vtWideString, vtUnicodeString
 
-    static FormatArg Integer(std::int32_t v) { return {.VType = vtInteger, .VInteger = v}; }
-    static FormatArg Int64(std::int64_t v) { return {.VType = vtInt64, .VInteger = v}; }
-    static FormatArg CurrencyScaled(std::int64_t scaled) { return {.VType = vtCurrency, .VInteger = scaled}; }
-    static FormatArg Extended(double v) { return {.VType = vtExtended, .VExtended = v}; }
-    static FormatArg Boolean(bool v) { return {.VType = vtBoolean, .VBoolean = v}; }
-    static FormatArg Char(char16_t c) { return {.VType = vtWideChar, .VChar = c}; }
+    static FormatArg Integer(std::int32_t v) { return Tagged(vtInteger, v); }
+    static FormatArg Int64(std::int64_t v) { return Tagged(vtInt64, v); }
+    static FormatArg CurrencyScaled(std::int64_t scaled) { return Tagged(vtCurrency, scaled); }
+    static FormatArg Extended(double v) {
+        FormatArg a = Tagged(vtExtended, 0);
+        a.VExtended = v;
+        return a;
+    }
+    static FormatArg Boolean(bool v) {
+        FormatArg a = Tagged(vtBoolean, 0);
+        a.VBoolean = v;
+        return a;
+    }
+    static FormatArg Char(char16_t c, std::int32_t tag = vtWideChar) {
+        FormatArg a = Tagged(tag, 0);
+        a.VChar = c;
+        return a;
+    }
     static FormatArg Text(UString text, std::int32_t tag = vtUnicodeString) {
-        return {.VType = tag, .VText = std::move(text)};
+        FormatArg a = Tagged(tag, 0);
+        a.VText = std::move(text);
+        return a;
     }
     static FormatArg Pointer(const void* p) {
-        return {.VType = vtPointer, .VInteger = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))};
+        return Tagged(vtPointer, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    }
+
+private:
+    static FormatArg Tagged(std::int32_t tag, std::int64_t integer) {
+        FormatArg a;
+        a.VType = tag;
+        a.VInteger = integer;
+        return a;
     }
 };
 

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"IndexThenContinues", u"%1:s %0:s %s", {A::Text(u"a"), A::Text(u"b")}, u"b a b"},
         FormatRow{"IndexWithLeftWidth", u"[%0:-4s]", {A::Text(u"ab")}, u"[ab  ]"},
         FormatRow{"TextPrecisionCuts", u"%.2s", {A::Text(u"abcdef")}, u"ab"},
-        FormatRow{"Chars", u"%s%s", {A::Char(u'\u00e9'), A{.VType = vtChar, .VChar = u'z'}}, u"\u00e9z"},
+        FormatRow{"Chars", u"%s%s", {A::Char(u'\u00e9'), A::Char(u'z', vtChar)}, u"\u00e9z"},
         FormatRow{"FixedDefaultTwo", u"%f", {A::Extended(1.5)}, u"1.50"},
         FormatRow{"FixedRoundsHalfUpOnDecimals", u"%.2f", {A::Extended(1.005)}, u"1.01"},
         FormatRow{"FixedNegativeRoundedToZero", u"%.1f", {A::Extended(-0.01)}, u"0.0"},
