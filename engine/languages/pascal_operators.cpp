@@ -1,0 +1,46 @@
+// The Pascal operator table; see pascal_operators.h.
+#include "engine/languages/pascal_operators.h"
+
+#include <array>
+
+namespace dral {
+
+namespace {
+
+constexpr std::array<PascalOperator, 22> kOperators = {{
+    {inOperNE, u"<>", 4},    {inOperGE, u">=", 4},     {inOperLE, u"<=", 4},
+    {inOperEqual, u"=", 4},  {inOperGreater, u">", 4}, {inOperLess, u"<", 4},
+    {inOperAdd, u"+", 3},    {inOperConcat, u"XXXX", 3}, {inOperSub, u"-", 3},
+    {inOperOr, u"OR", 3},    {inOperXor, u"XOR", 3},   {inOperMul, u"*", 2},
+    {inOperSlash, u"/", 2},  {inOperDiv, u"DIV", 2},   {inOperMod, u"MOD", 2},
+    {inOperAnd, u"AND", 2},  {inOperShl, u"SHL", 2},   {inOperShr, u"SHR", 2},
+    {inOperExp, u"^", 1},    {inOperIs, u"IS", 1},     {inOperNeg, u"", 0},
+    {inOperNot, u"NOT", 0},
+}};
+
+}  // namespace
+
+std::span<const PascalOperator> PascalOperators() { return kOperators; }
+
+const PascalOperator* FindPascalOperator(std::u16string_view text) {
+    while (!text.empty() && text.back() < 33) text.remove_suffix(1);
+    constexpr size_t kLongest = 4;
+    if (text.empty() || text.size() > kLongest) return nullptr;
+    char16_t upper[kLongest];
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        upper[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    }
+    std::u16string_view key(upper, text.size());
+    for (const PascalOperator& op : kOperators)
+        if (!op.Symbol.empty() && op.Symbol == key) return &op;
+    return nullptr;
+}
+
+std::int32_t PascalOperatorLevel(TInstruction code) {
+    for (const PascalOperator& op : kOperators)
+        if (op.Code == code) return op.Level;
+    return 0;
+}
+
+}  // namespace dral
