@@ -44,8 +44,9 @@ class TdiItemList {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     Item* GetItem(int i) const { return i >= 0 && i < Count() ? items_[static_cast<std::size_t>(i)].get() : nullptr; }
+    // From the end: the item asked about is nearly always the one just appended.
     int IndexOfItem(const Item* item) const {
-        for (int i = 0; i < Count(); ++i)
+        for (int i = Count() - 1; i >= 0; --i)
             if (items_[static_cast<std::size_t>(i)].get() == item) return i;
         return -1;
     }

@@ -362,7 +362,7 @@ void TdiClasses::Clear() {
 }
 
 int TdiClasses::IndexOfItem(const TdiClass* entry) const {
-    for (int i = 0; i < Count(); ++i)
+    for (int i = Count() - 1; i >= 0; --i)
         if (items_[static_cast<std::size_t>(i)].get() == entry) return i;
     return -1;
 }
