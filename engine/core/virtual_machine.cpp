@@ -107,6 +107,8 @@ void TdiVirtualMachine::DoDebugHook() { SetPaused(false); }
 
 void TdiVirtualMachine::DoRunningChanged() {
     if (OnRunningChanged.code) OnRunningChanged(*this);
+    // FIXME: the scripter's running-changed notification follows here (not for debug units)
+    // once the scripter exists.
 }
 
 // --- life cycle ---
@@ -302,6 +304,7 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
     // Kept too, so that an error the calling host callback raises after this run names the
     // callback's own instruction.
     TSimplifiedCode* const savedCurrent = FCurrentInstruction;
+    // FIXME: "was any machine running" asks the scripter about all its units once it exists.
     const bool wasRunning = FRunning;
     FRunning = true;
     const bool nested = FFrame.PrepareInstruction != nullptr;

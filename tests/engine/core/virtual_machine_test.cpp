@@ -336,7 +336,8 @@ TEST_F(MachineTest, RunawayRecursionEndsInAStackOverflowError) {
         std::string message = MessageOf([&] {
             machine.ExecuteSubroutine(U(name), ScriptValue::Integer(100000));
         });
-        EXPECT_NE(message.find("Stack overflow"), std::string::npos) << name << ": " << message;
+        EXPECT_NE(message.find("Stack overflow when evaluating instruction Call"), std::string::npos)
+            << name << ": " << message;
         EXPECT_FALSE(machine.Running());
         EXPECT_EQ(machine.DebugStackLevel(), 0);
     }
@@ -409,6 +410,46 @@ TEST(HostRuns, ArgumentsDeclaredByReferenceAreWrittenBack) {
     EXPECT_EQ(VarToStr(arguments[0]).ToUtf8(), "two");
     EXPECT_EQ(VarToInteger(arguments[1]), 1);
     EXPECT_EQ(machine.StackTop(), 0);
+}
+
+}  // namespace
+}  // namespace dral
+
+namespace dral {
+namespace {
+
+// A machine whose debug hook records where it paused and resumes at once.
+class RecordingMachine : public TdiVirtualMachine {
+public:
+    using TdiVirtualMachine::TdiVirtualMachine;
+    std::vector<std::int32_t> pausedAtLines;
+    void DoDebugHook() override {
+        pausedAtLines.push_back(LineNumberFromInstruction(NextInstruction()) + 1);
+        SetPaused(false);
+    }
+};
+
+TEST(Stepping, AutoPausePausesWhenTheLineChangesAtOrAboveTheLevel) {
+    ScriptCode code;
+    CodeAssembler a(code);
+    a.Prepare("Main", 0).vDebugInfo = PackSourcePosition(1, 1);
+    a.Int(1).vDebugInfo = PackSourcePosition(2, 1);
+    a.Op(inDrop, 1).vDebugInfo = PackSourcePosition(2, 3);
+    a.Int(2).vDebugInfo = PackSourcePosition(3, 1);
+    a.Op(inDrop, 1).vDebugInfo = PackSourcePosition(3, 3);
+    a.Op(inRet).vDebugInfo = PackSourcePosition(4, 1);
+    a.Finish();
+    RecordingMachine machine(code);
+    // Stepping from line 2: the first instruction of line 3 is where it stops, once.
+    machine.SetAutoPause(true, 2, 1);
+    machine.Execute();
+    EXPECT_EQ(machine.pausedAtLines, (std::vector<std::int32_t>{3}));
+    EXPECT_FALSE(machine.Paused());
+    // Deeper than the allowed level nothing pauses.
+    machine.pausedAtLines.clear();
+    machine.SetAutoPause(true, 2, 0);
+    machine.Execute();
+    EXPECT_TRUE(machine.pausedAtLines.empty());
 }
 
 }  // namespace
