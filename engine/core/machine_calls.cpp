@@ -216,7 +216,7 @@ void TdiVirtualMachine::_ArrayOf(TSimplifiedCode* code) {
     if (n < 0) StackUnderflow();
     NeedValues(n);
     FStackTop -= n;
-    ScriptValue array = MakeScriptArray(std::span<const ScriptValue>(&FProcStack[FStackTop], n));
+    ScriptValue array = MakeScriptArray(std::span<const ScriptValue>(FProcStack.data() + FStackTop, n));
     Push() = std::move(array);
 }
 
