@@ -26,10 +26,13 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
-// Restores a flag when a handler call ends, also by an exception.
-struct FlagReset {
-    bool& flag;
-    ~FlagReset() { flag = false; }
+// Restores a value when a handler call or a nested parse ends, also by an exception.
+template <class T>
+struct Restore {
+    T& value;
+    T saved;
+    explicit Restore(T& v) : value(v), saved(v) {}
+    ~Restore() { value = saved; }
 };
 
 }  // namespace
@@ -277,6 +280,8 @@ TParsingResults TdiSyntaxParser::CheckLanguage() {
 }
 
 TParsingResults TdiSyntaxParser::CheckExpression() {
+    // A handler may check an expression while a parse runs: that parse keeps its end position.
+    Restore<int32_t> end(endPos_);
     endPos_ = TargetPos > 0 ? TargetPos : static_cast<int32_t>(input_.size());
     return RunParse(nullptr, -1);
 }
@@ -287,9 +292,11 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
     r.MaxInputPos = 0;
     InputChanged();  // a TargetPos past the text ends the parse at the text's end
     PrepareRemarkFilter();
-    PrepareRuleContexts();
+    // A nested parse keeps the rule contexts the running one refers to.
+    if (!parsing_) PrepareRuleContexts();
     // The start syntax runs as rule 0 for a full parse and as no rule for an expression check.
     const RuleContext& start = ruleContexts_[parseRules_.size() + (ruleIndex < 0 ? 1 : 0)];
+    Restore<bool> running(parsing_);
     parsing_ = true;
     try {
         ParseSequence(nodes, start, 0, 1, r);
@@ -303,13 +310,9 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
         r.MaxInputPos = deep.pos;
         r.LastResult = srIncorrect;
     } catch (...) {
-        parsing_ = false;
-        depth_ = 0;
         if (nodes) root_->finalPos_ = r.InputPos - 1;
         throw;
     }
-    parsing_ = false;
-    depth_ = 0;
     if (nodes) root_->finalPos_ = r.InputPos - 1;
     return r;
 }
@@ -385,8 +388,8 @@ bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
         while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
         if (p <= endPos_) p += static_cast<int32_t>(pair.CloseString.size());
         if (OnExtractRemark) {
+            Restore<bool> restore(processingRemarks_);
             processingRemarks_ = true;
-            FlagReset reset{processingRemarks_};
             currentInputPos_ = p;
             currentMaxInputPos_ = r.MaxInputPos;
             lastRemarkFound_ = p - 1;

@@ -365,6 +365,63 @@ TEST_F(ParserTest, CommentPairsWithPriorDelimitersAndRemarkEvents) {
     EXPECT_EQ(Parse(u"<s>:(@ ) ", u"a#c#").Result, srOverFlow);
 }
 
+TEST_F(ParserTest, RemarksGivenUpByBacktrackingAreReported) {
+    struct Refusals {
+        std::vector<std::string> log;
+        void Remark(TdiSyntaxParser&, int32_t start, int32_t final) {
+            log.push_back("remark " + std::to_string(start) + "," + std::to_string(final));
+        }
+        void Refuse(TInclude* include, int32_t pos) {
+            log.push_back("refuse " + std::to_string(pos) + (include ? " include" : ""));
+        }
+    } refusals;
+    LoadGrammar(parser, u"<s>:{a b c|a b d} ");
+    parser.OnExtractRemark = MakeCallback<&Refusals::Remark>(&refusals);
+    parser.OnRefuseRemarks = MakeCallback<&Refusals::Refuse>(&refusals);
+    SetSource(parser, u"a {x} b d");
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    // The first alternative read the comment and failed; the second reads it again.
+    EXPECT_EQ(refusals.log, (std::vector<std::string>{"remark 3,5", "refuse 1", "remark 3,5"}));
+}
+
+TEST_F(ParserTest, RemarkHandlerReplacingTheInputNeverReadsPastIt) {
+    struct Shortener {
+        void Remark(TdiSyntaxParser& p, int32_t, int32_t) {
+            p.SetInput(u"ab");
+            p.SetCurrentInputPos(-5);
+        }
+    } shortener;
+    LoadGrammar(parser, u"<s>:(%)");
+    parser.OnExtractRemark = MakeCallback<&Shortener::Remark>(&shortener);
+    SetSource(parser, u"a{x}bcdefghijk");
+    // Reading goes on from position 1 of the two-character text and stops at its end.
+    TParsingResults r = parser.CheckLanguage();
+    EXPECT_NE(r.Result, srNotDefined);
+    EXPECT_LE(r.InputPos, 3);
+    EXPECT_LE(parser.EndPos(), 2);
+}
+
+TEST_F(ParserTest, HandlerMayCheckAnExpressionDuringAParse) {
+    struct Nested {
+        TdiSyntaxParser* parser;
+        int checks = 0;
+        bool Accept(TNoTerminalNode&) {
+            ++checks;
+            parser->TargetPos = 1;
+            TParsingResults inner = parser->CheckExpression();
+            parser->TargetPos = 0;
+            return parser->Parsing() && inner.Result != srNotDefined;
+        }
+    } nested{&parser};
+    LoadGrammar(parser, u"<s>:<w> <w> \n<w>:(@)");
+    parser.NoTerminals()[1]->OnAcceptNode = MakeCallback<&Nested::Accept>(&nested);
+    SetSource(parser, u"ab cd");
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(Children(parser.Node()), (std::vector<std::string>{"w=ab", "w=cd"}));
+    EXPECT_GT(nested.checks, 0);
+    EXPECT_FALSE(parser.Parsing());
+}
+
 TEST_F(ParserTest, RemarkHandlerMayContinueOnRemarks) {
     struct Skipper {
         void Remark(TdiSyntaxParser& p, int32_t start, int32_t final) {
