@@ -1,6 +1,7 @@
 // Line list with change events; see string_list.h.
 #include "platform/string_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dral {
@@ -124,6 +125,33 @@ const std::vector<int32_t>& TStringList::LineStarts() const {
 int32_t TStringList::TextLength() const {
     LineStarts();
     return textLength_;
+}
+
+void RowColOfTextOffset(const TStringList& lines, int32_t offset, int32_t& row, int32_t& col) {
+    // A negative offset counts as the first character (also in an empty list).
+    offset = std::max(offset, 0);
+    if (offset >= lines.TextLength()) {
+        row = lines.Count() + 1;
+        col = 1;
+        return;
+    }
+    const std::vector<int32_t>& starts = lines.LineStarts();
+    // The line whose start is the last one at or before the offset; its text and line break
+    // (two characters) run up to the next line's start.
+    size_t i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    int32_t length = static_cast<int32_t>(lines[static_cast<int>(i)].size());
+    row = static_cast<int32_t>(i) + 1;
+    col = std::min(offset - starts[i] + 1, length);
+}
+
+void LineColOfTextPosition(const TStringList& lines, int32_t position, int32_t& line, int32_t& col) {
+    const std::vector<int32_t>& starts = lines.LineStarts();
+    int32_t offset = position - 1;
+    size_t i = 0;
+    if (!starts.empty() && offset >= 0)
+        i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    line = static_cast<int32_t>(i) + 1;
+    col = position - (starts.empty() ? 0 : starts[i]);
 }
 
 }  // namespace dral

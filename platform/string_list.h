@@ -55,4 +55,12 @@ private:
     mutable int32_t textLength_ = 0;
 };
 
+// 1-based row and column of the 0-based `offset` into the list's text: the column stops at the
+// line's length, and an offset at or past the end gives the row after the last line, column 1.
+void RowColOfTextOffset(const TStringList& lines, int32_t offset, int32_t& row, int32_t& col);
+
+// 1-based line and column of the 1-based `position` in the list's text: a line feed belongs to
+// the line it ends, the character after it starts the next line.
+void LineColOfTextPosition(const TStringList& lines, int32_t position, int32_t& line, int32_t& col);
+
 }  // namespace dral

@@ -59,6 +59,18 @@
     X(UndefinedDefaultInstanceClass, "Undefined default instance class '%s'")                  \
     /* (end of class registry, members and default instances) */                           \
     /* --- symbol information and script unit --- */                                           \
+    X(VariableOnlyWhileRunning, "Variable '%s' is only available while routine '%s' is running")\
+    X(VariableOfRoutineNotAvailable, "Variable '%s' of routine '%s' is not available during execution of routine '%s'")\
+    X(VariableNotAvailable, "Variable '%s' is not available during execution of routine '%s'")\
+    X(CannotCompileWhileRunning, "Cannot compile script while script is running.")\
+    X(CannotClearWhileRunning, "Cannot clear script while script is running.")\
+    X(CannotChangeSourceWhileRunning, "Cannot change script source code while script is running.")\
+    X(SyntaxError, "Syntax error")\
+    X(RedeclarationOfGlobal, "Redeclaration of global identifier '%s'")\
+    X(RedeclarationOfIdentifier, "Redeclaration of identifier '%s'")\
+    X(UndeclaredVariable, "Undeclared variable '%s'")\
+    X(CannotAssignToConstant, "Cannot assign a value to constant '%s'")\
+    X(StoreGlobalVarRef, "Internal error: Trying to generate StoreGlobalVarRef(%s)")\
     /* (end of symbol information and script unit) */                                      \
     /* --- syntax parser --- */                                                                \
     X(CannotClearWhenParsing, "Cannot clear parser when parsing") \

@@ -255,7 +255,7 @@ void ScriptCode::OptimizeVarTest(std::int32_t varIndex, const UString& varName,
     code->vByte = expected ? 1 : 0;
     code->SetInteger2(varIndex);
     code->vString = varName;
-    code->vDebugInfo = FParserPosition;
+    code->vDebugInfo = ParserPosition();
 }
 
 // --- entry points ---

@@ -140,8 +140,9 @@ public:
     // Routine prologues by folded name, first in list order (filled by linking).
     TSimplifiedCode* FindEntryPoint(const UString& name) const;
     void RebuildEntryPoints();
-    // The parser position compile errors of code building are reported at.
-    std::int32_t ParserPosition() const { return FParserPosition; }
+    // The parser position compile errors of code building are reported at (the script unit
+    // answers its parser's scanning position).
+    virtual std::int32_t ParserPosition() const { return FParserPosition; }
     void SetParserPosition(std::int32_t pos) { FParserPosition = pos; }
 
     // The class registry the code refers to (the scripter's) and the named default instances of

@@ -157,6 +157,9 @@ public:
     std::int32_t StackTop() const { return FStackTop; }
     // Slot i; slots outside the stack read as Null.
     const ScriptValue& StackSlot(std::int32_t i) const;
+    // Writes slot i (symbol information writes variables of a paused or calling routine);
+    // outside the stack it raises "Stack overflow".
+    void SetStackSlot(std::int32_t i, const ScriptValue& value) { Slot(i) = value; }
     std::int32_t TempStackTop() const { return FTempStackTop; }
 
     // --- events (sender: this machine) ---

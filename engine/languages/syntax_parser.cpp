@@ -121,29 +121,11 @@ TInclude* TIncludes::Add(std::u16string_view name, void* infoObject, std::u16str
 // --- free routines ---
 
 void GetRowColFromStrings(const TStringList& lines, int32_t position, int32_t& row, int32_t& col) {
-    if (position >= lines.TextLength()) {
-        row = lines.Count() + 1;
-        col = 1;
-        return;
-    }
-    const std::vector<int32_t>& starts = lines.LineStarts();
-    position = std::max(position, 0);
-    // The line whose start is the last one at or before the offset; its text and line break
-    // (two characters) run up to the next line's start.
-    size_t i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), position) - starts.begin()) - 1;
-    int32_t length = static_cast<int32_t>(lines[static_cast<int>(i)].size());
-    row = static_cast<int32_t>(i) + 1;
-    col = std::min(position - starts[i] + 1, length);
+    RowColOfTextOffset(lines, position, row, col);
 }
 
 void GetLineColFromPosition(const TStringList& lines, int32_t position, int32_t& line, int32_t& col) {
-    const std::vector<int32_t>& starts = lines.LineStarts();
-    int32_t offset = position - 1;
-    size_t i = 0;
-    if (!starts.empty() && offset >= 0)
-        i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
-    line = static_cast<int32_t>(i) + 1;
-    col = position - (starts.empty() ? 0 : starts[i]);
+    LineColOfTextPosition(lines, position, line, col);
 }
 
 // --- parser: construction and state ---

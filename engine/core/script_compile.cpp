@@ -1,0 +1,226 @@
+// The compile driver of a script unit (check, scan, resolve), the expansion of source positions
+// into line and column, compile and runtime errors with their positions, and the code-building
+// operations that need symbol information.
+#include "engine/core/script_unit.h"
+
+#include <string>
+
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/virtual_machine.h"
+
+namespace dral {
+
+namespace {
+
+UString Formatted(std::string_view pattern, const UString& name) {
+    return UString::FromUtf8(FillPlaceholders(pattern, {name.ToUtf8()}));
+}
+
+// Holds a flag up for the length of a scope, however it ends.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : flag_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+// --- compile driver ---
+
+void TdiScript::InternalCompile(bool silent) {
+    CheckMachine();
+    FlagScope silentScope(FSilentCompilation, silent);
+    FlagScope compilingScope(FCompiling, true);
+    if (RunningMachine()) FatalError(std::string_view(error_text::CannotCompileWhileRunning));
+    Host()->BeforeCompile();
+    Clear();
+
+    std::int32_t maxInputPos = 0;
+    if (!FParser->CheckLanguage(maxInputPos)) {
+        CompileError(UString::FromLatin1(error_text::SyntaxError), maxInputPos - 1);
+    }
+    FParser->ScanSyntaxTree();
+    SolveUndefinedReferences();
+
+    SetCompiled(!silent);
+    FSilentCompiled = true;
+    FScriptInfo->SetCodeSize(CodeLine() + 1);
+    FScriptInfo->SetUnitName(UnitName());
+    if (!silent) {
+        // FIXME: the compiled code goes into the unit's code stream here, and the handlers bound
+        // to routines the code still has are unbound, once both exist. Writing the stream
+        // expands the positions, so a normal compile leaves them expanded.
+        ExpandDebugInfo(false);
+    }
+}
+
+void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
+    if (!ExpandedDebugInfo()) {
+        CheckMachine();
+        if (requiresCompilation) {
+            if (!Compiled()) Compile();
+            if (!SolvedAddressing()) VirtualMachine()->SolveAbsoluteAddressing();
+        }
+        // Line and column come from the table of line starts, so a walk that goes backward
+        // (code emitted out of source order) agrees with one that goes forward.
+        const TStringList& lines = FParser->Strings();
+        for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+            std::int32_t line = 0;
+            std::int32_t col = 0;
+            LineColOfTextPosition(lines, code->vDebugInfo, line, col);
+            code->vDebugInfo = PackSourcePosition(line, col);
+            if (code == LastInstruction()) break;
+        }
+        SetExpandedDebugInfo(true);
+    }
+    // FIXME: the unit's line breakpoints are applied to the code again here once they exist.
+}
+
+// --- errors and positions ---
+
+void TdiScript::GetRowColFromSource(std::int32_t pos, std::int32_t& row, std::int32_t& col) const {
+    RowColOfTextOffset(FParser->Strings(), pos, row, col);
+}
+
+void TdiScript::GetRowColFromInst(const TSimplifiedCode* code, std::int32_t& row,
+                                  std::int32_t& col) const {
+    if (ExpandedDebugInfo()) {
+        ScriptCode::GetRowColFromInst(code, row, col);
+        return;
+    }
+    GetRowColFromSource(code ? code->vDebugInfo : 0, row, col);
+}
+
+UString TdiScript::ErrorComplement(std::int32_t pos) const {
+    if (ExpandedDebugInfo()) return ScriptCode::ErrorComplement(pos);
+    std::int32_t row = 0;
+    std::int32_t col = 0;
+    GetRowColFromSource(pos, row, col);
+    return UString::FromLatin1(".\r\nSource position: " + std::to_string(row) + "," + std::to_string(col));
+}
+
+void TdiScript::CompileError(const UString& message, std::int32_t pos) {
+    if (FSilentCompilation) return;
+    std::int32_t row = 0;
+    std::int32_t col = 0;
+    GetRowColFromSource(pos, row, col);
+    CompileError(message, row, col);
+}
+
+void TdiScript::CompileError(const UString& message, std::int32_t row, std::int32_t col) {
+    if (FSilentCompilation) return;
+    Host()->InternalCompileError(message, row, col, *this);
+}
+
+void TdiScript::RuntimeError(const UString& message) { Host()->InternalRuntimeError(message, *this); }
+
+void TdiScript::DoUnknownElement(TElementContext& context) { Host()->DoUnknownElement(context); }
+
+// --- code building with symbol information ---
+
+std::int32_t TdiScript::ParserPosition() const { return FParser->ScanningInputPos(); }
+
+TdiVariableInfo* TdiScript::DeclareVariable(const UString& name, std::int32_t argIndex,
+                                            TdiArgumentModifier modifier, bool isGlobal,
+                                            std::int32_t sourcePos) {
+    if (sourcePos == -1) sourcePos = ParserPosition();
+    if (isGlobal) {
+        if (FScriptInfo->Globals().FindByName(name)) {
+            CompileError(Formatted(error_text::RedeclarationOfGlobal, name), ParserPosition());
+        }
+        TdiVariableInfo* variable = FScriptInfo->Globals().Add();
+        variable->SetVarName(name);
+        variable->SetArgIndex(argIndex);
+        variable->SetModifier(modifier);
+        variable->SetGlobal(true);
+        variable->SetDeclarationSourcePos(sourcePos);
+        return variable;
+    }
+    if (!FCurrentRoutine) InternalError(std::string_view("A local variable needs a routine being compiled"));
+    if (FCurrentRoutine->VariableByName(name)) {
+        CompileError(Formatted(error_text::RedeclarationOfIdentifier, name), sourcePos);
+    }
+    return FCurrentRoutine->DeclareVariable(name, sourcePos, argIndex, modifier);
+}
+
+TdiVariableInfo* TdiScript::RegisterVariableReference(const UString& name) {
+    if (FCurrentRoutine) {
+        if (TdiVariableInfo* local = FCurrentRoutine->VariableByName(name)) return local;
+    }
+    if (TdiVariableInfo* global = FScriptInfo->Globals().FindByName(name)) return global;
+    if (!Host()->OptionExplicit() || FSilentCompilation) {
+        if (!FCurrentRoutine) InternalError(std::string_view("A local variable needs a routine being compiled"));
+        return FCurrentRoutine->DeclareVariable(name, ParserPosition(), -1, moNone);
+    }
+    CompileError(Formatted(error_text::UndeclaredVariable, name), ParserPosition());
+    return nullptr;
+}
+
+void TdiScript::OptimizeStoreVar(TdiVariableInfo* variable, bool isInitialization) {
+    if (variable->Modifier() == moConst && !isInitialization) {
+        CompileError(Formatted(error_text::CannotAssignToConstant, variable->VarName()), ParserPosition());
+    }
+    const std::int32_t index = variable->VarIndex();
+    if (variable->Global()) {
+        if (variable->Modifier() == moVar) {
+            CompileError(Formatted(error_text::StoreGlobalVarRef, variable->VarName()), ParserPosition());
+        }
+        TSimplifiedCode* store = AppendInstruction(inStoreGlobalVar);
+        store->vInteger = index;
+        store->vString = variable->VarName();
+        store->vDebugInfo = ParserPosition();
+        return;
+    }
+    // The "Ref" form of each store is the next operation code.
+    const int byRef = variable->Modifier() == moVar ? 1 : 0;
+    auto fused = [byRef](TInstruction plain) { return static_cast<TInstruction>(plain + byRef); };
+    TSimplifiedCode* last = LastInstruction();
+    const TInstruction op = last ? last->OpCode : inPrepare;
+    if (last && (op == inPushInteger || op == inPushDouble)) {
+        last->OpCode = fused(op == inPushInteger ? inStoreVarInteger : inStoreVarDouble);
+        last->vInteger = index;
+        last->vString = variable->VarName();
+        return;
+    }
+    if (last && (op == inPushString || op == inPushConst)) {
+        last->OpCode = fused(op == inPushString ? inStoreVarString : inStoreVarConst);
+        last->vInteger = index;
+        last->SetInteger3(static_cast<std::int32_t>(last->vString.Length()));
+        last->vString = last->vString + variable->VarName();
+        return;
+    }
+    if (last && op == inPushVar) {
+        last->OpCode = fused(inCopyVar);
+        last->SetInteger2(index);
+        last->SetInteger3(static_cast<std::int32_t>(last->vString.Length()));
+        last->vString = last->vString + variable->VarName();
+        return;
+    }
+    TSimplifiedCode* store = AppendInstruction(fused(inStoreVar));
+    store->vInteger = index;
+    store->vString = variable->VarName();
+    store->vDebugInfo = ParserPosition();
+}
+
+// --- hooks of the machine ---
+
+bool TdiScript::HasRoutine(const UString& name) const { return FScriptInfo->RoutineByName(name) != nullptr; }
+
+bool TdiScript::IsByRefArg(const UString& name, std::int32_t index) const {
+    TdiRoutineInfo* routine = FScriptInfo->RoutineByName(name);
+    return routine && routine->IsByRefArg(index);
+}
+
+TSimplifiedCode* TdiScript::FindDebugRoutine(const UString& name) const {
+    if (!FIsDebugScript) return nullptr;
+    TdiRoutineInfo* routine = FScriptInfo->RoutineByName(name);
+    return routine ? routine->DeclarationInstruction() : nullptr;
+}
+
+}  // namespace dral

@@ -1,0 +1,203 @@
+// The script unit's construction, machines, clearing and source changes, and the scripter's
+// collection of units. The compile driver and code building are in script_compile.cpp.
+#include "engine/core/script_unit.h"
+
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/virtual_machine.h"
+
+namespace dral {
+
+namespace {
+
+// The answers of a collection whose scripter gives none.
+TdiScriptHost& DefaultHost() {
+    static TdiScriptHost host;
+    return host;
+}
+
+bool SameName(const UString& a, const UString& b) { return FoldedNameEqual{}(a.View(), b.View()); }
+
+}  // namespace
+
+// --- used units ---
+
+TdiUsedUnit* TdiUsedUnits::GetItem(std::int32_t i) {
+    return i >= 0 && i < Count() ? FItems[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+TdiUsedUnit* TdiUsedUnits::Add() {
+    FItems.push_back(std::make_unique<TdiUsedUnit>());
+    return FItems.back().get();
+}
+
+TdiUsedUnit* TdiUsedUnits::FindByName(const UString& name) {
+    for (const auto& item : FItems) {
+        if (SameName(item->UnitName, name)) return item.get();
+    }
+    return nullptr;
+}
+
+// --- collection ---
+
+TdiScripts::TdiScripts(TdiCustomScripter* scripter, TdiScriptHost* host)
+    : FScripter(scripter), FHost(host ? host : &DefaultHost()), FScriptClass(&TdiScript::Create) {}
+
+TdiScripts::~TdiScripts() { Clear(); }
+
+void TdiScripts::SetScriptClass(TScriptClass scriptClass) {
+    FScriptClass = scriptClass ? scriptClass : &TdiScript::Create;
+}
+
+TdiScript* TdiScripts::GetItem(std::int32_t i) const {
+    return i >= 0 && i < Count() ? FItems[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+std::int32_t TdiScripts::IndexOf(const TdiScript* script) const {
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        if (FItems[static_cast<std::size_t>(i)].get() == script) return i;
+    }
+    return -1;
+}
+
+TdiScript* TdiScripts::Add() {
+    TScriptClass scriptClass = FHost->DefaultScriptClass();
+    return Add(scriptClass ? scriptClass : FScriptClass);
+}
+
+TdiScript* TdiScripts::Add(TScriptClass scriptClass) {
+    FItems.push_back(scriptClass(*this));
+    return FItems.back().get();
+}
+
+void TdiScripts::Delete(std::int32_t i) {
+    if (i < 0 || i >= Count()) return;
+    // Taken out of the list first, so the unit's destructor never sees itself listed.
+    std::unique_ptr<TdiScript> unit = std::move(FItems[static_cast<std::size_t>(i)]);
+    FItems.erase(FItems.begin() + i);
+    unit.reset();
+}
+
+void TdiScripts::Clear() {
+    while (!FItems.empty()) Delete(Count() - 1);
+}
+
+TdiScript* TdiScripts::FindByUnitName(const UString& name) const {
+    for (const auto& item : FItems) {
+        if (SameName(item->UnitName(), name)) return item.get();
+    }
+    return nullptr;
+}
+
+// --- unit ---
+
+TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser)
+    : FCollection(&collection) {
+    // FIXME: breakpoints, the code stream, the refactoring object and the library list join
+    // here, in this order, once they exist.
+    FScriptInfo = std::make_unique<TdiScriptInfo>();
+    FScriptInfo->SetScript(this);
+    FSourceCode.OnChange = MakeCallback<&TdiScript::SourceCodeChange>(this);
+    FParser = parser ? std::move(parser) : std::make_unique<TdiPlainScriptParser>();
+    AddMachine();
+    FRollbackSourceCode = false;
+    FDefInstances = std::make_unique<TdiObjects>(Classes());
+    // FIXME: the internal object (added to the default instances under "TdiInternalObject" and
+    // its handle) comes with the scripter's internal classes.
+}
+
+TdiScript::~TdiScript() {
+    if (OnDestroy) OnDestroy(*this);
+    // Nothing may run any more, so the clear cannot be refused; a failing clear must not
+    // escape a destructor.
+    if (VirtualMachine() && !VirtualMachine()->Running()) {
+        try {
+            TdiScript::Clear();
+        } catch (...) {
+        }
+    }
+    FSourceCode.OnChange = {};
+    FVirtualMachines.clear();
+}
+
+std::unique_ptr<TdiScript> TdiScript::Create(TdiScripts& collection) {
+    return std::make_unique<TdiScript>(collection);
+}
+
+TdiClasses* TdiScript::Classes() const { return Host()->Classes(); }
+
+TdiVirtualMachine* TdiScript::Machine(std::int32_t i) const {
+    return i >= 0 && i < MachineCount() ? FVirtualMachines[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+TdiVirtualMachine* TdiScript::AddMachine() {
+    std::unique_ptr<TdiVirtualMachine> machine = Host()->CreateMachine(*this);
+    if (!machine) return nullptr;
+    FVirtualMachines.push_back(std::move(machine));
+    // The first machine registered itself as the unit's current one.
+    return FVirtualMachines.back().get();
+}
+
+void TdiScript::CheckMachine() const {
+    if (!VirtualMachine()) NoMachineError();
+}
+
+TdiVirtualMachine* TdiScript::RunningMachine() const {
+    TdiVirtualMachine* machine = VirtualMachine();
+    return machine && machine->Running() ? machine : nullptr;
+}
+
+UString TdiScript::EncodeSingleAssign(const UString&, const UString&) { return UString(); }
+
+std::int32_t TdiScript::DeclareEventHandler(const UString&) {
+    // FIXME: asks the refactoring object to declare the routine once it exists.
+    return 0;
+}
+
+void TdiScript::Clear() {
+    CheckMachine();
+    if (FClearingScript) return;
+    FClearingScript = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FClearingScript};
+
+    if (RunningMachine()) FatalError(std::string_view(error_text::CannotClearWhileRunning));
+    // FIXME: unbinding the unit's event handlers, unloading its native libraries and
+    // unregistering it as a library, form or script class come with those features.
+    if (!FIsDebugScript) FScriptInfo->Clear();
+    while (FVirtualMachines.size() > 1) FVirtualMachines.pop_back();
+    if (TdiVirtualMachine* first = Machine(0)) {
+        SetVirtualMachine(first);
+        first->Clear();
+    }
+    ClearLabelSpecs();
+    ClearStacks();
+    DisposeCode();
+    SetCompiled(false);
+    FSilentCompiled = false;
+    SetSolvedAddressing(false);
+    SetExpandedDebugInfo(false);
+    FCurrentRoutine = nullptr;
+    FUsedUnits.Clear();
+    FFileName = UString();
+}
+
+void TdiScript::SourceCodeChange(TStringList&) {
+    if (FRollbackSourceCode) return;
+    if (RunningMachine()) {
+        // Put back the text that is running, then refuse the change.
+        FRollbackSourceCode = true;
+        FSourceCode.Assign(FParser->Strings());
+        FRollbackSourceCode = false;
+        FatalError(std::string_view(error_text::CannotChangeSourceWhileRunning));
+    }
+    FParser->Strings().Assign(FSourceCode);
+    // FIXME: marks the refactoring object's source as changed once it exists.
+    Host()->ClearCompiledCode();
+    Clear();
+    if (!FIsDebugScript) Host()->SourceCodeChanged(*this);
+}
+
+}  // namespace dral

@@ -1,0 +1,199 @@
+// A script unit (`TdiScript`): its source text, its parser (supplied by the dialect), its
+// compiled code, symbol information and machines, the compile driver that turns source into
+// code, the code-building operations that need symbol information, and the reaction to source
+// changes. `TdiScripts` is the scripter's collection of units.
+//
+// Dialects derive from TdiScript and hand their parser to its constructor, so everything the
+// unit builds at construction exists before the dialect's own constructor loads its grammar and
+// binds its handlers; no virtual call is made while the base is being built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/default_instances.h"
+#include "engine/core/script_code.h"
+#include "engine/core/script_host.h"
+#include "engine/core/script_info.h"
+#include "engine/core/script_parser.h"
+#include "platform/callback.h"
+#include "platform/string_list.h"
+#include "platform/ustring.h"
+
+namespace dral {
+
+class TdiCustomScripter;
+class TdiVirtualMachine;
+
+struct TdiUsedUnit {
+    bool IsDefault = false;
+    UString UnitName;
+    bool IsScript = false;
+    std::int32_t DeclSourcePos = 0;
+};
+
+// Units named in a uses clause.
+class TdiUsedUnits {
+public:
+    std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+    TdiUsedUnit* GetItem(std::int32_t i);
+    TdiUsedUnit* Add();
+    // The first entry of that name (ASCII case folded), else nil.
+    TdiUsedUnit* FindByName(const UString& name);
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TdiUsedUnit>> FItems;
+};
+
+class TdiScripts {
+public:
+    TdiScripts(TdiCustomScripter* scripter, TdiScriptHost* host);
+    ~TdiScripts();
+    TdiScripts(const TdiScripts&) = delete;
+    TdiScripts& operator=(const TdiScripts&) = delete;
+
+    TdiCustomScripter* Scripter() const { return FScripter; }
+    TdiScriptHost* Host() const { return FHost; }
+    // Class of new units; a plain TdiScript until the scripter sets one.
+    TScriptClass ScriptClass() const { return FScriptClass; }
+    void SetScriptClass(TScriptClass scriptClass);
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(FItems.size()); }
+    TdiScript* GetItem(std::int32_t i) const;
+    std::int32_t IndexOf(const TdiScript* script) const;
+    // A new unit of the host's default class, else of the collection's script class.
+    TdiScript* Add();
+    // A new unit of the given class.
+    TdiScript* Add(TScriptClass scriptClass);
+    void Delete(std::int32_t i);
+    void Clear();
+    // The first unit with that name (ASCII case folded), else nil.
+    TdiScript* FindByUnitName(const UString& name) const;
+
+private:
+    TdiCustomScripter* FScripter;
+    TdiScriptHost* FHost;
+    TScriptClass FScriptClass;
+    std::vector<std::unique_ptr<TdiScript>> FItems;
+};
+
+class TdiScript : public ScriptCode {
+public:
+    // `parser` comes from the dialect; nil gives the plain parser (a unit without a dialect).
+    explicit TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser = nullptr);
+    ~TdiScript() override;
+
+    static std::unique_ptr<TdiScript> Create(TdiScripts& collection);
+
+    TdiScripts& Collection() const { return *FCollection; }
+    TdiCustomScripter* Scripter() const { return FCollection->Scripter(); }
+    TdiScriptHost* Host() const { return FCollection->Host(); }
+    // The scripter's class registry, nil without one.
+    TdiClasses* Classes() const;
+    TdiScriptParser& Parser() const { return *FParser; }
+    TdiScriptInfo& ScriptInfo() const { return *FScriptInfo; }
+    TStringList& SourceCode() { return FSourceCode; }
+    void SetSourceCode(const TStringList& lines) { FSourceCode.Assign(lines); }
+    TdiObjects& DefInstances() const { return *FDefInstances; }
+    TdiUsedUnits& UsedUnits() { return FUsedUnits; }
+
+    // --- machines ---
+    std::int32_t MachineCount() const { return static_cast<std::int32_t>(FVirtualMachines.size()); }
+    TdiVirtualMachine* Machine(std::int32_t i) const;
+    // Another machine of the unit (nil when no machine class is set).
+    TdiVirtualMachine* AddMachine();
+    // Raises the internal error when the unit has no machine.
+    void CheckMachine() const;
+
+    // --- state ---
+    bool SilentCompiled() const { return FSilentCompiled; }
+    bool SilentCompilation() const { return FSilentCompilation; }
+    bool Compiling() const { return FCompiling; }
+    bool IsDebugScript() const { return FIsDebugScript; }
+    void SetIsDebugScript(bool value) { FIsDebugScript = value; }
+    TdiRoutineInfo* DebugScriptMainRoutine() const { return FDebugScriptMainRoutine; }
+    void SetDebugScriptMainRoutine(TdiRoutineInfo* routine) { FDebugScriptMainRoutine = routine; }
+    // Start of the dialect compiler's hidden-name counters.
+    std::int32_t CounterInit() const { return FCounterInit; }
+    void SetCounterInit(std::int32_t value) { FCounterInit = value; }
+    const UString& FileName() const { return FFileName; }
+    void SetFileName(const UString& name) { FFileName = name; }
+    std::int32_t Refactoring() const { return FRefactoring; }
+    TdiRoutineInfo* CurrentRoutine() const { return FCurrentRoutine; }
+    void SetCurrentRoutine(TdiRoutineInfo* routine) { FCurrentRoutine = routine; }
+
+    // Fired by the destructor.
+    TCallback<void(TdiScript&)> OnDestroy;
+
+    // --- dialect operations ---
+    // The dialect's source text of `variable := expression`; a unit without a dialect has none.
+    virtual UString EncodeSingleAssign(const UString& variable, const UString& expression);
+    virtual std::int32_t DeclareEventHandler(const UString& procName);
+    // Empties the unit: code, labels, stacks, symbol information (not in a debug unit) and
+    // every machine but the first, which is cleared. Dialects reset their counters after it.
+    virtual void Clear();
+
+    // --- compile driver ---
+    void Compile() override { InternalCompile(false); }
+    // A compile that reports no errors and leaves Compiled false.
+    void SilentCompile() { InternalCompile(true); }
+    void ExpandDebugInfo(bool requiresCompilation) override;
+
+    // --- errors and positions ---
+    UString ErrorComplement(std::int32_t pos) const override;
+    void GetRowColFromSource(std::int32_t pos, std::int32_t& row, std::int32_t& col) const;
+    void GetRowColFromInst(const TSimplifiedCode* code, std::int32_t& row,
+                           std::int32_t& col) const override;
+    void CompileError(const UString& message, std::int32_t pos) override;
+    void CompileError(const UString& message, std::int32_t row, std::int32_t col);
+    void RuntimeError(const UString& message) override;
+    void DoUnknownElement(TElementContext& context);
+
+    // --- code building with symbol information ---
+    std::int32_t ParserPosition() const override;
+    // sourcePos -1 means the parser position.
+    TdiVariableInfo* DeclareVariable(const UString& name, std::int32_t argIndex,
+                                     TdiArgumentModifier modifier, bool isGlobal,
+                                     std::int32_t sourcePos = -1);
+    // The current routine's variable, else the global; an unknown name is declared as a local
+    // unless undeclared names are errors.
+    TdiVariableInfo* RegisterVariableReference(const UString& name);
+    // Stores the value on top of the stack into `variable`, folding a preceding push into the
+    // store where it can.
+    void OptimizeStoreVar(TdiVariableInfo* variable, bool isInitialization);
+
+    // --- hooks of the machine ---
+    bool HasRoutine(const UString& name) const override;
+    bool IsByRefArg(const UString& name, std::int32_t index) const override;
+    TSimplifiedCode* FindDebugRoutine(const UString& name) const override;
+
+protected:
+    void InternalCompile(bool silent);
+
+private:
+    void SourceCodeChange(TStringList&);
+    TdiVirtualMachine* RunningMachine() const;
+
+    TdiScripts* FCollection;
+    std::unique_ptr<TdiScriptParser> FParser;
+    std::unique_ptr<TdiScriptInfo> FScriptInfo;
+    TStringList FSourceCode;
+    std::vector<std::unique_ptr<TdiVirtualMachine>> FVirtualMachines;
+    TdiUsedUnits FUsedUnits;
+    std::unique_ptr<TdiObjects> FDefInstances;
+    TdiRoutineInfo* FCurrentRoutine = nullptr;
+    TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
+    bool FIsDebugScript = false;
+    bool FSilentCompiled = false;
+    bool FSilentCompilation = false;
+    bool FCompiling = false;
+    bool FRollbackSourceCode = false;
+    bool FClearingScript = false;
+    std::int32_t FCounterInit = 0;
+    std::int32_t FRefactoring = 0;
+    UString FFileName;
+};
+
+}  // namespace dral

@@ -1,0 +1,21 @@
+// The grammar-driven parser behind a script unit.
+#include "engine/languages/grammar_script.h"
+
+namespace dral {
+
+bool SyntaxParserLink::CheckLanguage(std::int32_t& maxInputPos) {
+    TParsingResults results = FParser.CheckLanguage();
+    maxInputPos = results.MaxInputPos;
+    return results.Result == srCorrect;
+}
+
+void SyntaxParserLink::ScanSyntaxTree() {
+    // A silent compile goes on after a syntax error; the walk then covers what was parsed.
+    if (FParser.Node()) FParser.ScanSyntaxTree();
+}
+
+TdiGrammarScript::TdiGrammarScript(TdiScripts& collection)
+    : TdiScript(collection, std::make_unique<SyntaxParserLink>()),
+      FSyntaxParser(static_cast<SyntaxParserLink&>(Parser()).Parser()) {}
+
+}  // namespace dral
