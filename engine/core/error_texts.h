@@ -87,6 +87,24 @@
     X(ParserListIndexOutOfBounds, "List index out of bounds (%d)") \
     /* (end of syntax parser) */                                                           \
     /* --- Pascal compiler --- */                                                              \
+    X(IllegalRedeclarationOfRoutine, "Illegal redeclaration of routine '%s'") \
+    X(IllegalReimplementationOfRoutine, "Illegal reimplementation of routine '%s'.\r\nUse forward clause for prototyping") \
+    X(ImplementationDiffersFromDeclaration, "Implementation of routine '%s' differs from previous declaration") \
+    X(InvalidFormDirective, "Invalid FORM directive syntax. Correct syntax is: \"$FORM CLASSNAME, FILENAME\"") \
+    X(InvalidClassDirective, "Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\"") \
+    X(InvalidNumber, "Invalid number \"%s\"") \
+    X(VariableCannotBeCalled, "Variable '%s' cannot be called as a function or routine") \
+    X(AssignToRoutine, "Assign to routine '%s' is not allowed") \
+    X(NotEnoughParametersForSubroutine, "Not enough actual parameters for subroutine '%s'. Expected %d parameters") \
+    X(TooManyParametersForSubroutine, "Too many parameters for subroutine '%s'. Expected %d parameters") \
+    X(SubroutineExpectsVariableReference, "Subroutine '%s' expects variable reference") \
+    X(CallIndexationNotSupported, "Call indexation as an array is not supported") \
+    X(UnknownMemberMethod, "Unknown member method: '%s'") \
+    X(ObjectRequiredForMemberMethod, "Object required to access member method: '%s'") \
+    X(UnknownMemberIdentifier, "Unknown member identifier: '%s'") \
+    X(ObjectRequiredForMember, "Object required to access member: '%s'") \
+    X(UnknownMethodOrRoutine, "Unknown method or routine: '%s'") \
+    X(UnknownIdentifier, "Unknown identifier or variable is not declared: '%s'") \
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
     /* (end of linking and late binding) */                                                \

@@ -43,6 +43,8 @@ public:
     virtual TdiClasses* Classes() const { return nullptr; }
     // Undeclared identifiers are compile errors.
     virtual bool OptionExplicit() const { return false; }
+    // `and` and `or` skip their second operand when the first decides the result.
+    virtual bool ShortBooleanEval() const { return false; }
     // A new machine for `script`; nil when no machine class is set.
     virtual std::unique_ptr<TdiVirtualMachine> CreateMachine(TdiScript& script);
     // The class of new units; nil leaves the collection's own script class.

@@ -1,0 +1,410 @@
+// Pascal compiler: expressions (operators with precedence and short-circuit labels, literals,
+// array literals) and the resolution of identifier chains into variable and routine code with
+// arguments passed by reference.
+#include <string>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/value_construction.h"
+#include "engine/languages/pascal_grammar.h"
+#include "engine/languages/pascal_literals.h"
+#include "engine/languages/pascal_operators.h"
+#include "engine/languages/pascal_script.h"
+#include "platform/utf.h"
+
+namespace dral {
+
+namespace {
+
+constexpr int kOperatorShift = 20;
+constexpr std::int32_t kOperatorNumberMask = (1 << kOperatorShift) - 1;
+
+UString OperLabel(std::int32_t number) { return UString(u"@Oper" + Utf8ToUtf16(std::to_string(number))); }
+
+int CountChildren(const TNoTerminalNode* node, PascalRule rule) {
+    if (!node) return 0;
+    int n = 0;
+    for (int i = 0; i < node->Nodes.Count(); ++i)
+        if (node->GetItem(i)->NoTerminalIndex() == rule) ++n;
+    return n;
+}
+
+TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
+    int index = node.Nodes.IndexOf(rule);
+    return index < 0 ? nullptr : node.GetItem(index);
+}
+
+// The i-th expression child of an argument or index list.
+TNoTerminalNode* NthExpression(const TNoTerminalNode* list, int n) {
+    for (int i = 0; list && i < list->Nodes.Count(); ++i)
+        if (list->GetItem(i)->NoTerminalIndex() == prExpression && n-- == 0) return list->GetItem(i);
+    return nullptr;
+}
+
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return out;
+}
+
+std::u16string_view TrimRight(std::u16string_view text) {
+    while (!text.empty() && text.back() < 33) text.remove_suffix(1);
+    return text;
+}
+
+bool IsHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The string literal's own characters: quoted parts and character codes, with comments between
+// them left out and a comment glued to its end cut off.
+std::u16string StringLiteralText(std::u16string_view text, char16_t delimiter, TSyntaxComments& comments) {
+    std::u16string out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        char16_t c = text[i];
+        if (c == delimiter) {
+            out.push_back(text[i++]);
+            while (i < n) {
+                out.push_back(text[i]);
+                if (text[i++] == delimiter) {
+                    if (i < n && text[i] == delimiter) {
+                        out.push_back(text[i++]);
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == u'#') {
+            out.push_back(text[i++]);
+            bool hex = i < n && text[i] == u'$';
+            if (hex) out.push_back(text[i++]);
+            while (i < n && (hex ? IsHexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9'))) out.push_back(text[i++]);
+            continue;
+        }
+        bool skipped = false;
+        for (int k = 0; k < comments.Count() && !skipped; ++k) {
+            const TSyntaxComment& pair = comments.GetItem(k);
+            if (pair.OpenString.empty() || text.substr(i, pair.OpenString.size()) != pair.OpenString) continue;
+            size_t close = text.find(pair.CloseString, i + pair.OpenString.size());
+            if (close == std::u16string_view::npos) return out;
+            i = close + pair.CloseString.size();
+            skipped = true;
+        }
+        if (!skipped) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+// --- expressions ---
+
+void TdiVariruScript::BeforeExpression(TNoTerminalNode&) { StackPushDelimitter(stPendingOperators); }
+
+void TdiVariruScript::EmitPendingOperator(std::int32_t entry) {
+    const auto code = static_cast<TInstruction>(entry >> kOperatorShift);
+    Emit(code);
+    if (ShortBooleanEval() && (code == inOperOr || code == inOperAnd))
+        DefineReferenceAddress(OperLabel(entry & kOperatorNumberMask));
+}
+
+void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
+    const PascalOperator* op = FindPascalOperator(node.StrToken());
+    if (!op) return;  // the operator rule only produces symbols of the table
+    const std::int32_t n = ++FOperatorCount;
+    FCurrentOperator = n;
+    while (!StackDelimitterFound(stPendingOperators)) {
+        const std::int32_t top = StackViewAsInt(stPendingOperators);
+        if (PascalOperatorLevel(static_cast<TInstruction>(top >> kOperatorShift)) > op->Level) break;
+        StackPop(stPendingOperators);
+        EmitPendingOperator(top);
+    }
+    if (ShortBooleanEval() && (op->Code == inOperOr || op->Code == inOperAnd)) {
+        TSimplifiedCode* test = Emit(op->Code == inOperOr ? inTestIfTrue : inTestIfFalse);
+        test->vInteger = RegisterReference(OperLabel(n));
+    }
+    StackPush(stPendingOperators, IntToScriptValue((static_cast<std::int32_t>(op->Code) << kOperatorShift) | n));
+}
+
+void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
+    const std::int32_t n = ++FOperatorCount;
+    FCurrentOperator = n;
+    std::u16string text = UpperAscii(TrimRight(node.StrToken()));
+    TInstruction code;
+    if (text == u"-") code = inOperNeg;
+    else if (text == u"NOT") code = inOperNot;
+    else return;  // "+" changes nothing
+    StackPush(stPendingOperators, IntToScriptValue((static_cast<std::int32_t>(code) << kOperatorShift) | n));
+}
+
+void TdiVariruScript::AfterExpression(TNoTerminalNode&) {
+    while (!StackDelimitterFound(stPendingOperators)) EmitPendingOperator(StackPopAsInt(stPendingOperators));
+    StackPop(stPendingOperators);
+}
+
+// --- literals ---
+
+void TdiVariruScript::AfterReal(TNoTerminalNode& node) {
+    std::u16string text = node.StrToken();
+    NumberLiteral number = ParseNumberLiteral(text);
+    if (number.kind == NumberLiteral::Invalid) {
+        CompileError(Text(error_text::InvalidNumber, {UString(text)}), node.InputInitialPos());
+        // A silent compile goes on: the push keeps the stack shape the rest of the code expects.
+        Emit(inPushInteger);
+        return;
+    }
+    if (number.kind == NumberLiteral::Float) {
+        Emit(inPushDouble)->SetDouble(number.value);
+        return;
+    }
+    TSimplifiedCode* push = Emit(inPushInteger);
+    push->SetInt64(number.integer);
+    push->vByte = number.kind == NumberLiteral::Unsigned ? 1 : 0;
+}
+
+void TdiVariruScript::AfterHex(TNoTerminalNode& node) {
+    Emit(inPushInteger)->SetInt64(HexToInt(node.StrToken()));
+}
+
+void TdiVariruScript::AfterString(TNoTerminalNode& node) {
+    TdiSyntaxParser& parser = SyntaxParser();
+    std::u16string literal = StringLiteralText(node.InputTokenView(), parser.StringDelimitter, parser.Comments());
+    Emit(inPushString)->vString = ExtractQuotedString(literal, parser.StringDelimitter);
+}
+
+void TdiVariruScript::AfterVector(TNoTerminalNode& node) {
+    Emit(inArrayOf)->vInteger = CountChildren(&node, prExpression);
+}
+
+// --- argument and index lists ---
+
+void TdiVariruScript::BeforeArgList(TNoTerminalNode& node) {
+    ArgListFrame frame;
+    frame.PushVarList = FPushVarList;
+    frame.HasArguments = CountChildren(&node, prExpression) > 0;
+    frame.CurrentClass = FCurrentClass;
+    frame.IsClassReference = FIsClassReference;
+    frame.ByRefArgMask = FByRefArgMask;
+    FArgListFrames.push_back(frame);
+    // Empty lists hold no pushes, so only lists with arguments get bookkeeping.
+    if (frame.HasArguments) {
+        FPushVarListObjects.push_back(std::make_unique<PushList>());
+        FPushVarList = FPushVarListObjects.back().get();
+        FByRefArgMask = 0;
+    } else {
+        FPushVarList = nullptr;
+    }
+}
+
+void TdiVariruScript::AfterArgList(TNoTerminalNode&) {
+    if (FArgListFrames.empty()) return;
+    ArgListFrame frame = FArgListFrames.back();
+    FArgListFrames.pop_back();
+    if (frame.HasArguments) {
+        FLastByRefArgMask = FByRefArgMask;
+        FByRefArgMask = frame.ByRefArgMask;
+        FIsClassReference = frame.IsClassReference;
+        FCurrentClass = frame.CurrentClass;
+    }
+    FLastPushVarList = FPushVarList;
+    FPushVarList = frame.PushVarList;
+}
+
+void TdiVariruScript::BeforeIndexing(TNoTerminalNode& node) {
+    FIndexingFrames.push_back(
+        {CountChildren(&node, prExpression) > 0, FCurrentClass, FIsClassReference, FLastPushVarList});
+}
+
+void TdiVariruScript::AfterIndexing(TNoTerminalNode&) {
+    if (FIndexingFrames.empty()) return;
+    IndexingFrame frame = FIndexingFrames.back();
+    FIndexingFrames.pop_back();
+    if (!frame.HasIndexes) return;
+    FCurrentClass = frame.CurrentClass;
+    FIsClassReference = frame.IsClassReference;
+    FLastPushVarList = frame.LastPushVarList;
+}
+
+// --- identifier chains ---
+
+void TdiVariruScript::BeforeCallCode(TNoTerminalNode& node) { MakeDataElementCode(node, doExec); }
+void TdiVariruScript::BeforeCallPtrCode(TNoTerminalNode& node) { MakeDataElementCode(node, doAddr); }
+void TdiVariruScript::BeforeDataValCode(TNoTerminalNode& node) { MakeDataElementCode(node, doRead); }
+void TdiVariruScript::BeforeDataRefCode(TNoTerminalNode& node) { MakeDataElementCode(node, doWrite); }
+
+void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo& routine) {
+    if (!FLastPushVarList) return;
+    for (TSimplifiedCode* push : *FLastPushVarList) {
+        if (routine.IsByRefArg(push->vInteger2())) continue;
+        push->OpCode = push->OpCode == inPushGlobalVarByRef ? inPushGlobalVar : inPushVar;
+    }
+}
+
+bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operation) {
+    if (operation != doRead) return false;  // statement keywords (doExec) come with statements
+    static constexpr std::u16string_view kConstants[] = {u"TRUE", u"FALSE", u"NULL", u"UNASSIGNED", u"NIL"};
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        if (name.View() != kConstants[i]) continue;
+        TSimplifiedCode* push = Emit(inPushConst);
+        push->vByte = i;
+        push->vString = name;
+        return true;
+    }
+    return false;
+}
+
+void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
+    TNoTerminalNode* link = node.ParentNode();
+    if (!link) return;
+    const UString name = StackPopAsString(stIdentifierList);
+    TNoTerminalNode* argList = ChildOfRule(*link, prArgList);
+    TNoTerminalNode* indexing = ChildOfRule(*link, prIndexing);
+    const std::int32_t argCount = CountChildren(argList, prExpression);
+    const std::int32_t idxCount = CountChildren(indexing, prExpression);
+    // Empty parentheses count as an argument list; a comment after the name does not.
+    const bool hasArglist = argCount > 0 || (argList && !TrimRight(argList->StrToken()).empty());
+    TNoTerminalNode* up = link->ParentNode();
+    const bool hasUpnode = up && up->NoTerminalIndex() == link->NoTerminalIndex();
+    const bool hasSubnode = CountChildren(link, static_cast<PascalRule>(link->NoTerminalIndex())) > 0;
+    if (!hasUpnode) {
+        FCurrentClass = nullptr;
+        FIsClassReference = false;
+    }
+
+    enum Kind { ekNone, ekVariable, ekRoutine, ekKeyword } kind = ekNone;
+    TdiVariableInfo* variable = nullptr;
+    TdiRoutineInfo* routine = nullptr;
+    const bool plainTarget = operation == doWrite && !hasArglist && !hasSubnode;
+
+    for (int pass = 1; pass <= 2 && kind == ekNone; ++pass) {
+        if (!hasArglist && !hasUpnode) {
+            if (TdiRoutineInfo* current = CurrentRoutine()) variable = current->VariableByName(name);
+            if (!variable) variable = ScriptInfo().Globals().FindByName(name);
+            if (variable) kind = ekVariable;
+        }
+        if (kind == ekNone && !hasUpnode && !plainTarget) {
+            routine = ScriptInfo().RoutineByName(name);
+            if (routine) kind = ekRoutine;
+        }
+        // FIXME: members of with objects, properties, methods, classes and typecasts are tried
+        // here, in that order, once host members are compiled.
+        if (kind == ekNone && !hasArglist && !hasSubnode && operation != doWrite &&
+            SpecialKeyWord(UString(UpperAscii(name.View())), operation))
+            kind = ekKeyword;
+        if (kind == ekNone && pass == 1) {
+            TElementContext context;
+            context.HasArgList = hasArglist;
+            context.HasUpnode = hasUpnode;
+            context.HasSubNode = hasSubnode;
+            context.Operation = operation;
+            context.ArgCount = argCount;
+            context.IdxCount = idxCount;
+            context.ElementName = name;
+            context.CurrentClass = FCurrentClass;
+            DoUnknownElement(context);
+            if (!context.RepeatChecking) break;
+        }
+    }
+
+    if (kind == ekNone) {
+        const bool explicitDeclarations = Host() && Host()->OptionExplicit();
+        if (!explicitDeclarations && plainTarget && !hasUpnode) {
+            variable = DeclareVariable(name, -1, moNone, false, link->InputInitialPos());
+            kind = ekVariable;
+        } else {
+            std::string_view message;
+            if (hasUpnode) {
+                if (hasArglist)
+                    message = FCurrentClass ? error_text::UnknownMemberMethod : error_text::ObjectRequiredForMemberMethod;
+                else
+                    message = FCurrentClass ? error_text::UnknownMemberIdentifier : error_text::ObjectRequiredForMember;
+            } else {
+                message = hasArglist ? error_text::UnknownMethodOrRoutine : error_text::UnknownIdentifier;
+            }
+            CompileError(Text(message, {name}), ScanningPos());
+            FLastPushVarList = nullptr;
+            return;
+        }
+    }
+
+    if (kind == ekVariable) {
+        const bool global = variable->Global();
+        if (hasSubnode || operation == doRead) {
+            TNoTerminalNode* expression = link->ParentNode();
+            TNoTerminalNode* list = expression ? expression->ParentNode() : nullptr;
+            const bool wholeArgument = operation == doRead && !hasSubnode && idxCount == 0 && FPushVarList &&
+                                       expression->NoTerminalIndex() == prExpression &&
+                                       expression->Nodes.Count() == 1 && list &&
+                                       list->NoTerminalIndex() == prArgList;
+            if (wholeArgument) {
+                std::int32_t position = 0;
+                for (int i = 0; i < list->Nodes.Count() && list->GetItem(i) != expression; ++i)
+                    if (list->GetItem(i)->NoTerminalIndex() == prExpression) ++position;
+                TSimplifiedCode* push = Emit(global ? inPushGlobalVarByRef : inPushVarByRef);
+                push->vInteger = variable->VarIndex();
+                push->vString = name;
+                push->SetInteger2(position);
+                FPushVarList->push_back(push);
+                FByRefArgMask |= static_cast<std::int32_t>(1u << (position % 32));
+            } else if (idxCount == 0) {
+                TSimplifiedCode* push = Emit(global ? inPushGlobalVar : inPushVar);
+                push->vInteger = variable->VarIndex();
+                push->vString = name;
+            } else {
+                TSimplifiedCode* push = Emit(global ? inPushGlobalIdxVar : inPushIdxVar);
+                push->vInteger = variable->VarIndex();
+                push->vString = name;
+                push->vByte = static_cast<std::uint8_t>(idxCount);
+            }
+            TdiClasses* classes = Classes();
+            const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
+            FCurrentClass = variable->DeclaredClass() && !deferred ? variable->DeclaredClass() : UndefinedClassMarker();
+        } else if (operation == doExec) {
+            CompileError(Text(error_text::VariableCannotBeCalled, {name}), ScanningPos());
+        } else if (operation == doWrite) {
+            if (idxCount == 0) {
+                OptimizeStoreVar(variable, false);
+            } else {
+                TInstruction op = global ? inStoreGlobalIdxVar : variable->Modifier() == moVar ? inStoreIdxVarRef : inStoreIdxVar;
+                TSimplifiedCode* store = Emit(op);
+                store->vInteger = variable->VarIndex();
+                store->vString = name;
+                store->vByte = static_cast<std::uint8_t>(idxCount);
+            }
+        }
+    } else if (kind == ekRoutine) {
+        if (operation == doWrite && !hasSubnode) {
+            CompileError(Text(error_text::AssignToRoutine, {name}), ScanningPos());
+        } else if (argCount != routine->ArgCount()) {
+            UString expected(Utf8ToUtf16(std::to_string(routine->ArgCount())));
+            CompileError(Text(argCount < routine->ArgCount() ? error_text::NotEnoughParametersForSubroutine
+                                                             : error_text::TooManyParametersForSubroutine,
+                              {name, expected}),
+                         ScanningPos());
+        } else {
+            for (std::int32_t i = 0; i < argCount; ++i) {
+                if (!routine->IsByRefArg(i) || (FLastByRefArgMask & static_cast<std::int32_t>(1u << (i % 32)))) continue;
+                TNoTerminalNode* argument = NthExpression(argList, i);
+                CompileError(Text(error_text::SubroutineExpectsVariableReference, {name}),
+                             argument ? argument->InputInitialPos() - 1 : ScanningPos());
+            }
+            if (idxCount > 0) {
+                CompileError(UString::FromLatin1(error_text::CallIndexationNotSupported), ScanningPos());
+            }
+            SettleByRefPushes(*routine);
+            TSimplifiedCode* call = Emit(inCall);
+            call->vInteger = RegisterReference(name);
+            call->vByte = static_cast<std::uint8_t>(argCount);
+            call->vString = name;
+            if (hasSubnode || operation == doRead) Emit(inPushOutput)->vInteger = 0;
+        }
+    }
+    FLastPushVarList = nullptr;
+}
+
+}  // namespace dral

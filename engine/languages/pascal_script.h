@@ -1,0 +1,135 @@
+// `TdiVariruScript`: the script unit of the Pascal dialect. It loads the Pascal grammar into its
+// parser, binds its code generators to the grammar's rules and keeps the compile state they
+// share: construct counters, the static class of the chain being compiled and the bookkeeping of
+// arguments passed by reference. Declarations and routines are in pascal_declarations.cpp,
+// expressions and name resolution in pascal_expressions.cpp.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <memory>
+#include <vector>
+
+#include "engine/languages/grammar_script.h"
+
+namespace dral {
+
+class TNoTerminalNode;
+class TdiClass;
+
+enum TLoopStatement : std::uint8_t { lsNone, lsFor, lsWhile, lsRepeat };
+// How a link of an identifier chain is used: called as a statement, taken as a pointer, read
+// as a value, or assigned to.
+enum TDataOperation : std::uint8_t { doExec, doAddr, doRead, doWrite };
+
+class TdiVariruScript : public TdiGrammarScript {
+public:
+    explicit TdiVariruScript(TdiScripts& collection);
+    ~TdiVariruScript() override;
+
+    // The scripter's script class for Pascal units.
+    static std::unique_ptr<TdiScript> Create(TdiScripts& collection);
+
+    UString EncodeSingleAssign(const UString& variable, const UString& expression) override;
+    void Clear() override;
+
+    // Constants (and, for statements, the statement keywords) by upper-cased name; true when
+    // the name was a keyword and its code was emitted.
+    bool SpecialKeyWord(const UString& name, TDataOperation operation);
+
+private:
+    // --- declarations and routines (pascal_declarations.cpp) ---
+    void BindHandlers();
+    void BeforeGlobalDecl(TNoTerminalNode& node);
+    void AfterUses(TNoTerminalNode& node);
+    void AfterImports(TNoTerminalNode& node);
+    void AddUsedUnits(TNoTerminalNode& node, bool isDefault);
+    void BeforeSubRoutine(TNoTerminalNode& node);
+    void AfterSubRoutine(TNoTerminalNode& node);
+    void AfterExternal(TNoTerminalNode& node);
+    void AfterInputArgs(TNoTerminalNode& node);
+    void AfterConstExpr(TNoTerminalNode& node);
+    void AfterVarList(TNoTerminalNode& node);
+    void AfterPushOutput(TNoTerminalNode& node);
+    void AfterLabel(TNoTerminalNode& node);
+    void AfterId(TNoTerminalNode& node);
+    void BeforeMain(TNoTerminalNode& node);
+    void AfterMain(TNoTerminalNode& node);
+    void ExtractSourceRemark(TdiSyntaxParser& parser, std::int32_t startPos, std::int32_t finalPos);
+    void DeclareResult(TdiRoutineInfo& routine);
+    bool Global() const;
+
+    // --- expressions and name resolution (pascal_expressions.cpp) ---
+    void BeforeExpression(TNoTerminalNode& node);
+    void AfterExpression(TNoTerminalNode& node);
+    void AfterOperator(TNoTerminalNode& node);
+    void AfterUnary(TNoTerminalNode& node);
+    void AfterReal(TNoTerminalNode& node);
+    void AfterHex(TNoTerminalNode& node);
+    void AfterString(TNoTerminalNode& node);
+    void AfterVector(TNoTerminalNode& node);
+    void BeforeArgList(TNoTerminalNode& node);
+    void AfterArgList(TNoTerminalNode& node);
+    void BeforeIndexing(TNoTerminalNode& node);
+    void AfterIndexing(TNoTerminalNode& node);
+    void BeforeCallCode(TNoTerminalNode& node);
+    void BeforeCallPtrCode(TNoTerminalNode& node);
+    void BeforeDataValCode(TNoTerminalNode& node);
+    void BeforeDataRefCode(TNoTerminalNode& node);
+    void MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation);
+    void EmitPendingOperator(std::int32_t entry);
+    void SettleByRefPushes(const TdiRoutineInfo& routine);
+
+    // An instruction at the parser's scanning position.
+    TSimplifiedCode* Emit(TInstruction op);
+    std::int32_t ScanningPos() const { return SyntaxParser().ScanningInputPos; }
+    bool ShortBooleanEval() const;
+
+    // The class of late-bound values, nil without a registry that offers one.
+    TdiClass* UndefinedClassMarker() const;
+    // The pattern with each "%s" / "%d" replaced by the next argument.
+    static UString Text(std::string_view pattern, std::initializer_list<UString> args);
+
+    std::int32_t FForCount = 0, FCurrentFor = 0;
+    std::int32_t FWhileCount = 0, FCurrentWhile = 0;
+    std::int32_t FRepeatCount = 0, FCurrentRepeat = 0;
+    std::int32_t FIfCount = 0, FCurrentIf = 0;
+    std::int32_t FCaseCount = 0, FCurrentCase = 0;
+    std::int32_t FWithCount = 0, FCurrentWith = 0;
+    std::int32_t FOperatorCount = 0, FCurrentOperator = 0;
+    std::int32_t FCaseVarIndex = 0;
+    std::int32_t FCaseBranchLevel = 0;
+    TLoopStatement FCurrentLoop = lsNone;
+    TdiClass* FCurrentClass = nullptr;
+    bool FIsClassReference = false;
+    std::int32_t FLastByRefArgMask = 0;
+    std::int32_t FByRefArgMask = 0;
+    bool FThereIsAnySubrot = false;
+
+    // By-reference pushes of an argument list (instructions that may be turned back into plain
+    // pushes once the callee is known). The lists live until the unit is cleared.
+    using PushList = std::vector<TSimplifiedCode*>;
+    std::vector<std::unique_ptr<PushList>> FPushVarListObjects;
+    PushList* FPushVarList = nullptr;
+    PushList* FLastPushVarList = nullptr;
+
+    // What an argument or index list saves on entry and restores on exit.
+    struct ArgListFrame {
+        PushList* PushVarList = nullptr;
+        bool HasArguments = false;
+        TdiClass* CurrentClass = nullptr;
+        bool IsClassReference = false;
+        std::int32_t ByRefArgMask = 0;
+    };
+    struct IndexingFrame {
+        bool HasIndexes = false;
+        TdiClass* CurrentClass = nullptr;
+        bool IsClassReference = false;
+        PushList* LastPushVarList = nullptr;
+    };
+    std::vector<ArgListFrame> FArgListFrames;
+    std::vector<IndexingFrame> FIndexingFrames;
+};
+
+}  // namespace dral
