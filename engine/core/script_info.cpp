@@ -33,6 +33,14 @@ void SymbolNameIndex::Add(const UString& name, std::int32_t position) {
     it->second.push_back(position);
 }
 
+bool SymbolNameIndex::RenameNewest(const UString& oldName, const UString& newName, std::int32_t position) {
+    auto it = positions_.find(oldName.View());
+    if (it == positions_.end() || it->second.empty() || it->second.back() != position) return false;
+    it->second.pop_back();
+    Add(newName, position);
+    return true;
+}
+
 std::int32_t SymbolNameIndex::First(const UString& name) const {
     auto it = positions_.find(name.View());
     return it == positions_.end() || it->second.empty() ? -1 : it->second.front();
@@ -68,7 +76,10 @@ void TdiVariablesInfo::Assign(const TdiVariablesInfo& source) {
     for (const auto& item : source.FItems) Add()->Assign(*item);
 }
 
-void TdiVariablesInfo::Renamed() { FIndexStale = true; }
+void TdiVariablesInfo::Renamed(std::int32_t position, const UString& oldName, const UString& newName) {
+    if (FIndexStale || position != Count() - 1 || !FIndex.RenameNewest(oldName, newName, position))
+        FIndexStale = true;
+}
 
 std::int32_t TdiVariablesInfo::IndexOf(const UString& name) const {
     if (FIndexStale) {
@@ -80,15 +91,17 @@ std::int32_t TdiVariablesInfo::IndexOf(const UString& name) const {
 }
 
 std::int32_t TdiVariablesInfo::IndexOfItem(const TdiVariableInfo* item) const {
-    for (std::int32_t i = 0; i < Count(); ++i) {
+    // From the newest: compilers ask for the item they just declared.
+    for (std::int32_t i = Count() - 1; i >= 0; --i) {
         if (FItems[static_cast<std::size_t>(i)].get() == item) return i;
     }
     return -1;
 }
 
 void TdiVariableInfo::SetVarName(const UString& name) {
+    UString oldName = FVarName;
     FVarName = name;
-    FCollection->Renamed();
+    FCollection->Renamed(Index(), oldName, FVarName);
 }
 
 std::int32_t TdiVariableInfo::VarIndex() const {
@@ -232,7 +245,10 @@ void TdiRoutinesInfo::Assign(const TdiRoutinesInfo& source) {
     for (const auto& item : source.FItems) Add()->Assign(*item);
 }
 
-void TdiRoutinesInfo::Renamed() { FIndexStale = true; }
+void TdiRoutinesInfo::Renamed(std::int32_t position, const UString& oldName, const UString& newName) {
+    if (FIndexStale || position != Count() - 1 || !FIndex.RenameNewest(oldName, newName, position))
+        FIndexStale = true;
+}
 
 std::int32_t TdiRoutinesInfo::IndexOf(const UString& name) const {
     if (FIndexStale) {
@@ -244,7 +260,8 @@ std::int32_t TdiRoutinesInfo::IndexOf(const UString& name) const {
 }
 
 std::int32_t TdiRoutinesInfo::IndexOfItem(const TdiRoutineInfo* item) const {
-    for (std::int32_t i = 0; i < Count(); ++i) {
+    // From the newest: compilers ask for the item they just declared.
+    for (std::int32_t i = Count() - 1; i >= 0; --i) {
         if (FItems[static_cast<std::size_t>(i)].get() == item) return i;
     }
     return -1;
@@ -258,8 +275,9 @@ void TdiRoutinesInfo::GetNames(TStringList& names) const {
 }
 
 void TdiRoutineInfo::SetName(const UString& name) {
+    UString oldName = FName;
     FName = name;
-    if (FCollection) FCollection->Renamed();
+    if (FCollection) FCollection->Renamed(Index(), oldName, FName);
 }
 
 TdiScriptInfo* TdiRoutineInfo::ScriptInfo() const { return FCollection ? FCollection->ScriptInfo() : nullptr; }

@@ -44,6 +44,9 @@ public:
     void Add(const UString& name, std::int32_t position);
     void Clear() { positions_.clear(); }
     std::int32_t First(const UString& name) const;
+    // Re-files the newest entry under a new name; false when `position` is not the newest
+    // entry of `oldName` (the caller then rebuilds).
+    bool RenameNewest(const UString& oldName, const UString& newName, std::int32_t position);
     std::int32_t Last(const UString& name) const;
 
 private:
@@ -75,7 +78,9 @@ public:
 
 private:
     friend class TdiVariableInfo;
-    void Renamed();
+    // Naming the item just added keeps the index; any other rename rebuilds it on next use, so
+    // declaring n symbols one after another stays linear.
+    void Renamed(std::int32_t position, const UString& oldName, const UString& newName);
 
     TdiScriptInfo* FScriptInfo = nullptr;
     TdiRoutineInfo* FRoutine = nullptr;
@@ -173,7 +178,9 @@ public:
 
 private:
     friend class TdiRoutineInfo;
-    void Renamed();
+    // Naming the item just added keeps the index; any other rename rebuilds it on next use, so
+    // declaring n symbols one after another stays linear.
+    void Renamed(std::int32_t position, const UString& oldName, const UString& newName);
 
     TdiScriptInfo* FScriptInfo;
     std::vector<std::unique_ptr<TdiRoutineInfo>> FItems;
