@@ -212,6 +212,20 @@ TEST_F(CompileDriverTest, PositionsBeforeAndAfterExpansionGiveTheSameRow) {
     EXPECT_EQ(colAfter, 9);
 }
 
+TEST_F(CompileDriverTest, EachUnitsHandlersBuildIntoThatUnit) {
+    auto* other = static_cast<TestDialectScript*>(scripts.Add());
+    SetText(u"var a;\r\na := 1;");
+    TStringList lines;
+    lines.SetText(u"var p;\r\nvar q;\r\nq := 2;");
+    other->SetSourceCode(lines);
+    unit->Compile();
+    other->Compile();
+    EXPECT_EQ(unit->ScriptInfo().Globals().Count(), 1);
+    EXPECT_EQ(other->ScriptInfo().Globals().Count(), 2);
+    EXPECT_EQ(VarToInteger(unit->ScriptInfo().Globals().FindByName(U("a"))->GetValue()), 1);
+    EXPECT_EQ(VarToInteger(other->ScriptInfo().Globals().FindByName(U("q"))->GetValue()), 2);
+}
+
 TEST_F(CompileDriverTest, FindByUnitNameFoldsCase) {
     unit->SetUnitName(U("MyUnit"));
     scripts.Add();
