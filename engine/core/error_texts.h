@@ -116,6 +116,10 @@
     X(IllegalFormatArgument, "Illegal argument to Format function")                            \
     /* (end of library routines) */                                                        \
     /* --- scripter --- */                                                                     \
+    X(DefaultScriptNotAvailable, "Default script is not available")                            \
+    X(CannotChangeCompiledWhileRunning, "Cannot change compiled property while script is running.") \
+    X(UseSetProcInstead, "Use SetProc instead")                                                \
+    X(PCodeTruncated, "Stream read error")                                                     \
     /* (end of scripter) */                                                                \
     /* end */
 

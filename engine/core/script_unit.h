@@ -18,6 +18,7 @@
 #include "engine/core/script_info.h"
 #include "engine/core/script_parser.h"
 #include "platform/callback.h"
+#include "platform/rt/object.h"
 #include "platform/string_list.h"
 #include "platform/ustring.h"
 
@@ -79,7 +80,8 @@ private:
     std::vector<std::unique_ptr<TdiScript>> FItems;
 };
 
-class TdiScript : public ScriptCode {
+// A unit is a live object so that hosts and event handler names can refer to it by handle.
+class TdiScript : public ScriptCode, public rt::Object {
 public:
     // `parser` comes from the dialect; nil gives the plain parser (a unit without a dialect).
     explicit TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser = nullptr);

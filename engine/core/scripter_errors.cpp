@@ -16,27 +16,34 @@ UString RuntimeText(const UString& message, std::int32_t row, std::int32_t col) 
 
 }  // namespace
 
-EdiRarorezoRuntime::EdiRarorezoRuntime(std::int32_t row, std::int32_t col, const UString& message)
-    : Exception(RuntimeText(message, row, col)), row_(row), col_(col), original_(message) {}
+EdiRarorezoRuntime::EdiRarorezoRuntime(const ScriptCode* script, std::int32_t row, std::int32_t col,
+                                       const UString& message)
+    : Exception(RuntimeText(message, row, col)), script_(script), row_(row), col_(col), original_(message) {}
+
+UString CompileErrorText(const UString& message, std::int32_t row, std::int32_t col) {
+    // No blank after the comma, unlike the runtime error's position.
+    return message + UString::FromLatin1(".\r\nSource position: " + std::to_string(row) + "," +
+                                         std::to_string(col));
+}
+
+UString UnitCompileMessage(const UString& unitName, const UString& message) {
+    if (unitName.IsEmpty()) return message;
+    return UString::FromLatin1("Unit ") + unitName + UString::FromLatin1(": ") + message;
+}
+
+UString UnitRuntimeMessage(const UString& libraryName, const UString& message) {
+    if (libraryName.IsEmpty()) return message;
+    return UString::FromLatin1("File library ") + libraryName + UString::FromLatin1(": ") + message;
+}
 
 void RaiseUnitRuntimeError(const UString& unitName, const UString& message, std::int32_t row,
                            std::int32_t col) {
-    UString text = message;
-    if (!unitName.IsEmpty()) {
-        text = UString::FromLatin1("File library ") + unitName + UString::FromLatin1(": ") + message;
-    }
-    throw EdiRarorezoRuntime(row, col, text);
+    throw EdiRarorezoRuntime(row, col, UnitRuntimeMessage(unitName, message));
 }
 
 void RaiseUnitCompileError(const UString& unitName, const UString& message, std::int32_t row,
                            std::int32_t col) {
-    UString text = message;
-    if (!unitName.IsEmpty()) {
-        text = UString::FromLatin1("Unit ") + unitName + UString::FromLatin1(": ") + message;
-    }
-    text += UString::FromLatin1(".\r\nSource position: " + std::to_string(row) + "," +
-                                std::to_string(col));
-    throw EdiCompileError(text);
+    throw EdiCompileError(CompileErrorText(UnitCompileMessage(unitName, message), row, col));
 }
 
 }  // namespace dral

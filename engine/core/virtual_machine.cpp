@@ -73,6 +73,11 @@ void TdiVirtualMachine::SetPaused(bool value) {
     if (OnPauseChanged.code) OnPauseChanged(*this);
 }
 
+void TdiVirtualMachine::SetPausedFlag(bool value) {
+    FPaused = value;
+    UpdateAttention();
+}
+
 void TdiVirtualMachine::SetCallExecHookEvent(bool value) {
     FCallExecHookEvent = value;
     UpdateAttention();
@@ -103,12 +108,13 @@ void TdiVirtualMachine::Attend() {
     UpdateAttention();
 }
 
+bool TdiVirtualMachine::AnyRunning() const { return FHost ? FHost->IsAnyRunning() : FRunning; }
+
 void TdiVirtualMachine::DoDebugHook() { SetPaused(false); }
 
 void TdiVirtualMachine::DoRunningChanged() {
     if (OnRunningChanged.code) OnRunningChanged(*this);
-    // FIXME: the scripter's running-changed notification follows here (not for debug units)
-    // once the scripter exists.
+    if (FHost) FHost->MachineRunningChanged(*this);
 }
 
 // --- life cycle ---
@@ -245,7 +251,7 @@ std::int32_t TdiVirtualMachine::ExecProcess(std::int32_t argCount) {
 
 void TdiVirtualMachine::InitializeScript(bool callBeforeExecute) {
     if (FInitialized || !FScript.Compiled() || FFrame.PrepareInstruction) return;
-    // FIXME: the scripter's BeforeExecute runs here once the scripter exists.
+    if (callBeforeExecute && FHost) FHost->BeforeExecute(*this, UString());
     CheckHalted();
     if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
     FScript.ExpandDebugInfo(false);
@@ -290,7 +296,7 @@ void TdiVirtualMachine::RunEntry(TSimplifiedCode* entry, std::int32_t argCount, 
 }
 
 ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const ScriptValue& input) {
-    // FIXME: the scripter's BeforeExecute (machine, name) runs first once the scripter exists.
+    if (FHost) FHost->BeforeExecute(*this, name);
     CheckHalted();
     if (!FScript.Compiled()) FScript.Compile();
     if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
@@ -304,9 +310,9 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
     // Kept too, so that an error the calling host callback raises after this run names the
     // callback's own instruction.
     TSimplifiedCode* const savedCurrent = FCurrentInstruction;
-    // FIXME: "was any machine running" asks the scripter about all its units once it exists.
-    const bool wasRunning = FRunning;
+    const bool wasRunning = AnyRunning();
     FRunning = true;
+    ScriptCode* const previousScript = FHost ? FHost->EnterRun(*this) : nullptr;
     const bool nested = FFrame.PrepareInstruction != nullptr;
     const std::int32_t savedTop = FStackTop;
     const std::int32_t globals = FScript.GlobalCount();
@@ -328,6 +334,7 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
             DoRunningChanged();
         }
         if (!wasRunning) SetPaused(false);
+        if (FHost) FHost->LeaveRun(previousScript);
     };
     ScriptValue result = NullValue;
     try {
@@ -375,6 +382,7 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, std::span<
 
 ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
                                                     std::span<ScriptValue> arguments) {
+    if (FHost) FHost->BeforeExecute(*this, name);
     CheckHalted();
     if (!FScript.Compiled()) FScript.Compile();
     if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
@@ -425,8 +433,9 @@ ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
 ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry, std::int32_t argCount) {
     ClearLastException();
     TSimplifiedCode* const savedNext = FNextInstruction;
-    const bool wasRunning = FRunning;
+    const bool wasRunning = AnyRunning();
     FRunning = true;
+    ScriptCode* const previousScript = FHost ? FHost->EnterRun(*this) : nullptr;
     const bool nested = FFrame.PrepareInstruction != nullptr;
     const std::int32_t savedTop = FStackTop;
     ScriptValue result = NullValue;
@@ -441,6 +450,7 @@ ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry,
             DoRunningChanged();
         }
         if (!wasRunning) SetPaused(false);
+        if (FHost) FHost->LeaveRun(previousScript);
     };
     try {
         if (!nested) DoRunningChanged();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/core/machine_host.h"
 #include "engine/core/machine_proc.h"
 #include "engine/core/script_code.h"
 #include "engine/core/simplified_code.h"
@@ -51,6 +52,9 @@ public:
     TdiVirtualMachine& operator=(const TdiVirtualMachine&) = delete;
 
     ScriptCode& Script() const { return FScript; }
+    // The scripter that runs this machine (nil for a machine on its own).
+    TdiMachineHost* Host() const { return FHost; }
+    void SetHost(TdiMachineHost* host) { FHost = host; }
 
     // --- running code ---
     ScriptValue Execute(const ScriptValue& input);
@@ -68,7 +72,9 @@ public:
     // values the routine left above its frame base.
     std::int32_t ExecProcess(std::int32_t argCount);
     void InitializeScript(bool callBeforeExecute);
-    bool InitializeStack() const { return !FPreventStackInitialization; }
+    bool InitializeStack() const {
+        return !FPreventStackInitialization && !(FHost && FHost->PreventStackInitialization());
+    }
     void SetPreventStackInitialization(bool value) { FPreventStackInitialization = value; }
     // The first routine prologue of that name (case-folded), else the runtime error.
     TSimplifiedCode* EntryPoint(const UString& name);
@@ -140,6 +146,8 @@ public:
     bool Initialized() const { return FInitialized; }
     bool Paused() const { return FPaused; }
     void SetPaused(bool value);
+    // Sets the flag alone, without the pause event (the scripter pausing every machine at once).
+    void SetPausedFlag(bool value);
     bool CallExecHookEvent() const { return FCallExecHookEvent; }
     void SetCallExecHookEvent(bool value);
     void SetAutoPause(bool value, std::int32_t currentLine, std::int32_t maxStackLevel);
@@ -171,6 +179,7 @@ private:
     friend class MachineHandlers;
 
     ScriptCode& FScript;
+    TdiMachineHost* FHost = nullptr;
     // Hot state of the dispatch loop.
     TSimplifiedCode* FCurrentInstruction = nullptr;
     TSimplifiedCode* FNextInstruction = nullptr;
@@ -217,6 +226,8 @@ private:
 
     enum : std::uint32_t { kAttendAutoPause = 1, kAttendPaused = 2, kAttendExecHook = 4 };
     void UpdateAttention();
+    // Whether a run that starts now nests inside another of the host's (or this machine's).
+    bool AnyRunning() const;
     void Attend();
 
     // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops

@@ -1,0 +1,283 @@
+// `TdiCustomScripter`: the component through which a host uses the engine. It owns the script
+// units (each with its machines), the class registry, the named default instances and the
+// internal object that carries scripter-wide members; it compiles and runs the current unit,
+// runs routines by name, reports errors through its error events and tracks the run state.
+//
+// Construction is two-phase: the constructor only sets fields, `Init()` then builds the
+// scripter in its documented order and may call the virtual hooks of derived scripters.
+// Scripters are made through `Create()`, which does both.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/default_instances.h"
+#include "engine/core/machine_host.h"
+#include "engine/core/script_host.h"
+#include "engine/core/script_unit.h"
+#include "engine/core/scripter_globals.h"
+#include "engine/core/value.h"
+#include "platform/callback.h"
+#include "platform/rt/object.h"
+#include "platform/string_list.h"
+
+namespace dral {
+
+class TdiCustomScripter;
+
+// The object behind the internal instance; its registry class holds the scripter-wide members.
+class TdiInternalObject : public rt::Object {
+    DRAL_RT_CLASS(TdiInternalObject)
+};
+
+// Where uses clauses look for libraries.
+struct TScripterLibraryOptions {
+    bool UseScriptFiles = false;
+    UString CompiledFileExt;
+    UString SourceFileExt;
+    UString FormFileExt;
+    TStringList SearchPath;
+
+    void Assign(const TScripterLibraryOptions& source);
+};
+
+// The handler may rewrite the message and clear ShowException to cancel the error quietly.
+using TScriptErrorEvent = TCallback<void(TdiCustomScripter& sender, UString& msg, std::int32_t row,
+                                         std::int32_t col, bool& showException)>;
+using TBeforeExecuteEvent = TCallback<void(TdiVirtualMachine& machine, const UString& label)>;
+using TScripterNotifyEvent = TCallback<void(TdiCustomScripter& sender)>;
+// Sender: the machine whose change altered the scripter's running state.
+using TMachineNotifyEvent = TCallback<void(TdiVirtualMachine& sender)>;
+using TUnknownElementEvent = TCallback<void(TdiCustomScripter& sender, TElementContext& context)>;
+
+class TdiCustomScripter : public TdiScriptHost, public TdiRegistryHost, public TdiMachineHost {
+public:
+    static std::unique_ptr<TdiCustomScripter> Create();
+    TdiCustomScripter();
+    ~TdiCustomScripter() override;
+    TdiCustomScripter(const TdiCustomScripter&) = delete;
+    TdiCustomScripter& operator=(const TdiCustomScripter&) = delete;
+
+    // Builds the scripter: internal classes, options, units, registry, first unit, default
+    // instances, built-in classes, internal instance, libraries, True and False. Call once.
+    virtual void Init();
+
+    // --- owned parts ---
+    TdiScripts& Scripts() const { return *FScripts; }
+    TdiClasses* Classes() const override { return FClasses.get(); }
+    TdiObjects& DefaultInstances() const { return *FDefaultInstances; }
+    TdiObject* InternalInstance() const { return FInternalInstance; }
+    // The registry class of the internal instance.
+    TdiClass* InternalClass() const;
+    TScripterLibraryOptions& LibOptions() { return FLibOptions; }
+    void SetLibOptions(const TScripterLibraryOptions& value) { FLibOptions.Assign(value); }
+    TdiScript* CurrentScript() const { return FCurrentScript; }
+    void SetCurrentScript(TdiScript* script) { FCurrentScript = script; }
+    // The unit the current one derives from; units do not derive yet, so the current unit.
+    TdiScript* CurrentDebugScript() const { return FCurrentScript; }
+    UString ProductVersion() const { return UString::FromLatin1("7.28"); }
+
+    // --- settings ---
+    bool OptionExplicit() const override { return FOptionExplicit; }
+    void SetOptionExplicit(bool value) { FOptionExplicit = value; }
+    bool ShortBooleanEval() const { return FShortBooleanEval; }
+    void SetShortBooleanEval(bool value) { FShortBooleanEval = value; }
+    bool PreventStackInitialization() const override { return FPreventStackInitialization; }
+    void SetPreventStackInitialization(bool value) { FPreventStackInitialization = value; }
+    bool DeferObjectResolution() const override { return FDeferObjectResolution; }
+    void SetDeferObjectResolution(bool value) { FDeferObjectResolution = value; }
+    bool AutoLoadClassUsingRTTI() const override { return FAutoLoadClassUsingRTTI; }
+    void SetAutoLoadClassUsingRTTI(bool value) { FAutoLoadClassUsingRTTI = value; }
+    bool AllowDLLCalls() const { return FAllowDLLCalls; }
+    void SetAllowDLLCalls(bool value) { FAllowDLLCalls = value; }
+    bool LoadFormEvents() const { return FLoadFormEvents; }
+    void SetLoadFormEvents(bool value) { FLoadFormEvents = value; }
+    bool SaveCompiledCode() const { return FSaveCompiledCode; }
+    void SetSaveCompiledCode(bool value) { FSaveCompiledCode = value; }
+    TMachineClass MachineClass() const { return FMachineClass; }
+    // Class of the units the collection makes when DefaultScriptClass gives none.
+    TScriptClass ScriptClass() const { return FScriptClass; }
+    void SetScriptClass(TScriptClass value);
+
+    // --- registration on the internal class ---
+    void AddConstant(const std::string& name, const ScriptValue& value);
+    TdiMethod* DefineMethod(const std::string& name, int argCount, TdiTypeKind resultDataType,
+                            const rt::ClassType* resultClass, TMachineProc proc,
+                            bool isClassMethod = false, int defArgCount = 0,
+                            std::string_view parameterHints = {});
+    // Always refused: routines are registered with SetProc.
+    [[noreturn]] void AddFunction(const std::string& name, const void* address);
+
+    // --- the current unit (the internal error "Default script is not available" without one) ---
+    bool Compiled() const;
+    // Nothing when unchanged; True compiles the unit, False clears it.
+    void SetCompiled(bool value);
+    bool SilentCompiled() const;
+    TSimplifiedCode* FirstInstruction() const;
+    TdiScriptInfo& ScriptInfo() const;
+    TStringList& SourceCode() const;
+    void SetSourceCode(const TStringList& lines);
+    void GetRowColFromSource(std::int32_t pos, std::int32_t& row, std::int32_t& col) const;
+    bool ExpandedDebugInfo() const;
+    void ExpandDebugInfo(bool requiresCompilation);
+    // These do nothing without a current unit.
+    virtual void Compile();
+    void SilentCompile();
+    std::int32_t DeclareEventHandler(const UString& procName);
+    // Empties the code kept for form data, then clears every unit in order.
+    virtual void Clear();
+
+    // --- the current machine (also NoMachineError when the unit has none) ---
+    virtual ScriptValue Execute(const ScriptValue& input);
+    virtual ScriptValue Execute();
+    void SolveAbsoluteAddressing();
+    TSimplifiedCode* EntryPoint(const UString& name);
+    std::int32_t InputArgCount() const;
+    ScriptValue GetInputArg(std::int32_t i) const;
+    UString GetInputArgAsString(std::int32_t i) const;
+    UString GetInputArgAsWideString(std::int32_t i) const;
+    std::int64_t GetInputArgAsInt64(std::int32_t i) const;
+    std::uint64_t GetInputArgAsUInt64(std::int32_t i) const;
+    std::int32_t GetInputArgAsInteger(std::int32_t i) const;
+    bool GetInputArgAsBoolean(std::int32_t i) const;
+    double GetInputArgAsFloat(std::int32_t i) const;
+    double GetInputArgAsDateTime(std::int32_t i) const;
+    const rt::ClassType* GetInputArgAsClass(std::int32_t i) const;
+    ScriptValue GetArrayIndex(std::int32_t d) const;
+    void ReturnOutputArg(const ScriptValue& value);
+    void SetInputArg(std::int32_t i, const ScriptValue& value);
+    void SetInputArgIfByRef(std::int32_t i, const ScriptValue& value);
+    void* CurrentObject() const;
+    TdiClass* CurrentClass() const;
+    bool Halted() const;
+    bool Paused() const;
+    TSimplifiedCode* NextInstruction() const;
+    const UString& LastExceptionMessage() const;
+    std::int32_t LastExceptionLine() const;
+    std::int32_t LastExceptionCol() const;
+    std::int32_t LastExceptionHelpContext() const;
+    const UString& LastExceptionClassName() const;
+    bool CallExecHookEvent() const;
+    void SetCallExecHookEvent(bool value);
+    TMachineProc OnExecHook() const;
+    void SetOnExecHook(TMachineProc handler);
+    TMachineProc OnPauseChanged() const;
+    void SetOnPauseChanged(TMachineProc handler);
+
+    // --- routines by name ---
+    // `label` is a routine name or "[handle]name" naming the unit by its handle. A unit without
+    // a machine, or the handle 0, runs nothing and answers Unassigned.
+    ScriptValue ExecuteSubroutine(const UString& label);
+    ScriptValue ExecuteSubroutine(const UString& label, const ScriptValue& input);
+    // The arguments are copied; those the routine declares by reference write into the copy.
+    ScriptValue ExecuteSubroutine(const UString& label, std::span<const ScriptValue> arguments);
+    // Splits "[handle]name": `name` becomes the routine name, `machine` the machine of the unit
+    // with that handle, nil for 0 or a handle none of this scripter's units has. A handle that
+    // is not an integer raises the conversion error.
+    void GetInfoFromRoutineName(UString& name, TdiVirtualMachine*& machine) const;
+    // The name event handlers of a unit are run by: "[<handle>]<routine>".
+    static UString RoutineNameWithHandle(const TdiScript& script, const UString& routine);
+
+    // --- run state ---
+    bool Running() const;
+    bool IsAnyRunning() const override { return Running(); }
+    // Sets every unit's machine's flag without pause events; while running, the single debug
+    // hook then runs with the current machine.
+    void SetPaused(bool value);
+    void Halt();
+    // Fires OnRunningChanged when Running differs from what was last reported.
+    void CheckRunningChanged(TdiVirtualMachine& machine);
+
+    // --- errors ---
+    void InternalCompileError(const UString& message, std::int32_t row, std::int32_t col,
+                              TdiScript& script) override;
+    void InternalRuntimeError(const UString& message, TdiScript& script) override;
+
+    // --- form data: the "PCode" property ---
+    // Whether the property is written: the current unit is compiled, SaveCompiledCode is set,
+    // and an ancestor's non-empty code differs in size.
+    bool ShouldWritePCode(const TdiCustomScripter* ancestor) const;
+    bool PCodeEquals(std::span<const std::uint8_t> other) const { return other.size() == FPCode.size(); }
+    const std::vector<std::uint8_t>& PCode() const { return FPCode; }
+    // A 32-bit little-endian byte count, then the compiled code.
+    void WritePCodeProp(std::vector<std::uint8_t>& out);
+    // Reads what WritePCodeProp wrote from `data` at `pos` and moves `pos` past it.
+    void ReadPCodeProp(std::span<const std::uint8_t> data, std::size_t& pos);
+    // After the scripter's form data was read.
+    void Loaded();
+
+    // Component name + property name without a leading "On": Button1 + OnClick = Button1Click.
+    static UString BuildEventHandlerName(const UString& componentName, const UString& propName);
+
+    // --- events ---
+    TScriptErrorEvent OnCompileError;
+    TScriptErrorEvent OnRuntimeError;
+    TBeforeExecuteEvent OnBeforeExecute;
+    TMachineNotifyEvent OnRunningChanged;
+    TScripterNotifyEvent OnDebugHook;
+    TScripterNotifyEvent OnSingleDebugHook;
+    TScripterNotifyEvent OnBreakpointStop;
+    TUnknownElementEvent OnUnknownElement;
+
+    // --- what units, registry and machines ask ---
+    std::unique_ptr<TdiVirtualMachine> CreateMachine(TdiScript& script) override;
+    TScriptClass DefaultScriptClass() const override { return nullptr; }
+    void BeforeCompile() override {}
+    void SourceCodeChanged(TdiScript&) override {}
+    void ClearCompiledCode() override { FPCode.clear(); }
+    void DoUnknownElement(TElementContext& context) override;
+    std::string LibraryUnderRegistration() const override { return FLibraryNameUnderRegistration; }
+    bool HasDefaultInstanceOfClass(const TdiClass& entry) const override;
+    TdiClass* UndefinedClass() override;
+    void BeforeExecute(TdiVirtualMachine& machine, const UString& label) override;
+    ScriptCode* EnterRun(TdiVirtualMachine& machine) override;
+    void LeaveRun(ScriptCode* previous) override;
+    void MachineRunningChanged(TdiVirtualMachine& machine) override;
+
+protected:
+    // Hooks of derived scripters (empty here).
+    virtual void DefineInternalClasses() {}
+    virtual void DoCompileError(UString& message, std::int32_t row, std::int32_t col,
+                                bool& showException, TdiScript& script);
+    virtual void DoRunningChanged(TdiVirtualMachine& machine);
+    // Whether a handler is assigned.
+    virtual bool DoDebugHook(TdiVirtualMachine& machine);
+    virtual void SingleDebugHook(TdiVirtualMachine& machine);
+    virtual void DoBreakpointStop();
+
+private:
+    TdiScript& CheckScript() const;
+    TdiVirtualMachine& CheckMachine() const;
+    // The machine of the unit whose handle is given; nil when no unit has it.
+    TdiVirtualMachine* MachineOfHandle(std::int64_t handle) const;
+    void DefineBuiltInClasses();
+
+    // Declaration order is destruction order in reverse: the units go before the registry
+    // and default instances they refer to.
+    std::unique_ptr<TdiClasses> FClasses;
+    std::unique_ptr<TdiObjects> FDefaultInstances;
+    std::unique_ptr<TdiInternalObject> FInternalObject;
+    std::unique_ptr<TdiScripts> FScripts;
+    TdiScript* FCurrentScript = nullptr;
+    TdiObject* FInternalInstance = nullptr;
+    TScriptClass FScriptClass = nullptr;
+    TMachineClass FMachineClass = nullptr;
+    TScripterLibraryOptions FLibOptions;
+    std::vector<std::uint8_t> FPCode;
+    std::string FLibraryNameUnderRegistration;
+    bool FInitialized = false;
+    bool FDeferObjectResolution = false;
+    bool FOptionExplicit = false;
+    bool FShortBooleanEval = false;
+    bool FSaveCompiledCode = false;
+    bool FAllowDLLCalls = false;
+    bool FLastRunning = false;
+    bool FLoadFormEvents = false;
+    bool FPreventStackInitialization = false;
+    bool FAutoLoadClassUsingRTTI = false;
+};
+
+}  // namespace dral
