@@ -293,6 +293,19 @@ TEST_F(PascalCompilerTest, Directives) {
     EXPECT_EQ(unit->ScriptInfo().Behavior(), sbNormal);
 }
 
+TEST_F(PascalCompilerTest, UsedUnitsInSourceOrder) {
+    SetText("uses Classes, Forms;\nimports Extra;\nx := 1;");
+    unit->Compile();
+    TdiUsedUnits& used = unit->UsedUnits();
+    ASSERT_EQ(used.Count(), 3);
+    EXPECT_EQ(Utf16ToUtf8(used.GetItem(0)->UnitName.View()), "Classes");
+    EXPECT_EQ(Utf16ToUtf8(used.GetItem(1)->UnitName.View()), "Forms");
+    EXPECT_TRUE(used.GetItem(1)->IsDefault);
+    EXPECT_EQ(Utf16ToUtf8(used.GetItem(2)->UnitName.View()), "Extra");
+    EXPECT_FALSE(used.GetItem(2)->IsDefault);
+    EXPECT_EQ(used.GetItem(1)->DeclSourcePos, 15);
+}
+
 TEST_F(PascalCompilerTest, HundredKeywordPrefixedStatementsCompile) {
     std::string source;
     for (int i = 0; i < 100; ++i) source += "RepeatCount := " + std::to_string(i) + ";\n";
