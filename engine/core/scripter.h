@@ -83,7 +83,7 @@ public:
     // --- settings ---
     bool OptionExplicit() const override { return FOptionExplicit; }
     void SetOptionExplicit(bool value) { FOptionExplicit = value; }
-    bool ShortBooleanEval() const { return FShortBooleanEval; }
+    bool ShortBooleanEval() const override { return FShortBooleanEval; }
     void SetShortBooleanEval(bool value) { FShortBooleanEval = value; }
     bool PreventStackInitialization() const override { return FPreventStackInitialization; }
     void SetPreventStackInitialization(bool value) { FPreventStackInitialization = value; }
