@@ -1,0 +1,77 @@
+// script-runner FILE [--routine NAME] [--repeat N]: compiles FILE with a Pascal scripter, runs its
+// main block (or routine NAME, N times) and prints what the script passes to Print(value), one
+// line each. A compile or runtime error goes to standard error with exit status 1. Test and
+// benchmark tooling, not part of the workbench.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/virtual_machine.h"
+#include "engine/core/value_conversions.h"
+#include "engine/languages/scripter_language.h"
+#include "platform/utf.h"
+
+namespace {
+
+using namespace dral;
+
+void Print(TdiVirtualMachine& machine) {
+    // FIXME: the system library's VarToStr once it exists; the value's plain text until then.
+    std::string text = VarToStr(machine.GetInputArg(0)).ToUtf8();
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int Usage() {
+    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string file;
+    std::string routine;
+    long repeat = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--routine" && i + 1 < argc) {
+            routine = argv[++i];
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            repeat = std::strtol(argv[++i], nullptr, 10);
+            if (repeat < 1) return Usage();
+        } else if (file.empty() && !arg.starts_with("--")) {
+            file = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (file.empty()) return Usage();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "cannot read " << file << "\n";
+        return 1;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+
+    try {
+        auto scripter = TdiRarorezo::Create();
+        scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
+        TStringList lines;
+        lines.SetText(Utf8ToUtf16(buffer.str()));
+        scripter->SetSourceCode(lines);
+        scripter->Compile();
+        const UString name = UString::FromUtf8(routine);
+        for (long i = 0; i < repeat; ++i) scripter->ExecuteSubroutine(name);
+    } catch (const Exception& e) {
+        std::fflush(stdout);
+        std::cerr << e.Message().ToUtf8() << "\n";
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
