@@ -504,6 +504,12 @@ void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedC
     FNextInstruction = code;
 }
 
+void TdiVirtualMachine::ExecuteNextInstruction() {
+    TSimplifiedCode* code = FNextInstruction;
+    FCurrentInstruction = code;
+    FNextInstruction = Step(code, code->Next);
+}
+
 void TdiVirtualMachine::RunGlobalCode() {
     TSimplifiedCode* code = FScript.FirstInstruction();
     FCurrentInstruction = code;

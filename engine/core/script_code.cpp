@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "engine/core/breakpoints.h"
 #include "engine/core/default_instances.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/line_breaks.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
@@ -102,7 +104,14 @@ TSimplifiedCode* ScriptCode::RemoveLastInstruction() {
     return removed;
 }
 
+TdiScriptBreaks& ScriptCode::Breaks() {
+    if (!FBreaks) FBreaks = std::make_unique<TdiScriptBreaks>(*this);
+    return *FBreaks;
+}
+
 void ScriptCode::DisposeCode() {
+    // Breakpoints patch records about to be freed: dropped without restoring anything.
+    if (FVirtualMachine) FVirtualMachine->BreakPoints().Forget();
     FFirstInstruction = nullptr;
     FLastInstruction = nullptr;
     FCodeLine = -1;

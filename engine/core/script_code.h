@@ -18,6 +18,7 @@
 namespace dral {
 
 class TdiVirtualMachine;
+class TdiScriptBreaks;
 class TdiClasses;
 class TdiObjects;
 namespace rt {
@@ -137,6 +138,8 @@ public:
     // The machine whose current instruction runtime errors are reported at.
     TdiVirtualMachine* VirtualMachine() const { return FVirtualMachine; }
     void SetVirtualMachine(TdiVirtualMachine* machine) { FVirtualMachine = machine; }
+    // The unit's line breakpoints (they outlive recompiles).
+    TdiScriptBreaks& Breaks();
     // Routine prologues by folded name, first in list order (filled by linking).
     TSimplifiedCode* FindEntryPoint(const UString& name) const;
     void RebuildEntryPoints();
@@ -201,6 +204,9 @@ private:
     TdiObjects* FUnitInstances = nullptr;
 
     TStackElement& TopOrError(TStackType st);
+
+    // Last, so that line breakpoints go (restoring their instructions) before the code.
+    std::unique_ptr<TdiScriptBreaks> FBreaks;
 };
 
 }  // namespace dral

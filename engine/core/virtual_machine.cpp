@@ -6,6 +6,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/core/breakpoints.h"
+#include "engine/core/debug_hook.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/object_handles.h"
@@ -33,12 +35,14 @@ std::string Hex(std::int64_t value) {
 
 }  // namespace
 
-TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script) : FScript(script) {
+TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script)
+    : FScript(script), FBreakPoints(std::make_unique<TdiScriptBreakPoints>(*this)) {
     if (!FScript.VirtualMachine()) FScript.SetVirtualMachine(this);
     for (ScriptValue& slot : FProcStack) slot = NullValue;
 }
 
 TdiVirtualMachine::~TdiVirtualMachine() {
+    FBreakPoints.reset();
     if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
 }
 
@@ -63,13 +67,14 @@ const ScriptValue& TdiVirtualMachine::StackSlot(std::int32_t i) const {
 
 void TdiVirtualMachine::UpdateAttention() {
     FAttention = (FAutoPause ? kAttendAutoPause : 0u) | (FPaused ? kAttendPaused : 0u) |
-                 (FCallExecHookEvent ? kAttendExecHook : 0u);
+                 (FCallExecHookEvent ? kAttendExecHook : 0u) | (FYieldHook.code ? kAttendYield : 0u);
 }
 
 void TdiVirtualMachine::SetPaused(bool value) {
     if (FPaused == value) return;
     FPaused = value;
     UpdateAttention();
+    if (FDebugHost) FDebugHost->SetPaused(value);
     if (OnPauseChanged.code) OnPauseChanged(*this);
 }
 
@@ -103,6 +108,8 @@ void TdiVirtualMachine::Attend() {
             SetPaused(true);
         }
     }
+    // The yield hook may pause (the paused loop then follows at once) or halt.
+    if (FYieldHook.code && !FPaused) AttendYield();
     if (FPaused) DoDebugHook();
     if (FCallExecHookEvent && OnExecHook.code) OnExecHook(*this);
     UpdateAttention();
@@ -110,7 +117,15 @@ void TdiVirtualMachine::Attend() {
 
 bool TdiVirtualMachine::AnyRunning() const { return FHost ? FHost->IsAnyRunning() : FRunning; }
 
-void TdiVirtualMachine::DoDebugHook() { SetPaused(false); }
+void TdiVirtualMachine::DoDebugHook() {
+    ScripterSingleDebugHook();
+    do {
+        if (!ScripterDoDebugHook()) {
+            SetPaused(false);
+            break;
+        }
+    } while (PauseContinues());
+}
 
 void TdiVirtualMachine::DoRunningChanged() {
     if (OnRunningChanged.code) OnRunningChanged(*this);
@@ -129,6 +144,7 @@ void TdiVirtualMachine::Clear() {
     FWithObjectSet = false;
     FWithObject = nullptr;
     FTempStackTop = 0;
+    FBreakPoints->Clear();
     FStackMark = kStackSize;
     ClearStackFrom(0);
     for (ScriptValue& slot : FTempStack) slot.Clear();
@@ -331,6 +347,7 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
             if (InitializeStack()) ClearStackFrom(globals);
             FCurrentOleObject = NullValue;
             FRunning = false;
+            EndTopLevelRun();
             DoRunningChanged();
         }
         if (!wasRunning) SetPaused(false);
@@ -447,6 +464,7 @@ ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry,
             FNextInstruction = nullptr;
             FCurrentOleObject = NullValue;
             FRunning = false;
+            EndTopLevelRun();
             DoRunningChanged();
         }
         if (!wasRunning) SetPaused(false);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "engine/core/machine_host.h"
@@ -18,6 +20,8 @@
 namespace dral {
 
 class TdiClass;
+class TdiScriptBreakPoints;
+class TMachineDebugHost;
 namespace rt {
 class ClassType;
 }
@@ -92,13 +96,52 @@ public:
                                            const UString& caption) {
         return 0;
     }
-    // Called again and again while paused; the screen binding overrides it. The default has no
-    // way to wait for a command, so it resumes.
+    // The paused loop, entered after an instruction while paused; the screen binding overrides
+    // it. The default fires the single hook, then the host's debug hook until the pause ends;
+    // with no host handler it has no way to wait for a command, so it resumes.
     virtual void DoDebugHook();
     // Links the unit's code: handlers, jump and call targets, literals, entry points.
     virtual void SolveAbsoluteAddressing();
     void RuntimeError(const UString& message);
     UString GetStackContentAsString() const;
+
+    // --- debugger (machine_debugger.cpp) ---
+    TdiScriptBreakPoints& BreakPoints() { return *FBreakPoints; }
+    // The scripter the debugger reports to (nil: the machine acts alone).
+    TMachineDebugHost* DebugHost() const { return FDebugHost; }
+    void SetDebugHost(TMachineDebugHost* host) { FDebugHost = host; }
+    // The first instruction along the list on 1-based line `row`, or nil.
+    TSimplifiedCode* InstructionByLine(std::int32_t row) const;
+    // 1-based line of the next instruction, -1 when there is none.
+    std::int32_t DebugExecutionLine() const;
+    void DebugTraceInto();
+    void DebugStepOver();
+    void DebugTraceIntoLine();
+    void DebugStepOverLine();
+    void DebugRunUntilReturn();
+    void DebugRunToPoint(TSimplifiedCode* instruction);
+    void DebugRunToLine(std::int32_t line);
+    // True when a breakpoint was removed, False when one was set (or nothing could be).
+    bool DebugToggleBreakPoint(TSimplifiedCode* instruction);
+    // The line's instruction (nil when the line has none).
+    TSimplifiedCode* DebugToggleBreakLine(std::int32_t line);
+    void SetRunning(bool value);
+    void DoExecHook();
+    bool ScripterDoDebugHook();
+    void ScripterSingleDebugHook();
+    void ScripterBreakpointStop();
+    // Pauses every machine of the scripter without a pause event of this machine.
+    void ScripterPauseAll();
+    // Whether a paused loop goes on: paused, with a next instruction that is not the stop
+    // instruction of the try block being run.
+    bool PauseContinues() const {
+        return FPaused && FNextInstruction && FNextInstruction != FStopInstruction;
+    }
+    // While running unpaused, `hook` is called every `everyInstructions` instructions at most,
+    // and at least `minInterval` apart, so that a host can keep its interface alive (pause and
+    // halt from there) during a long run. A null hook switches it off.
+    void SetYieldHook(TMachineProc hook, std::int32_t everyInstructions = 10000,
+                      std::chrono::milliseconds minInterval = std::chrono::milliseconds(50));
 
     // --- host-callback accessors ---
     std::int32_t InputArgCount() const;
@@ -224,11 +267,30 @@ private:
     std::array<ScriptValue, kTempStackSize> FTempStack;
     std::array<ScriptValue, kStackSize> FProcStack;
 
-    enum : std::uint32_t { kAttendAutoPause = 1, kAttendPaused = 2, kAttendExecHook = 4 };
+    enum : std::uint32_t {
+        kAttendAutoPause = 1,
+        kAttendPaused = 2,
+        kAttendExecHook = 4,
+        kAttendYield = 8,
+    };
     void UpdateAttention();
     // Whether a run that starts now nests inside another of the host's (or this machine's).
     bool AnyRunning() const;
     void Attend();
+    void AttendYield();
+
+    std::unique_ptr<TdiScriptBreakPoints> FBreakPoints;
+    TMachineDebugHost* FDebugHost = nullptr;
+    TMachineProc FYieldHook;
+    std::int32_t FYieldEvery = 0;
+    std::int32_t FYieldCountdown = 0;
+    std::chrono::steady_clock::duration FYieldInterval{};
+    std::chrono::steady_clock::time_point FLastYield{};
+
+    // Runs the next instruction once (stepping commands given from the paused loop).
+    void ExecuteNextInstruction();
+    // A top-level run ended: armed steps and one-shot breakpoints do not outlive it.
+    void EndTopLevelRun();
 
     // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops
     // of try statements pass their ends; routine loops pass nil).
