@@ -214,10 +214,8 @@ public:
     int GetImplicitCount() const;
     void SetLibraryContext(TdiClass* AClass);
 
-private:
-    friend class TdiClass;
-
-    // Holds FRegLevel up for one registration operation, however it ends.
+    // Holds FRegLevel up for one registration operation, however it ends (the host binding's
+    // class definition counts as one too).
     class RegistrationLevel {
     public:
         explicit RegistrationLevel(TdiClasses& owner) : owner_(owner) { ++owner_.FRegLevel; }
@@ -226,6 +224,9 @@ private:
     private:
         TdiClasses& owner_;
     };
+
+private:
+    friend class TdiClass;
 
     TdiClass* FindOrAppend(const std::string& name);
     void Renamed(const TdiClass& entry, std::string_view oldName);

@@ -121,6 +121,13 @@
     X(UseSetProcInstead, "Use SetProc instead")                                                \
     X(PCodeTruncated, "Stream read error")                                                     \
     /* (end of scripter) */                                                                \
+    /* --- host binding --- */                                                                \
+    X(IndexedPropertyAccessorMissing, "Could not find getter or setter for indexed property.") \
+    X(RecordMethodWithoutTypeInfo, "Cannot execute record method. No type info available.") \
+    X(HostMemberNotFound, "Member '%s' not found in host class '%s'") \
+    X(HostClassRequired, "No host class to call method '%s' on") \
+    X(CannotFreeHostObject, "Object of class '%s' belongs to the host and cannot be freed") \
+    /* (end of host binding) */                                                            \
     /* end */
 
 namespace dral::error_text {

@@ -1,0 +1,272 @@
+// Host binding through run-time type descriptors: type mapping, value conversion, record
+// wrappers and the objects scripts own, the class and record walks, and the generic procedures.
+#include "engine/core/host_binding.h"
+
+#include <functional>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/value_construction.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/value_type.h"
+#include "engine/core/virtual_machine.h"
+#include "platform/exception.h"
+#include "platform/rt/builder.h"
+
+namespace dral {
+
+// --- record wrappers ---
+
+void RegisterRecordWrapperClasses() {
+    static const bool done = [] {
+        rt::ClassBuilder<TdiRecordWrapper>("TdiRecordWrapper", "HostBinding");
+        rt::ClassBuilder<TGenericRecordWrapper, TdiRecordWrapper>("TGenericRecordWrapper", "HostBinding");
+        return true;
+    }();
+    (void)done;
+}
+
+TGenericRecordWrapper::TGenericRecordWrapper(const rt::Value& AValue)
+    : FRecordType(AValue.type() ? AValue.type()->as<rt::RecordType>() : nullptr), FRecordValue(AValue) {}
+
+// --- type mapping ---
+
+TdiTypeKind ScrTypeKind(const rt::Type* AType) {
+    if (!AType) return tkNone;
+    switch (AType->kind()) {
+        case rt::Kind::Class:
+        case rt::Kind::Record:
+            return tkClass;
+        default:
+            return MapTdiTypeKind(AType->kind());
+    }
+}
+
+const rt::ClassType* ScrClassType(const rt::Type* AType) {
+    if (!AType) return nullptr;
+    if (AType->kind() == rt::Kind::Record) {
+        RegisterRecordWrapperClasses();
+        return &rt::classOf<TGenericRecordWrapper>();
+    }
+    if (const auto* cls = AType->as<rt::ClassType>()) return cls;
+    const rt::Type* found = rt::TypeRegistry::instance().find(AType->name());
+    return found ? found->as<rt::ClassType>() : nullptr;
+}
+
+std::string ScrClassName(const rt::Type* AType) {
+    return AType && AType->kind() == rt::Kind::Record ? AType->name() : std::string();
+}
+
+namespace {
+
+[[noreturn]] void CannotCast(const rt::Type& type) {
+    throw EVariantTypeCastError(FillPlaceholders(error_text::VariantCouldNotConvert, {"Variant", type.name()}));
+}
+
+std::u16string ToU16(const UString& s) { return s.ToU16String(); }
+
+UString Named(std::string_view pattern, std::string_view name) {
+    return UString::FromUtf8(FillPlaceholders(pattern, {name}));
+}
+
+bool IsFilled(const ScriptValue& v) { return !v.IsEmpty() && !v.IsNull(); }
+
+}  // namespace
+
+void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value& out) {
+    if (!AType) CannotCast(rt::typeOf<ScriptValue>());
+    const ScriptValue value = DerefValue(AValue);
+    const rt::Type& type = *AType;
+    switch (type.kind()) {
+        case rt::Kind::Class: {
+            const auto& cls = static_cast<const rt::ClassType&>(type);
+            // Handles resolve through the live-object table: an unknown handle is nil.
+            auto* object = static_cast<rt::Object*>(VarToIntObject(value));
+            if (object && !cls.isInstance(*object))
+                RaiseRuntimeError(Named(error_text::ObjectNotOfExpectedClass, cls.name()));
+            out.setObject(cls, object);
+            return;
+        }
+        case rt::Kind::Enumeration:
+        case rt::Kind::Integer:
+        case rt::Kind::Int64:
+            out = rt::Value(type);
+            if (const auto* e = type.as<rt::EnumType>(); e && e->isBoolean())
+                out.setOrdinal(VarToFloat(value) != 0 ? 1 : 0);
+            else
+                out.setOrdinal(VarToInt64(value));
+            return;
+        case rt::Kind::Char:
+        case rt::Kind::WChar:
+            out = rt::Value(type);
+            out.setOrdinal(value.IsText() ? VarToWideChar(value) : VarToInt64(value));
+            return;
+        case rt::Kind::Record:
+            if (auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(static_cast<rt::Object*>(VarToIntObject(value)));
+                wrapper && wrapper->RecordType() == &type) {
+                out = wrapper->RecordValue();
+                return;
+            }
+            if (IsFilled(value)) CannotCast(type);
+            out = rt::Value(type);
+            return;
+        case rt::Kind::Set:
+            out = rt::Value(type);
+            static_cast<const rt::SetType&>(type).write(out.data(), static_cast<std::uint64_t>(VarToInt64(value)));
+            return;
+        case rt::Kind::Float:
+            out = rt::Value(type);
+            out.setFloat(VarToFloat(value));
+            return;
+        case rt::Kind::String:
+        case rt::Kind::LString:
+        case rt::Kind::WString:
+        case rt::Kind::UString:
+            if (&type == &rt::typeOf<UString>())
+                out.set<UString>(VarToStr(value));
+            else if (&type == &rt::typeOf<std::u16string>())
+                out.set<std::u16string>(ToU16(VarToStr(value)));
+            else if (&type == &rt::typeOf<std::string>())
+                out.set<std::string>(VarToStr(value).ToUtf8());
+            else
+                CannotCast(type);
+            return;
+        case rt::Kind::Variant:
+            if (&type != &rt::typeOf<ScriptValue>()) CannotCast(type);
+            out.set<ScriptValue>(value);
+            return;
+        default:
+            if (IsFilled(value)) CannotCast(type);
+            out = rt::Value(type);
+            return;
+    }
+}
+
+rt::Value ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue) {
+    rt::Value out;
+    ScrPrepareValue(AType, AValue, out);
+    return out;
+}
+
+// --- the binding ---
+
+TdiHostBinding::TdiHostBinding(TdiClasses& AClasses) : FClasses(AClasses) { RegisterRecordWrapperClasses(); }
+
+TdiHostBinding::~TdiHostBinding() { ReleaseScriptObjects(); }
+
+std::size_t TdiHostBinding::NameKeyHash::operator()(const NameKey& k) const {
+    return std::hash<const void*>()(k.owner) ^ std::hash<std::u16string>()(k.name);
+}
+
+const std::vector<const rt::Method*>& TdiHostBinding::MethodsNamed(const rt::StructuredType& owner,
+                                                                   const UString& name) {
+    FProbe.owner = &owner;
+    FProbe.name.assign(name.View());
+    for (char16_t& c : FProbe.name)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    auto found = FMethodCache.find(FProbe);
+    if (found != FMethodCache.end()) return found->second;
+    const std::string utf8 = name.ToUtf8();
+    std::vector<const rt::Method*> methods;
+    if (const auto* cls = dynamic_cast<const rt::ClassType*>(&owner))
+        methods = cls->methodsByName(utf8);
+    else if (const auto* rec = dynamic_cast<const rt::RecordType*>(&owner))
+        methods = rec->methodsByName(utf8);
+    return FMethodCache.emplace(FProbe, std::move(methods)).first->second;
+}
+
+ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue) {
+    const rt::Type* type = AValue.type();
+    if (!type) return ScriptValue::Null();
+    switch (type->kind()) {
+        case rt::Kind::Record: {
+            rt::Object* wrapper = AdoptScriptObject(std::make_unique<TGenericRecordWrapper>(AValue));
+            return ObjectToVar(wrapper);
+        }
+        case rt::Kind::Class:
+            return ObjectToVar(AValue.object());
+        case rt::Kind::Enumeration:
+            if (const auto* e = type->as<rt::EnumType>(); e && e->isBoolean())
+                return ScriptValue::Boolean(AValue.ordinal() != 0);
+            return ScriptValue::Int64(AValue.ordinal());
+        case rt::Kind::Integer:
+        case rt::Kind::Int64:
+        case rt::Kind::Char:
+        case rt::Kind::WChar:
+            return ScriptValue::Int64(AValue.ordinal());
+        case rt::Kind::Set:
+            return ScriptValue::Integer(static_cast<std::int32_t>(
+                static_cast<const rt::SetType*>(type)->read(AValue.data()) & 0xFFFFFFFFu));
+        case rt::Kind::Float: {
+            const auto* f = static_cast<const rt::FloatType*>(type);
+            if (f->storage() == rt::FloatKind::Currency)
+                return ScriptValue::CurrencyScaled(static_cast<const rt::Currency*>(AValue.data())->scaled);
+            if (type == &rt::typeOf<rt::DateTime>() || type == &rt::typeOf<rt::Date>() ||
+                type == &rt::typeOf<rt::Time>())
+                return ScriptValue::Date(AValue.toFloat());
+            return ScriptValue::Double(AValue.toFloat());
+        }
+        case rt::Kind::String:
+        case rt::Kind::LString:
+        case rt::Kind::WString:
+        case rt::Kind::UString:
+            if (type == &rt::typeOf<UString>()) return ScriptValue::Text(AValue.get<UString>());
+            if (type == &rt::typeOf<std::u16string>())
+                return ScriptValue::Text(UString(AValue.get<std::u16string>()));
+            if (type == &rt::typeOf<std::string>()) return ScriptValue::Text(UString::FromUtf8(AValue.get<std::string>()));
+            return ScriptValue::Null();
+        case rt::Kind::Variant:
+            if (type == &rt::typeOf<ScriptValue>()) return AValue.get<ScriptValue>();
+            return ScriptValue::Null();
+        default:
+            return ScriptValue::Null();
+    }
+}
+
+void TdiHostBinding::ReturnOutputArgValue(TdiVirtualMachine& AMachine, const rt::Value& AValue) {
+    AMachine.ReturnOutputArg(ToScriptValue(AValue));
+}
+
+void TdiHostBinding::SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t i, const rt::Value& AValue) {
+    const rt::Type* type = AValue.type();
+    if (type && type == &rt::typeOf<std::int32_t>())
+        AMachine.SetInputArg(i, ScriptValue::Integer(AValue.get<std::int32_t>()));
+    else if (type && type->kind() == rt::Kind::Enumeration && !type->as<rt::EnumType>()->isBoolean())
+        AMachine.SetInputArg(i, ScriptValue::Int64(AValue.ordinal()));
+    else
+        AMachine.SetInputArg(i, ToScriptValue(AValue));
+}
+
+// --- objects scripts made ---
+
+rt::Object* TdiHostBinding::AdoptScriptObject(std::unique_ptr<rt::Object> AObject) {
+    rt::Object* object = AObject.get();
+    if (object) FScriptObjects.emplace(object->handle(), std::move(AObject));
+    return object;
+}
+
+bool TdiHostBinding::IsScriptObject(const rt::Object* AObject) const {
+    return AObject && FScriptObjects.count(AObject->handle()) != 0;
+}
+
+bool TdiHostBinding::FreeScriptObject(const rt::Object* AObject) {
+    if (!AObject) return false;
+    auto found = FScriptObjects.find(AObject->handle());
+    if (found == FScriptObjects.end()) return false;
+    // Out of the table before the destructor runs: it may free further script objects.
+    std::unique_ptr<rt::Object> owned = std::move(found->second);
+    FScriptObjects.erase(found);
+    return true;
+}
+
+void TdiHostBinding::ReleaseScriptObjects() {
+    while (!FScriptObjects.empty()) {
+        auto first = FScriptObjects.begin();
+        std::unique_ptr<rt::Object> owned = std::move(first->second);
+        FScriptObjects.erase(first);
+    }
+}
+
+}  // namespace dral
