@@ -165,6 +165,9 @@ public:
     void SetIntVariablePropProc(TdiVirtualMachine& machine);
     void GetBoolVariablePropProc(TdiVirtualMachine& machine);
     void SetBoolVariablePropProc(TdiVirtualMachine& machine);
+    // Published properties (AddByRTTI): read and write the current object's property by kind.
+    void RTTIGetterProc(TdiVirtualMachine& machine);
+    void RTTISetterProc(TdiVirtualMachine& machine);
 
 private:
     friend class TdiClass;
@@ -194,6 +197,8 @@ public:
 
     TdiClass* diClass() const { return FClass; }
     TdiProperty* Add();
+    // Appends a property for a published host property, read and written by kind.
+    TdiProperty* AddByRTTI(const rt::Property* APropInfo);
     void Delete(int i);
     void Clear();
     void Assign(const TdiProperties& source);

@@ -416,8 +416,17 @@ TdiClass* TdiClasses::AddClassByRTTI(const rt::ClassType* AClass, std::string AN
         entry->FAncestorName = parent->name();
         if (!entry->FAncestorName.empty()) entry->Inherits(entry->FAncestorName);
     }
-    // FIXME: the published properties of AClass join here once the type-information walks
-    // (AddByRTTI) exist.
+    // Published properties, inherited ones included, in ascending order of name; static arrays
+    // are not taken.
+    std::vector<const rt::Property*> published;
+    for (const rt::Property* property : AClass->allProperties())
+        if (property->visibility() == rt::Visibility::Published && !property->isIndexed() && property->type() &&
+            property->type()->kind() != rt::Kind::Array)
+            published.push_back(property);
+    std::stable_sort(published.begin(), published.end(), [](const rt::Property* x, const rt::Property* y) {
+        return FoldAsciiName(x->name()) < FoldAsciiName(y->name());
+    });
+    for (const rt::Property* property : published) entry->FProperties.AddByRTTI(property);
     return entry;
 }
 

@@ -65,6 +65,15 @@ public:
     std::int32_t Private() const { return 1; }
 };
 
+class TPublished : public rt::Object {
+    DRAL_RT_CLASS(TPublished)
+public:
+    UString Caption;
+    bool Visible = false;
+    std::int32_t Width = 3;
+    double Ratio = 0.5;
+};
+
 class TOtherHost : public rt::Object {
     DRAL_RT_CLASS(TOtherHost)
 public:
@@ -94,6 +103,13 @@ void RegisterSampleTypes() {
             .visibility(rt::Visibility::Private)
             .method("Private", &TSample::Private);
         rt::ClassBuilder<TOtherHost>("TOtherHost", "UBindingTest").field("Count", &TOtherHost::Count);
+        rt::ClassBuilder<TPublished>("TPublished", "UBindingTest")
+            .visibility(rt::Visibility::Published)
+            .property("Width", &TPublished::Width)
+            .property("Caption", &TPublished::Caption)
+            .property("Visible", &TPublished::Visible)
+            .visibility(rt::Visibility::Public)
+            .property("Ratio", &TPublished::Ratio);
         return true;
     }();
     (void)done;
@@ -378,6 +394,35 @@ TEST_F(HostBindingTest, HandleMisuseIsARuntimeErrorNotACrash) {
               FillPlaceholders(error_text::ObjectNotOfExpectedClass, {"TSample"}));
     EXPECT_EQ(ScrPrepareValue(&rt::classOf<TSample>(), ScriptValue::Int64(12345)).object(), nullptr)
         << "an unknown handle converts to nil";
+}
+
+TEST_F(HostBindingTest, PublishedPropertiesReadAndWriteByKind) {
+    TdiClass* cls = classes.AddClassByRTTI(&rt::classOf<TPublished>(), "");
+    ASSERT_EQ(cls->Properties().Count(), 3) << "published only";
+    EXPECT_EQ(cls->Properties().GetItem(0)->Name(), "Caption") << "in ascending order of name";
+    EXPECT_EQ(cls->Properties().GetItem(2)->Name(), "Width");
+    EXPECT_EQ(cls->PropertyByName("Visible")->DataType(), tkEnumeration);
+    EmitCall("ReadCaption", Getter(*cls, "Caption"), 0, "Caption", {}, false);
+    EmitCall("ReadVisible", Getter(*cls, "Visible"), 0, "Visible", {}, false);
+    a.Prepare("WriteWidth", 0);
+    a.Dbl(7.6);
+    a.Op(inPushVar, -1);
+    a.Host(Setter(*cls, "Width"), 255, 0, "Width").vSmallInt = 0;
+    a.Op(inRet);
+    a.Finish();
+
+    TPublished host;
+    host.Caption = UString(u"Ductless");
+    host.Visible = true;
+    EXPECT_EQ(Run("ReadCaption", Handle(host)).TextView(), u"Ductless");
+    ScriptValue visible = Run("ReadVisible", Handle(host));
+    EXPECT_EQ(visible.Kind(), varBoolean) << "a Boolean enumeration reads as a Boolean";
+    EXPECT_TRUE(visible.BooleanPayload());
+    Run("WriteWidth", Handle(host));
+    EXPECT_EQ(host.Width, 8);
+    TOtherHost other;
+    EXPECT_EQ(MessageOf([&] { Run("ReadCaption", Handle(other)); }),
+              FillPlaceholders(error_text::HostMemberNotFound, {"Caption", "TOtherHost"}));
 }
 
 TEST_F(HostBindingTest, TypeMapping) {

@@ -1,0 +1,105 @@
+// One host method call from a script through the generic method procedure: a hand-built loop
+// calls Measure(text) on a host object a million times and stores the number it returns. The
+// empty loop of the same shape (without the call) is measured alongside for the difference.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/host_binding.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/script_code.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+#include "platform/rt/builder.h"
+
+namespace dral {
+namespace {
+
+class TMeter : public rt::Object {
+    DRAL_RT_CLASS(TMeter)
+public:
+    std::int32_t Measure(UString text) { return static_cast<std::int32_t>(text.Length()); }
+};
+
+void RegisterMeter() {
+    static const bool done = [] {
+        rt::ClassBuilder<TMeter>("TMeter", "UBench").method("Measure", &TMeter::Measure, {"AText"});
+        return true;
+    }();
+    (void)done;
+}
+
+UString U(const char* text) { return UString::FromLatin1(text); }
+
+TSimplifiedCode* Emit(ScriptCode& code, TInstruction op, std::int32_t operand = 0) {
+    TSimplifiedCode* c = code.AppendInstruction(op);
+    c->vInteger = operand;
+    return c;
+}
+
+TSimplifiedCode* EmitTo(ScriptCode& code, TInstruction op, const char* label) {
+    TSimplifiedCode* c = Emit(code, op);
+    c->vInteger = code.RegisterReference(U(label));
+    return c;
+}
+
+// Calls(object, n): for n times r := object.Measure('Ductless Type'); Result := r.
+void BuildCallLoop(ScriptCode& code, const TMachineProc* measure) {
+    code.DefineReferenceAddress(U("Calls"));
+    Emit(code, inPrepare, 2)->vString = U("Calls");
+    Emit(code, inStoreVarInteger, 0)->SetInt64(0);
+    code.DefineReferenceAddress(U("loop"));
+    Emit(code, inPushVar, 0);
+    Emit(code, inPushVar, -1);
+    Emit(code, inOperLess);
+    EmitTo(code, inJumpIfFalse, "done");
+    if (measure) {
+        Emit(code, inPushVar, -2);
+        Emit(code, inPushString)->vString = U("Ductless Type");
+        TSimplifiedCode* call = Emit(code, inCallProc, -1);
+        call->vProc = *measure;
+        call->vByte = 1;
+        call->vSmallInt = 1;
+        call->vString = U("Measure");
+        Emit(code, inPushOutput, 0);
+        Emit(code, inStoreVar, 1);
+    }
+    Emit(code, inPushVar, 0);
+    Emit(code, inPushInteger)->SetInt64(1);
+    Emit(code, inOperAdd);
+    Emit(code, inStoreVar, 0);
+    EmitTo(code, inJump, "loop");
+    code.DefineReferenceAddress(U("done"));
+    Emit(code, inPushVar, 1);
+    Emit(code, inRet);
+    code.SetCompiled(true);
+}
+
+void RunLoop(benchmark::State& state, bool withCall) {
+    RegisterMeter();
+    TdiClasses classes(nullptr);
+    TdiHostBinding binding(classes);
+    TdiClass* meter = binding.DefineClassByRTTI(&rt::classOf<TMeter>());
+    const TMachineProc measure = MachineProcOf(meter->MethodByName("Measure")->Proc());
+    ScriptCode code;
+    code.SetClasses(&classes);
+    BuildCallLoop(code, withCall ? &measure : nullptr);
+    TdiVirtualMachine machine(code);
+    TMeter host;
+    const std::int32_t n = static_cast<std::int32_t>(state.range(0));
+    ScriptValue args[2] = {ObjectToVar(&host), ScriptValue::Integer(n)};
+    for (auto _ : state) {
+        ScriptValue result = machine.ExecuteSubroutine(U("Calls"), args);
+        benchmark::DoNotOptimize(result);
+    }
+    const double calls = static_cast<double>(state.iterations()) * n;
+    state.counters["ns/call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_HostMethodCallLoop(benchmark::State& state) { RunLoop(state, true); }
+BENCHMARK(BM_HostMethodCallLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyLoopOfTheSameShape(benchmark::State& state) { RunLoop(state, false); }
+BENCHMARK(BM_EmptyLoopOfTheSameShape)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace dral
