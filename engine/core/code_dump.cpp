@@ -42,6 +42,8 @@ std::string DumpInstruction(const TSimplifiedCode& code, bool expandedPositions)
     };
     if (fields & opTarget) item("->" + std::to_string(code.vInteger));
     if (fields & opTarget2) item("->" + std::to_string(code.vInteger2()));
+    // A jump out of try statements shows how many it leaves; plain jumps stay as they were.
+    if (code.OpCode == inJump && code.vByte != 0) item("leave=" + std::to_string(code.vByte));
     if (fields & opInteger) item(std::to_string(code.vInteger));
     if (fields & opInt64) item(code.vByte ? std::to_string(code.valueUInt64()) + "u" : std::to_string(code.valueInt64()));
     if (fields & opDouble) item(Number(code.vDouble()));

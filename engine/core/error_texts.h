@@ -107,6 +107,19 @@
     X(UnknownIdentifier, "Unknown identifier or variable is not declared: '%s'") \
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
+    X(LoadedClassNotRegistered, "Error in loaded compiled code: Class \"%s\" not registered")\
+    X(LoadedMethodNotRegistered, "Error in loaded compiled code: Method \"%s.%s\" not registered")\
+    X(LoadedPropertyNotRegistered, "Error in loaded compiled code: Property \"%s.%s\" not registered")\
+    X(PropertyCalledAsMethod, "Property '%s' cannot be called as a method")\
+    X(PropertyCannotBeRead, "Property '%s' cannot be readed")\
+    X(UnknownPropertyOrMethod, "Unknown property or method: '%s'")\
+    X(PropertyCannotBeWritten, "Property '%s' cannot be written")\
+    X(AssignToMethodNotAllowed, "Assign to method '%s' is not allowed")\
+    X(UnknownProperty, "Unknown property: '%s'")\
+    X(NotEnoughParametersRange, "Not enough actual parameters for method '%s'. Expected %d to %d parameters")\
+    X(NotEnoughParameters, "Not enough actual parameters for method '%s'. Expected %d parameters")\
+    X(TooManyParameters, "Too many parameters for method '%s'. Expected %d parameters")\
+    X(UnknownMethod, "Unknown method: '%s'")\
     /* (end of linking and late binding) */                                                \
     /* --- library routines --- */                                                            \
     X(IntegerOverflow, "Integer overflow")                                                     \

@@ -372,13 +372,47 @@ void TdiVirtualMachine::_TryFinally(TSimplifiedCode* code) {
         FStackTop = top;
         FWithObjectSet = false;
         RunBlock(finallyStart, end, nullptr);
+        // A jump out of the finally part cannot swallow the error: the error goes on.
+        FLeaveCount = 0;
+        FLeaveTarget = nullptr;
         throw;
     }
     (void)failed;
     ClearLastException();
-    const bool routineEnds = FCurrentInstruction == nullptr;
+    // A jump out of the protected part waits while the finally part runs.
+    const std::int32_t leaving = FLeaveCount;
+    TSimplifiedCode* const leaveTarget = FLeaveTarget;
+    FLeaveCount = 0;
+    FLeaveTarget = nullptr;
+    const bool routineEnds = leaving == 0 && FCurrentInstruction == nullptr;
     RunBlock(finallyStart, end, nullptr);
+    if (FLeaveCount > 0) {
+        // The finally part jumped out itself; that jump replaces the waiting one.
+        LeaveOneTry();
+        return;
+    }
+    if (leaving > 0 && FCurrentInstruction == end) {
+        FLeaveCount = leaving;
+        FLeaveTarget = leaveTarget;
+        LeaveOneTry();
+        return;
+    }
     FNextInstruction = (routineEnds || FCurrentInstruction == nullptr) ? nullptr : end;
+}
+
+TSimplifiedCode* TdiVirtualMachine::BeginLeave(TSimplifiedCode* code) {
+    FLeaveTarget = code->Target();
+    FLeaveCount = code->vByte;
+    return nullptr;
+}
+
+void TdiVirtualMachine::LeaveOneTry() {
+    if (--FLeaveCount > 0) {
+        FNextInstruction = nullptr;
+        return;
+    }
+    FNextInstruction = FLeaveTarget;
+    FLeaveTarget = nullptr;
 }
 
 void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
@@ -404,6 +438,10 @@ void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
     }
     if (!caught) {
         --FInTryExcept;
+        if (FLeaveCount > 0) {
+            LeaveOneTry();
+            return;
+        }
         FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
         return;
     }
@@ -412,6 +450,10 @@ void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
     FStackTop = top;
     FWithObjectSet = false;
     RunBlock(exceptStart, end, nullptr);
+    if (FLeaveCount > 0) {
+        LeaveOneTry();
+        return;
+    }
     FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
 }
 

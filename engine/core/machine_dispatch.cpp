@@ -184,12 +184,29 @@ inline TSimplifiedCode* TdiVirtualMachine::_JumpIfTrue(TSimplifiedCode* code, TS
     --FStackTop;
     return condition ? code->Target() : next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::_Jump(TSimplifiedCode* code, TSimplifiedCode*) { return code->Target(); }
+inline TSimplifiedCode* TdiVirtualMachine::_Jump(TSimplifiedCode* code, TSimplifiedCode*) {
+    if (code->vByte != 0) [[unlikely]] return BeginLeave(code);
+    return code->Target();
+}
 inline TSimplifiedCode* TdiVirtualMachine::_TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     return ConditionOnTop() ? next : code->Target();
 }
+// Short-circuit `or` jumps past its right operand only when the left one already decides the
+// result: Boolean True, or an integer with every bit set. Any other value falls through so the
+// operator computes the result (integer `6 or 1` gives 7, not 6).
 inline TSimplifiedCode* TdiVirtualMachine::_TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
-    return ConditionOnTop() ? code->Target() : next;
+    NeedValues(1);
+    const ScriptValue& v = Deref(TopValue(1));
+    bool decided = false;
+    switch (v.Kind()) {
+        case varBoolean: decided = v.BooleanPayload(); break;
+        case varSmallint:
+        case varInteger:
+        case varShortInt: decided = v.IntegerPayload() == -1; break;
+        case varInt64: decided = v.Int64Payload() == -1; break;
+        default: break;
+    }
+    return decided ? code->Target() : next;
 }
 
 // --- variable stores ---

@@ -1,8 +1,13 @@
 // The link step: turns the jump, call and try operands of a unit's code into instruction
-// pointers, prepares every literal value, and builds the unit's entry-point map.
+// pointers, binds host members (late-bound ones to the machine's name-lookup callbacks),
+// prepares every literal value, and builds the unit's entry-point map.
+#include <string>
 #include <vector>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "platform/case_mapping.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
@@ -56,31 +61,109 @@ void PrepareLiteral(TSimplifiedCode* code) {
     }
 }
 
-ScriptValue ClassHandle(TdiClasses* classes, std::int32_t index) {
-    TdiClass* entry = classes && index >= 0 ? classes->GetItem(index) : nullptr;
+ScriptValue ClassHandle(TdiClass* entry) {
     return entry ? ObjectToVar(static_cast<rt::Object*>(entry)) : ScriptValue();
 }
 
-// Binds the host callback of a member reference made by index; late-bound references and
-// references without a registry keep whatever callback the instruction already holds.
-void BindMember(TSimplifiedCode* code, TdiClasses* classes) {
-    const TMemberRefKind kind = MemberRefKind(code->vSave2);
-    if (kind == mrNone || !classes) return;
-    if (MemberRefIsLateBound(code->vSave2)) {
-        // FIXME: late-bound members get the machine's name-lookup procedures here.
-        return;
+// The item named `name` at `index`, else the nearest one around it (the upper one first when
+// both sides are equally near), else -1.
+template <class NameAt>
+std::int32_t FindNear(std::int32_t count, std::int32_t index, std::string_view name, NameAt nameAt) {
+    if (index >= 0 && index < count && AnsiSameText(nameAt(index), name)) return index;
+    for (std::int64_t lower = std::int64_t{index} - 1, upper = std::int64_t{index} + 1;
+         lower >= 0 || upper < count; --lower, ++upper) {
+        if (upper >= 0 && upper < count && AnsiSameText(nameAt(static_cast<std::int32_t>(upper)), name))
+            return static_cast<std::int32_t>(upper);
+        if (lower >= 0 && lower < count && AnsiSameText(nameAt(static_cast<std::int32_t>(lower)), name))
+            return static_cast<std::int32_t>(lower);
     }
-    TdiClass* entry = classes->GetItem(MemberRefClass(code->vSave2));
-    if (!entry) return;
-    const std::int32_t index = MemberRefIndex(code->vSave2);
-    if (kind == mrMethodCall) {
-        if (const TdiMethod* method = entry->Methods().GetItem(index)) code->vProc = ToMachineProc(method->Proc());
-    } else if (const TdiProperty* property = entry->Properties().GetItem(index)) {
-        code->vProc = ToMachineProc(kind == mrPropertyRead ? property->Getter() : property->Setter());
-    }
+    return -1;
+}
+
+// The class of the unit's own internal object, whatever index the code recorded.
+bool NamesInternalClass(const UString& className) {
+    static constexpr std::string_view kPrefix = "TDIINTERNALOBJECT";
+    const std::string name = className.ToUtf8();
+    return name.size() > kPrefix.size() && AnsiSameText(std::string_view(name).substr(0, kPrefix.size()), kPrefix);
 }
 
 }  // namespace
+
+TdiClass* ScriptCode::_FindClass(std::int32_t index, const UString& name) {
+    TdiClasses* classes = Classes();
+    const std::string wanted = name.ToUtf8();
+    const std::int32_t count = classes ? classes->Count() : 0;
+    const std::int32_t found =
+        FindNear(count, index, wanted, [&](std::int32_t i) -> const std::string& { return classes->GetItem(i)->Name(); });
+    if (found >= 0) return classes->GetItem(found);
+    RuntimeError(UString::FromUtf8(FillPlaceholders(error_text::LoadedClassNotRegistered, {wanted})));
+    return nullptr;
+}
+
+TdiMethod* ScriptCode::_FindMethod(TdiClass* owner, std::int32_t index, const UString& name) {
+    const std::string wanted = name.ToUtf8();
+    if (owner) {
+        const TdiMethods& methods = owner->Methods();
+        const std::int32_t found = FindNear(methods.Count(), index, wanted,
+                                            [&](std::int32_t i) -> const std::string& { return methods.GetItem(i)->Name(); });
+        if (found >= 0) return methods.GetItem(found);
+    }
+    const std::string className = owner ? owner->Name() : std::string();
+    RuntimeError(UString::FromUtf8(FillPlaceholders(error_text::LoadedMethodNotRegistered, {className, wanted})));
+    return nullptr;
+}
+
+TdiProperty* ScriptCode::_FindProperty(TdiClass* owner, std::int32_t index, const UString& name) {
+    const std::string wanted = name.ToUtf8();
+    if (owner) {
+        const TdiProperties& properties = owner->Properties();
+        const std::int32_t found = FindNear(properties.Count(), index, wanted,
+                                            [&](std::int32_t i) -> const std::string& { return properties.GetItem(i)->Name(); });
+        if (found >= 0) return properties.GetItem(found);
+    }
+    const std::string className = owner ? owner->Name() : std::string();
+    RuntimeError(UString::FromUtf8(FillPlaceholders(error_text::LoadedPropertyNotRegistered, {className, wanted})));
+    return nullptr;
+}
+
+TdiClass* TdiVirtualMachine::LinkClass(std::int32_t index, const UString& name) {
+    TdiClasses* classes = FScript.Classes();
+    if (index == -1 || !classes) return nullptr;
+    return FFastSolving ? classes->GetItem(index) : FScript._FindClass(index, name);
+}
+
+void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
+    const TMemberRefKind kind = MemberRefKind(code->vSave2);
+    if (kind == mrNone) return;
+    if (allowLateBound && MemberRefIsLateBound(code->vSave2)) {
+        switch (kind) {
+            case mrPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
+            case mrPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;
+            default: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedMethodProc>(this); break;
+        }
+        return;
+    }
+    TdiClasses* classes = FScript.Classes();
+    if (!classes) return;
+    const std::int32_t index = MemberRefIndex(code->vSave2);
+    std::int32_t classIndex = MemberRefClass(code->vSave2);
+    bool byIndex = FFastSolving;
+    if (allowLateBound && NamesInternalClass(code->vString2)) {
+        TdiClass* internal = classes->ClassByName(code->vString2.ToUtf8());
+        classIndex = internal ? internal->Index() : -1;
+        byIndex = true;
+    }
+    TdiClass* entry = byIndex ? classes->GetItem(classIndex) : FScript._FindClass(classIndex, code->vString2);
+    if (!entry) return;
+    if (kind == mrMethodCall) {
+        const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript._FindMethod(entry, index, code->vString);
+        if (method) code->vProc = ToMachineProc(method->Proc());
+        return;
+    }
+    const TdiProperty* property =
+        byIndex ? entry->Properties().GetItem(index) : FScript._FindProperty(entry, index, code->vString);
+    if (property) code->vProc = ToMachineProc(kind == mrPropertyRead ? property->Getter() : property->Setter());
+}
 
 void TdiVirtualMachine::SolveAbsoluteAddressing() {
     if (FScript.SolvedAddressing()) return;
@@ -122,18 +205,18 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
             case inPushClass:
             case inCastClass:
                 code->vPointer = nullptr;
-                code->Literal = ClassHandle(FScript.Classes(), code->vInteger);
+                code->Literal = ClassHandle(LinkClass(code->vInteger, code->vString));
                 break;
             case inCallClassProc:
                 code->vPointer = nullptr;
-                code->Literal = ClassHandle(FScript.Classes(), code->vInteger);
-                BindMember(code, FScript.Classes());
+                code->Literal = ClassHandle(LinkClass(code->vInteger, code->vString2));
+                BindMember(code, false);
                 break;
             case inCallProc: {
                 code->vPointer = nullptr;
                 rt::Object* fixed = code->vInteger == -1 ? nullptr : FScript.DefaultInstanceObject(code->vInteger);
                 code->Literal = fixed ? ObjectToVar(fixed) : ScriptValue();
-                BindMember(code, FScript.Classes());
+                BindMember(code, true);
                 break;
             }
             default:
@@ -143,6 +226,7 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
     }
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);
+    FFastSolving = true;
 }
 
 }  // namespace dral

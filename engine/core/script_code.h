@@ -20,6 +20,9 @@ namespace dral {
 class TdiVirtualMachine;
 class TdiScriptBreaks;
 class TdiClasses;
+class TdiClass;
+class TdiMethod;
+class TdiProperty;
 class TdiObjects;
 namespace rt {
 class Object;
@@ -159,6 +162,13 @@ public:
     // The object of a host call's fixed default instance: `index` >= 0 names item `index` of the
     // scripter's instances, <= -2 item -index - 2 of the unit's; nil otherwise.
     virtual rt::Object* DefaultInstanceObject(std::int32_t index) const;
+    // A registry class, or a method or property of `owner`, found by name (without regard to
+    // case) at the recorded index or else at the nearest index around it, so that code whose
+    // registry shifted since it was compiled still finds its members. Nothing found is the
+    // runtime error of loaded code.
+    TdiClass* _FindClass(std::int32_t index, const UString& name);
+    TdiMethod* _FindMethod(TdiClass* owner, std::int32_t index, const UString& name);
+    TdiProperty* _FindProperty(TdiClass* owner, std::int32_t index, const UString& name);
 
     // --- hooks the script unit overrides ---
     // Compiles the unit's source; hand-built code is complete, so the default only marks it.

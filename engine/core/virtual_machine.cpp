@@ -242,6 +242,9 @@ std::int32_t TdiVirtualMachine::ExecProcess(std::int32_t argCount) {
     ++FNesting;
     FFrame.StackBase = top;
     auto restore = [&] {
+        // A jump told to leave more try statements than enclose it ends the routine here.
+        FLeaveCount = 0;
+        FLeaveTarget = nullptr;
         if (!FHalted) FNextInstruction = savedNext;
         --FDebugStackLevel;
         --FNesting;

@@ -6,8 +6,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "engine/core/machine_host.h"
 #include "engine/core/machine_proc.h"
@@ -20,6 +22,7 @@
 namespace dral {
 
 class TdiClass;
+class IAutomationDispatch;
 class TdiScriptBreakPoints;
 class TMachineDebugHost;
 namespace rt {
@@ -178,6 +181,21 @@ public:
     UString CurrentMethodName() const;
     UString CurrentPropertyName() const;
 
+    // --- late binding ---
+    // Callbacks the link step binds to members the compiler left unbound (this machine is their
+    // target): they find the property or method by name on the object at hand, or pass the call
+    // on to an automation object.
+    void UndefinedGetterProc(TdiVirtualMachine& machine);
+    void UndefinedSetterProc(TdiVirtualMachine& machine);
+    void UndefinedMethodProc(TdiVirtualMachine& machine);
+    // The script class name of a script-based object, under which the registry knows its
+    // class; empty for host objects.
+    virtual UString GetScriptObjectClassName(void* object) const { return UString(); }
+    // When set, the link step takes class and member operands as valid registry indexes; loaded
+    // code clears it so that they are confirmed by name. Every completed link step sets it.
+    bool FastSolving() const { return FFastSolving; }
+    void SetFastSolving(bool value) { FFastSolving = value; }
+
     // --- state ---
     const UString& LastExceptionMessage() const { return FLastExceptionMessage; }
     std::int32_t LastExceptionLine() const { return FLastExceptionLine; }
@@ -253,6 +271,7 @@ private:
     bool FAutoPause = false;
     bool FInitialized = false;
     bool FPreventStackInitialization = false;
+    bool FFastSolving = true;
     std::int32_t FAutoPauseCurLine = 0;
     std::int32_t FMaxPauseStackLevel = 0;
     std::int32_t FDebugStackLevel = 0;
@@ -262,6 +281,10 @@ private:
     TSimplifiedCode* FMainBegin = nullptr;
     TSimplifiedCode* FStopInstruction = nullptr;
     UString FTempCurrentPropertyName;
+    // A jump leaving try statements (inJump with vByte > 0): its target and how many try statements are
+    // still to be left; zero when none is under way.
+    TSimplifiedCode* FLeaveTarget = nullptr;
+    std::int32_t FLeaveCount = 0;
 
     std::int32_t FTempStackTop = 0;
     std::array<ScriptValue, kTempStackSize> FTempStack;
@@ -426,10 +449,28 @@ private:
     ScriptValue GetScriptArrayElement(const ScriptValue& x, std::int32_t first, std::int32_t count);
     void SetScriptArrayElement(ScriptValue& cell, std::int32_t first, std::int32_t count);
     void RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA, TSimplifiedCode* stopB);
+    // One try statement is left by the pending jump: continue at its target when this was the
+    // last one, else stop the enclosing block loop so that its try handler takes the jump on.
+    void LeaveOneTry();
+    // An inJump with vByte = n leaves n enclosing try statements: the block loops stop one by
+    // one, each try handler finishing its statement (a finally part runs once) before passing
+    // the jump outward. Returns nil, which stops the innermost block loop.
+    TSimplifiedCode* BeginLeave(TSimplifiedCode* code);
     bool CallDefaultPropertySetter(const ScriptValue& holder, std::int32_t first, std::int32_t p);
     // Registry classes of inPushClass, inCastClass and inCallClassProc are kept in the
     // instruction's literal as the entry's handle.
     static TdiClass* LinkedClass(const TSimplifiedCode* code);
+    // Link step: the registry class of a class operand, and the callback of a member reference.
+    TdiClass* LinkClass(std::int32_t index, const UString& name);
+    void BindMember(TSimplifiedCode* code, bool allowLateBound);
+    // Late binding: the runtime error `text` (member name first, then `extra`) at the member's
+    // position; the automation object of the call, else nil with `found` telling whether there
+    // is a host object; the registry class of that object; the index (and value) array.
+    void LateBindingError(std::string_view text, const TSimplifiedCode* code,
+                          std::initializer_list<std::string_view> extra = {});
+    IAutomationDispatch* LateBoundTarget(const TSimplifiedCode* code, bool method, bool& found);
+    TdiClass* LateBoundClass();
+    ScriptValue ArrayIndexes(std::int32_t extra) const;
     TdiClass* InstructionClass(TSimplifiedCode* code);
 };
 

@@ -155,8 +155,15 @@ const std::vector<Row>& Rows() {
          [](CodeAssembler& a) { a.Int(0); a.To(inTestIfFalse, "x"); a.Op(inDrop, 1); a.Int(9); a.Label("x"); }, "0"},
         {"TestIfFalseKeepsOperandOtherwise", 0, {},
          [](CodeAssembler& a) { a.Int(5); a.To(inTestIfFalse, "x"); a.Int(1); a.Op(inOperAdd); a.Label("x"); }, "6"},
-        {"TestIfTrue", 0, {},
-         [](CodeAssembler& a) { a.Int(5); a.To(inTestIfTrue, "x"); a.Op(inDrop, 1); a.Int(9); a.Label("x"); }, "5"},
+        {"TestIfTrueJumpsOnTrue", 0, {},
+         [](CodeAssembler& a) { a.Const(kConstTrue); a.To(inTestIfTrue, "x"); a.Op(inDrop, 1); a.Int(9); a.Label("x"); }, "Boolean:True"},
+        {"TestIfTrueJumpsOnAllBitsSet", 0, {},
+         [](CodeAssembler& a) { a.Int(-1); a.To(inTestIfTrue, "x"); a.Op(inDrop, 1); a.Int(9); a.Label("x"); }, "-1"},
+        {"TestIfTrueFallsThroughOnFalse", 0, {},
+         [](CodeAssembler& a) { a.Const(kConstFalse); a.To(inTestIfTrue, "x"); a.Op(inDrop, 1); a.Int(9); a.Label("x"); }, "9"},
+        // Short-circuit integer `or`: 6 or 1 computes 7 instead of stopping at the non-zero 6.
+        {"TestIfTrueLetsIntegerOrCompute", 0, {},
+         [](CodeAssembler& a) { a.Int(6); a.To(inTestIfTrue, "x"); a.Int(1); a.Op(inOperOr); a.Label("x"); }, "Integer:7"},
         {"JumpPastTheEndEndsTheRoutine", 0, {},
          [](CodeAssembler& a) { a.Int(1); a.Op(inJump, 9999); a.Int(2); }, "1"},
         // --- stores and loads ---

@@ -1,0 +1,155 @@
+// Late binding: the machine's callbacks for members the compiler could not bind to a class. They
+// find the member by name on the object at hand when the instruction runs, or pass the call on
+// to an automation object.
+#include <string>
+#include <vector>
+
+#include "engine/core/automation.h"
+#include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/value_arrays.h"
+#include "engine/core/virtual_machine.h"
+#include "platform/rt/object.h"
+
+namespace dral {
+
+namespace {
+
+inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
+
+bool IsInterfaceKind(const ScriptValue& v) {
+    return v.Kind() == varDispatch || v.Kind() == varUnknown;
+}
+
+}  // namespace
+
+void TdiVirtualMachine::LateBindingError(std::string_view text, const TSimplifiedCode* code,
+                                         std::initializer_list<std::string_view> extra) {
+    const std::string name = code->vString.ToUtf8();
+    std::vector<std::string_view> args{name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string message;
+    switch (args.size()) {
+        case 1: message = FillPlaceholders(text, {args[0]}); break;
+        case 2: message = FillPlaceholders(text, {args[0], args[1]}); break;
+        default: message = FillPlaceholders(text, {args[0], args[1], args[2]}); break;
+    }
+    UString full = UString::FromUtf8(message);
+    full += FScript.ErrorComplement(code->vDebugInfo);
+    RuntimeError(full);
+    // A unit without a scripter reports nothing; the member then has no effect.
+}
+
+IAutomationDispatch* TdiVirtualMachine::LateBoundTarget(const TSimplifiedCode* code, bool method, bool& found) {
+    found = true;
+    if (FCurrentObject) return nullptr;
+    const ScriptValue& holder = Deref(FCurrentOleObject);
+    if (IsInterfaceKind(holder) && holder.InterfacePayload()) {
+        ScriptInterface* payload = holder.InterfacePayload();
+        if (holder.Kind() == varDispatch) {
+            if (auto* dispatch = dynamic_cast<IAutomationDispatch*>(payload)) return dispatch;
+        }
+        if (auto* interfaced = dynamic_cast<IdiInterfacedObject*>(payload)) {
+            FCurrentObject = interfaced->GetObject();
+            FCurrentClass = nullptr;
+            if (FCurrentObject) return nullptr;
+        }
+    }
+    found = false;
+    LateBindingError(method ? error_text::ObjectRequiredForMethod : error_text::ObjectRequiredForProperty, code);
+    return nullptr;
+}
+
+TdiClass* TdiVirtualMachine::LateBoundClass() {
+    TdiClasses* classes = FScript.Classes();
+    auto* object = static_cast<rt::Object*>(FCurrentObject);
+    if (!classes || !object) return nullptr;
+    TdiClass* entry = nullptr;
+    classes->TestCheckLoaded(&object->rtClass(), entry, GetScriptObjectClassName(FCurrentObject).ToUtf8());
+    return entry;
+}
+
+ScriptValue TdiVirtualMachine::ArrayIndexes(std::int32_t extra) const {
+    std::vector<ScriptValue> items;
+    for (std::int32_t d = 0; d < FCurrentInstruction->vInteger1; ++d) items.push_back(GetArrayIndex(d));
+    if (extra) items.push_back(GetInputArg(0));
+    return MakeScriptArray(std::span<const ScriptValue>(items));
+}
+
+void TdiVirtualMachine::UndefinedGetterProc(TdiVirtualMachine&) {
+    const TSimplifiedCode* code = FCurrentInstruction;
+    bool found = false;
+    if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
+        ScriptValue arguments = code->vInteger1 <= 0 ? ScriptValue::Null() : ArrayIndexes(0);
+        ReturnOutputArg(dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokeMethodOrGet, arguments));
+        return;
+    }
+    if (!found) return;
+    const std::string name = code->vString.ToUtf8();
+    TdiClass* entry = LateBoundClass();
+    if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
+        if (code->vSmallInt == 1) return LateBindingError(error_text::PropertyCalledAsMethod, code);
+        if (!ProcAssigned(property->Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
+        ToMachineProc(property->Getter())(*this);
+        return;
+    }
+    if (TdiMethod* method = entry ? entry->MethodByName(name) : nullptr) {
+        if (!ProcAssigned(method->Proc())) return LateBindingError(error_text::MethodNotDefined, code);
+        ToMachineProc(method->Proc())(*this);
+        return;
+    }
+    LateBindingError(error_text::UnknownPropertyOrMethod, code);
+}
+
+void TdiVirtualMachine::UndefinedSetterProc(TdiVirtualMachine&) {
+    const TSimplifiedCode* code = FCurrentInstruction;
+    bool found = false;
+    if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
+        dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokePut, ArrayIndexes(1));
+        return;
+    }
+    if (!found) return;
+    const std::string name = code->vString.ToUtf8();
+    TdiClass* entry = LateBoundClass();
+    if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
+        if (!ProcAssigned(property->Setter())) return LateBindingError(error_text::PropertyCannotBeWritten, code);
+        ToMachineProc(property->Setter())(*this);
+        return;
+    }
+    if (entry && entry->MethodByName(name)) return LateBindingError(error_text::AssignToMethodNotAllowed, code);
+    LateBindingError(error_text::UnknownProperty, code);
+}
+
+void TdiVirtualMachine::UndefinedMethodProc(TdiVirtualMachine&) {
+    const TSimplifiedCode* code = FCurrentInstruction;
+    bool found = false;
+    if (IAutomationDispatch* dispatch = LateBoundTarget(code, true, found)) {
+        std::vector<ScriptValue> items;
+        for (std::int32_t i = 0; i < code->vByte; ++i) items.push_back(GetInputArg(i));
+        ScriptValue arguments = MakeScriptArray(std::span<const ScriptValue>(items));
+        ReturnOutputArg(dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokeMethodOrGet, arguments));
+        return;
+    }
+    if (!found) return;
+    TdiClass* entry = LateBoundClass();
+    TdiMethod* method = entry ? entry->MethodByName(code->vString.ToUtf8()) : nullptr;
+    if (!method) return LateBindingError(error_text::UnknownMethod, code);
+    if (!ProcAssigned(method->Proc())) return LateBindingError(error_text::MethodNotDefined, code);
+    const std::int32_t given = code->vByte;
+    const std::int32_t all = method->ArgCount();
+    const std::int32_t optional = method->DefArgCount();
+    const std::string allText = std::to_string(all);
+    if (given < all - optional) {
+        if (optional > 0) {
+            return LateBindingError(error_text::NotEnoughParametersRange, code,
+                                    {std::to_string(all - optional), allText});
+        }
+        return LateBindingError(error_text::NotEnoughParameters, code, {allText});
+    }
+    if (given > all) return LateBindingError(error_text::TooManyParameters, code, {allText});
+    ToMachineProc(method->Proc())(*this);
+}
+
+}  // namespace dral
