@@ -358,20 +358,8 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const Scri
     };
     ScriptValue result = NullValue;
     try {
-        if (nested) {
-            FStackTop = FFrame.OutputBase;
-            ReserveSlots(FStackTop);
-        } else {
-            DoRunningChanged();
-            if (InitializeStack()) ClearStackFrom(globals);
-            if (FInitialized) {
-                FStackTop = FInitialStackTop;
-                ReserveSlots(FStackTop);
-            } else {
-                FStackTop = 0;
-                InitializeScript(false);
-            }
-        }
+        if (!nested) DoRunningChanged();
+        PrepareRunStack(nested, globals);
         TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
         if (entry && FScript.FirstInstruction()) {
             std::int32_t count = 0;
@@ -400,6 +388,24 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, std::span<
     return IntExecuteSubroutine(name, arguments);
 }
 
+// Places the stack top for a run: a nested run starts above the caller's values; a top-level
+// run clears what an earlier run left above the globals and runs the global code once.
+void TdiVirtualMachine::PrepareRunStack(bool nested, std::int32_t globals) {
+    if (nested) {
+        FStackTop = FFrame.OutputBase;
+        ReserveSlots(FStackTop);
+        return;
+    }
+    if (InitializeStack()) ClearStackFrom(globals);
+    if (FInitialized) {
+        FStackTop = FInitialStackTop;
+        ReserveSlots(FStackTop);
+    } else {
+        FStackTop = 0;
+        InitializeScript(false);
+    }
+}
+
 ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
                                                     std::span<ScriptValue> arguments) {
     if (FHost) FHost->BeforeExecute(*this, name);
@@ -422,19 +428,7 @@ ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
         }
     };
     try {
-        if (nested) {
-            FStackTop = FFrame.OutputBase;
-            ReserveSlots(FStackTop);
-        } else {
-            if (InitializeStack()) ClearStackFrom(globals);
-            if (FInitialized) {
-                FStackTop = FInitialStackTop;
-                ReserveSlots(FStackTop);
-            } else {
-                FStackTop = 0;
-                InitializeScript(false);
-            }
-        }
+        PrepareRunStack(nested, globals);
         TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
         std::int32_t count = 0;
         for (ScriptValue& argument : arguments) {

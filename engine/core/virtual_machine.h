@@ -327,6 +327,7 @@ private:
     void RecordException(const Exception& e);
     void ClearLastException();
     void ClearStackFrom(std::int32_t first);
+    void PrepareRunStack(bool nested, std::int32_t globals);
     void PushArguments(const ScriptValue& input, std::int32_t& count);
     ScriptValue CollectResult(std::int32_t first, std::int32_t count) const;
     void RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result);
