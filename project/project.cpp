@@ -1,6 +1,8 @@
 // TProject: insertion, property search order and the global-property set.
 #include "project/project.h"
 
+#include "project/data_accessor.h"
+
 namespace dral {
 
 const std::array<ProjectDebugOption, 20> kProjectDebugOptions = {{
@@ -28,6 +30,8 @@ const std::array<ProjectDebugOption, 20> kProjectDebugOptions = {{
 
 TProject::TProject(IMessageDialog& messages)
     : messages_(messages), FGlobalScriptProperties(std::make_unique<GlobalProperties>()) {}
+
+void TProject::SetAccessorOwner(TDataAccessor& accessor) { accessor.owner = this; }
 
 bool TProject::AddKeyValue(PropertyDictionary& dictionary, std::string key, TResultPtr value,
                            TResultDatatype dataType) {

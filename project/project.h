@@ -18,6 +18,8 @@
 
 namespace dral {
 
+class TDataAccessor;
+
 struct TProjectProgramValueList {
     std::string name;
     std::vector<std::string> values;  // in the program's order
@@ -49,6 +51,9 @@ public:
     explicit TProject(IMessageDialog& messages);
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
+
+    // Makes this project the one the host object works on.
+    void SetAccessorOwner(TDataAccessor& accessor);
 
     // --- events (raised by the host object only; an unassigned event is skipped) ---
     const TProjectLogEvent& OnLog() const { return FOnLog; }

@@ -1,0 +1,75 @@
+// `TDataAccessor`: the host object scripts reach as DRAL. It reads and writes the owner
+// project's property dictionaries, answers misses with Null or False instead of raising, and
+// writes every action as one or more lines through the project's OnLog event. The operations
+// live in one file per group (data_accessor_*.cpp); RegisterDataAccessorClasses describes the
+// class for the script binding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/value.h"
+#include "platform/rt/object.h"
+#include "platform/rt/type_of.h"
+#include "project/data_accessor_bulk_result.h"
+#include "project/result.h"
+
+namespace dral {
+
+class TProject;
+class PropertySearchOrder;
+
+class TDataAccessor : public rt::Object {
+    DRAL_RT_CLASS(TDataAccessor)
+
+public:
+    TDataAccessor() = default;
+    TDataAccessor(const TDataAccessor&) = delete;
+    TDataAccessor& operator=(const TDataAccessor&) = delete;
+
+    // The project every operation works on; set by TProject::SetAccessorOwner, not owned. Without
+    // an owner the operations find nothing and log nothing.
+    TProject* owner = nullptr;
+    // Objects handed to scripts stay valid until the host object itself goes, over any number of
+    // runs. FIXME: the annotation objects' list joins these with the document operations.
+    std::vector<std::unique_ptr<TDataAccessorBulkResult>> DataAccessorBulkResultObjectsForDestroying;
+
+    // --- property access (data_accessor_properties.cpp) ---
+    ScriptValue GetProperty(const std::string& name);
+    void SetProperty(const std::string& name, const ScriptValue& value);
+    void SetDefaultOperatingSchedule(const std::string& opName, double value, double valueInPeak, bool setValue,
+                                     bool setValueInPeak);
+    void SetVisibility(const std::string& mappedPropertyName, bool visible);
+    // Always True: the workbench keeps no visibility.
+    bool GetVisibility(const std::string& mappedPropertyName);
+    // True when the property exists (the workbench keeps no colours either).
+    bool SetBackgroundColor(const std::string& propertyName, std::int32_t color);
+    bool OverrideValueListItems(const std::string& propertyName, const ScriptValue& items);
+
+    // --- logging (data_accessor_log.cpp) ---
+    // Null, Empty, an array (two levels unfolded, one line per element) or any other value as
+    // one line of text. A scalar that cannot be written as text is logged with the error's
+    // message; an array element that cannot raises into the script.
+    void LogString(const ScriptValue& value);
+    void LogTDataAccessorBulkResult(TDataAccessorBulkResult* value);
+
+protected:
+    // Whether lines go anywhere: an owner with an OnLog handler. Callers skip building lines
+    // nobody receives.
+    bool Logging() const;
+    // One line to the owner's OnLog (sender: the owner project).
+    void Log(std::string_view line);
+    // The typed script value of a stored property, with its GetProperty line.
+    ScriptValue CreateResult(std::string_view name, const TResult& value);
+    // `firstLine`, "List of registered properties:" and every key of the dictionaries in
+    // `order`, each between double quotes.
+    void LogNotFound(std::string_view firstLine, const PropertySearchOrder& order);
+};
+
+// Describes TDataAccessor and the bulk result classes for the script binding (idempotent).
+void RegisterDataAccessorClasses();
+
+}  // namespace dral

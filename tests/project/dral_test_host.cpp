@@ -1,0 +1,41 @@
+// The script-level test host: scripter set-up and the run helpers.
+#include "dral_test_host.h"
+
+#include "engine/core/class_registry.h"
+#include "engine/core/value_conversions.h"
+#include "platform/exception.h"
+#include "platform/string_list.h"
+#include "platform/utf.h"
+
+namespace dral::testing {
+
+DralTestHost::DralTestHost() : scripter(TdiRarorezo::Create()) {
+    RegisterDataAccessorClasses();
+    binding_ = std::make_unique<TdiHostBinding>(*scripter->Classes());
+    binding_->DefineClassByRTTI(&rt::classOf<TDataAccessor>(), "", kPublicAndPublished, false, roNone);
+    scripter->InternalClass()->AddObject("DRAL", &accessor);
+}
+
+DralTestHost::~DralTestHost() = default;
+
+void DralTestHost::Compile(std::string_view source) {
+    TStringList lines;
+    lines.SetText(Utf8ToUtf16(source));
+    scripter->SetSourceCode(lines);
+    scripter->Compile();
+}
+
+ScriptValue DralTestHost::Call(std::string_view routine) {
+    return scripter->ExecuteSubroutine(UString::FromUtf8(routine));
+}
+
+std::string DralTestHost::RunScript(std::string_view source, std::string_view routine) {
+    try {
+        Compile(source);
+        return VarToStr(Call(routine)).ToUtf8();
+    } catch (const Exception& e) {
+        return "error: " + e.Message().ToUtf8();
+    }
+}
+
+}  // namespace dral::testing
