@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/counted_handles.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/object_handles.h"
@@ -154,7 +155,11 @@ rt::Value ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue) {
 
 TdiHostBinding::TdiHostBinding(TdiClasses& AClasses) : FClasses(AClasses) { RegisterRecordWrapperClasses(); }
 
-TdiHostBinding::~TdiHostBinding() { ReleaseScriptObjects(); }
+TdiHostBinding::~TdiHostBinding() {
+    // Values that still hold wrappers may outlive the binding: their last release finds nothing.
+    DetachCountedHandles(this);
+    ReleaseScriptObjects();
+}
 
 std::size_t TdiHostBinding::NameKeyHash::operator()(const NameKey& k) const {
     return std::hash<const void*>()(k.owner) ^ std::hash<std::u16string>()(k.name);
@@ -177,14 +182,12 @@ const std::vector<const rt::Method*>& TdiHostBinding::MethodsNamed(const rt::Str
     return FMethodCache.emplace(FProbe, std::move(methods)).first->second;
 }
 
-ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue) {
+ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiVirtualMachine* AMaker) {
     const rt::Type* type = AValue.type();
     if (!type) return ScriptValue::Null();
     switch (type->kind()) {
-        case rt::Kind::Record: {
-            rt::Object* wrapper = AdoptScriptObject(std::make_unique<TGenericRecordWrapper>(AValue));
-            return ObjectToVar(wrapper);
-        }
+        case rt::Kind::Record:
+            return NewRecordWrapper(AValue, AMaker);
         case rt::Kind::Class:
             return ObjectToVar(AValue.object());
         case rt::Kind::Enumeration:
@@ -226,7 +229,7 @@ ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue) {
 }
 
 void TdiHostBinding::ReturnOutputArgValue(TdiVirtualMachine& AMachine, const rt::Value& AValue) {
-    AMachine.ReturnOutputArg(ToScriptValue(AValue));
+    AMachine.ReturnOutputArg(ToScriptValue(AValue, &AMachine));
 }
 
 void TdiHostBinding::SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t i, const rt::Value& AValue) {
@@ -236,15 +239,28 @@ void TdiHostBinding::SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t 
     else if (type && type->kind() == rt::Kind::Enumeration && !type->as<rt::EnumType>()->isBoolean())
         AMachine.SetInputArg(i, ScriptValue::Int64(AValue.ordinal()));
     else
-        AMachine.SetInputArg(i, ToScriptValue(AValue));
+        AMachine.SetInputArg(i, ToScriptValue(AValue, &AMachine));
 }
 
 // --- objects scripts made ---
 
-rt::Object* TdiHostBinding::AdoptScriptObject(std::unique_ptr<rt::Object> AObject) {
+rt::Object* TdiHostBinding::AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiVirtualMachine* AMaker) {
     rt::Object* object = AObject.get();
-    if (object) FScriptObjects.emplace(object->handle(), std::move(AObject));
+    if (object) FScriptObjects.emplace(object->handle(), ScriptObject{std::move(AObject), AMaker});
     return object;
+}
+
+namespace {
+
+void ReleaseCountedWrapper(void* binding, std::int64_t handle) {
+    static_cast<TdiHostBinding*>(binding)->FreeScriptObject(static_cast<rt::Handle>(handle));
+}
+
+}  // namespace
+
+ScriptValue TdiHostBinding::NewRecordWrapper(const rt::Value& AValue, const TdiVirtualMachine* AMaker) {
+    rt::Object* wrapper = AdoptScriptObject(std::make_unique<TGenericRecordWrapper>(AValue), AMaker);
+    return CountedHandleValue(static_cast<std::int64_t>(wrapper->handle()), {&ReleaseCountedWrapper, this});
 }
 
 bool TdiHostBinding::IsScriptObject(const rt::Object* AObject) const {
@@ -252,21 +268,27 @@ bool TdiHostBinding::IsScriptObject(const rt::Object* AObject) const {
 }
 
 bool TdiHostBinding::FreeScriptObject(const rt::Object* AObject) {
-    if (!AObject) return false;
-    auto found = FScriptObjects.find(AObject->handle());
+    return AObject && FreeScriptObject(AObject->handle());
+}
+
+bool TdiHostBinding::FreeScriptObject(rt::Handle AHandle) {
+    auto found = FScriptObjects.find(AHandle);
     if (found == FScriptObjects.end()) return false;
     // Out of the table before the destructor runs: it may free further script objects.
-    std::unique_ptr<rt::Object> owned = std::move(found->second);
+    std::unique_ptr<rt::Object> owned = std::move(found->second.object);
     FScriptObjects.erase(found);
     return true;
 }
 
 void TdiHostBinding::ReleaseScriptObjects() {
-    while (!FScriptObjects.empty()) {
-        auto first = FScriptObjects.begin();
-        std::unique_ptr<rt::Object> owned = std::move(first->second);
-        FScriptObjects.erase(first);
-    }
+    while (!FScriptObjects.empty()) FreeScriptObject(FScriptObjects.begin()->first);
+}
+
+void TdiHostBinding::ReleaseScriptObjects(const TdiVirtualMachine& AMaker) {
+    std::vector<rt::Handle> made;
+    for (const auto& [handle, entry] : FScriptObjects)
+        if (entry.maker == &AMaker) made.push_back(handle);
+    for (rt::Handle handle : made) FreeScriptObject(handle);
 }
 
 }  // namespace dral

@@ -93,6 +93,8 @@ public:
     TdiHostBinding& operator=(const TdiHostBinding&) = delete;
 
     TdiClasses& Classes() const { return FClasses; }
+    // Where a recursive definition puts the values of the enumerations it meets, as constants.
+    void SetEnumerationTarget(TdiClass* AClass) { FEnumerationTarget = AClass; }
 
     TdiClass* DefineClass(const rt::ClassType* AClass, const TDefineClassOptions& Options, std::string AName);
     TdiClass* DefineClassByRTTI(const rt::ClassType* AClass, std::string AClassName = {},
@@ -104,10 +106,11 @@ public:
     TdiClass* DefineRecord(const rt::RecordType* ATypeInfo, std::string ARecordName);
     TdiClass* DefineRecordByRTTI(const rt::RecordType* ATypeInfo);
 
-    // Machine-side conversions of typed host values.
+    // Machine-side conversions of typed host values. A record becomes a new wrapper that
+    // `AMaker` made.
     void ReturnOutputArgValue(TdiVirtualMachine& AMachine, const rt::Value& AValue);
     void SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t i, const rt::Value& AValue);
-    ScriptValue ToScriptValue(const rt::Value& AValue);
+    ScriptValue ToScriptValue(const rt::Value& AValue, const TdiVirtualMachine* AMaker = nullptr);
 
     // The generic procedures.
     void GenericMethodMachineProc(TdiVirtualMachine& AMachine);
@@ -125,13 +128,19 @@ public:
     // `Free` of host classes: frees an object a script made, refuses one the host owns.
     void ObjectFreeProc(TdiVirtualMachine& AMachine);
 
-    // Objects scripts made.
-    rt::Object* AdoptScriptObject(std::unique_ptr<rt::Object> AObject);
+    // Objects scripts made; `AMaker` is the machine whose run made the object (nil: none).
+    rt::Object* AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiVirtualMachine* AMaker = nullptr);
+    // A new record wrapper of `AValue`, and the first of the counted values that hold it: the
+    // wrapper is freed when the last value holding it goes.
+    ScriptValue NewRecordWrapper(const rt::Value& AValue, const TdiVirtualMachine* AMaker);
     bool IsScriptObject(const rt::Object* AObject) const;
     // Frees a script-made object (its handle then resolves to nil); false for any other object.
     bool FreeScriptObject(const rt::Object* AObject);
-    // Frees every script-made object; the owner calls it when the machine is cleared.
+    bool FreeScriptObject(rt::Handle AHandle);
+    // Frees every script-made object; runs when the binding goes.
     void ReleaseScriptObjects();
+    // Frees the objects a machine made; the scripter calls it when that machine is cleared.
+    void ReleaseScriptObjects(const TdiVirtualMachine& AMaker);
     std::size_t ScriptObjectCount() const { return FScriptObjects.size(); }
 
 private:
@@ -150,8 +159,14 @@ private:
     void InvokeChosen(TdiVirtualMachine& AMachine, const std::vector<const rt::Method*>& candidates,
                       rt::Object* self, void* recordData);
 
+    struct ScriptObject {
+        std::unique_ptr<rt::Object> object;
+        const TdiVirtualMachine* maker;
+    };
+
     TdiClasses& FClasses;
-    std::unordered_map<rt::Handle, std::unique_ptr<rt::Object>> FScriptObjects;
+    TdiClass* FEnumerationTarget = nullptr;
+    std::unordered_map<rt::Handle, ScriptObject> FScriptObjects;
     std::unordered_map<NameKey, std::vector<const rt::Method*>, NameKeyHash> FMethodCache;
     NameKey FProbe;
 };

@@ -86,7 +86,7 @@ void TdiHostBinding::InvokeChosen(TdiVirtualMachine& AMachine, const std::vector
     }
     rt::Value result;
     if (method->isConstructor()) {
-        rt::Object* made = AdoptScriptObject(method->construct(args));
+        rt::Object* made = AdoptScriptObject(method->construct(args), &AMachine);
         AMachine.ReturnOutputArg(ObjectToVar(made));
     } else {
         void* instance = nullptr;
@@ -227,8 +227,7 @@ void TdiHostBinding::RecordCreateProc(TdiVirtualMachine& AMachine) {
     TdiClass* cls = AMachine.CurrentClass();
     if (!cls || !cls->RecordRef())
         Fail(AMachine, Formatted(error_text::HostClassRequired, {MemberName(AMachine).ToUtf8()}));
-    rt::Object* wrapper = AdoptScriptObject(std::make_unique<TGenericRecordWrapper>(rt::Value(*cls->RecordRef())));
-    AMachine.ReturnOutputArg(ObjectToVar(wrapper));
+    AMachine.ReturnOutputArg(NewRecordWrapper(rt::Value(*cls->RecordRef()), &AMachine));
 }
 
 void TdiHostBinding::RecordFreeProc(TdiVirtualMachine& AMachine) {

@@ -91,8 +91,10 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
 
     auto recursiveDefine = [&](const rt::Type* type) {
         if (!Options.Recursive || !type) return;
-        // FIXME: enumerations become constants of the scripter's internal object once the
-        // scripter forwards here; until then only classes are defined recursively.
+        if (type->as<rt::EnumType>()) {
+            if (FEnumerationTarget) FEnumerationTarget->AddEnumeration(type);
+            return;
+        }
         if (const auto* cls = type->as<rt::ClassType>(); cls && !FClasses.ClassByName(cls->name()))
             DefineClass(cls, Options, cls->name());
     };

@@ -23,6 +23,8 @@ public:
     virtual bool IsAnyRunning() const { return false; }
     // The machine's running flag changed (after the machine's own event).
     virtual void MachineRunningChanged(TdiVirtualMachine&) {}
+    // The machine was cleared or is going: what its runs made for scripts can go too.
+    virtual void MachineCleared(TdiVirtualMachine&) {}
     // Machines leave their stack slots as they are between runs.
     virtual bool PreventStackInitialization() const { return false; }
 };

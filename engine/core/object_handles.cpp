@@ -1,6 +1,7 @@
 // The seam between script values and the live-object table.
 #include "engine/core/object_handles.h"
 
+#include "engine/core/counted_handles.h"
 #include "engine/core/value_conversions.h"
 #include "platform/rt/object.h"
 
@@ -27,7 +28,8 @@ const ObjectHandleTable& CurrentObjectHandleTable() { return g_table; }
 
 ScriptValue ObjectToVar(const void* object) {
     if (object == nullptr || g_table.handle_of == nullptr) return ScriptValue::Int64(0);
-    return ScriptValue::Int64(g_table.handle_of(object));
+    // An object whose holders are counted (a record wrapper) gets one more counted holder.
+    return HandleValue(g_table.handle_of(object));
 }
 
 ScriptValue PointerToVar(const void* pointer) { return ObjectToVar(pointer); }

@@ -85,6 +85,7 @@ void TdiCustomScripter::Init() {
     FPCode.clear();
     FDeferObjectResolution = false;
     FClasses = std::make_unique<TdiClasses>(this, this);
+    FHostBinding = std::make_unique<TdiHostBinding>(*FClasses);
     FCurrentScript = FScripts->Add();
     FDefaultInstances = std::make_unique<TdiObjects>(FClasses.get());
     // FIXME: the event broker (with event support on, replace modes) and the watches are
@@ -92,6 +93,7 @@ void TdiCustomScripter::Init() {
     DefineBuiltInClasses();
     FInternalObject = std::make_unique<TdiInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get());
+    FHostBinding->SetEnumerationTarget(InternalClass());
     // FIXME: one instance of every library registered for automatic loading is created here
     // once libraries exist.
     AddConstant("True", ScriptValue::Boolean(true));
@@ -109,6 +111,7 @@ TdiCustomScripter::~TdiCustomScripter() {
     FCurrentScript = nullptr;
     FScripts.reset();
     FPCode.clear();
+    FHostBinding.reset();
     FInternalInstance = nullptr;
     FInternalObject.reset();
     FDefaultInstances.reset();

@@ -15,6 +15,7 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/default_instances.h"
+#include "engine/core/host_binding.h"
 #include "engine/core/machine_host.h"
 #include "engine/core/script_host.h"
 #include "engine/core/script_unit.h"
@@ -110,6 +111,19 @@ public:
                             std::string_view parameterHints = {});
     // Always refused: routines are registered with SetProc.
     [[noreturn]] void AddFunction(const std::string& name, const void* address);
+
+    // --- host classes and records from their type descriptors (scripter_host_binding.cpp) ---
+    TdiHostBinding& HostBinding() const { return *FHostBinding; }
+    TdiClass* DefineClassByRTTI(const rt::ClassType* AClass, std::string AClassName = {},
+                                TMemberVisibilities AVisibilityFilter = kPublicAndPublished, bool ARecursive = false,
+                                TRedefineOption ARedefine = roNone);
+    TdiClass* DefineClassByRTTI(const rt::ClassType* AClass, TRedefineOption ARedefine, bool ARecursive = false,
+                                std::string AClassName = {},
+                                TMemberVisibilities AVisibilityFilter = kPublicAndPublished);
+    TdiClass* DefineRecord(const rt::RecordType* ATypeInfo, std::string ARecordName = {});
+    TdiClass* DefineRecordByRTTI(const rt::RecordType* ATypeInfo);
+    // Load on demand with AutoLoadClassUsingRTTI set.
+    TdiClass* DefineClassByRTTI(const rt::ClassType& AClass) override;
 
     // --- the current unit (the internal error "Default script is not available" without one) ---
     bool Compiled() const;
@@ -236,6 +250,7 @@ public:
     ScriptCode* EnterRun(TdiVirtualMachine& machine) override;
     void LeaveRun(ScriptCode* previous) override;
     void MachineRunningChanged(TdiVirtualMachine& machine) override;
+    void MachineCleared(TdiVirtualMachine& machine) override;
 
 protected:
     // Hooks of derived scripters (empty here).
@@ -260,6 +275,9 @@ private:
     std::unique_ptr<TdiClasses> FClasses;
     std::unique_ptr<TdiObjects> FDefaultInstances;
     std::unique_ptr<TdiInternalObject> FInternalObject;
+    // After the registry, whose members it serves, and before the units, whose machines hand
+    // back what their runs made.
+    std::unique_ptr<TdiHostBinding> FHostBinding;
     std::unique_ptr<TdiScripts> FScripts;
     TdiScript* FCurrentScript = nullptr;
     TdiObject* FInternalInstance = nullptr;

@@ -1,6 +1,7 @@
 // The slow paths of the script value: counting, releasing and unsharing reps.
 #include "engine/core/value.h"
 
+#include "engine/core/counted_handles.h"
 #include "engine/core/value_arrays.h"
 
 namespace dral {
@@ -22,7 +23,9 @@ ScriptValue ScriptValue::Interface(ScriptInterface* object, TVarType kind) {
 }
 
 void ScriptValue::AddRefPayload() const {
-    if (kind_ & varArray) {
+    if (managed_ == kCountedHandle) {
+        counted_handles::AddRef(slot_);
+    } else if (kind_ & varArray) {
         u_.arr->AddRef();
     } else if (kind_ == varDispatch || kind_ == varUnknown) {
         u_.intf->AddRef();
@@ -35,10 +38,14 @@ void ScriptValue::ReleasePayload() {
     // Clear first: releasing an array may run element destructors that reach back here.
     Payload payload = u_;
     TVarType kind = kind_;
+    const std::uint8_t managed = managed_;
+    const std::uint32_t slot = slot_;
     managed_ = 0;
     kind_ = varEmpty;
     u_.u64 = 0;
-    if (kind & varArray) {
+    if (managed == kCountedHandle) {
+        counted_handles::Release(slot);
+    } else if (kind & varArray) {
         payload.arr->Release();
     } else if (kind == varDispatch || kind == varUnknown) {
         payload.intf->Release();
@@ -51,11 +58,13 @@ ScriptValue& ScriptValue::AssignManaged(const ScriptValue& other) {
     // Read `other` before releasing: it may be this value or live inside the released array.
     TVarType kind = other.kind_;
     std::uint8_t managed = other.managed_;
+    std::uint32_t slot = other.slot_;
     Payload payload = other.u_;
     if (managed) other.AddRefPayload();
     if (managed_) ReleasePayload();
     kind_ = kind;
     managed_ = managed;
+    slot_ = slot;
     u_ = payload;
     return *this;
 }

@@ -4,8 +4,10 @@
 //
 // Layout (little-endian, 16 bytes):
 //   bytes 0-1   kind code (varXxx, with the flags varArray 0x2000 and varByRef 0x4000)
-//   byte  2     1 when the payload owns a counted rep (text, array, interface), else 0
-//   bytes 3-7   unused
+//   byte  2     1 when the payload owns a counted rep (text, array, interface), 2 when it is an
+//               object handle whose holders are counted (counted_handles.h), else 0
+//   byte  3     unused
+//   bytes 4-7   slot of a counted object handle
 //   bytes 8-15  payload: int32 / int64 / uint64 / double / float / rep or cell pointer
 #pragma once
 
@@ -67,11 +69,11 @@ class ScriptValue {
 public:
     constexpr ScriptValue() noexcept : u_{.u64 = 0} {}
     ScriptValue(const ScriptValue& other) noexcept
-        : kind_(other.kind_), managed_(other.managed_), u_(other.u_) {
+        : kind_(other.kind_), managed_(other.managed_), slot_(other.slot_), u_(other.u_) {
         if (managed_) AddRefPayload();
     }
     ScriptValue(ScriptValue&& other) noexcept
-        : kind_(other.kind_), managed_(other.managed_), u_(other.u_) {
+        : kind_(other.kind_), managed_(other.managed_), slot_(other.slot_), u_(other.u_) {
         other.kind_ = varEmpty;
         other.managed_ = 0;
     }
@@ -136,6 +138,7 @@ public:
     bool IsArray() const { return (kind_ & (varArray | varByRef)) == varArray; }
     bool IsReference() const { return (kind_ & varByRef) != 0; }
     bool HoldsRep() const { return managed_ != 0; }
+    bool IsCountedHandle() const { return managed_ == kCountedHandle; }
 
     // --- payload, unchecked: the caller has tested the kind ---
     std::int32_t IntegerPayload() const { return u_.i32; }  // kinds 2, 3, 10, 11, 16
@@ -197,6 +200,7 @@ public:
     void swap(ScriptValue& other) noexcept {
         std::swap(kind_, other.kind_);
         std::swap(managed_, other.managed_);
+        std::swap(slot_, other.slot_);
         std::swap(u_, other.u_);
     }
 
@@ -216,13 +220,17 @@ private:
 
     constexpr ScriptValue(TVarType kind, Payload payload) : kind_(kind), u_(payload) {}
 
+    static constexpr std::uint8_t kCountedHandle = 2;
+    friend ScriptValue MakeCountedHandleValue(std::int64_t handle, std::uint32_t slot);
+
     void AddRefPayload() const;
     void ReleasePayload();
     ScriptValue& AssignManaged(const ScriptValue& other);
 
     std::uint16_t kind_ = varEmpty;
     std::uint8_t managed_ = 0;
-    std::uint8_t unused_[5] = {};
+    std::uint8_t unused_ = 0;
+    std::uint32_t slot_ = 0;
     Payload u_;
 };
 

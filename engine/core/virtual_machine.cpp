@@ -42,6 +42,7 @@ TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script)
 }
 
 TdiVirtualMachine::~TdiVirtualMachine() {
+    if (FHost) FHost->MachineCleared(*this);
     FBreakPoints.reset();
     if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
 }
@@ -143,11 +144,13 @@ void TdiVirtualMachine::Clear() {
     FInTryExcept = 0;
     FWithObjectSet = false;
     FWithObject = nullptr;
+    FCurrentOleObject = NullValue;
     FTempStackTop = 0;
     FBreakPoints->Clear();
     FStackMark = kStackSize;
     ClearStackFrom(0);
     for (ScriptValue& slot : FTempStack) slot.Clear();
+    if (FHost) FHost->MachineCleared(*this);
 }
 
 void TdiVirtualMachine::ClearStackFrom(std::int32_t first) {

@@ -337,6 +337,34 @@ TEST_F(HostBindingTest, RecordsAreZeroFilledWrappersThatFreeInvalidates) {
     EXPECT_EQ(VarToObject(second), nullptr) << "released at the latest when the machine is cleared";
 }
 
+TEST_F(HostBindingTest, RecordWrappersNoValueHoldsAreReleased) {
+    TdiClass* spot = binding.DefineRecordByRTTI(&static_cast<const rt::RecordType&>(rt::typeOf<TSpot>()));
+    // Each run makes a wrapper into the same local, so the previous one loses its last holder.
+    a.Prepare("Churn", 1);
+    TSimplifiedCode& create = a.Op(inCallClassProc, spot->Index());
+    create.vSmallInt = 1;
+    create.vString = U("Create");
+    ScriptCode::SetMemberRef(&create, mrMethodCall, spot->MethodByName("Create")->Index(), spot->Index(), U("TSpot"));
+    a.Op(inPushOutput, 0);
+    a.Op(inStoreVar, 0);
+    a.Op(inRet);
+    // A record result of a host method is a wrapper too.
+    EmitCall("Origin", MethodProc(*sample, "Origin"), 0, "Origin");
+    a.Finish();
+
+    for (int i = 0; i < 100; ++i) Run("Churn", ScriptValue::Null());
+    EXPECT_LE(binding.ScriptObjectCount(), 3u) << "wrappers of earlier runs were released";
+    TSample host;
+    for (int i = 0; i < 100; ++i) Run("Origin", Handle(host));
+    EXPECT_LE(binding.ScriptObjectCount(), 6u);
+    ScriptValue kept = Run("Origin", Handle(host));
+    EXPECT_EQ(static_cast<TGenericRecordWrapper*>(VarToObject(kept))->RecordValue().get<TSpot>().Y, 2);
+    machine.Clear();
+    EXPECT_NE(VarToObject(kept), nullptr) << "a machine without a host keeps what its runs made";
+    binding.ReleaseScriptObjects(machine);
+    EXPECT_EQ(VarToObject(kept), nullptr);
+}
+
 TEST_F(HostBindingTest, ConstructorsAndFreeingScriptAndHostObjects) {
     a.Prepare("Make", 0);
     TSimplifiedCode& create = a.Op(inCallClassProc, sample->Index());
