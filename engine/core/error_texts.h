@@ -105,6 +105,17 @@
     X(ObjectRequiredForMember, "Object required to access member: '%s'") \
     X(UnknownMethodOrRoutine, "Unknown method or routine: '%s'") \
     X(UnknownIdentifier, "Unknown identifier or variable is not declared: '%s'") \
+    X(PropertyNotReadable, "Property '%s' cannot be read") \
+    X(InvalidPropertyIndexing, "Invalid array indexing for property '%s'. Expected %d dimensions") \
+    X(MethodHasNoResult, "Method '%s' not result any value") \
+    X(MethodResultNotObject, "Method '%s' not result an object") \
+    X(MethodExpectsVariableReference, "Method '%s' expects variable reference") \
+    X(MethodIndexationNotSupported, "Method indexation as an array is not supported") \
+    X(InvalidUseOfClassReference, "Invalid use of class reference '%s'") \
+    X(ObjectRequiredToCast, "Object required to cast to '%s'") \
+    X(WithNotSupportingVariables, "\"With\" clause is not supporting variables yet") \
+    X(ObjectRequiredInWith, "Object required in \"with\" clause") \
+    X(UndefinedClassInWith, "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that was declared with a defined class") \
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
     X(LoadedClassNotRegistered, "Error in loaded compiled code: Class \"%s\" not registered")\

@@ -214,8 +214,10 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
                 break;
             case inCallProc: {
                 code->vPointer = nullptr;
-                rt::Object* fixed = code->vInteger == -1 ? nullptr : FScript.DefaultInstanceObject(code->vInteger);
-                code->Literal = fixed ? ObjectToVar(fixed) : ScriptValue();
+                // A fixed default instance that is gone links as nil rather than as "take the
+                // object from the stack", which would consume a value the code did not push.
+                code->Literal = code->vInteger == -1 ? ScriptValue()
+                                                     : ObjectToVar(FScript.DefaultInstanceObject(code->vInteger));
                 BindMember(code, true);
                 break;
             }

@@ -153,7 +153,8 @@ public:
 
     // The class registry the code refers to (the scripter's) and the named default instances of
     // the scripter and of the unit, which fixed objects of host calls index.
-    TdiClasses* Classes() const { return FClasses; }
+    // Virtual so that a script unit answers its scripter's registry.
+    virtual TdiClasses* Classes() const { return FClasses; }
     void SetClasses(TdiClasses* classes) { FClasses = classes; }
     void SetDefaultInstances(TdiObjects* scripterInstances, TdiObjects* unitInstances) {
         FScripterInstances = scripterInstances;

@@ -14,6 +14,7 @@ namespace dral {
 
 class TdiClass;
 class TdiClasses;
+class TdiObjects;
 class TdiScript;
 class TdiScripts;
 class TdiVirtualMachine;
@@ -41,6 +42,8 @@ public:
     virtual ~TdiScriptHost() = default;
 
     virtual TdiClasses* Classes() const { return nullptr; }
+    // The scripter's named default instances (nil without a scripter or before it has them).
+    virtual TdiObjects* ScripterDefaultInstances() const { return nullptr; }
     // Undeclared identifiers are compile errors.
     virtual bool OptionExplicit() const { return false; }
     // `and` and `or` skip their second operand when the first decides the result.

@@ -124,7 +124,15 @@ std::unique_ptr<TdiScript> TdiScript::Create(TdiScripts& collection) {
     return std::make_unique<TdiScript>(collection);
 }
 
-TdiClasses* TdiScript::Classes() const { return Host()->Classes(); }
+TdiClasses* TdiScript::Classes() const { return Host() ? Host()->Classes() : nullptr; }
+
+rt::Object* TdiScript::DefaultInstanceObject(std::int32_t index) const {
+    const TdiObjects* instances = nullptr;
+    if (index >= 0) instances = Host() ? Host()->ScripterDefaultInstances() : nullptr;
+    else if (index <= -2) instances = FDefInstances.get();
+    const TdiObject* item = instances ? instances->GetItem(index >= 0 ? index : -index - 2) : nullptr;
+    return item ? item->Instance() : nullptr;
+}
 
 TdiVirtualMachine* TdiScript::Machine(std::int32_t i) const {
     return i >= 0 && i < MachineCount() ? FVirtualMachines[static_cast<std::size_t>(i)].get() : nullptr;

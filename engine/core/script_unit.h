@@ -93,7 +93,7 @@ public:
     TdiCustomScripter* Scripter() const { return FCollection->Scripter(); }
     TdiScriptHost* Host() const { return FCollection->Host(); }
     // The scripter's class registry, nil without one.
-    TdiClasses* Classes() const;
+    TdiClasses* Classes() const override;
     TdiScriptParser& Parser() const { return *FParser; }
     TdiScriptInfo& ScriptInfo() const { return *FScriptInfo; }
     TStringList& SourceCode() { return FSourceCode; }
@@ -168,6 +168,8 @@ public:
 
     // --- hooks of the machine ---
     bool HasRoutine(const UString& name) const override;
+    // Index >= 0: the scripter's default instance; <= -2: the unit's own (-index - 2).
+    rt::Object* DefaultInstanceObject(std::int32_t index) const override;
     bool IsByRefArg(const UString& name, std::int32_t index) const override;
     TSimplifiedCode* FindDebugRoutine(const UString& name) const override;
 

@@ -69,6 +69,7 @@ public:
     // --- owned parts ---
     TdiScripts& Scripts() const { return *FScripts; }
     TdiClasses* Classes() const override { return FClasses.get(); }
+    TdiObjects* ScripterDefaultInstances() const override { return FDefaultInstances.get(); }
     TdiObjects& DefaultInstances() const { return *FDefaultInstances; }
     TdiObject* InternalInstance() const { return FInternalInstance; }
     // The registry class of the internal instance.

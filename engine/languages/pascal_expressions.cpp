@@ -1,6 +1,7 @@
 // Pascal compiler: expressions (operators with precedence and short-circuit labels, literals,
-// array literals) and the resolution of identifier chains into variable and routine code with
-// arguments passed by reference.
+// array literals) and the resolution of identifier chains: each link tried as a variable,
+// routine, host member, class, typecast or constant in a fixed order, with arguments passed by
+// reference and indexes handed to a default property.
 #include <string>
 
 #include "engine/core/class_registry.h"
@@ -237,10 +238,12 @@ void TdiVariruScript::BeforeCallPtrCode(TNoTerminalNode& node) { MakeDataElement
 void TdiVariruScript::BeforeDataValCode(TNoTerminalNode& node) { MakeDataElementCode(node, doRead); }
 void TdiVariruScript::BeforeDataRefCode(TNoTerminalNode& node) { MakeDataElementCode(node, doWrite); }
 
-void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo& routine) {
+void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo* routine, const TdiMethod* method) {
     if (!FLastPushVarList) return;
     for (TSimplifiedCode* push : *FLastPushVarList) {
-        if (routine.IsByRefArg(push->vInteger2())) continue;
+        const std::int32_t position = push->vInteger2();
+        if (routine && routine->IsByRefArg(position)) continue;
+        if (method && method->IsByRefArg(position)) continue;
         push->OpCode = push->OpCode == inPushGlobalVarByRef ? inPushGlobalVar : inPushVar;
     }
 }
@@ -259,27 +262,36 @@ bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operati
 }
 
 void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
-    TNoTerminalNode* link = node.ParentNode();
-    if (!link) return;
-    const UString name = StackPopAsString(stIdentifierList);
-    TNoTerminalNode* argList = ChildOfRule(*link, prArgList);
-    TNoTerminalNode* indexing = ChildOfRule(*link, prIndexing);
-    const std::int32_t argCount = CountChildren(argList, prExpression);
-    const std::int32_t idxCount = CountChildren(indexing, prExpression);
+    TNoTerminalNode* linkNode = node.ParentNode();
+    if (!linkNode) return;
+    ChainLink link;
+    link.Name = StackPopAsString(stIdentifierList);
+    link.Operation = operation;
+    link.ArgList = ChildOfRule(*linkNode, prArgList);
+    TNoTerminalNode* indexing = ChildOfRule(*linkNode, prIndexing);
+    link.ArgCount = CountChildren(link.ArgList, prExpression);
+    std::int32_t idxCount = CountChildren(indexing, prExpression);
     // Empty parentheses count as an argument list; a comment after the name does not.
-    const bool hasArglist = argCount > 0 || (argList && !TrimRight(argList->StrToken()).empty());
-    TNoTerminalNode* up = link->ParentNode();
-    const bool hasUpnode = up && up->NoTerminalIndex() == link->NoTerminalIndex();
-    const bool hasSubnode = CountChildren(link, static_cast<PascalRule>(link->NoTerminalIndex())) > 0;
+    link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
+    TNoTerminalNode* up = linkNode->ParentNode();
+    const bool hasUpnode = up && up->NoTerminalIndex() == linkNode->NoTerminalIndex();
+    link.HasSubnode = CountChildren(linkNode, static_cast<PascalRule>(linkNode->NoTerminalIndex())) > 0;
+    const UString& name = link.Name;
+    const bool hasArglist = link.HasArglist;
+    const bool hasSubnode = link.HasSubnode;
+    const std::int32_t argCount = link.ArgCount;
     if (!hasUpnode) {
         FCurrentClass = nullptr;
         FIsClassReference = false;
     }
 
-    enum Kind { ekNone, ekVariable, ekRoutine, ekKeyword } kind = ekNone;
+    enum Kind { ekNone, ekVariable, ekRoutine, ekProperty, ekMethod, ekClass, ekTypecast, ekKeyword } kind = ekNone;
     TdiVariableInfo* variable = nullptr;
     TdiRoutineInfo* routine = nullptr;
+    TdiClass* classEntry = nullptr;
+    MemberMatch member;
     const bool plainTarget = operation == doWrite && !hasArglist && !hasSubnode;
+    TdiClasses* classes = Classes();
 
     for (int pass = 1; pass <= 2 && kind == ekNone; ++pass) {
         if (!hasArglist && !hasUpnode) {
@@ -291,8 +303,21 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             routine = ScriptInfo().RoutineByName(name);
             if (routine) kind = ekRoutine;
         }
-        // FIXME: members of with objects, properties, methods, classes and typecasts are tried
-        // here, in that order, once host members are compiled.
+        // Members of the with objects come before any other member or class.
+        if (kind == ekNone && !hasUpnode && !FCurrentClass) {
+            if (!hasArglist && FindWithMember(name, true, member)) kind = ekProperty;
+            else if (FindWithMember(name, false, member)) kind = ekMethod;
+        }
+        if (kind == ekNone && !hasArglist && FindPropertyMember(name, hasUpnode, member)) kind = ekProperty;
+        if (kind == ekNone && FindMethodMember(name, hasUpnode, member)) kind = ekMethod;
+        if (kind == ekNone && classes && !hasUpnode && !hasArglist && (hasSubnode || operation == doRead)) {
+            classEntry = classes->ClassByName(name.ToUtf8());
+            if (classEntry) kind = ekClass;
+        }
+        if (kind == ekNone && classes && !hasUpnode && argCount == 1) {
+            classEntry = classes->ClassByName(name.ToUtf8());
+            if (classEntry) kind = ekTypecast;
+        }
         if (kind == ekNone && !hasArglist && !hasSubnode && operation != doWrite &&
             SpecialKeyWord(UString(UpperAscii(name.View())), operation))
             kind = ekKeyword;
@@ -314,7 +339,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
     if (kind == ekNone) {
         const bool explicitDeclarations = Host() && Host()->OptionExplicit();
         if (!explicitDeclarations && plainTarget && !hasUpnode) {
-            variable = DeclareVariable(name, -1, moNone, false, link->InputInitialPos());
+            variable = DeclareVariable(name, -1, moNone, false, linkNode->InputInitialPos());
             kind = ekVariable;
         } else {
             std::string_view message;
@@ -332,12 +357,26 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
         }
     }
 
+    // Indexes after an object go to its class's default property: they are set aside while the
+    // object itself is computed and come back for the default property's own link.
+    TdiClass* defaultClass = nullptr;
+    TdiProperty* defaultProperty = nullptr;
+    if (idxCount > 0 && (kind == ekVariable || kind == ekProperty || kind == ekMethod)) {
+        defaultClass = DefaultPropertyClass(variable, kind == ekVariable ? nullptr : &member, idxCount);
+        defaultProperty = defaultClass ? defaultClass->DefaultProperty() : nullptr;
+        if (defaultProperty) {
+            Emit(inSaveStackValue)->vInteger = defaultProperty->IndexCount();
+            idxCount -= defaultProperty->IndexCount();
+        }
+    }
+    const bool memberFollows = hasSubnode || defaultProperty;
+
     if (kind == ekVariable) {
         const bool global = variable->Global();
-        if (hasSubnode || operation == doRead) {
-            TNoTerminalNode* expression = link->ParentNode();
+        if (memberFollows || operation == doRead) {
+            TNoTerminalNode* expression = linkNode->ParentNode();
             TNoTerminalNode* list = expression ? expression->ParentNode() : nullptr;
-            const bool wholeArgument = operation == doRead && !hasSubnode && idxCount == 0 && FPushVarList &&
+            const bool wholeArgument = operation == doRead && !memberFollows && idxCount == 0 && FPushVarList &&
                                        expression->NoTerminalIndex() == prExpression &&
                                        expression->Nodes.Count() == 1 && list &&
                                        list->NoTerminalIndex() == prArgList;
@@ -361,7 +400,6 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
                 push->vString = name;
                 push->vByte = static_cast<std::uint8_t>(idxCount);
             }
-            TdiClasses* classes = Classes();
             const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
             FCurrentClass = variable->DeclaredClass() && !deferred ? variable->DeclaredClass() : UndefinedClassMarker();
         } else if (operation == doExec) {
@@ -389,22 +427,50 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
         } else {
             for (std::int32_t i = 0; i < argCount; ++i) {
                 if (!routine->IsByRefArg(i) || (FLastByRefArgMask & static_cast<std::int32_t>(1u << (i % 32)))) continue;
-                TNoTerminalNode* argument = NthExpression(argList, i);
+                TNoTerminalNode* argument = NthExpression(link.ArgList, i);
                 CompileError(Text(error_text::SubroutineExpectsVariableReference, {name}),
                              argument ? argument->InputInitialPos() - 1 : ScanningPos());
             }
             if (idxCount > 0) {
                 CompileError(UString::FromLatin1(error_text::CallIndexationNotSupported), ScanningPos());
             }
-            SettleByRefPushes(*routine);
+            SettleByRefPushes(routine, nullptr);
             TSimplifiedCode* call = Emit(inCall);
             call->vInteger = RegisterReference(name);
             call->vByte = static_cast<std::uint8_t>(argCount);
             call->vString = name;
             if (hasSubnode || operation == doRead) Emit(inPushOutput)->vInteger = 0;
+            // A member after a function result is bound through its declared class, late
+            // when it declares none.
+            FCurrentClass = routine->ResultClass() ? routine->ResultClass() : UndefinedClassMarker();
         }
+    } else if (kind == ekProperty) {
+        EmitPropertyCode(link, member, idxCount, memberFollows);
+    } else if (kind == ekMethod) {
+        EmitMethodCode(link, member, idxCount, memberFollows, defaultProperty != nullptr);
+    } else if (kind == ekClass) {
+        EmitClassCode(link, classEntry);
+    } else if (kind == ekTypecast) {
+        // The argument's value already is the object; only its static class changes.
+        SettleByRefPushes(nullptr, nullptr);
+        FCurrentClass = classEntry;
+        FIsClassReference = false;
     }
     FLastPushVarList = nullptr;
+
+    if (defaultProperty) {
+        Emit(inLoadStackValue)->vInteger = defaultProperty->IndexCount();
+        ChainLink defaultLink;
+        defaultLink.Name = UString::FromUtf8(defaultProperty->Name());
+        defaultLink.HasSubnode = hasSubnode;
+        defaultLink.Operation = operation;
+        MemberMatch match;
+        match.Property = defaultProperty;
+        match.IsProperty = true;
+        FCurrentClass = defaultClass;
+        FIsClassReference = false;
+        EmitPropertyCode(defaultLink, match, defaultProperty->IndexCount(), hasSubnode);
+    }
 }
 
 }  // namespace dral

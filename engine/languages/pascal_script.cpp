@@ -12,6 +12,7 @@ TdiVariruScript::TdiVariruScript(TdiScripts& collection)
     : TdiGrammarScript(collection) {
     LoadPascalGrammar(SyntaxParser());
     BindHandlers();
+    BindMemberHandlers();
     SyntaxParser().OnExtractRemark = MakeCallback<&TdiVariruScript::ExtractSourceRemark>(this);
 }
 

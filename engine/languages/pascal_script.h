@@ -2,7 +2,8 @@
 // parser, binds its code generators to the grammar's rules and keeps the compile state they
 // share: construct counters, the static class of the chain being compiled and the bookkeeping of
 // arguments passed by reference. Declarations and routines are in pascal_declarations.cpp,
-// expressions and name resolution in pascal_expressions.cpp.
+// expressions and name resolution in pascal_expressions.cpp, host members and with statements in
+// pascal_members.cpp.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace dral {
 
 class TNoTerminalNode;
 class TdiClass;
+class TdiMethod;
+class TdiProperty;
 
 enum TLoopStatement : std::uint8_t { lsNone, lsFor, lsWhile, lsRepeat };
 // How a link of an identifier chain is used: called as a statement, taken as a pointer, read
@@ -79,7 +82,45 @@ private:
     void BeforeDataRefCode(TNoTerminalNode& node);
     void MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation);
     void EmitPendingOperator(std::int32_t entry);
-    void SettleByRefPushes(const TdiRoutineInfo& routine);
+    // Turns back into plain pushes the by-reference pushes of the last argument list whose
+    // parameter the callee (a routine or a method; neither: no callee) does not declare by
+    // reference.
+    void SettleByRefPushes(const TdiRoutineInfo* routine, const TdiMethod* method);
+
+    // --- host members, with and casts (pascal_members.cpp) ---
+    // One link of an identifier chain as name resolution sees it.
+    struct ChainLink {
+        UString Name;
+        TNoTerminalNode* ArgList = nullptr;
+        std::int32_t ArgCount = 0;
+        bool HasArglist = false;
+        bool HasSubnode = false;
+        TDataOperation Operation = doRead;
+    };
+    // A host member found for a link: late-bound when neither member is set. A member of a with
+    // object is called on that object; otherwise `InstanceIndex` is the default-instance index
+    // (-1: the object on the machine's stack).
+    struct MemberMatch {
+        TdiProperty* Property = nullptr;
+        TdiMethod* Method = nullptr;
+        TdiVariableInfo* WithVariable = nullptr;
+        std::int32_t InstanceIndex = -1;
+        bool IsProperty = false;
+    };
+    void BindMemberHandlers();
+    bool FindWithMember(const UString& name, bool property, MemberMatch& match);
+    bool FindPropertyMember(const UString& name, bool hasUpnode, MemberMatch& match);
+    bool FindMethodMember(const UString& name, bool hasUpnode, MemberMatch& match);
+    // The class whose default property indexes after this link apply to, nil for none.
+    TdiClass* DefaultPropertyClass(TdiVariableInfo* variable, const MemberMatch* member, std::int32_t idxCount);
+    void EmitPropertyCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount, bool memberFollows);
+    void EmitMethodCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount, bool memberFollows,
+                        bool defaultProperty);
+    void EmitClassCode(const ChainLink& link, TdiClass* entry);
+    TSimplifiedCode* EmitMemberCall(const MemberMatch& match, bool classReference);
+    void AfterWithObj(TNoTerminalNode& node);
+    void AfterWith(TNoTerminalNode& node);
+    void AfterAsClass(TNoTerminalNode& node);
 
     // An instruction at the parser's scanning position.
     TSimplifiedCode* Emit(TInstruction op);

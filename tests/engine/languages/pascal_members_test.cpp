@@ -1,0 +1,387 @@
+// Host members reached from Pascal scripts through the scripter: properties and methods of a
+// host class registered by hand, default arguments, named objects and default instances,
+// library routines, default properties, class references, typecasts, "as", with statements,
+// late-bound members of values whose class is unknown at compile time, and the compile and
+// runtime errors with their positions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/code_dump.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/scripter_errors.h"
+#include "engine/core/value_construction.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+#include "engine/languages/scripter_language.h"
+#include "platform/rt/builder.h"
+#include "platform/utf.h"
+
+namespace dral {
+namespace {
+
+class TPanel : public rt::Object {
+    DRAL_RT_CLASS(TPanel)
+public:
+    std::int64_t size = 1;
+    std::vector<std::string> items{"zero", "one", "two"};
+    TPanel* child = nullptr;
+};
+
+class TButton : public TPanel {
+    DRAL_RT_CLASS(TButton)
+};
+
+class TCalc : public rt::Object {
+    DRAL_RT_CLASS(TCalc)
+};
+
+class TOtherCalc : public rt::Object {
+    DRAL_RT_CLASS(TOtherCalc)
+};
+
+void RegisterTypes() {
+    static const bool done = [] {
+        rt::ClassBuilder<TPanel>("TPanel", "UMembersTest");
+        rt::ClassBuilder<TButton, TPanel>("TButton", "UMembersTest");
+        rt::ClassBuilder<TCalc>("TCalc", "UMembersTest");
+        rt::ClassBuilder<TOtherCalc>("TOtherCalc", "UMembersTest");
+        return true;
+    }();
+    (void)done;
+}
+
+struct Callback {
+    std::function<void(TdiVirtualMachine&)> body;
+    TMachineProc Proc() {
+        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
+    }
+};
+
+TPanel* Self(TdiVirtualMachine& m) { return static_cast<TPanel*>(static_cast<rt::Object*>(m.CurrentObject())); }
+
+std::string Text(const ScriptValue& v) { return VarToStr(v).ToUtf8(); }
+
+class PascalMembersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTypes();
+        TdiClasses& classes = *scripter->Classes();
+        panelClass = classes.AddClassByRTTI(&rt::classOf<TPanel>(), "TPanel");
+        buttonClass = classes.AddClassByRTTI(&rt::classOf<TButton>(), "TButton");
+        calcClass = classes.AddClassByRTTI(&rt::classOf<TCalc>(), "TCalc");
+        panelClass->DefineProp("Size", tkInteger, sizeGet.Proc(), sizeSet.Proc());
+        panelClass->DefineProp("ReadOnly", tkInteger, sizeGet.Proc(), {});
+        panelClass->DefineProp("WriteOnly", tkInteger, {}, sizeSet.Proc());
+        panelClass->DefineProp("Child", tkClass, childGet.Proc(), childSet.Proc(), &rt::classOf<TPanel>());
+        panelClass->DefineProp("Anything", tkVariant, childGet.Proc(), {});
+        panelClass->SetDefaultProperty(
+            panelClass->DefineProp("Items", tkString, itemGet.Proc(), itemSet.Proc(), nullptr, false, 1));
+        panelClass->DefineProp("Instances", tkInteger, countGet.Proc(), {}, nullptr, true);
+        panelClass->DefineMethod("Grow", 3, tkInteger, nullptr, grow.Proc(), false, 2);
+        panelClass->DefineMethod("Pair", 2, tkInteger, nullptr, grow.Proc());
+        panelClass->DefineMethod("Reset", 0, tkNone, nullptr, reset.Proc());
+        panelClass->DefineMethod("Hollow", 0, tkInteger, nullptr, {});
+        panelClass->DefineMethod("Find", 1, tkClass, &rt::classOf<TPanel>(), find.Proc(), true);
+        calcClass->DefineMethod("Twice", 1, tkInteger, nullptr, twice.Proc());
+        calcClass->DefineProp("Base", tkInteger, baseGet.Proc(), {});
+        scripter->InternalClass()->AddObject("Panel", &panel);
+        scripter->InternalClass()->AddObject("Button", &button);
+        scripter->DefaultInstances().Add(&calc, "Calc");
+        scripter->DefineMethod("Inc", 2, tkNone, nullptr, inc.Proc(), false, 1)->SetVarArgs({0});
+        scripter->DefineMethod("Echo", 1, tkVariant, nullptr, echo.Proc());
+        panel.child = &button;
+    }
+
+    void SetText(std::string_view text) {
+        TStringList lines;
+        lines.SetText(Utf8ToUtf16(text));
+        scripter->SetSourceCode(lines);
+    }
+    // The main block's Result.
+    std::string Run(std::string_view text) {
+        SetText(text);
+        scripter->Compile();
+        return Text(scripter->Execute());
+    }
+    std::string CompileMessage(std::string_view text) {
+        SetText(text);
+        try {
+            scripter->Compile();
+        } catch (const EdiCompileError& e) {
+            return e.Message().ToUtf8();
+        }
+        return "(no error)";
+    }
+    std::string RunMessage(std::string_view text) {
+        SetText(text);
+        try {
+            scripter->Compile();
+            scripter->Execute();
+        } catch (const EdiRarorezoRuntime& e) {
+            return e.OriginalMessage().ToUtf8();
+        } catch (const EdiCompileError& e) {
+            return "compile: " + e.Message().ToUtf8();
+        }
+        return "(no error)";
+    }
+    // The main block's listing without source positions.
+    std::string Listing(std::string_view text) {
+        SetText(text);
+        scripter->Compile();
+        std::string dump = DumpCode(*scripter->CurrentScript());
+        std::string out;
+        for (size_t start = 0; start < dump.size();) {
+            size_t end = dump.find('\n', start);
+            std::string line = dump.substr(start, end - start);
+            if (size_t at = line.rfind(" @"); at != std::string::npos) line.erase(at);
+            out += line + "\n";
+            start = end + 1;
+        }
+        return out;
+    }
+
+    std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
+    TdiClass* panelClass = nullptr;
+    TdiClass* buttonClass = nullptr;
+    TdiClass* calcClass = nullptr;
+    TPanel panel;
+    TButton button;
+    TCalc calc;
+    std::vector<std::string> seen;
+
+    Callback sizeGet{[this](TdiVirtualMachine& m) {
+        seen.push_back("get " + m.CurrentPropertyName().ToUtf8());
+        m.ReturnOutputArg(ScriptValue::Int64(Self(m)->size));
+    }};
+    Callback sizeSet{[](TdiVirtualMachine& m) { Self(m)->size = m.GetInputArgAsInt64(0); }};
+    Callback childGet{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ObjectToVar(Self(m)->child)); }};
+    Callback childSet{[](TdiVirtualMachine& m) {
+        Self(m)->child = static_cast<TPanel*>(static_cast<rt::Object*>(VarToObject(m.GetInputArg(0))));
+    }};
+    Callback itemGet{[](TdiVirtualMachine& m) {
+        m.ReturnOutputArg(StringToScriptValue(UString::FromUtf8(Self(m)->items.at(VarToInteger(m.GetArrayIndex(0))))));
+    }};
+    Callback itemSet{[](TdiVirtualMachine& m) {
+        Self(m)->items.at(VarToInteger(m.GetArrayIndex(0))) = m.GetInputArgAsString(0).ToUtf8();
+    }};
+    Callback countGet{[](TdiVirtualMachine& m) {
+        m.ReturnOutputArg(ScriptValue::Integer(m.CurrentClass() ? 2 : -1));
+    }};
+    // The sum of the arguments given; the left-out ones count 10 each.
+    Callback grow{[this](TdiVirtualMachine& m) {
+        seen.push_back("call " + m.CurrentMethodName().ToUtf8() + "/" + std::to_string(m.InputArgCount()));
+        std::int32_t sum = 0;
+        for (std::int32_t i = 0; i < 3; ++i) sum += i < m.InputArgCount() ? m.GetInputArgAsInteger(i) : 10;
+        m.ReturnOutputArg(ScriptValue::Integer(sum));
+    }};
+    Callback reset{[](TdiVirtualMachine& m) { Self(m)->size = 0; }};
+    Callback find{[this](TdiVirtualMachine& m) {
+        m.ReturnOutputArg(ObjectToVar(m.GetInputArgAsInteger(0) == 0 ? static_cast<TPanel*>(&panel) : &button));
+    }};
+    Callback twice{[](TdiVirtualMachine& m) {
+        m.ReturnOutputArg(ScriptValue::Integer(m.CurrentObject() ? 2 * m.GetInputArgAsInteger(0) : -1));
+    }};
+    Callback baseGet{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(m.CurrentObject() ? 100 : -1)); }};
+    Callback inc{[](TdiVirtualMachine& m) {
+        const std::int32_t step = m.InputArgCount() > 1 ? m.GetInputArgAsInteger(1) : 1;
+        m.SetInputArg(0, ScriptValue::Integer(m.GetInputArgAsInteger(0) + step));
+    }};
+    Callback echo{[](TdiVirtualMachine& m) { m.ReturnOutputArg(m.GetInputArg(0)); }};
+};
+
+struct RunRow {
+    const char* name;
+    const char* script;
+    const char* expected;
+};
+
+class PascalMembersRun : public PascalMembersTest, public ::testing::WithParamInterface<RunRow> {};
+
+TEST_P(PascalMembersRun, MainResult) { EXPECT_EQ(Run(GetParam().script), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PascalMembersRun,
+    ::testing::Values(
+        RunRow{"PropertyOfNamedObject", "begin Panel.Size := 41; Result := Panel.Size + 1; end.", "42"},
+        RunRow{"MethodWithAllArguments", "begin Result := Panel.Grow(1, 2, 3); end.", "6"},
+        RunRow{"MethodLeavesOutDefaults", "begin Result := Panel.Grow(1) + Panel.Grow(1, 2); end.", "34"},
+        RunRow{"ProcedureAsStatement", "begin Panel.Size := 5; Panel.Reset; Result := Panel.Size; end.", "0"},
+        RunRow{"ObjectPropertyChain", "begin Panel.Child.Size := 7; Result := Button.Size; end.", "7"},
+        RunRow{"DeclaredClassVariable", "var p: TPanel;\nbegin p := Panel; p.Size := 3; Result := p.Size * 2; end.",
+               "6"},
+        RunRow{"DefaultInstanceMethod", "begin Result := Twice(21); end.", "42"},
+        RunRow{"DefaultInstanceProperty", "begin Result := Base + 1; end.", "101"},
+        RunRow{"LibraryRoutineByReference", "var x;\nbegin x := 5; Inc(x); Inc(x, 10); Result := x; end.", "16"},
+        RunRow{"ByValueArgumentStaysUnchanged", "var x;\nbegin x := 'a'; Result := Echo(x) + x; end.", "aa"},
+        RunRow{"DefaultPropertyOfVariable", "var p: TPanel;\nbegin p := Panel; p[2] := 'TWO'; Result := p[1] + p[2]; end.",
+               "oneTWO"},
+        RunRow{"DefaultPropertyOfNamedObject", "begin Panel[0] := 'x'; Result := Panel[0] + Panel.Items[1]; end.", "xone"},
+        RunRow{"DefaultPropertyAfterMethodResult", "begin Result := TPanel.Find(1)[2]; end.", "two"},
+        RunRow{"ClassMethodAndClassProperty", "begin Result := TPanel.Find(0).Size + TPanel.Instances; end.", "3"},
+        RunRow{"ClassReferenceValue", "var c;\nbegin c := TPanel; Result := c <> 0; end.", "True"},
+        RunRow{"Typecast", "var o;\nbegin o := Button; TPanel(o).Size := 9; Result := TPanel(o).Size; end.", "9"},
+        RunRow{"AsCast", "var o;\nbegin o := Button; Result := o as TPanel.Size; end.", "1"},
+        RunRow{"WithObject", "begin with Panel do begin Size := 8; Result := Grow(Size); end; end.", "28"},
+        RunRow{"WithTwoObjectsInnermostFirst",
+               "var p: TPanel;\nbegin p := Button; p.Size := 2;\nwith Panel, p do Result := Size; end.", "2"},
+        RunRow{"WithDefaultProperty", "begin with Panel do Result := Items[1] + Child[2]; end.", "onetwo"},
+        RunRow{"LateBoundReadWriteAndCall",
+               "var o;\nbegin o := Panel; o.Size := 4; o.Child.Size := 6;\nResult := o.Size + o.Grow(1, 2) + Button.Size; end.",
+               "23"},
+        RunRow{"LateBoundByReferenceArgument", "var o, x;\nbegin o := Panel; x := 1; Result := o.Pair(x, 2); end.", "13"},
+        RunRow{"FunctionResultMember",
+               "function First: TPanel;\nbegin Result := Panel; end;\nbegin First.Size := 12; Result := First.Size; end.",
+               "12"},
+        RunRow{"ConstantsStillResolve", "begin Result := True; end.", "True"}),
+    [](const ::testing::TestParamInfo<RunRow>& info) { return std::string(info.param.name); });
+
+TEST_F(PascalMembersTest, MembersOfKnownClassesAreBoundByIndex) {
+    std::string listing = Listing("begin Panel.Size := Panel.Grow(1); end.");
+    EXPECT_NE(listing.find("inCallProc"), std::string::npos) << listing;
+    TdiVirtualMachine* machine = scripter->CurrentScript()->VirtualMachine();
+    machine->SolveAbsoluteAddressing();
+    int bound = 0;
+    for (TSimplifiedCode* code = scripter->FirstInstruction(); code; code = code->Next) {
+        if (code->OpCode != inCallProc) continue;
+        EXPECT_FALSE(MemberRefIsLateBound(code->vSave2)) << code->vString.ToUtf8();
+        EXPECT_TRUE(code->vProc.code != nullptr);
+        ++bound;
+    }
+    EXPECT_EQ(bound, 4);  // Panel, Grow, Panel, Size
+    EXPECT_EQ(Run("begin Panel.Size := Panel.Grow(1); end."), "");
+    EXPECT_EQ(panel.size, 21);
+}
+
+TEST_F(PascalMembersTest, CallbacksSeeTheMemberName) {
+    Run("var o;\nbegin o := Panel; Result := o.SIZE + Panel.Pair(1, 2); end.");
+    EXPECT_EQ(seen, (std::vector<std::string>{"get SIZE", "call Pair/2"}));
+}
+
+TEST_F(PascalMembersTest, WithObjectsGetTheirOwnHiddenVariables) {
+    Run("procedure A;\nbegin with Panel do Size := 1; end;\n"
+        "procedure B;\nbegin with Button do Size := 2; end;\n"
+        "begin A; B; end.");
+    TdiScriptInfo& info = scripter->ScriptInfo();
+    EXPECT_NE(info.RoutineByName(UString::FromLatin1("A"))->VariableByName(UString::FromLatin1("#With1")), nullptr);
+    EXPECT_NE(info.RoutineByName(UString::FromLatin1("B"))->VariableByName(UString::FromLatin1("#With2")), nullptr);
+    EXPECT_EQ(panel.size, 1);
+    EXPECT_EQ(button.size, 2);
+}
+
+TEST_F(PascalMembersTest, UnitInstancesComeBeforeTheScriptersAndTheNewestWins) {
+    TOtherCalc other;
+    scripter->DefaultInstances().Add(&other, "Other")->diClass()->DefineMethod("Twice", 1, tkInteger, nullptr,
+                                                                              echo.Proc());
+    EXPECT_EQ(Run("begin Result := Twice(21); end."), "21");
+    // The unit's own instance, encoded as -index - 2, is found before any of the scripter's.
+    TPanel mine;
+    mine.size = 77;
+    scripter->CurrentScript()->DefInstances().Add(&mine, "Mine");
+    EXPECT_EQ(Run("begin Result := Size; end."), "77");
+}
+
+struct ErrorRow {
+    const char* name;
+    const char* script;
+    const char* expected;
+};
+
+class PascalMembersCompileError : public PascalMembersTest, public ::testing::WithParamInterface<ErrorRow> {};
+
+TEST_P(PascalMembersCompileError, Message) { EXPECT_EQ(CompileMessage(GetParam().script), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PascalMembersCompileError,
+    ::testing::Values(
+        ErrorRow{"UnknownMemberOfKnownClass", "var p: TPanel;\nbegin p := Panel;\nResult := p.Nope; end.",
+                 "Unknown member identifier: 'Nope'.\r\nSource position: 3,18"},
+        ErrorRow{"UnknownMethodOfKnownClass", "begin Panel.Nope(1); end.",
+                 "Unknown member method: 'Nope'.\r\nSource position: 1,21"},
+        ErrorRow{"MemberOfNonObject", "begin Result := Panel.Size.Value; end.",
+                 "Object required to access member: 'Value'.\r\nSource position: 1,34"},
+        ErrorRow{"UnknownIdentifier", "begin Result := Nowhere; end.",
+                 "Unknown identifier or variable is not declared: 'Nowhere'.\r\nSource position: 1,25"},
+        ErrorRow{"IncNeedsVariable", "begin Inc(3); end.", "Method 'Inc' expects variable reference.\r\nSource position: 1,11"},
+        ErrorRow{"TooFewWithDefaults", "begin Result := Panel.Grow; end.",
+                 "Not enough actual parameters for method 'Grow'. Expected 1 to 3 parameters.\r\nSource position: 1,28"},
+        ErrorRow{"TooFew", "begin Result := Panel.Pair(1); end.",
+                 "Not enough actual parameters for method 'Pair'. Expected 2 parameters.\r\nSource position: 1,31"},
+        ErrorRow{"TooMany", "begin Result := Panel.Pair(1, 2, 3); end.",
+                 "Too many parameters for method 'Pair'. Expected 2 parameters.\r\nSource position: 1,37"},
+        ErrorRow{"WriteOnlyRead", "begin Result := Panel.WriteOnly; end.",
+                 "Property 'WriteOnly' cannot be read.\r\nSource position: 1,33"},
+        ErrorRow{"ReadOnlyWrite", "begin Panel.ReadOnly := 1; end.",
+                 "Property 'ReadOnly' cannot be written.\r\nSource position: 1,22"},
+        ErrorRow{"PropertyCalled", "begin Panel.Size; end.",
+                 "Property 'Size' cannot be called as a method.\r\nSource position: 1,18"},
+        ErrorRow{"PropertyIndexing", "begin Result := Panel.Size[1]; end.",
+                 "Invalid array indexing for property 'Size'. Expected 0 dimensions.\r\nSource position: 1,31"},
+        ErrorRow{"ProcedureRead", "begin Result := Panel.Reset; end.",
+                 "Method 'Reset' not result any value.\r\nSource position: 1,29"},
+        ErrorRow{"MemberOfNonObjectResult", "begin Result := Panel.Pair(1, 2).Size; end.",
+                 "Method 'Pair' not result an object.\r\nSource position: 1,34"},
+        ErrorRow{"MethodWithoutProcedure", "begin Result := Panel.Hollow; end.",
+                 "Method 'Hollow' was not defined.\r\nSource position: 1,30"},
+        ErrorRow{"AssignToMethod", "begin Panel.Grow := 1; end.",
+                 "Assign to method 'Grow' is not allowed.\r\nSource position: 1,18"},
+        ErrorRow{"MethodIndexation", "begin Result := Panel.Pair(1, 2)[0]; end.",
+                 "Method indexation as an array is not supported.\r\nSource position: 1,37"},
+        // A class name is a value only where a value is read.
+        ErrorRow{"ClassAsStatement", "begin TPanel; end.",
+                 "Unknown identifier or variable is not declared: 'TPanel'.\r\nSource position: 1,14"},
+        ErrorRow{"WithNonObject", "begin with Panel.Size do Result := 1; end.",
+                 "Object required in \"with\" clause.\r\nSource position: 1,22"},
+        ErrorRow{"WithUnknownClass", "var o;\nbegin with o do Result := 1; end.",
+                 "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that "
+                 "was declared with a defined class.\r\nSource position: 2,13"},
+        ErrorRow{"CastOfNonObject", "begin Result := Panel.Size as TPanel; end.",
+                 "Object required to cast to 'TPanel'.\r\nSource position: 1,37"}),
+    [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
+
+class PascalMembersRuntimeError : public PascalMembersTest, public ::testing::WithParamInterface<ErrorRow> {};
+
+TEST_P(PascalMembersRuntimeError, MessageWithPosition) { EXPECT_EQ(RunMessage(GetParam().script), GetParam().expected); }
+
+// Late-bound members on a variable of no declared class, at line 2.
+INSTANTIATE_TEST_SUITE_P(
+    All, PascalMembersRuntimeError,
+    ::testing::Values(
+        ErrorRow{"UnknownRead", "var o;\nbegin o := Panel; Result := o.Nope; end.",
+                 "Unknown property or method: 'Nope'.\r\nSource position: 2,35"},
+        ErrorRow{"WriteOnlyRead", "var o;\nbegin o := Panel; Result := o.WriteOnly; end.",
+                 "Property 'WriteOnly' cannot be readed.\r\nSource position: 2,40"},
+        ErrorRow{"PropertyCalled", "var o;\nbegin o := Panel; o.Size; end.",
+                 "Property 'Size' cannot be called as a method.\r\nSource position: 2,25"},
+        ErrorRow{"ReadOnlyWrite", "var o;\nbegin o := Panel; o.ReadOnly := 1; end.",
+                 "Property 'ReadOnly' cannot be written.\r\nSource position: 2,29"},
+        ErrorRow{"AssignToMethod", "var o;\nbegin o := Panel; o.Grow := 1; end.",
+                 "Assign to method 'Grow' is not allowed.\r\nSource position: 2,25"},
+        ErrorRow{"UnknownWrite", "var o;\nbegin o := Panel; o.Nope := 1; end.", "Unknown property: 'Nope'.\r\nSource position: 2,25"},
+        ErrorRow{"TooFewWithDefaults", "var o;\nbegin o := Panel; o.Grow(); end.",
+                 "Not enough actual parameters for method 'Grow'. Expected 1 to 3 parameters.\r\nSource position: 2,27"},
+        ErrorRow{"TooFew", "var o;\nbegin o := Panel; o.Pair(1); end.",
+                 "Not enough actual parameters for method 'Pair'. Expected 2 parameters.\r\nSource position: 2,28"},
+        ErrorRow{"TooMany", "var o;\nbegin o := Panel; o.Pair(1, 2, 3); end.",
+                 "Too many parameters for method 'Pair'. Expected 2 parameters.\r\nSource position: 2,34"},
+        ErrorRow{"NotDefined", "var o;\nbegin o := Panel; o.Hollow(); end.",
+                 "Method 'Hollow' was not defined.\r\nSource position: 2,29"},
+        ErrorRow{"UnknownMethod", "var o;\nbegin o := Panel; o.Nope(1); end.", "Unknown method: 'Nope'.\r\nSource position: 2,28"},
+        ErrorRow{"ReadOnNull", "var o;\nbegin o := Null; Result := o.Size; end.",
+                 "Object or Record required to access property: 'Size'.\r\nSource position: 2,34"},
+        ErrorRow{"WriteOnNull", "var o;\nbegin o := Null; o.Size := 1; end.",
+                 "Object or Record required to access property: 'Size'.\r\nSource position: 2,24"},
+        ErrorRow{"CallOnNull", "var o;\nbegin o := Null; o.Grow(1); end.",
+                 "Object or Record required to access method: 'Grow'.\r\nSource position: 2,27"},
+        ErrorRow{"WrongCast", "var o;\nbegin o := Panel; Result := o as TButton.Size; end.",
+                 "Object is not of expected class 'TButton'.\r\nSource position: 2,40"},
+        ErrorRow{"WithNilObject", "var p: TPanel;\nbegin p := Null; with p do Size := 1; end.",
+                 "Object or Record required to access property: 'Size'.\r\nSource position: 2,32"}),
+    [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dral
