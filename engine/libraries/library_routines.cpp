@@ -1,0 +1,54 @@
+// Routine tables defined on library classes, and the argument conversions library handlers use.
+#include "engine/libraries/library_routines.h"
+
+#include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+#include "platform/exception.h"
+
+namespace dral {
+
+void DefineLibraryRoutines(TdiClass& cls, std::span<const LibraryRoutine> routines) {
+    for (const LibraryRoutine& r : routines) {
+        TdiMethod* method = cls.DefineMethod(r.name, r.argCount, r.resultKind, nullptr, r.proc, false,
+                                             r.defaultArgCount, r.hints);
+        if (method && r.byRefCount > 0)
+            method->SetVarArgs(std::span<const std::uint8_t>(r.byRef.data(), r.byRefCount));
+    }
+}
+
+namespace library {
+
+double FloatArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsDouble(m.GetInputArg(i)); }
+
+std::int32_t IntegerArg(const TdiVirtualMachine& m, std::int32_t i) { return VarToInteger(m.GetInputArg(i)); }
+
+std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback) {
+    return HasArg(m, i) ? IntegerArg(m, i) : fallback;
+}
+
+bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsBool(m.GetInputArg(i)); }
+
+UString TextArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsString(m.GetInputArg(i)); }
+
+UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i) {
+    ScriptValue v = m.GetInputArg(i);
+    if (v.IsNull())
+        throw EVariantTypeCastError(FillPlaceholders(error_text::VariantCouldNotConvert,
+                                                     {KindName(varNull).ToUtf8(), KindName(varUString).ToUtf8()}));
+    return ScriptValueAsString(v);
+}
+
+ScriptValue ValueArg(const TdiVirtualMachine& m, std::int32_t i) { return m.GetInputArg(i); }
+
+bool HasArg(const TdiVirtualMachine& m, std::int32_t i) { return i < m.InputArgCount(); }
+
+void ReturnFloat(TdiVirtualMachine& m, double value) { m.ReturnOutputArg(ScriptValue::Double(value)); }
+void ReturnInteger(TdiVirtualMachine& m, std::int32_t value) { m.ReturnOutputArg(ScriptValue::Integer(value)); }
+void ReturnBoolean(TdiVirtualMachine& m, bool value) { m.ReturnOutputArg(ScriptValue::Boolean(value)); }
+void ReturnText(TdiVirtualMachine& m, UString value) { m.ReturnOutputArg(ScriptValue::Text(std::move(value))); }
+
+}  // namespace library
+}  // namespace dral

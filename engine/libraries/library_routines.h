@@ -1,0 +1,111 @@
+// What the library classes share: the registration record of one routine, the loop that defines
+// a table of them on a class, and the argument readers and result writers their handlers use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "engine/core/machine_proc.h"
+#include "engine/core/type_kind.h"
+#include "engine/core/value.h"
+
+namespace dral {
+
+class TdiClass;
+class TdiVirtualMachine;
+
+// One routine as a library registers it: argument count, how many trailing arguments may be
+// left out, result kind, handler, the argument text code insight shows, and the 0-based
+// positions of arguments that must be variables and receive values.
+struct LibraryRoutine {
+    const char* name;
+    std::int32_t argCount;
+    std::int32_t defaultArgCount;
+    TdiTypeKind resultKind;
+    TMachineProc proc;
+    const char* hints;
+    std::array<std::uint8_t, 2> byRef{};
+    std::uint8_t byRefCount = 0;
+};
+
+// Defines every routine on `cls` in table order (a name defined again replaces the earlier one)
+// and marks its by-reference positions.
+void DefineLibraryRoutines(TdiClass& cls, std::span<const LibraryRoutine> routines);
+
+namespace library {
+
+// Argument `i` of the running call, a reference followed, read with the platform's conversions:
+// numbers as they are and text parsed (Null and unreadable text raise).
+double FloatArg(const TdiVirtualMachine& m, std::int32_t i);
+// The engine's host-argument conversion (True is 1, Null is 0, text read as a number).
+std::int32_t IntegerArg(const TdiVirtualMachine& m, std::int32_t i);
+// IntegerArg, or `fallback` when the call left the argument out.
+std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback);
+// The platform's condition test (any number but 0 is True; Null raises).
+bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i);
+// The platform's text of a value (Null and Empty give the empty text).
+UString TextArg(const TdiVirtualMachine& m, std::int32_t i);
+// The direct cast to a UTF-16 string, which refuses Null.
+UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i);
+// The tagged value itself, a reference followed.
+ScriptValue ValueArg(const TdiVirtualMachine& m, std::int32_t i);
+// Whether the call passed argument `i`; a left-out trailing argument is not on the stack.
+bool HasArg(const TdiVirtualMachine& m, std::int32_t i);
+
+void ReturnFloat(TdiVirtualMachine& m, double value);
+void ReturnInteger(TdiVirtualMachine& m, std::int32_t value);
+void ReturnBoolean(TdiVirtualMachine& m, bool value);
+void ReturnText(TdiVirtualMachine& m, UString value);
+
+template <class T>
+T ReadArg(const TdiVirtualMachine& m, std::int32_t i);
+template <>
+inline double ReadArg<double>(const TdiVirtualMachine& m, std::int32_t i) { return FloatArg(m, i); }
+template <>
+inline std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i) { return IntegerArg(m, i); }
+template <>
+inline std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i) {
+    return static_cast<std::uint32_t>(IntegerArg(m, i));
+}
+template <>
+inline ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i) { return ValueArg(m, i); }
+template <>
+inline UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i) { return TextArg(m, i); }
+
+inline void ReturnValue(TdiVirtualMachine& m, double v) { ReturnFloat(m, v); }
+inline void ReturnValue(TdiVirtualMachine& m, std::int32_t v) { ReturnInteger(m, v); }
+inline void ReturnValue(TdiVirtualMachine& m, bool v) { ReturnBoolean(m, v); }
+inline void ReturnValue(TdiVirtualMachine& m, UString v) { ReturnText(m, std::move(v)); }
+
+template <class R, class... A, std::size_t... I>
+void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m, std::index_sequence<I...>) {
+    // A braced list reads the arguments left to right, so a conversion error names the first
+    // argument that fails.
+    std::tuple<std::remove_cvref_t<A>...> args{ReadArg<std::remove_cvref_t<A>>(m, static_cast<std::int32_t>(I))...};
+    ReturnValue(m, std::apply(f, std::move(args)));
+}
+
+template <class R, class... A>
+void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m) {
+    CallWithArgs(f, m, std::index_sequence_for<A...>{});
+}
+
+// The handler of a routine that reads every argument by its C++ type and returns the result:
+// `Routine<&math::Hypot>`. Routines with optional arguments or special readings have handlers
+// of their own.
+template <auto F>
+void Routine(TdiVirtualMachine& m) {
+    CallWithArgs(F, m);
+}
+
+template <auto F>
+TMachineProc RoutineProc() {
+    return MakeMachineProc<&Routine<F>>();
+}
+
+}  // namespace library
+}  // namespace dral
