@@ -1,0 +1,52 @@
+// The application object's guard around event delivery.
+#include "ui/dral_application.h"
+
+#include <QMessageBox>
+
+#include "platform/exception.h"
+#include "ui/qt_text.h"
+
+namespace dral {
+
+TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TDralApplication* TDralApplication::Instance() { return dynamic_cast<TDralApplication*>(QCoreApplication::instance()); }
+
+TExceptionSink TDralApplication::SwapExceptionSink(TExceptionSink sink) {
+    TExceptionSink old = FSink;
+    FSink = sink;
+    return old;
+}
+
+bool TDralApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleEscaped(std::current_exception());
+        return false;
+    }
+}
+
+void TDralApplication::HandleEscaped(std::exception_ptr exception) {
+    if (FSink) {
+        FSink(exception);
+        return;
+    }
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+        // The silent abort ends a command without a message.
+    } catch (const std::exception& error) {
+        if (FReporter) {
+            FReporter(error);
+            return;
+        }
+        const Exception* platformError = dynamic_cast<const Exception*>(&error);
+        QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                              platformError ? ToQString(platformError->Message()) : QString::fromUtf8(error.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), applicationDisplayName(), QStringLiteral("Unknown error"));
+    }
+}
+
+}  // namespace dral

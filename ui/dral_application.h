@@ -1,0 +1,36 @@
+// `TDralApplication`: the workbench's application object. No exception crosses Qt's event
+// loop: one escaping an event handler goes to the exception sink installed by a paused script
+// (which raises it again at the paused position), the silent abort is swallowed, and any other
+// is reported to the user.
+#pragma once
+
+#include <exception>
+
+#include <QApplication>
+
+#include "engine/languages/screen_binding.h"
+
+namespace dral {
+
+class TDralApplication : public QApplication {
+public:
+    // Reports an exception nobody else takes (default: a critical message box).
+    using TErrorReporter = TCallback<void(const std::exception&)>;
+
+    TDralApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    TExceptionSink SwapExceptionSink(TExceptionSink sink);
+    void SetErrorReporter(TErrorReporter reporter) { FReporter = reporter; }
+
+    static TDralApplication* Instance();
+
+private:
+    TExceptionSink FSink;
+    TErrorReporter FReporter;
+
+    void HandleEscaped(std::exception_ptr exception);
+};
+
+}  // namespace dral
