@@ -44,12 +44,26 @@ class TOtherCalc : public rt::Object {
     DRAL_RT_CLASS(TOtherCalc)
 };
 
+// A class the host binding defines from its type descriptor.
+class TGadget : public rt::Object {
+    DRAL_RT_CLASS(TGadget)
+public:
+    std::int32_t Size = 1;
+    std::int32_t Grow(std::int32_t by) { return Size += by; }
+};
+
 void RegisterTypes() {
     static const bool done = [] {
         rt::ClassBuilder<TPanel>("TPanel", "UMembersTest");
         rt::ClassBuilder<TButton, TPanel>("TButton", "UMembersTest");
         rt::ClassBuilder<TCalc>("TCalc", "UMembersTest");
         rt::ClassBuilder<TOtherCalc>("TOtherCalc", "UMembersTest");
+        rt::ClassBuilder<TGadget>("TGadget", "UMembersTest")
+            .visibility(rt::Visibility::Published)
+            .property("Size", &TGadget::Size)
+            .visibility(rt::Visibility::Public)
+            .method("Grow", &TGadget::Grow, {"By"})
+            .constructor<>("Create");
         return true;
     }();
     (void)done;
@@ -283,6 +297,12 @@ TEST_F(PascalMembersTest, UnitInstancesComeBeforeTheScriptersAndTheNewestWins) {
     mine.size = 77;
     scripter->CurrentScript()->DefInstances().Add(&mine, "Mine");
     EXPECT_EQ(Run("begin Result := Size; end."), "77");
+}
+
+TEST_F(PascalMembersTest, ClassDefinedFromItsTypeDescriptor) {
+    scripter->DefineClassByRTTI(&rt::classOf<TGadget>());
+    EXPECT_EQ(Run("var g: TGadget;\nbegin g := TGadget.Create; g.Size := 4; Result := g.Grow(3) + g.Size; end."), "14");
+    EXPECT_EQ(Run("var g;\nbegin g := TGadget.Create; g.Size := 4; Result := g.Grow(3) + g.Size; end."), "14");
 }
 
 struct ErrorRow {
