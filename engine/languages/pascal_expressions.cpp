@@ -441,8 +441,11 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             call->vString = name;
             if (hasSubnode || operation == doRead) Emit(inPushOutput)->vInteger = 0;
             // A member after a function result is bound through its declared class, late
-            // when it declares none.
-            FCurrentClass = routine->ResultClass() ? routine->ResultClass() : UndefinedClassMarker();
+            // when it declares none; a procedure has no value to take a member of.
+            if (routine->IsFunction())
+                FCurrentClass = routine->ResultClass() ? routine->ResultClass() : UndefinedClassMarker();
+            else
+                FCurrentClass = nullptr;
         }
     } else if (kind == ekProperty) {
         EmitPropertyCode(link, member, idxCount, memberFollows);

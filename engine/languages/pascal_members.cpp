@@ -116,7 +116,9 @@ TdiClass* TdiVariruScript::DefaultPropertyClass(TdiVariableInfo* variable, const
                                                 std::int32_t idxCount) {
     TdiClass* entry = nullptr;
     if (variable) {
-        entry = variable->DeclaredClass();
+        TdiClasses* classes = Classes();
+        const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
+        if (!deferred) entry = variable->DeclaredClass();
     } else if (member && member->Property) {
         // The property's own indexes come first; only the ones beyond them can be the object's.
         if (member->Property->DataType() == tkClass && member->Property->IndexCount() < idxCount)

@@ -359,6 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"WithUnknownClass", "var o;\nbegin with o do Result := 1; end.",
                  "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that "
                  "was declared with a defined class.\r\nSource position: 2,13"},
+        ErrorRow{"MemberOfProcedure", "procedure P;\nbegin end;\nbegin P.Size := 1; end.",
+                 "Object required to access member: 'Size'.\r\nSource position: 3,14"},
         ErrorRow{"CastOfNonObject", "begin Result := Panel.Size as TPanel; end.",
                  "Object required to cast to 'TPanel'.\r\nSource position: 1,37"}),
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
