@@ -1,6 +1,8 @@
 // One host method call from a script through the generic method procedure: a hand-built loop
 // calls Measure(text) on a host object a million times and stores the number it returns. The
 // empty loop of the same shape (without the call) is measured alongside for the difference.
+// The same loop compiled from Pascal runs on a scripter whose class came from DefineClassByRTTI,
+// with the object registered as HOST the way the workbench registers its host object.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/class_registry.h"
@@ -9,7 +11,10 @@
 #include "engine/core/script_code.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "engine/languages/scripter_language.h"
+#include "platform/exception.h"
 #include "platform/rt/builder.h"
+#include "platform/utf.h"
 
 namespace dral {
 namespace {
@@ -100,6 +105,46 @@ BENCHMARK(BM_HostMethodCallLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyLoopOfTheSameShape(benchmark::State& state) { RunLoop(state, false); }
 BENCHMARK(BM_EmptyLoopOfTheSameShape)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kPascalLoop =
+    "function Calls(n);\n"
+    "var i, r;\n"
+    "begin\n"
+    "  i := 0;\n"
+    "  while i < n do\n"
+    "  begin\n"
+    "    r := HOST.Measure('Ductless Type');\n"
+    "    i := i + 1;\n"
+    "  end;\n"
+    "  Result := r;\n"
+    "end;\n"
+    "begin end.";
+
+void BM_HostMethodCallFromPascal(benchmark::State& state) {
+    RegisterMeter();
+    auto scripter = TdiRarorezo::Create();
+    scripter->DefineClassByRTTI(&rt::classOf<TMeter>(), "", kPublicAndPublished, false, roNone);
+    TMeter host;
+    scripter->InternalClass()->AddObject("HOST", &host);
+    TStringList lines;
+    lines.SetText(Utf8ToUtf16(kPascalLoop));
+    scripter->SetSourceCode(lines);
+    try {
+        scripter->Compile();
+    } catch (const Exception& e) {
+        state.SkipWithError(e.Message().ToUtf8().c_str());
+        return;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(state.range(0));
+    const ScriptValue args[1] = {ScriptValue::Integer(n)};
+    for (auto _ : state) {
+        ScriptValue result = scripter->ExecuteSubroutine(U("Calls"), args);
+        benchmark::DoNotOptimize(result);
+    }
+    const double calls = static_cast<double>(state.iterations()) * n;
+    state.counters["ns/call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostMethodCallFromPascal)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dral

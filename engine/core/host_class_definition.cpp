@@ -84,10 +84,11 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
         DefineClass(parent, Options, parent->name());
         entry->SetAncestorName(parent->name());
         if (!entry->AncestorName().empty()) entry->Inherits(entry->AncestorName());
-    } else {
-        // The root class: `Free` lets a script free what it made, and only that.
-        entry->DefineMethod("Free", 0, tkNone, nullptr, MakeMachineProc<&TdiHostBinding::ObjectFreeProc>(this));
     }
+    // `Free` lets a script free what it made, and only that. The root class may have come in
+    // earlier from its published properties alone, so a class without `Free` gets its own.
+    if (!entry->MethodByName("Free"))
+        entry->DefineMethod("Free", 0, tkNone, nullptr, MakeMachineProc<&TdiHostBinding::ObjectFreeProc>(this));
 
     auto recursiveDefine = [&](const rt::Type* type) {
         if (!Options.Recursive || !type) return;

@@ -8,6 +8,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/host_binding.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_arrays.h"
 #include "engine/core/virtual_machine.h"
@@ -62,12 +63,17 @@ IAutomationDispatch* TdiVirtualMachine::LateBoundTarget(const TSimplifiedCode* c
     return nullptr;
 }
 
-TdiClass* TdiVirtualMachine::LateBoundClass() {
+TdiClass* TdiVirtualMachine::LateBoundClass(LateBoundMember member) {
     TdiClasses* classes = FScript.Classes();
     auto* object = static_cast<rt::Object*>(FCurrentObject);
     if (!classes || !object) return nullptr;
+    std::string name;
+    if (member == LateBoundMember::PropertyAccess)
+        if (const auto* wrapper = dynamic_cast<const TGenericRecordWrapper*>(object); wrapper && wrapper->RecordType())
+            name = wrapper->RecordType()->name();
+    if (name.empty()) name = GetScriptObjectClassName(FCurrentObject).ToUtf8();
     TdiClass* entry = nullptr;
-    classes->TestCheckLoaded(&object->rtClass(), entry, GetScriptObjectClassName(FCurrentObject).ToUtf8());
+    classes->TestCheckLoaded(&object->rtClass(), entry, name);
     return entry;
 }
 
@@ -88,7 +94,7 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiVirtualMachine&) {
     }
     if (!found) return;
     const std::string name = code->vString.ToUtf8();
-    TdiClass* entry = LateBoundClass();
+    TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
         if (code->vSmallInt == 1) return LateBindingError(error_text::PropertyCalledAsMethod, code);
         if (!ProcAssigned(property->Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
@@ -112,7 +118,7 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiVirtualMachine&) {
     }
     if (!found) return;
     const std::string name = code->vString.ToUtf8();
-    TdiClass* entry = LateBoundClass();
+    TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
         if (!ProcAssigned(property->Setter())) return LateBindingError(error_text::PropertyCannotBeWritten, code);
         ToMachineProc(property->Setter())(*this);
@@ -133,7 +139,7 @@ void TdiVirtualMachine::UndefinedMethodProc(TdiVirtualMachine&) {
         return;
     }
     if (!found) return;
-    TdiClass* entry = LateBoundClass();
+    TdiClass* entry = LateBoundClass(LateBoundMember::MethodCall);
     TdiMethod* method = entry ? entry->MethodByName(code->vString.ToUtf8()) : nullptr;
     if (!method) return LateBindingError(error_text::UnknownMethod, code);
     if (!ProcAssigned(method->Proc())) return LateBindingError(error_text::MethodNotDefined, code);

@@ -470,7 +470,10 @@ private:
     void LateBindingError(std::string_view text, const TSimplifiedCode* code,
                           std::initializer_list<std::string_view> extra = {});
     IAutomationDispatch* LateBoundTarget(const TSimplifiedCode* code, bool method, bool& found);
-    TdiClass* LateBoundClass();
+    // A record wrapper's getter and setter go by the record's name, everything else by the
+    // object's script class name.
+    enum class LateBoundMember : std::uint8_t { PropertyAccess, MethodCall };
+    TdiClass* LateBoundClass(LateBoundMember member);
     ScriptValue ArrayIndexes(std::int32_t extra) const;
     TdiClass* InstructionClass(TSimplifiedCode* code);
 };
