@@ -106,7 +106,9 @@ BENCHMARK(BM_HostMethodCallLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_EmptyLoopOfTheSameShape(benchmark::State& state) { RunLoop(state, false); }
 BENCHMARK(BM_EmptyLoopOfTheSameShape)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-constexpr const char* kPascalLoop =
+// Calls(n) runs the loop inside the script; Call makes one call per run from the host, Same is
+// the same run without the call.
+constexpr const char* kPascalScript =
     "function Calls(n);\n"
     "var i, r;\n"
     "begin\n"
@@ -118,23 +120,45 @@ constexpr const char* kPascalLoop =
     "  end;\n"
     "  Result := r;\n"
     "end;\n"
+    "function Call(unused);\n"
+    "begin\n"
+    "  Result := HOST.Measure('Ductless Type');\n"
+    "end;\n"
+    "function Same(unused);\n"
+    "begin\n"
+    "  Result := 13;\n"
+    "end;\n"
     "begin end.";
 
-void BM_HostMethodCallFromPascal(benchmark::State& state) {
+// A scripter with TMeter defined from its type descriptor, the object as HOST, the script
+// compiled; nil (and the benchmark skipped) when it does not compile or `routine` given 10
+// does not answer 13.
+std::unique_ptr<TdiRarorezo> PascalHost(benchmark::State& state, TMeter& host, const char* routine) {
     RegisterMeter();
     auto scripter = TdiRarorezo::Create();
     scripter->DefineClassByRTTI(&rt::classOf<TMeter>(), "", kPublicAndPublished, false, roNone);
-    TMeter host;
     scripter->InternalClass()->AddObject("HOST", &host);
     TStringList lines;
-    lines.SetText(Utf8ToUtf16(kPascalLoop));
+    lines.SetText(Utf8ToUtf16(kPascalScript));
     scripter->SetSourceCode(lines);
     try {
         scripter->Compile();
+        const ScriptValue ten[1] = {ScriptValue::Integer(10)};
+        if (VarToInteger(scripter->ExecuteSubroutine(U(routine), ten)) != 13) {
+            state.SkipWithError("the routine does not compute its checksum");
+            return nullptr;
+        }
     } catch (const Exception& e) {
         state.SkipWithError(e.Message().ToUtf8().c_str());
-        return;
+        return nullptr;
     }
+    return scripter;
+}
+
+void BM_HostMethodCallFromPascalLoop(benchmark::State& state) {
+    TMeter host;
+    auto scripter = PascalHost(state, host, "Calls");
+    if (!scripter) return;
     const std::int32_t n = static_cast<std::int32_t>(state.range(0));
     const ScriptValue args[1] = {ScriptValue::Integer(n)};
     for (auto _ : state) {
@@ -144,7 +168,29 @@ void BM_HostMethodCallFromPascal(benchmark::State& state) {
     const double calls = static_cast<double>(state.iterations()) * n;
     state.counters["ns/call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HostMethodCallFromPascal)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostMethodCallFromPascalLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One run of `routine` per ExecuteSubroutine: entering and leaving the routine, with or
+// without the host call.
+void RunPerPascalRun(benchmark::State& state, const char* routine) {
+    TMeter host;
+    auto scripter = PascalHost(state, host, routine);
+    if (!scripter) return;
+    const UString name = U(routine);
+    const ScriptValue args[1] = {ScriptValue::Integer(0)};
+    for (auto _ : state) {
+        ScriptValue result = scripter->ExecuteSubroutine(name, args);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["ns/run"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_HostMethodCallPerPascalRun(benchmark::State& state) { RunPerPascalRun(state, "Call"); }
+BENCHMARK(BM_HostMethodCallPerPascalRun)->Iterations(1000000);
+
+void BM_PascalRunWithoutTheCall(benchmark::State& state) { RunPerPascalRun(state, "Same"); }
+BENCHMARK(BM_PascalRunWithoutTheCall)->Iterations(1000000);
 
 }  // namespace
 }  // namespace dral

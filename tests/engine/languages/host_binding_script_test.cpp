@@ -204,10 +204,16 @@ TEST_F(HostBindingScriptTest, IndexedPropertyWithoutAReadAccessor) {
 
 TEST_F(HostBindingScriptTest, RedefinitionAndAliases) {
     probeClass->RemoveProperty("Count");
+    probeClass->MethodByName("Create")->SetProc(GenericProc(TMachineProc{}));
+    probeClass->MethodByName("Touch")->SetProc(GenericProc(TMachineProc{}));
     EXPECT_EQ(scripter->DefineClassByRTTI(&rt::classOf<TProbe>(), roNone), probeClass);
     EXPECT_NE(Run("begin Result := HOST.Count; end."), "7") << "roNone leaves the class as it is";
     EXPECT_EQ(scripter->DefineClassByRTTI(&rt::classOf<TProbe>(), roInclude), probeClass);
     EXPECT_EQ(Run("begin Result := HOST.Count; end."), "7") << "roInclude adds what is missing";
+    EXPECT_EQ(Run("var o;\nbegin o := TProbe.Create; Result := o.Count; o.Free; end."), "7")
+        << "and defines the first constructor again";
+    EXPECT_EQ(Run("begin HOST.Touch; end."), "compile error: " + FillPlaceholders(error_text::MethodNotDefined, {"Touch"}))
+        << "but keeps the other members it has";
     EXPECT_EQ(scripter->DefineClassByRTTI(&rt::classOf<TProbe>(), roOverwrite), probeClass);
     EXPECT_EQ(Run("begin Result := HOST.Measure('abc', 2) + HOST.Count; end."), "13") << "roOverwrite defines again";
 
