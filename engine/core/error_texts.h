@@ -116,6 +116,8 @@
     X(WithNotSupportingVariables, "\"With\" clause is not supporting variables yet") \
     X(ObjectRequiredInWith, "Object required in \"with\" clause") \
     X(UndefinedClassInWith, "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that was declared with a defined class") \
+    X(BreakOutsideLoop, "BREAK allowed only inside FOR, WHILE or REPEAT") \
+    X(ContinueOutsideLoop, "CONTINUE allowed only inside FOR, WHILE or REPEAT") \
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \
     X(LoadedClassNotRegistered, "Error in loaded compiled code: Class \"%s\" not registered")\

@@ -249,7 +249,8 @@ void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo* routine, const Tdi
 }
 
 bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operation) {
-    if (operation != doRead) return false;  // statement keywords (doExec) come with statements
+    if (operation == doExec) return StatementKeyWord(name);
+    if (operation != doRead) return false;
     static constexpr std::u16string_view kConstants[] = {u"TRUE", u"FALSE", u"NULL", u"UNASSIGNED", u"NIL"};
     for (std::uint8_t i = 0; i < 5; ++i) {
         if (name.View() != kConstants[i]) continue;

@@ -54,6 +54,7 @@ void TdiVariruScript::BindHandlers() {
     bind(prIndexing, MakeCallback<&S::BeforeIndexing>(this), MakeCallback<&S::AfterIndexing>(this));
     bind(prGlobalDecl, MakeCallback<&S::BeforeGlobalDecl>(this), none);
     bind(prExternal, none, MakeCallback<&S::AfterExternal>(this));
+    BindStatementHandlers();
 }
 
 UString TdiVariruScript::EncodeSingleAssign(const UString& variable, const UString& expression) {
@@ -82,6 +83,10 @@ void TdiVariruScript::Clear() {
     FPushVarListObjects.clear();
     FArgListFrames.clear();
     FIndexingFrames.clear();
+    FTryDepth = FLoopTryDepth = 0;
+    FLoopFrames.clear();
+    FTryInstructions.clear();
+    FForFrames.clear();
 }
 
 TSimplifiedCode* TdiVariruScript::Emit(TInstruction op) {

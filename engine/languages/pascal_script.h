@@ -63,6 +63,46 @@ private:
     void DeclareResult(TdiRoutineInfo& routine);
     bool Global() const;
 
+    // --- statements (pascal_statements.cpp) ---
+    void BindStatementHandlers();
+    void BeforeIf(TNoTerminalNode& node);
+    void BeforeThen(TNoTerminalNode& node);
+    void AfterThen(TNoTerminalNode& node);
+    void BeforeElse(TNoTerminalNode& node);
+    void AfterIf(TNoTerminalNode& node);
+    void BeforeWhile(TNoTerminalNode& node);
+    void BeforeWhileControl(TNoTerminalNode& node);
+    void AfterWhileControl(TNoTerminalNode& node);
+    void AfterWhile(TNoTerminalNode& node);
+    void BeforeRepeat(TNoTerminalNode& node);
+    void BeforeUntil(TNoTerminalNode& node);
+    void AfterUntil(TNoTerminalNode& node);
+    void BeforeFor(TNoTerminalNode& node);
+    void AfterForControl(TNoTerminalNode& node);
+    void AfterStep(TNoTerminalNode& node);
+    void AfterFor(TNoTerminalNode& node);
+    void BeforeCase(TNoTerminalNode& node);
+    void AfterCaseExpr(TNoTerminalNode& node);
+    void BeforeCaseBranch(TNoTerminalNode& node);
+    void AfterCaseTest(TNoTerminalNode& node);
+    void BeforeCaseMatch(TNoTerminalNode& node);
+    void AfterCaseMatch(TNoTerminalNode& node);
+    void AfterCaseBranch(TNoTerminalNode& node);
+    void AfterCase(TNoTerminalNode& node);
+    void BeforeTry(TNoTerminalNode& node);
+    void AfterTryStatements(TNoTerminalNode& node);
+    void AfterTryUpshot(TNoTerminalNode& node);
+    // exit, break, continue, abort and nothing (upper-cased); true when `name` is one of them.
+    bool StatementKeyWord(const UString& name);
+    // A jump of kind `op` to a label.
+    TSimplifiedCode* EmitBranch(TInstruction op, const UString& label);
+    // inJump to a label, leaving `leftTries` try statements on the way.
+    void EmitJump(const UString& label, std::int32_t leftTries, const UString& name);
+    // A hidden variable of the current routine (nil outside routines).
+    TdiVariableInfo* DeclareHiddenVariable(const UString& name);
+    void EnterLoop(TLoopStatement kind);
+    void LeaveLoop();
+
     // --- expressions and name resolution (pascal_expressions.cpp) ---
     void BeforeExpression(TNoTerminalNode& node);
     void AfterExpression(TNoTerminalNode& node);
@@ -170,6 +210,26 @@ private:
         PushList* LastPushVarList = nullptr;
     };
     std::vector<ArgListFrame> FArgListFrames;
+
+    // Statements: try statements open in the routine being compiled and, for the innermost loop,
+    // how many were open when it began, so break, continue and exit know how many they leave.
+    std::int32_t FTryDepth = 0;
+    std::int32_t FLoopTryDepth = 0;
+    struct LoopFrame {
+        TLoopStatement Loop = lsNone;
+        std::int32_t TryDepth = 0;
+    };
+    std::vector<LoopFrame> FLoopFrames;
+    std::vector<TSimplifiedCode*> FTryInstructions;
+    // The loop variable and step of each open for loop, for the step code after the body.
+    struct ForFrame {
+        bool Resolved = false;  // arguments have negative indexes
+        std::int32_t VarIndex = 0;
+        bool Global = false;
+        UString Name;
+        double Step = 1;
+    };
+    std::vector<ForFrame> FForFrames;
     std::vector<IndexingFrame> FIndexingFrames;
 };
 

@@ -1,0 +1,393 @@
+// Pascal compiler: statements. If, while, repeat, for, case and try statements, and the
+// statement keywords exit, break, continue, abort and nothing; jumps that leave try statements
+// carry the number of try statements they leave, so the machine runs each finally part once.
+#include <cmath>
+#include <string>
+
+#include "engine/core/error_texts.h"
+#include "engine/core/value_construction.h"
+#include "engine/languages/pascal_grammar.h"
+#include "engine/languages/pascal_literals.h"
+#include "engine/languages/pascal_script.h"
+#include "platform/utf.h"
+
+namespace dral {
+
+namespace {
+
+TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
+    int index = node.Nodes.IndexOf(rule);
+    return index < 0 ? nullptr : node.GetItem(index);
+}
+
+// The sibling right after `node` in its parent, or nil.
+TNoTerminalNode* NextSibling(const TNoTerminalNode& node) {
+    TNoTerminalNode* parent = node.ParentNode();
+    if (!parent) return nullptr;
+    for (int i = 0; i + 1 < parent->Nodes.Count(); ++i)
+        if (parent->GetItem(i) == &node) return parent->GetItem(i + 1);
+    return nullptr;
+}
+
+UString Numbered(std::u16string_view prefix, std::int32_t n) {
+    return UString(std::u16string(prefix) + Utf8ToUtf16(std::to_string(n)));
+}
+
+UString CaseLabel(std::int32_t n, std::u16string_view part, std::int32_t b) {
+    return UString(u"@Case" + Utf8ToUtf16(std::to_string(n)) + std::u16string(part) +
+                   Utf8ToUtf16(std::to_string(b)));
+}
+
+// The step literal of a for loop as the grammar's `step` rule reads it; false when the text is
+// beyond the double range.
+bool ReadStep(std::u16string_view text, double& step) {
+    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+    NumberLiteral number = ParseNumberLiteral(text);
+    switch (number.kind) {
+        case NumberLiteral::Float: step = number.value; return true;
+        case NumberLiteral::Integer: step = static_cast<double>(number.integer); return true;
+        case NumberLiteral::Unsigned: step = static_cast<double>(static_cast<std::uint64_t>(number.integer)); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void TdiVariruScript::BindStatementHandlers() {
+    TNoTerminals& rules = SyntaxParser().NoTerminals();
+    auto bind = [&](PascalRule rule, TNodeScanProc before, TNodeScanProc after) {
+        rules[rule]->AssignNodeScanningEvents(before, after);
+    };
+    using S = TdiVariruScript;
+    const TNodeScanProc none;
+    bind(prFor, MakeCallback<&S::BeforeFor>(this), MakeCallback<&S::AfterFor>(this));
+    bind(prForControl, none, MakeCallback<&S::AfterForControl>(this));
+    bind(prForDowntoControl, none, MakeCallback<&S::AfterForControl>(this));
+    bind(prStep, none, MakeCallback<&S::AfterStep>(this));
+    bind(prWhile, MakeCallback<&S::BeforeWhile>(this), MakeCallback<&S::AfterWhile>(this));
+    bind(prWhileControl, MakeCallback<&S::BeforeWhileControl>(this), MakeCallback<&S::AfterWhileControl>(this));
+    bind(prRepeat, MakeCallback<&S::BeforeRepeat>(this), none);
+    bind(prUntil, MakeCallback<&S::BeforeUntil>(this), MakeCallback<&S::AfterUntil>(this));
+    bind(prIf, MakeCallback<&S::BeforeIf>(this), MakeCallback<&S::AfterIf>(this));
+    bind(prThen, MakeCallback<&S::BeforeThen>(this), MakeCallback<&S::AfterThen>(this));
+    bind(prElse, MakeCallback<&S::BeforeElse>(this), none);
+    bind(prTry, MakeCallback<&S::BeforeTry>(this), none);
+    bind(prTryStatements, none, MakeCallback<&S::AfterTryStatements>(this));
+    bind(prTryUpshot, none, MakeCallback<&S::AfterTryUpshot>(this));
+    bind(prCase, MakeCallback<&S::BeforeCase>(this), MakeCallback<&S::AfterCase>(this));
+    bind(prCaseExpr, none, MakeCallback<&S::AfterCaseExpr>(this));
+    bind(prCaseBranch, MakeCallback<&S::BeforeCaseBranch>(this), MakeCallback<&S::AfterCaseBranch>(this));
+    bind(prCaseTest, none, MakeCallback<&S::AfterCaseTest>(this));
+    bind(prCaseMatch, MakeCallback<&S::BeforeCaseMatch>(this), MakeCallback<&S::AfterCaseMatch>(this));
+}
+
+// --- helpers ---
+
+TSimplifiedCode* TdiVariruScript::EmitBranch(TInstruction op, const UString& label) {
+    // The reference records the instruction last emitted, so the jump goes first.
+    TSimplifiedCode* jump = Emit(op);
+    jump->vInteger = RegisterReference(label);
+    return jump;
+}
+
+void TdiVariruScript::EmitJump(const UString& label, std::int32_t leftTries, const UString& name) {
+    TSimplifiedCode* jump = EmitBranch(inJump, label);
+    jump->vByte = static_cast<std::uint8_t>(leftTries < 0 ? 0 : leftTries > 255 ? 255 : leftTries);
+    if (!name.View().empty()) jump->vString = name;
+}
+
+TdiVariableInfo* TdiVariruScript::DeclareHiddenVariable(const UString& name) {
+    if (!CurrentRoutine()) return nullptr;
+    return DeclareVariable(name, -1, moNone, false);
+}
+
+void TdiVariruScript::EnterLoop(TLoopStatement kind) {
+    FLoopFrames.push_back({FCurrentLoop, FLoopTryDepth});
+    FCurrentLoop = kind;
+    FLoopTryDepth = FTryDepth;
+}
+
+void TdiVariruScript::LeaveLoop() {
+    if (FLoopFrames.empty()) return;
+    FCurrentLoop = FLoopFrames.back().Loop;
+    FLoopTryDepth = FLoopFrames.back().TryDepth;
+    FLoopFrames.pop_back();
+}
+
+// --- if ---
+
+void TdiVariruScript::BeforeIf(TNoTerminalNode&) {
+    StackPush(stContext, IntToScriptValue(FCurrentIf));
+    FCurrentIf = ++FIfCount;
+}
+
+void TdiVariruScript::BeforeThen(TNoTerminalNode& node) {
+    TNoTerminalNode* ifNode = node.ParentNode();
+    const bool hasElse = ifNode && ChildOfRule(*ifNode, prElse);
+    EmitBranch(inJumpIfFalse, Numbered(hasElse ? u"@Else" : u"@EndIf", FCurrentIf));
+}
+
+void TdiVariruScript::AfterThen(TNoTerminalNode& node) {
+    TNoTerminalNode* ifNode = node.ParentNode();
+    if (ifNode && ChildOfRule(*ifNode, prElse)) EmitJump(Numbered(u"@EndIf", FCurrentIf), 0, UString());
+}
+
+void TdiVariruScript::BeforeElse(TNoTerminalNode&) { DefineReferenceAddress(Numbered(u"@Else", FCurrentIf)); }
+
+void TdiVariruScript::AfterIf(TNoTerminalNode&) {
+    DefineReferenceAddress(Numbered(u"@EndIf", FCurrentIf));
+    FCurrentIf = StackPopAsInt(stContext);
+}
+
+// --- while ---
+
+void TdiVariruScript::BeforeWhile(TNoTerminalNode&) {
+    StackPush(stContext, IntToScriptValue(FCurrentWhile));
+    // While loops are numbered from the counter base itself: the count is read, then raised.
+    FCurrentWhile = FWhileCount++;
+    EnterLoop(lsWhile);
+}
+
+void TdiVariruScript::BeforeWhileControl(TNoTerminalNode&) {
+    DefineReferenceAddress(Numbered(u"@WhileLoop", FCurrentWhile));
+}
+
+void TdiVariruScript::AfterWhileControl(TNoTerminalNode&) {
+    EmitBranch(inJumpIfFalse, Numbered(u"@EndWhile", FCurrentWhile));
+}
+
+void TdiVariruScript::AfterWhile(TNoTerminalNode&) {
+    EmitJump(Numbered(u"@WhileLoop", FCurrentWhile), 0, UString());
+    DefineReferenceAddress(Numbered(u"@EndWhile", FCurrentWhile));
+    LeaveLoop();
+    FCurrentWhile = StackPopAsInt(stContext);
+}
+
+// --- repeat ---
+
+void TdiVariruScript::BeforeRepeat(TNoTerminalNode&) {
+    StackPush(stContext, IntToScriptValue(FCurrentRepeat));
+    FCurrentRepeat = ++FRepeatCount;
+    EnterLoop(lsRepeat);
+    DefineReferenceAddress(Numbered(u"@RepeatLoop", FCurrentRepeat));
+}
+
+void TdiVariruScript::BeforeUntil(TNoTerminalNode&) {
+    DefineReferenceAddress(Numbered(u"@RepeatTest", FCurrentRepeat));
+}
+
+void TdiVariruScript::AfterUntil(TNoTerminalNode&) {
+    EmitBranch(inJumpIfFalse, Numbered(u"@RepeatLoop", FCurrentRepeat));
+    DefineReferenceAddress(Numbered(u"@EndRepeat", FCurrentRepeat));
+    LeaveLoop();
+    FCurrentRepeat = StackPopAsInt(stContext);
+}
+
+// --- for ---
+
+void TdiVariruScript::BeforeFor(TNoTerminalNode&) {
+    StackPush(stContext, IntToScriptValue(FCurrentFor));
+    FCurrentFor = ++FForCount;
+    EnterLoop(lsFor);
+}
+
+void TdiVariruScript::AfterForControl(TNoTerminalNode& node) {
+    const std::int32_t n = FCurrentFor;
+    // The end value is computed once, before the first test.
+    const UString stopName = Numbered(u"#ForStop", n);
+    std::int32_t stopIndex = -1;
+    if (TdiVariableInfo* stop = DeclareHiddenVariable(stopName)) {
+        stopIndex = stop->VarIndex();
+        OptimizeStoreVar(stop, false);
+    } else {
+        Emit(inDrop)->vInteger = 1;
+    }
+    DefineReferenceAddress(Numbered(u"@ForLoop", n));
+
+    const UString name = StackPopAsString(stIdentifierList);
+    TdiVariableInfo* variable = RegisterVariableReference(name);
+    ForFrame frame;
+    if (variable) {
+        frame.Resolved = true;
+        frame.VarIndex = variable->VarIndex();
+        frame.Global = variable->Global();
+        frame.Name = variable->VarName();
+        TInstruction store = frame.Global ? inStoreGlobalVar : variable->Modifier() == moVar ? inStoreVarRef : inStoreVar;
+        TSimplifiedCode* code = Emit(store);
+        code->vInteger = frame.VarIndex;
+        code->vString = frame.Name;
+    } else {
+        // Only a silent compile goes on past an undeclared loop variable.
+        Emit(inDrop)->vInteger = 1;
+    }
+
+    TNoTerminalNode* forNode = node.ParentNode();
+    double step = 1;
+    if (node.NoTerminalIndex() == prForDowntoControl) {
+        step = -1;
+    } else if (TNoTerminalNode* stepNode = forNode ? ChildOfRule(*forNode, prStep) : nullptr) {
+        // AfterStep records the value when the walk reaches the step node.
+        if (!ReadStep(stepNode->StrToken(), step)) step = 1;
+    }
+    frame.Step = step;
+    FForFrames.push_back(frame);
+
+    if (variable && stopIndex >= 0) {
+        TSimplifiedCode* push = Emit(frame.Global ? inPushGlobalVar : inPushVar);
+        push->vInteger = frame.VarIndex;
+        push->vString = frame.Name;
+        TSimplifiedCode* pushStop = Emit(inPushVar);
+        pushStop->vInteger = stopIndex;
+        pushStop->vString = stopName;
+        Emit(step < 0 ? inOperGE : inOperLE);
+        EmitBranch(inJumpIfFalse, Numbered(u"@EndFor", n));
+    }
+}
+
+void TdiVariruScript::AfterStep(TNoTerminalNode& node) {
+    double step = 1;
+    if (!ReadStep(node.StrToken(), step)) {
+        CompileError(Text(error_text::InvalidNumber, {UString(node.StrToken())}), node.InputInitialPos());
+        return;
+    }
+    if (!FForFrames.empty()) FForFrames.back().Step = step;
+}
+
+void TdiVariruScript::AfterFor(TNoTerminalNode&) {
+    const std::int32_t n = FCurrentFor;
+    DefineReferenceAddress(Numbered(u"@ForStep", n));
+    if (!FForFrames.empty()) {
+        const ForFrame frame = FForFrames.back();
+        FForFrames.pop_back();
+        if (frame.Resolved) {
+            const double step = frame.Step;
+            // A whole step beyond the 64-bit range stays a float rather than overflow the cast.
+            if (step != std::trunc(step) || std::fabs(step) >= 9.2e18) {
+                Emit(inPushDouble)->SetDouble(step);
+            } else {
+                Emit(inPushInteger)->SetInt64(static_cast<std::int64_t>(std::llround(step)));
+            }
+            TSimplifiedCode* push = Emit(frame.Global ? inPushGlobalVar : inPushVar);
+            push->vInteger = frame.VarIndex;
+            push->vString = frame.Name;
+            Emit(inOperAdd);
+            EmitJump(Numbered(u"@ForLoop", n), 0, UString());
+        }
+    }
+    DefineReferenceAddress(Numbered(u"@EndFor", n));
+    LeaveLoop();
+    FCurrentFor = StackPopAsInt(stContext);
+}
+
+// --- case ---
+
+void TdiVariruScript::BeforeCase(TNoTerminalNode&) {
+    StackPush(stContext, IntToScriptValue(FCurrentCase));
+    FCurrentCase = ++FCaseCount;
+    StackPush(stContext, IntToScriptValue(FCaseVarIndex));
+}
+
+void TdiVariruScript::AfterCaseExpr(TNoTerminalNode&) {
+    TdiVariableInfo* selector = DeclareHiddenVariable(Numbered(u"#Case", FCurrentCase));
+    if (!selector) {
+        Emit(inDrop)->vInteger = 1;
+        return;
+    }
+    FCaseVarIndex = selector->VarIndex();
+    OptimizeStoreVar(selector, false);
+}
+
+void TdiVariruScript::BeforeCaseBranch(TNoTerminalNode&) {
+    ++FCaseBranchLevel;
+    DefineReferenceAddress(CaseLabel(FCurrentCase, u"Branch", FCaseBranchLevel));
+}
+
+void TdiVariruScript::AfterCaseTest(TNoTerminalNode& node) {
+    const std::int32_t n = FCurrentCase;
+    const std::int32_t b = FCaseBranchLevel;
+    TNoTerminalNode* next = NextSibling(node);
+    const bool anotherTest = next && next->NoTerminalIndex() == prCaseTest;
+    // Every test but the last jumps to the match when equal; the last goes on to the next
+    // branch when different.
+    OptimizeVarTest(FCaseVarIndex, Numbered(u"#Case", n),
+                    anotherTest ? CaseLabel(n, u"Match", b) : CaseLabel(n, u"Branch", b + 1), anotherTest);
+}
+
+void TdiVariruScript::BeforeCaseMatch(TNoTerminalNode&) {
+    DefineReferenceAddress(CaseLabel(FCurrentCase, u"Match", FCaseBranchLevel));
+}
+
+void TdiVariruScript::AfterCaseMatch(TNoTerminalNode& node) {
+    TNoTerminalNode* next = NextSibling(node);
+    if (next && next->NoTerminalIndex() == prCaseBranch) {
+        EmitJump(Numbered(u"@EndCase", FCurrentCase), 0, UString());
+    } else {
+        // No branch node follows (no blank before "end"): the last test's target is here.
+        DefineReferenceAddress(CaseLabel(FCurrentCase, u"Branch", FCaseBranchLevel + 1));
+    }
+}
+
+void TdiVariruScript::AfterCaseBranch(TNoTerminalNode&) { --FCaseBranchLevel; }
+
+void TdiVariruScript::AfterCase(TNoTerminalNode&) {
+    DefineReferenceAddress(Numbered(u"@EndCase", FCurrentCase));
+    FCaseVarIndex = StackPopAsInt(stContext);
+    FCurrentCase = StackPopAsInt(stContext);
+}
+
+// --- try ---
+
+void TdiVariruScript::BeforeTry(TNoTerminalNode& node) {
+    const bool isExcept = ChildOfRule(node, prExcept) != nullptr;
+    FTryInstructions.push_back(Emit(isExcept ? inTryExcept : inTryFinally));
+    ++FTryDepth;
+}
+
+void TdiVariruScript::AfterTryStatements(TNoTerminalNode&) {
+    if (FTryInstructions.empty()) return;
+    // The handler part starts at the index the next instruction gets.
+    FTryInstructions.back()->vInteger = CodeLine() + 1;
+}
+
+void TdiVariruScript::AfterTryUpshot(TNoTerminalNode&) {
+    if (FTryInstructions.empty()) return;
+    FTryInstructions.back()->SetInteger2(CodeLine() + 1);
+    FTryInstructions.pop_back();
+    --FTryDepth;
+}
+
+// --- statement keywords ---
+
+bool TdiVariruScript::StatementKeyWord(const UString& name) {
+    const std::u16string_view word = name.View();
+    if (word == u"EXIT") {
+        TdiRoutineInfo* routine = CurrentRoutine();
+        if (!routine) return false;
+        EmitJump(Numbered(u"@EndSub", routine->Index()), FTryDepth, name);
+        return true;
+    }
+    const bool isBreak = word == u"BREAK";
+    if (isBreak || word == u"CONTINUE") {
+        if (FCurrentLoop == lsNone) {
+            CompileError(UString::FromLatin1(isBreak ? error_text::BreakOutsideLoop : error_text::ContinueOutsideLoop),
+                         ScanningPos());
+            return true;
+        }
+        UString label;
+        switch (FCurrentLoop) {
+            case lsFor: label = Numbered(isBreak ? u"@EndFor" : u"@ForStep", FCurrentFor); break;
+            case lsWhile: label = Numbered(isBreak ? u"@EndWhile" : u"@WhileLoop", FCurrentWhile); break;
+            default: label = Numbered(isBreak ? u"@EndRepeat" : u"@RepeatTest", FCurrentRepeat); break;
+        }
+        // The loop's labels lie outside every try statement opened inside the loop.
+        EmitJump(label, FTryDepth - FLoopTryDepth, UString());
+        return true;
+    }
+    if (word == u"ABORT") {
+        Emit(inAbort);
+        return true;
+    }
+    return word == u"NOTHING";
+}
+
+}  // namespace dral
