@@ -218,8 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "Variable 'exit' cannot be called as a function or routine.\r\nSource position: 2,23"},
         StatementCase{"UndeclaredLoopVariable", "begin\n  for k := 1 to 2 do begin end;\nend.",
                       "Undeclared variable 'k'.\r\nSource position: 2,18"},
+        StatementCase{"StepBeyondTheDoubleRange", "var i;\nbegin for i := 1 to 2 step 1e999 do begin end; end.",
+                      "Invalid number \"1e999\".\r\nSource position: 2,29"},
         StatementCase{"DowntoTakesNoStep", "var i;\nbegin for i := 3 downto 1 step 1 do ; end.",
                       "Syntax error.\r\nSource position: 2,28"}));
+
+TEST_F(PascalStatementsTest, SilentCompileOfFaultyStatementsKeepsGoing) {
+    // Code insight compiles silently: errors are skipped and the statements after them still
+    // compile with balanced compile stacks.
+    SetText("begin\n  break;\n  for k := 1 to 2 step 1e999 do continue;\n  case 1 of 1: exit; end;\n  Result := 5;\nend.");
+    TdiScript* unit = scripter->CurrentScript();
+    EXPECT_NO_THROW(unit->SilentCompile());
+    EXPECT_NE(unit->ScriptInfo().MainRoutine(), nullptr);
+}
 
 TEST_F(PascalStatementsTest, ForLoopShape) {
     // The end value is stored once; the step is a literal added after the body, and a negative
