@@ -161,6 +161,32 @@ double StrToFloat(std::u16string_view text, const FormatSettings& settings) {
     return value;
 }
 
+bool TryStrToBool(std::u16string_view text, bool& value, const FormatSettings& settings) {
+    double number = 0;
+    if (TryStrToFloat(text, number, settings)) {
+        value = number != 0;
+        return true;
+    }
+    auto sameAscii = [text](std::u16string_view word) {
+        if (text.size() != word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            char16_t c = text[i];
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+            if (c != word[i]) return false;
+        }
+        return true;
+    };
+    if (sameAscii(u"TRUE")) {
+        value = true;
+        return true;
+    }
+    if (sameAscii(u"FALSE")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
 bool TryStrToInt64(std::u16string_view text, std::int64_t& value) {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;

@@ -39,6 +39,11 @@ bool TryStrToFloat(std::u16string_view text, double& value,
 // As TryStrToFloat; raises EConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(std::u16string_view text, const FormatSettings& settings = CurrentFormatSettings());
 
+// Text to Boolean: a number (as TryStrToFloat reads it) is True when not zero; otherwise "True"
+// or "False" in any case. Anything else fails.
+bool TryStrToBool(std::u16string_view text, bool& value,
+                  const FormatSettings& settings = CurrentFormatSettings());
+
 // Text to integer: optional leading blanks, optional sign, decimal digits or "$"/"0x" and hex
 // digits; nothing may follow. Fails outside the 64-bit range.
 bool TryStrToInt64(std::u16string_view text, std::int64_t& value);

@@ -20,6 +20,7 @@
 namespace dral {
 
 class TProject;
+class GlobalProperty;
 class PropertySearchOrder;
 
 class TDataAccessor : public rt::Object {
@@ -56,6 +57,28 @@ public:
     void LogString(const ScriptValue& value);
     void LogTDataAccessorBulkResult(TDataAccessorBulkResult* value);
 
+    // --- lookup tables (data_accessor_lookup.cpp): the value text, or Null ---
+    ScriptValue TableLookup(const std::string& table, const std::string& key);
+    // The keys are composed as "primaryKey##secondaryKey".
+    ScriptValue TableLookupDual(const std::string& table, const std::string& primaryKey,
+                                const std::string& secondaryKey);
+
+    // --- global script properties (data_accessor_global_properties.cpp) ---
+    void GlobalPropertySet(const std::string& name, const ScriptValue& value);
+    std::string GlobalPropertyGetAsString(const std::string& name);
+    double GlobalPropertyGetAsNumber(const std::string& name);
+    bool GlobalPropertyGetAsBoolean(const std::string& name);
+    bool GlobalPropertyExists(const std::string& name);
+    // True when an entry was removed.
+    bool GlobalPropertyDelete(const std::string& name);
+    // True when the project held a set (it always does).
+    bool GlobalPropertyDeleteAll();
+    void GlobalPropertiesDump();
+
+    // --- bulk rules (data_accessor_bulk_rules.cpp) ---
+    void BulkValidation(const ScriptValue& data);
+    void BulkDralMessage(const ScriptValue& data, const std::string& messagePropertyName);
+
 protected:
     // Whether lines go anywhere: an owner with an OnLog handler. Callers skip building lines
     // nobody receives.
@@ -67,6 +90,15 @@ protected:
     // `firstLine`, "List of registered properties:" and every key of the dictionaries in
     // `order`, each between double quotes.
     void LogNotFound(std::string_view firstLine, const PropertySearchOrder& order);
+
+private:
+    struct LookupTexts;
+    ScriptValue Lookup(const LookupTexts& texts, std::string_view table, std::string_view key,
+                       std::string_view successLine);
+    // The first entry named `name` without regard to case; a miss is logged.
+    GlobalProperty* FindGlobalProperty(const std::string& name);
+    template <class Body>
+    void BetweenBulkLines(std::string_view operation, Body body);
 };
 
 // Describes TDataAccessor and the bulk result classes for the script binding (idempotent).

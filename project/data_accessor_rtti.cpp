@@ -43,7 +43,19 @@ void RegisterDataAccessorClasses() {
             .method("SetVisibility", &A::SetVisibility, {"mappedPropertyName", "visible"})
             .method("GetVisibility", &A::GetVisibility, {"mappedPropertyName"})
             .method("SetBackgroundColor", &A::SetBackgroundColor, {"propertyName", "color"})
-            .method("OverrideValueListItems", &A::OverrideValueListItems, {"propertyName", "items"});
+            .method("OverrideValueListItems", &A::OverrideValueListItems, {"propertyName", "items"})
+            .method("TableLookup", &A::TableLookup, {"table", "key"})
+            .method("TableLookupDual", &A::TableLookupDual, {"table", "primaryKey", "secondaryKey"})
+            .method("GlobalPropertySet", &A::GlobalPropertySet, {"name", "value"})
+            .method("GlobalPropertyGetAsString", &A::GlobalPropertyGetAsString, {"name"})
+            .method("GlobalPropertyGetAsNumber", &A::GlobalPropertyGetAsNumber, {"name"})
+            .method("GlobalPropertyGetAsBoolean", &A::GlobalPropertyGetAsBoolean, {"name"})
+            .method("GlobalPropertyExists", &A::GlobalPropertyExists, {"name"})
+            .method("GlobalPropertyDelete", &A::GlobalPropertyDelete, {"name"})
+            .method("GlobalPropertyDeleteAll", &A::GlobalPropertyDeleteAll, {})
+            .method("GlobalPropertiesDump", &A::GlobalPropertiesDump, {})
+            .method("BulkValidation", &A::BulkValidation, {"data"})
+            .method("BulkDralMessage", &A::BulkDralMessage, {"data", "messagePropertyName"});
         return true;
     }();
     (void)done;

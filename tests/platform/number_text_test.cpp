@@ -6,6 +6,7 @@
 
 #include "platform/exception.h"
 #include "platform/number_text.h"
+#include "platform/utf.h"
 
 namespace dral {
 namespace {
@@ -97,6 +98,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextToFloat,
                                          TextToFloatRow{"ExponentWithoutDigits", u"1e", false, 0},
                                          TextToFloatRow{"CommaIsNotTheSeparator", u"1,5", false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberText, TextToBooleanReadsNumbersThenTrueAndFalseInAnyCase) {
+    struct Row {
+        const char16_t* text;
+        bool valid;
+        bool value;
+    };
+    for (const Row& row : {Row{u"True", true, true}, Row{u"fALSE", true, false}, Row{u"0", true, false},
+                           Row{u"-2.5", true, true}, Row{u" 0.0 ", true, false}, Row{u"yes", false, false},
+                           Row{u"", false, false}, Row{u"True ", false, false}, Row{u"1,5", false, false}}) {
+        bool value = !row.value;
+        EXPECT_EQ(TryStrToBool(row.text, value, FormatSettings{}), row.valid) << Utf16ToUtf8(row.text);
+        if (row.valid) EXPECT_EQ(value, row.value) << Utf16ToUtf8(row.text);
+    }
+}
 
 TEST(NumberText, IntegersWithHexAndLimits) {
     std::int64_t wide = 0;
