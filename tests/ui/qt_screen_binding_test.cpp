@@ -17,6 +17,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/scripter_machine.h"
 #include "platform/exception.h"
+#include "platform/string_list.h"
 #include "platform/utf.h"
 #include "ui/dral_application.h"
 
@@ -171,6 +172,39 @@ TEST_F(QtScreenBindingTest, ExceptionOfAnEventHandlerDuringAPauseIsRaisedAtThePa
         EXPECT_NE(message.find("Position: 4,"), std::string::npos) << message;
     }
     EXPECT_EQ(G(), 0);
+    EXPECT_FALSE(machine->Running());
+}
+
+// The workbench's yield hook: keeps the interface alive while a script runs unpaused.
+void ProcessEventsWhileRunning(void*, TdiVirtualMachine&) { QCoreApplication::processEvents(); }
+
+TEST_F(QtScreenBindingTest, EndlessLoopIsPausedAndHaltedFromTheInterfaceThroughTheYieldHook) {
+    TStringList lines;
+    lines.SetText(Utf8ToUtf16("var g;\n"
+                              "begin g := 0;\n"
+                              "  while True do\n"
+                              "    g := g + 1;\n"
+                              "end.\n"));
+    scripter->CurrentScript()->SetSourceCode(lines);
+    scripter->Compile();
+    scripter->SolveAbsoluteAddressing();
+    machine->SetYieldHook({&ProcessEventsWhileRunning, nullptr}, 1000, std::chrono::milliseconds(10));
+
+    bool pausedInTheLoop = false;
+    std::int64_t countAtHalt = -1;
+    // "Pause" after 50 ms of running; "Reset" 100 ms into the pause.
+    QTimer::singleShot(50, [&] {
+        machine->SetPaused(true);
+        QTimer::singleShot(100, [&] {
+            pausedInTheLoop = machine->Paused() && machine->DebugExecutionLine() >= 3;
+            countAtHalt = G();
+            scripter->Halt();
+        });
+    });
+    EXPECT_NO_THROW(scripter->ExecuteSubroutine(UString()));
+    EXPECT_TRUE(pausedInTheLoop);
+    EXPECT_GT(countAtHalt, 0) << "the loop ran before it was paused";
+    EXPECT_EQ(G(), countAtHalt) << "nothing ran between the pause and the halt";
     EXPECT_FALSE(machine->Running());
 }
 
