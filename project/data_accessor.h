@@ -27,7 +27,8 @@ class TDataAccessor : public rt::Object {
     DRAL_RT_CLASS(TDataAccessor)
 
 public:
-    TDataAccessor() = default;
+    // Registers the type description too, so any host can bind the object it makes.
+    TDataAccessor();
     TDataAccessor(const TDataAccessor&) = delete;
     TDataAccessor& operator=(const TDataAccessor&) = delete;
 

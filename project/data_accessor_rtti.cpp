@@ -61,4 +61,6 @@ void RegisterDataAccessorClasses() {
     (void)done;
 }
 
+TDataAccessor::TDataAccessor() { RegisterDataAccessorClasses(); }
+
 }  // namespace dral
