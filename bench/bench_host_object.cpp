@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/host_binding.h"
 #include "engine/core/class_registry.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/exception.h"
@@ -43,9 +42,7 @@ public:
     // A scripter with DRAL registered; nullptr when `source` does not compile.
     std::unique_ptr<TdiRarorezo> Scripter(const char* source) {
         auto scripter = TdiRarorezo::Create();
-        RegisterDataAccessorClasses();
-        binding = std::make_unique<TdiHostBinding>(*scripter->Classes());
-        binding->DefineClassByRTTI(&rt::classOf<TDataAccessor>());
+        scripter->DefineClassByRTTI(&rt::classOf<TDataAccessor>());
         scripter->InternalClass()->AddObject("DRAL", &accessor);
         TStringList lines;
         lines.SetText(Utf8ToUtf16(source));
@@ -62,7 +59,6 @@ public:
     NoMessages messages;
     TProject project{messages};
     TDataAccessor accessor;
-    std::unique_ptr<TdiHostBinding> binding;
     std::string error;
 };
 

@@ -9,10 +9,10 @@
 
 namespace dral::testing {
 
+// As the main window does it: the class from its description with the public and published
+// members, no renaming, no redefinition; then the instance under its script name.
 DralTestHost::DralTestHost() : scripter(TdiRarorezo::Create()) {
-    RegisterDataAccessorClasses();
-    binding_ = std::make_unique<TdiHostBinding>(*scripter->Classes());
-    binding_->DefineClassByRTTI(&rt::classOf<TDataAccessor>(), "", kPublicAndPublished, false, roNone);
+    scripter->DefineClassByRTTI(&rt::classOf<TDataAccessor>(), "", kPublicAndPublished, false, roNone);
     scripter->InternalClass()->AddObject("DRAL", &accessor);
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/host_binding.h"
 #include "engine/core/value.h"
 #include "engine/languages/scripter_language.h"
 #include "host_fixture.h"
@@ -28,10 +27,6 @@ public:
     std::string RunScript(std::string_view source, std::string_view routine = "Main");
 
     std::unique_ptr<TdiRarorezo> scripter;
-
-private:
-    // FIXME: the scripter's own binding takes over once it offers DefineClassByRTTI.
-    std::unique_ptr<TdiHostBinding> binding_;
 };
 
 }  // namespace dral::testing
