@@ -89,6 +89,9 @@ TSimplifiedCode* TdiScriptBreakPoints::ResolveTarget(TSimplifiedCode* target) {
 TdiScriptBreakPoint* TdiScriptBreakPoints::InsertNormalBreak(TSimplifiedCode* target) {
     TSimplifiedCode* inst = ResolveTarget(target);
     if (!inst) return nullptr;
+    // The link step walks the list by position and resolves jumps by index, so it must see
+    // the code unpatched: link first (a breakpoint set right after a compile).
+    if (!FMachine.Script().SolvedAddressing()) FMachine.SolveAbsoluteAddressing();
     TdiScriptBreakPoint* breakPoint = Add();
     breakPoint->SetBreakInst(inst);
     return breakPoint;

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "engine/core/breakpoints.h"
-#include "engine/core/debug_hook.h"
 #include "engine/core/line_breaks.h"
 #include "engine/core/virtual_machine.h"
 
@@ -87,8 +86,8 @@ void TdiVirtualMachine::DebugRunUntilReturn() {
 void TdiVirtualMachine::DebugRunToPoint(TSimplifiedCode* instruction) {
     FBreakPoints->InsertTempBreak(instruction);
     SetPaused(false);
-    if (FDebugHost) {
-        FDebugHost->SetRunning(true);
+    if (FHost) {
+        FHost->SetRunning(*this, true);
     } else {
         SetRunning(true);
     }
@@ -98,8 +97,8 @@ void TdiVirtualMachine::DebugRunToPoint(TSimplifiedCode* instruction) {
 void TdiVirtualMachine::DebugRunToLine(std::int32_t line) {
     FScript.Breaks().Add(true)->SetLine(line);
     SetPaused(false);
-    if (FDebugHost) {
-        FDebugHost->SetRunning(true);
+    if (FHost) {
+        FHost->SetRunning(*this, true);
     } else {
         SetRunning(true);
     }
@@ -136,19 +135,21 @@ void TdiVirtualMachine::DoExecHook() {
     if (OnExecHook.code) OnExecHook(*this);
 }
 
-bool TdiVirtualMachine::ScripterDoDebugHook() { return FDebugHost && FDebugHost->DoDebugHook(*this); }
+void TdiMachineHost::SetRunning(TdiVirtualMachine& machine, bool value) { machine.SetRunning(value); }
+
+bool TdiVirtualMachine::ScripterDoDebugHook() { return FHost && FHost->DoDebugHook(*this); }
 
 void TdiVirtualMachine::ScripterSingleDebugHook() {
-    if (FDebugHost) FDebugHost->SingleDebugHook(*this);
+    if (FHost) FHost->SingleDebugHook(*this);
 }
 
 void TdiVirtualMachine::ScripterBreakpointStop() {
-    if (FDebugHost) FDebugHost->DoBreakpointStop(*this);
+    if (FHost) FHost->DoBreakpointStop(*this);
 }
 
 void TdiVirtualMachine::ScripterPauseAll() {
     FPaused = true;
-    if (FDebugHost) FDebugHost->SetPaused(true);
+    if (FHost) FHost->SetPaused(true);
     UpdateAttention();
 }
 

@@ -1,6 +1,8 @@
 // What a machine asks of the scripter that runs it: the hook before each run, the current unit
-// while a run lasts, whether any of the scripter's machines runs, and the notice that its own
-// running state changed. A machine without a host runs on its own with the answers below.
+// while a run lasts, whether any of the scripter's machines runs, the notice that its own
+// running state changed, and the debugger's events and scripter-wide pause and run. A machine
+// without a host runs on its own with the answers below: it pauses only itself and runs its
+// own main block.
 #pragma once
 
 #include "platform/ustring.h"
@@ -27,6 +29,20 @@ public:
     virtual void MachineCleared(TdiVirtualMachine&) {}
     // Machines leave their stack slots as they are between runs.
     virtual bool PreventStackInitialization() const { return false; }
+
+    // --- debugger ---
+    // Fires the host's debug hook, again and again while the machine is paused; true when a
+    // handler is assigned (it then keeps the user interface alive, not the paused loop).
+    virtual bool DoDebugHook(TdiVirtualMachine&) { return false; }
+    // Fires once on entry to a pause and after every stepping command.
+    virtual void SingleDebugHook(TdiVirtualMachine&) {}
+    // A normal breakpoint stopped the script.
+    virtual void DoBreakpointStop(TdiVirtualMachine&) {}
+    // Pauses or resumes every machine of the host (the asking one has set its own flag).
+    virtual void SetPaused(bool value) {}
+    // True starts the main block of the host's current unit (returning when it ends); False
+    // halts. Without a host the machine does this itself.
+    virtual void SetRunning(TdiVirtualMachine& machine, bool value);
 };
 
 }  // namespace dral

@@ -7,6 +7,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/line_breaks.h"
 #include "platform/case_mapping.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_constants.h"
@@ -229,6 +230,9 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);
     FFastSolving = true;
+    // Line breakpoints install in code that is compiled, expanded and linked; whichever of
+    // expanding and linking comes last puts them back after a compile.
+    if (FScript.ExpandedDebugInfo() && FScript.VirtualMachine() == this) FScript.Breaks().UpdateAll();
 }
 
 }  // namespace dral

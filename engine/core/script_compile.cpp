@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/line_breaks.h"
 #include "engine/core/virtual_machine.h"
 
 namespace dral {
@@ -78,8 +79,10 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
             if (code == LastInstruction()) break;
         }
         SetExpandedDebugInfo(true);
+        // Line breakpoints survive a recompile: they install again once the code is also
+        // linked (the link step does it when it comes after this).
+        if (SolvedAddressing()) Breaks().UpdateAll();
     }
-    // FIXME: the unit's line breakpoints are applied to the code again here once they exist.
 }
 
 // --- errors and positions ---

@@ -28,6 +28,7 @@
 namespace dral {
 
 class TdiCustomScripter;
+class TdiScriptBreakPoints;
 
 // The object behind the internal instance; its registry class holds the scripter-wide members.
 class TdiInternalObject : public rt::Object {
@@ -201,8 +202,24 @@ public:
     bool IsAnyRunning() const override { return Running(); }
     // Sets every unit's machine's flag without pause events; while running, the single debug
     // hook then runs with the current machine.
-    void SetPaused(bool value);
+    void SetPaused(bool value) override;
+    // The current machine's: True runs its main block, False halts.
+    void SetRunning(bool value);
     void Halt();
+
+    // --- debugger (scripter_debugger.cpp): the current machine's commands ---
+    TdiScriptBreakPoints& BreakPoints() const;
+    TSimplifiedCode* InstructionByLine(std::int32_t row) const;
+    std::int32_t DebugExecutionLine() const;
+    void DebugTraceInto();
+    void DebugStepOver();
+    void DebugTraceIntoLine();
+    void DebugStepOverLine();
+    void DebugRunUntilReturn();
+    void DebugRunToPoint(TSimplifiedCode* instruction);
+    void DebugRunToLine(std::int32_t line);
+    bool DebugToggleBreakPoint(TSimplifiedCode* instruction);
+    TSimplifiedCode* DebugToggleBreakLine(std::int32_t line);
     // Fires OnRunningChanged when Running differs from what was last reported.
     void CheckRunningChanged(TdiVirtualMachine& machine);
 
@@ -252,6 +269,8 @@ public:
     void LeaveRun(ScriptCode* previous) override;
     void MachineRunningChanged(TdiVirtualMachine& machine) override;
     void MachineCleared(TdiVirtualMachine& machine) override;
+    void DoBreakpointStop(TdiVirtualMachine&) override { DoBreakpointStop(); }
+    void SetRunning(TdiVirtualMachine&, bool value) override { SetRunning(value); }
 
 protected:
     // Hooks of derived scripters (empty here).
@@ -260,8 +279,8 @@ protected:
                                 bool& showException, TdiScript& script);
     virtual void DoRunningChanged(TdiVirtualMachine& machine);
     // Whether a handler is assigned.
-    virtual bool DoDebugHook(TdiVirtualMachine& machine);
-    virtual void SingleDebugHook(TdiVirtualMachine& machine);
+    bool DoDebugHook(TdiVirtualMachine& machine) override;
+    void SingleDebugHook(TdiVirtualMachine& machine) override;
     virtual void DoBreakpointStop();
 
 private:

@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "engine/core/breakpoints.h"
-#include "engine/core/debug_hook.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/object_handles.h"
@@ -75,7 +74,7 @@ void TdiVirtualMachine::SetPaused(bool value) {
     if (FPaused == value) return;
     FPaused = value;
     UpdateAttention();
-    if (FDebugHost) FDebugHost->SetPaused(value);
+    if (FHost) FHost->SetPaused(value);
     if (OnPauseChanged.code) OnPauseChanged(*this);
 }
 

@@ -24,7 +24,6 @@ namespace dral {
 class TdiClass;
 class IAutomationDispatch;
 class TdiScriptBreakPoints;
-class TMachineDebugHost;
 namespace rt {
 class ClassType;
 }
@@ -110,9 +109,6 @@ public:
 
     // --- debugger (machine_debugger.cpp) ---
     TdiScriptBreakPoints& BreakPoints() { return *FBreakPoints; }
-    // The scripter the debugger reports to (nil: the machine acts alone).
-    TMachineDebugHost* DebugHost() const { return FDebugHost; }
-    void SetDebugHost(TMachineDebugHost* host) { FDebugHost = host; }
     // The first instruction along the list on 1-based line `row`, or nil.
     TSimplifiedCode* InstructionByLine(std::int32_t row) const;
     // 1-based line of the next instruction, -1 when there is none.
@@ -303,7 +299,6 @@ private:
     void AttendYield();
 
     std::unique_ptr<TdiScriptBreakPoints> FBreakPoints;
-    TMachineDebugHost* FDebugHost = nullptr;
     TMachineProc FYieldHook;
     std::int32_t FYieldEvery = 0;
     std::int32_t FYieldCountdown = 0;

@@ -9,7 +9,6 @@
 
 #include "code_assembler.h"
 #include "engine/core/breakpoints.h"
-#include "engine/core/debug_hook.h"
 #include "engine/core/line_breaks.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
@@ -23,7 +22,7 @@ using Command = std::function<void(TdiVirtualMachine&)>;
 
 // Plays the host: each pass of the paused loop takes the next scripted command. A pause with no
 // command left fails the test and halts, so a wrong pause never blocks.
-struct ScriptedHost : TMachineDebugHost {
+struct ScriptedHost : TdiMachineHost {
     TdiVirtualMachine* machine = nullptr;
     std::deque<Command> commands;
     std::vector<std::int32_t> pausedAt;  // DebugExecutionLine at every pass
@@ -45,7 +44,7 @@ struct ScriptedHost : TMachineDebugHost {
     void SingleDebugHook(TdiVirtualMachine&) override { ++singleHooks; }
     void DoBreakpointStop(TdiVirtualMachine&) override { ++breakpointStops; }
     void SetPaused(bool) override {}
-    void SetRunning(bool value) override { machine->SetRunning(value); }
+    void SetRunning(TdiVirtualMachine& m, bool value) override { m.SetRunning(value); }
 };
 
 const Command Resume = [](TdiVirtualMachine& m) { m.SetPaused(false); };
@@ -65,7 +64,7 @@ protected:
     void SetUp() override {
         Build();
         host.machine = &machine;
-        machine.SetDebugHost(&host);
+        machine.SetHost(&host);
     }
 
     // Globals g (0, starts at 0) and h (1); they keep their values between runs.
@@ -389,7 +388,7 @@ TEST_F(YieldTest, PauseFromTheHookEntersThePausedLoop) {
     EndlessLoop();
     ScriptedHost host;
     host.machine = &machine;
-    machine.SetDebugHost(&host);
+    machine.SetHost(&host);
     host.commands = {[](TdiVirtualMachine& m) { m.Halt(); }};
     machine.SetYieldHook({&Hook, this}, 100, std::chrono::milliseconds(0));
     onYield = [&](TdiVirtualMachine& m) { m.SetPaused(true); };
