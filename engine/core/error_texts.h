@@ -38,6 +38,8 @@
     X(StackOverflow, "Stack overflow")\
     X(StackUnderflow, "Stack underflow")\
     X(UnknownOperationCode, "Unknown operation code")\
+    X(DebugScriptNotCompiled, "Debugger script not compiled")\
+    X(NotRunningForDebug, "Script is not running for debug")\
     /* (end of compiled code and virtual machine) */                                       \
     /* --- instruction set --- */                                                              \
     X(InvalidClassReference, "Invalid class reference '%s'")\

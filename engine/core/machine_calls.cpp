@@ -156,7 +156,9 @@ void TdiVirtualMachine::_WithObject(TSimplifiedCode* code) {
 }
 
 void TdiVirtualMachine::_BreakPoint(TSimplifiedCode* code) {
-    if (code->vProc.code) code->vProc(*this);
+    // A watch passing a breakpoint neither stops nor counts there; the instruction's own
+    // operation runs from the saved copy all the same.
+    if (code->vProc.code && FQuietRuns == 0) code->vProc(*this);
 }
 
 void TdiVirtualMachine::_Abort(TSimplifiedCode*) {

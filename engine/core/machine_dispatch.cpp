@@ -521,6 +521,14 @@ void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedC
     FNextInstruction = code;
 }
 
+void TdiVirtualMachine::RunDebugCode(TSimplifiedCode* first) {
+    TSimplifiedCode* code = first;
+    while (code) {
+        FCurrentInstruction = code;
+        code = Step(code, code->Next);
+    }
+}
+
 void TdiVirtualMachine::ExecuteNextInstruction() {
     TSimplifiedCode* code = FNextInstruction;
     FCurrentInstruction = code;

@@ -160,6 +160,8 @@ public:
         FScripterInstances = scripterInstances;
         FUnitInstances = unitInstances;
     }
+    TdiObjects* ScripterInstances() const { return FScripterInstances; }
+    TdiObjects* UnitInstances() const { return FUnitInstances; }
     // The object of a host call's fixed default instance: `index` >= 0 names item `index` of the
     // scripter's instances, <= -2 item -index - 2 of the unit's; nil otherwise.
     virtual rt::Object* DefaultInstanceObject(std::int32_t index) const;

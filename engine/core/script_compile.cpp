@@ -133,6 +133,15 @@ TdiVariableInfo* TdiScript::DeclareVariable(const UString& name, std::int32_t ar
                                             TdiArgumentModifier modifier, bool isGlobal,
                                             std::int32_t sourcePos) {
     if (sourcePos == -1) sourcePos = ParserPosition();
+    if (isGlobal && FIsDebugScript && FDebugScriptMainRoutine) {
+        // A debug unit runs on the stack of the unit it copies, whose globals end where that
+        // unit's frames begin: a global it added would overwrite a slot of a running routine.
+        // Its own declarations live in its main routine instead, above the paused frame.
+        if (FDebugScriptMainRoutine->VariableByName(name)) {
+            CompileError(Formatted(error_text::RedeclarationOfIdentifier, name), sourcePos);
+        }
+        return FDebugScriptMainRoutine->DeclareVariable(name, sourcePos, argIndex, modifier);
+    }
     if (isGlobal) {
         if (FScriptInfo->Globals().FindByName(name)) {
             CompileError(Formatted(error_text::RedeclarationOfGlobal, name), ParserPosition());

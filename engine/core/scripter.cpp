@@ -9,6 +9,7 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/virtual_machine.h"
+#include "engine/core/watches.h"
 #include "platform/number_text.h"
 #include "platform/rt/builder.h"
 
@@ -88,8 +89,9 @@ void TdiCustomScripter::Init() {
     FHostBinding = std::make_unique<TdiHostBinding>(*FClasses);
     FCurrentScript = FScripts->Add();
     FDefaultInstances = std::make_unique<TdiObjects>(FClasses.get());
-    // FIXME: the event broker (with event support on, replace modes) and the watches are
-    // created here once they exist.
+    // FIXME: the event broker (with event support on, replace modes) is created here once it
+    // exists.
+    FWatches = std::make_unique<TdiRarorezoWatches>(*this);
     DefineBuiltInClasses();
     FInternalObject = std::make_unique<TdiInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get());
@@ -109,6 +111,8 @@ TdiCustomScripter::~TdiCustomScripter() {
     // The units (and their machines) go first, while the registry and default instances they
     // refer to still exist.
     FCurrentScript = nullptr;
+    // Watches free their debug units, which live among the units.
+    FWatches.reset();
     FScripts.reset();
     FPCode.clear();
     FHostBinding.reset();

@@ -29,6 +29,7 @@ namespace dral {
 
 class TdiCustomScripter;
 class TdiScriptBreakPoints;
+class TdiRarorezoWatches;
 
 // The object behind the internal instance; its registry class holds the scripter-wide members.
 class TdiInternalObject : public rt::Object {
@@ -220,6 +221,9 @@ public:
     void DebugRunToLine(std::int32_t line);
     bool DebugToggleBreakPoint(TSimplifiedCode* instruction);
     TSimplifiedCode* DebugToggleBreakLine(std::int32_t line);
+    // Runs the text in the current machine's paused frame; False when the unit has no machine.
+    bool InProcessExecute(const UString& stub);
+    TdiRarorezoWatches& Watches() const { return *FWatches; }
     // Fires OnRunningChanged when Running differs from what was last reported.
     void CheckRunningChanged(TdiVirtualMachine& machine);
 
@@ -299,6 +303,7 @@ private:
     // back what their runs made.
     std::unique_ptr<TdiHostBinding> FHostBinding;
     std::unique_ptr<TdiScripts> FScripts;
+    std::unique_ptr<TdiRarorezoWatches> FWatches;
     TdiScript* FCurrentScript = nullptr;
     TdiObject* FInternalInstance = nullptr;
     TScriptClass FScriptClass = nullptr;

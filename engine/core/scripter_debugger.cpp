@@ -1,9 +1,17 @@
-// The scripter's debugger commands: each checks that the current unit has a machine and gives
-// the command to it.
+// The scripter's debugger commands (each checks that the current unit has a machine and gives
+// the command to it) and text run in the current machine's paused frame.
 #include "engine/core/scripter.h"
 #include "engine/core/virtual_machine.h"
+#include "engine/core/watches.h"
 
 namespace dral {
+
+bool TdiCustomScripter::InProcessExecute(const UString& stub) {
+    TdiVirtualMachine* machine = CheckScript().VirtualMachine();
+    if (!machine) return false;
+    machine->InProcessExecute(stub);
+    return true;
+}
 
 void TdiCustomScripter::SetRunning(bool value) { CheckMachine().SetRunning(value); }
 

@@ -15,6 +15,7 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/watches.h"
 
 namespace dral {
 
@@ -41,6 +42,7 @@ TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script)
 }
 
 TdiVirtualMachine::~TdiVirtualMachine() {
+    FDebugWatches.reset();
     if (FHost) FHost->MachineCleared(*this);
     FBreakPoints.reset();
     if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
@@ -97,6 +99,7 @@ void TdiVirtualMachine::SetAutoPause(bool value, std::int32_t currentLine,
 }
 
 void TdiVirtualMachine::Attend() {
+    if (FQuietRuns > 0) return;
     if (FAutoPause) {
         std::int32_t line = FNextInstruction
                                 ? static_cast<std::int32_t>(
@@ -176,7 +179,11 @@ TSimplifiedCode* TdiVirtualMachine::EntryPoint(const UString& name) {
     return entry;
 }
 
-void TdiVirtualMachine::RuntimeError(const UString& message) { FScript.RuntimeError(message); }
+void TdiVirtualMachine::RuntimeError(const UString& message) {
+    // A watch's errors reach only the watch.
+    if (FQuietRuns > 0) throw EdiRuntimeError(message);
+    FScript.RuntimeError(message);
+}
 
 void TdiVirtualMachine::ClearLastException() {
     FLastExceptionMessage = UString();
@@ -207,7 +214,7 @@ UString TdiVirtualMachine::GetStackContentAsString() const {
 }
 
 bool TdiVirtualMachine::HandleScriptRunException(const Exception& e) {
-    if (FInTryExcept > 0) return false;
+    if (FInTryExcept > 0 || FQuietRuns > 0) return false;
     RecordException(e);
     if (dynamic_cast<const EdiRarorezoRuntime*>(&e) || dynamic_cast<const EAbort*>(&e)) return false;
     UString text;

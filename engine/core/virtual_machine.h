@@ -24,6 +24,10 @@ namespace dral {
 class TdiClass;
 class IAutomationDispatch;
 class TdiScriptBreakPoints;
+class TdiScript;
+class TdiRarorezoWatch;
+class TdiDebugWatch;
+class TdiDebugWatches;
 namespace rt {
 class ClassType;
 }
@@ -141,6 +145,20 @@ public:
     // halt from there) during a long run. A null hook switches it off.
     void SetYieldHook(TMachineProc hook, std::int32_t everyInstructions = 10000,
                       std::chrono::milliseconds minInterval = std::chrono::milliseconds(50));
+
+    // --- scripts run in the paused frame (machine_debug_scripts.cpp) ---
+    // Compiles the debug unit as a copy of the routine running now: it sees that routine's
+    // arguments and locals, its evaluation values as "#stack1".. (bottom first), the unit's
+    // globals and routines. The silent abort when no routine runs.
+    void CompileDebugScript(TdiScript& unit);
+    // Runs the compiled debug unit in the current frame and, for a watch, stores the value of
+    // its watch variable. The machine's state (position, frame, paused flag, the pending result
+    // of a host call) is the same afterwards, also when an error escapes. While a watch runs,
+    // routines it calls neither pause nor raise the error events.
+    void ExecuteDebugScript(TdiScript& unit, TdiRarorezoWatch* watch, TdiDebugWatch* debugWatch);
+    // Compiles and runs `text` in the current frame through a debug unit made for it.
+    void InProcessExecute(const UString& text);
+    TdiDebugWatches& DebugWatches();
 
     // --- host-callback accessors ---
     std::int32_t InputArgCount() const;
@@ -299,12 +317,18 @@ private:
     void AttendYield();
 
     std::unique_ptr<TdiScriptBreakPoints> FBreakPoints;
+    std::unique_ptr<TdiDebugWatches> FDebugWatches;
+    // Non-zero while a watch's unit runs: no pauses, hooks or breakpoint procedures, and errors
+    // leave unconverted, without the error events.
+    std::int32_t FQuietRuns = 0;
     TMachineProc FYieldHook;
     std::int32_t FYieldEvery = 0;
     std::int32_t FYieldCountdown = 0;
     std::chrono::steady_clock::duration FYieldInterval{};
     std::chrono::steady_clock::time_point FLastYield{};
 
+    // Runs a debug unit's code from `first` until its inRet: plain steps, no per-step work.
+    void RunDebugCode(TSimplifiedCode* first);
     // Runs the next instruction once (stepping commands given from the paused loop).
     void ExecuteNextInstruction();
     // A top-level run ended: armed steps and one-shot breakpoints do not outlive it.

@@ -56,10 +56,11 @@ TSimplifiedCode& At(TSimplifiedCode& code, std::int32_t line) {
 
 class DebuggerTest : public ::testing::Test {
 protected:
+    // The host outlives the machine, which tells it when it goes.
+    ScriptedHost host;
     ScriptCode code;
     CodeAssembler a{code};
     TdiVirtualMachine machine{code};
-    ScriptedHost host;
 
     void SetUp() override {
         Build();
@@ -395,6 +396,7 @@ TEST_F(YieldTest, PauseFromTheHookEntersThePausedLoop) {
     machine.Execute();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(host.pausedAt.size(), 1u);
+    machine.SetHost(nullptr);
 }
 
 TEST_F(YieldTest, HookWaitsForTheMinimumInterval) {

@@ -1,6 +1,7 @@
 // The debugger driven through the scripter on a compiled Pascal unit, with the scripted screen
 // giving the commands from inside the paused loop: breakpoints, stepping by line, run to line,
-// line breakpoints across recompiles and the scripter's debug events.
+// line breakpoints across recompiles, the scripter's debug events, watches and text run in the
+// paused frame.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,11 @@
 
 #include "engine/core/breakpoints.h"
 #include "engine/core/line_breaks.h"
+#include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/value_operations.h"
+#include "engine/core/watches.h"
+#include "engine/core/engine_errors.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/scripter_machine.h"
 #include "platform/utf.h"
@@ -52,6 +57,19 @@ protected:
     }
 
     void CountStop(TdiCustomScripter&) { ++breakpointStops; }
+    void CountCompileError(TdiCustomScripter&, UString&, std::int32_t, std::int32_t, bool&) { ++errorEvents; }
+    void CountRuntimeError(TdiCustomScripter&, UString&, std::int32_t, std::int32_t, bool&) { ++errorEvents; }
+    std::int32_t errorEvents = 0;
+    void CountErrorEvents() {
+        scripter->OnCompileError = MakeCallback<&ScripterDebuggerTest::CountCompileError>(this);
+        scripter->OnRuntimeError = MakeCallback<&ScripterDebuggerTest::CountRuntimeError>(this);
+    }
+    TdiRarorezoWatch* Watch(std::string_view expression) {
+        TdiRarorezoWatch* watch = scripter->Watches().Add();
+        watch->SetExpression(UString::FromUtf8(expression));
+        return watch;
+    }
+    TdiVirtualMachine& Machine() const { return *unit->VirtualMachine(); }
     void CountSingle(TdiCustomScripter&) { ++singleHooks; }
 
     void Load(const char* text) {
@@ -183,6 +201,187 @@ TEST_F(ScripterDebuggerTest, HaltWhilePausedEndsTheRunQuietly) {
     scripter->DebugToggleBreakLine(9);
     Run();
     EXPECT_EQ(G(), 115);
+}
+
+// --- watches ---
+
+TEST_F(ScripterDebuggerTest, WatchesSeeArgumentsLocalsAndGlobalsAndLeaveThePauseAsItWas) {
+    scripter->DebugToggleBreakLine(5);
+    TdiRarorezoWatch* argument = Watch("a");
+    TdiRarorezoWatch* local = Watch("x");
+    TdiRarorezoWatch* global = Watch("g");
+    TdiRarorezoWatch* sum = Watch("a + x * 10 + g");
+    Then([&] {
+        const std::int32_t line = scripter->DebugExecutionLine();
+        TSimplifiedCode* next = Machine().NextInstruction();
+        const std::int32_t top = Machine().StackTop();
+        const std::int32_t level = Machine().DebugStackLevel();
+        scripter->Watches().EvaluateAll();
+        EXPECT_EQ(scripter->DebugExecutionLine(), line);
+        EXPECT_EQ(Machine().NextInstruction(), next);
+        EXPECT_EQ(Machine().StackTop(), top);
+        EXPECT_EQ(Machine().DebugStackLevel(), level);
+        EXPECT_TRUE(scripter->Paused());
+        scripter->SetPaused(false);
+    });
+    Run();
+    for (TdiRarorezoWatch* watch : {argument, local, global, sum}) {
+        EXPECT_EQ(watch->WatchStatus(), wsEvaluated) << watch->Expression().ToUtf8();
+    }
+    EXPECT_EQ(VarToInt64(argument->LastResult()), 5);
+    EXPECT_EQ(VarToInt64(local->LastResult()), 10);
+    EXPECT_EQ(VarToInt64(global->LastResult()), 15);
+    EXPECT_EQ(VarToInt64(sum->LastResult()), 120);
+    EXPECT_EQ(G(), 115);
+}
+
+TEST_F(ScripterDebuggerTest, WatchStatusesWithoutARunAndOnFaultyExpressions) {
+    CountErrorEvents();
+    TdiRarorezoWatch* idle = Watch("g");
+    idle->Evaluate();
+    EXPECT_EQ(idle->WatchStatus(), wsProcessNotAvailable);
+
+    TdiRarorezoWatch* undeclared = Watch("nothing + 1");
+    TdiRarorezoWatch* division = Watch("1 div 0");
+    TdiRarorezoWatch* disabled = Watch("g");
+    disabled->SetEnabled(false);
+    scripter->DebugToggleBreakLine(9);
+    Then([this] {
+        scripter->Watches().EvaluateAll();
+        scripter->SetPaused(false);
+    });
+    Run();
+    EXPECT_EQ(undeclared->WatchStatus(), wsCompileError);
+    EXPECT_TRUE(undeclared->LastResult().IsNull());
+    EXPECT_EQ(division->WatchStatus(), wsRuntimeError);
+    EXPECT_EQ(disabled->WatchStatus(), wsNotEvaluated);
+    EXPECT_TRUE(disabled->LastResult().IsNull());
+    EXPECT_EQ(idle->WatchStatus(), wsEvaluated);
+    EXPECT_EQ(errorEvents, 0);
+    EXPECT_EQ(G(), 115);
+}
+
+// A watch calling a routine runs it whole: a breakpoint inside neither stops nor counts, an
+// armed step waits for the script, and the routine's errors reach only the watch.
+TEST_F(ScripterDebuggerTest, WatchCallingARoutineDoesNotPauseOrReportErrors) {
+    Load("var g;\n"
+         "function Twice(n);\n"
+         "begin Result := n * 2;\n"
+         "end;\n"
+         "function Fail(n);\n"
+         "begin Result := n div 0;\n"
+         "end;\n"
+         "begin g := 0;\n"
+         "  g := Twice(4);\n"
+         "  g := g + 1;\n"
+         "end.\n");
+    CountErrorEvents();
+    scripter->DebugToggleBreakLine(3);
+    scripter->DebugToggleBreakLine(8);
+    TdiRarorezoWatch* twice = Watch("Twice(3)");
+    TdiRarorezoWatch* fail = Watch("Fail(1)");
+    Then([this] { scripter->DebugStepOverLine(); });  // at 8: a step over line 8 is armed
+    Then([this] {
+        // At 9: the watch's call passes the breakpoint on line 3 without stopping.
+        scripter->Watches().EvaluateAll();
+        scripter->DebugToggleBreakLine(3);
+        scripter->DebugStepOverLine();
+    });
+    ThenResume();  // at 10
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{8, 9, 10}));
+    EXPECT_EQ(breakpointStops, 1);
+    EXPECT_EQ(twice->WatchStatus(), wsEvaluated);
+    EXPECT_EQ(VarToInt64(twice->LastResult()), 6);
+    EXPECT_EQ(fail->WatchStatus(), wsRuntimeError);
+    EXPECT_EQ(errorEvents, 0);
+    EXPECT_EQ(G(), 9);
+}
+
+TEST_F(ScripterDebuggerTest, InProcessExecuteAssigningALocalPersists) {
+    scripter->DebugToggleBreakLine(4);
+    Then([this] {
+        EXPECT_TRUE(scripter->InProcessExecute(UString::FromLatin1("begin a := 7; x := 100; end.")));
+        EXPECT_EQ(scripter->DebugExecutionLine(), 4);
+        scripter->SetPaused(false);
+    });
+    Run();
+    EXPECT_EQ(G(), 5 + 14 + 100);
+    EXPECT_EQ(scripter->Scripts().Count(), 1);  // the text's unit is gone
+    try {
+        unit->VirtualMachine()->InProcessExecute(UString::FromLatin1("begin g := 1; end."));
+        ADD_FAILURE() << "no exception";
+    } catch (const EdiInternalError& e) {
+        EXPECT_NE(e.Message().ToUtf8().find("Script is not running for debug"), std::string::npos);
+    }
+}
+
+// A host callback that runs text in the frame (the system library's interpreting routine) has
+// its result waiting in the frame's output slot, right where the text's own variables go; and a
+// variable the text declares must not take the slot of a running frame (declared as a global it
+// landed on the main block's first slot).
+TEST_F(ScripterDebuggerTest, TextRunInTheFrameKeepsOtherSlotsAndThePendingHostResult) {
+    scripter->DebugToggleBreakLine(4);
+    Then([this] {
+        const std::int32_t output = Machine().Frame().OutputBase;
+        Machine().SetStackSlot(output, ScriptValue::Integer(42));
+        std::vector<ScriptValue> before;
+        for (std::int32_t i = 0; i < Machine().StackTop(); ++i) before.push_back(Machine().StackSlot(i));
+        scripter->InProcessExecute(UString::FromLatin1("var t; begin t := 1; x := t; end."));
+        // Only x changed: the text's own variable t took none of the running frames' slots.
+        const std::int32_t xSlot = Machine().Frame().StackBase;
+        ASSERT_EQ(Machine().StackTop(), static_cast<std::int32_t>(before.size()));
+        for (std::int32_t i = 0; i < Machine().StackTop(); ++i) {
+            if (i == xSlot) continue;
+            EXPECT_TRUE(ScriptValueEqual(Machine().StackSlot(i), before[i]) ||
+                        (Machine().StackSlot(i).IsNull() && before[i].IsNull()))
+                << "slot " << i;
+        }
+        EXPECT_EQ(VarToInt64(Machine().StackSlot(xSlot)), 1);
+        EXPECT_EQ(VarToInt64(Machine().StackSlot(output)), 42);
+        scripter->SetPaused(false);
+    });
+    Run();
+    EXPECT_EQ(G(), 115);
+}
+
+TEST_F(ScripterDebuggerTest, MachineWatchesCompileOnceAndReportChanges) {
+    TdiDebugWatch* watch = Machine().DebugWatches().Add();
+    watch->SetExpression(UString::FromLatin1("g"));
+    watch->SetAlwaysCompile(false);
+    watch->CompileAndEvaluate();
+    EXPECT_EQ(watch->WatchStatus(), wsCompileError);
+    watch->Evaluate();
+    EXPECT_EQ(watch->WatchStatus(), wsRuntimeError);
+
+    watch->Reset();
+    scripter->DebugToggleBreakLine(4);
+    scripter->DebugToggleBreakLine(9);
+    std::vector<bool> changed;
+    std::vector<std::int64_t> values;
+    auto look = [&] {
+        watch->FullEvaluate();
+        EXPECT_EQ(watch->WatchStatus(), wsEvaluated);
+        values.push_back(VarToInt64(watch->LastResult()));
+        changed.push_back(watch->ResultChanged());
+    };
+    Then([&] {
+        look();
+        look();  // run again without a compile: same value
+        scripter->SetPaused(false);
+    });
+    Then([&] {
+        look();
+        scripter->SetPaused(false);
+    });
+    Run();
+    EXPECT_EQ(values, (std::vector<std::int64_t>{5, 5, 15}));
+    EXPECT_EQ(changed, (std::vector<bool>{true, false, true}));
+
+    // The kind alone counts as a change.
+    watch->SetLastResult(ScriptValue::Integer(1));
+    watch->SetLastResult(StringToScriptValue(UString::FromLatin1("1")));
+    EXPECT_TRUE(watch->ResultChanged());
 }
 
 }  // namespace
