@@ -134,6 +134,33 @@ TEST_F(ScripterMachineTest, PauseWaitsForInterfaceEventsAndSwapsTheSinkOnce) {
     EXPECT_EQ(static_cast<TScripterMachine*>(machine)->Hooking(), 0);
 }
 
+TEST_F(ScripterMachineTest, NestedPausesShareTheSinkTheOutermostInstalled) {
+    LoadFixture();
+    machine->DebugToggleBreakLine(9);
+    auto* desktop = static_cast<TScripterMachine*>(machine);
+    screen.events.push_back([&] {
+        // Paused at 9: resume (a run started from a pause would stop at its first
+        // instruction), then run P again on the same machine, to a breakpoint inside it.
+        machine->SetPaused(false);
+        machine->DebugToggleBreakLine(3);
+        scripter->ExecuteSubroutine(U("P"), ScriptValue::Integer(1));
+        EXPECT_EQ(screen.sinkSwaps, 1);
+        EXPECT_TRUE(screen.sink);
+    });
+    screen.events.push_back([&] {
+        EXPECT_EQ(machine->DebugExecutionLine(), 3);
+        EXPECT_EQ(desktop->Hooking(), 2);
+        EXPECT_EQ(screen.sinkSwaps, 1);
+        machine->SetPaused(false);
+    });
+    scripter->ExecuteSubroutine(UString());
+    EXPECT_EQ(G(), 112);
+    EXPECT_EQ(screen.handledEvents, 2);
+    EXPECT_EQ(screen.sinkSwaps, 2);
+    EXPECT_FALSE(screen.sink);
+    EXPECT_EQ(desktop->Hooking(), 0);
+}
+
 TEST_F(ScripterMachineTest, HaltWhilePausedEndsTheRunWithoutAnException) {
     LoadFixture();
     machine->DebugToggleBreakLine(4);
