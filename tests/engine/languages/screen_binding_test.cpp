@@ -188,6 +188,55 @@ TEST_F(ScripterMachineTest, HandlerExceptionDuringPauseBecomesARuntimeErrorAtThe
     EXPECT_FALSE(screen.sink);
 }
 
+// Lines 4 and 5 are the protected part of a try statement whose except part sets 10.
+constexpr const char* kTryFixture =
+    "var g;\n"
+    "begin g := 0;\n"
+    "  try\n"
+    "    g := 1;\n"
+    "    g := 2;\n"
+    "  except\n"
+    "    g := 10;\n"
+    "  end;\n"
+    "  g := g + 100;\n"
+    "end.\n";
+
+TEST_F(ScripterMachineTest, HandlerExceptionDuringPauseIsCaughtByTheScriptsTryBlock) {
+    TStringList lines;
+    lines.SetText(Utf8ToUtf16(kTryFixture));
+    unit->SetSourceCode(lines);
+    scripter->Compile();
+    machine->DebugToggleBreakLine(5);
+    screen.events.push_back([] { throw EConvertError(std::string_view("bad input in a dialog")); });
+    // The machine stays paused: the next stop is the first line of the except part.
+    screen.events.push_back([&] {
+        EXPECT_EQ(machine->DebugExecutionLine(), 7);
+        machine->SetPaused(false);
+    });
+    EXPECT_NO_THROW(scripter->ExecuteSubroutine(UString()));
+    EXPECT_EQ(G(), 110);
+    EXPECT_FALSE(screen.sink);
+}
+
+// Stepping instruction by instruction off the end of a protected part: the paused loop ends at
+// the block's stop instruction, so the try statement finishes instead of the step running into
+// the except part.
+TEST_F(ScripterMachineTest, PauseEndsAtTheStopInstructionOfTheTryBlock) {
+    TStringList lines;
+    lines.SetText(Utf8ToUtf16(kTryFixture));
+    unit->SetSourceCode(lines);
+    scripter->Compile();
+    machine->DebugToggleBreakLine(5);
+    for (int i = 0; i < 40; ++i) {
+        screen.events.push_back([&] {
+            if (machine->Paused()) machine->DebugTraceInto();
+        });
+    }
+    scripter->ExecuteSubroutine(UString());
+    EXPECT_EQ(G(), 102);
+    EXPECT_FALSE(machine->Running());
+}
+
 TEST_F(ScripterMachineTest, APauseOffTheInterfaceThreadWithoutAHandlerDoesNotWait) {
     LoadFixture();
     screen.mainThread = false;

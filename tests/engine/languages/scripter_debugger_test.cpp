@@ -116,13 +116,13 @@ TEST_F(ScripterDebuggerTest, BreakpointStopsBeforeTheLineAndResumingRunsItOnce) 
 }
 
 TEST_F(ScripterDebuggerTest, EachPassCountsAndFiresTheStopEvent) {
-    Load("var g;\nprocedure P(a);\nbegin g := g + a;\nend;\nbegin g := 0;\n  P(1); P(2); P(3);\nend.\n");
-    scripter->DebugToggleBreakLine(3);
+    Load("var g, i;\nbegin g := 0;\n  for i := 1 to 3 do\n    g := g + i;\nend.\n");
+    scripter->DebugToggleBreakLine(4);
     for (int i = 0; i < 3; ++i) ThenResume();
     Run();
-    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{3, 3, 3}));
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{4, 4, 4}));
     EXPECT_EQ(breakpointStops, 3);
-    EXPECT_EQ(scripter->BreakPoints().BreakPointByLine(3)->PassCount(), 3);
+    EXPECT_EQ(scripter->BreakPoints().BreakPointByLine(4)->PassCount(), 3);
     EXPECT_EQ(G(), 6);
 }
 
