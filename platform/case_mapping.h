@@ -17,6 +17,14 @@ std::u16string AnsiLowerCase(std::u16string_view utf16);
 // folding would change its length stays as it is).
 std::u16string FoldCaseKeepingLength(std::u16string_view utf16);
 
+// Upper-casing with the rules of the user's locale.
+std::u16string AnsiUpperCase(std::u16string_view utf16);
+
+// Locale-aware ordering (the locale's collation): negative, zero or positive. The Text form
+// ignores case (and only case) differences.
+int AnsiCompareStr(std::u16string_view a, std::u16string_view b);
+int AnsiCompareText(std::u16string_view a, std::u16string_view b);
+
 // True when both texts are equal after AnsiLowerCase.
 bool AnsiSameText(std::string_view a, std::string_view b);
 

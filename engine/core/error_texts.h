@@ -142,6 +142,11 @@
     X(OutOfMemory, "Out of memory")                                                            \
     X(FormatExpectsVector, "Format function expects second argument as a variant vector")     \
     X(IllegalFormatArgument, "Illegal argument to Format function")                            \
+    X(InvalidArrayDimension, "Invalid array dimension")                                        \
+    X(InvalidClassString, "Invalid class string")                                              \
+    X(OperationUnavailable, "Operation unavailable")                                           \
+    X(CannotCreateClass, "Class '%s' cannot be created by a script")                           \
+    X(InvalidObjectHandle, "Invalid object handle")                                            \
     /* (end of library routines) */                                                        \
     /* --- scripter --- */                                                                     \
     X(DefaultScriptNotAvailable, "Default script is not available")                            \

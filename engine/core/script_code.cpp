@@ -67,7 +67,40 @@ void InstructionArena::Reset() {
 
 ScriptCode::ScriptCode() = default;
 
-ScriptCode::~ScriptCode() { ClearStacks(); }
+ScriptCode::~ScriptCode() {
+    FreeOwnedObjects();
+    ClearStacks();
+}
+
+// --- objects the unit owns ---
+
+rt::Object* ScriptCode::AdoptObject(std::unique_ptr<rt::Object> object) {
+    rt::Object* adopted = object.get();
+    if (adopted) FOwnedObjects.emplace(adopted->handle(), std::move(object));
+    return adopted;
+}
+
+bool ScriptCode::OwnsObject(const rt::Object* object) const {
+    return object && FOwnedObjects.count(object->handle()) != 0;
+}
+
+std::unique_ptr<rt::Object> ScriptCode::ReleaseObject(const rt::Object* object) {
+    if (!object) return nullptr;
+    auto found = FOwnedObjects.find(object->handle());
+    if (found == FOwnedObjects.end()) return nullptr;
+    std::unique_ptr<rt::Object> owned = std::move(found->second);
+    FOwnedObjects.erase(found);
+    return owned;
+}
+
+void ScriptCode::FreeOwnedObjects() {
+    // One at a time and out of the table first: a destructor may free further objects.
+    while (!FOwnedObjects.empty()) {
+        auto first = FOwnedObjects.begin();
+        std::unique_ptr<rt::Object> owned = std::move(first->second);
+        FOwnedObjects.erase(first);
+    }
+}
 
 TSimplifiedCode* ScriptCode::AppendInstruction(TInstruction op) {
     TSimplifiedCode* code = FArena.Allocate();

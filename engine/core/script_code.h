@@ -13,6 +13,7 @@
 
 #include "engine/core/simplified_code.h"
 #include "engine/core/value.h"
+#include "platform/rt/object.h"
 #include "platform/ustring.h"
 
 namespace dral {
@@ -173,6 +174,15 @@ public:
     TdiMethod* _FindMethod(TdiClass* owner, std::int32_t index, const UString& name);
     TdiProperty* _FindProperty(TdiClass* owner, std::int32_t index, const UString& name);
 
+    // --- objects the unit's scripts made (text files, created instances) ---
+    // The unit owns them until a script frees one or the unit is cleared or destroyed.
+    rt::Object* AdoptObject(std::unique_ptr<rt::Object> object);
+    bool OwnsObject(const rt::Object* object) const;
+    // Takes an owned object back from the unit (the caller then frees it); nil for any other.
+    std::unique_ptr<rt::Object> ReleaseObject(const rt::Object* object);
+    void FreeOwnedObjects();
+    std::size_t OwnedObjectCount() const { return FOwnedObjects.size(); }
+
     // --- hooks the script unit overrides ---
     // Compiles the unit's source; hand-built code is complete, so the default only marks it.
     virtual void Compile() { FCompiled = true; }
@@ -215,6 +225,8 @@ private:
     TdiClasses* FClasses = nullptr;
     TdiObjects* FScripterInstances = nullptr;
     TdiObjects* FUnitInstances = nullptr;
+
+    std::unordered_map<std::uint64_t, std::unique_ptr<rt::Object>> FOwnedObjects;
 
     TStackElement& TopOrError(TStackType st);
 

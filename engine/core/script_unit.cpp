@@ -180,6 +180,7 @@ void TdiScript::Clear() {
         SetVirtualMachine(first);
         first->Clear();
     }
+    FreeOwnedObjects();
     ClearLabelSpecs();
     ClearStacks();
     DisposeCode();

@@ -1,0 +1,66 @@
+// `TObject.Create` and `TObject.Free` as the system library defines them for every registered
+// class: Create builds the class through its registered factory and hands the object to the
+// running unit; Free frees only objects that scripts made.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/object_handles.h"
+#include "engine/core/script_unit.h"
+#include "engine/core/scripter.h"
+#include "engine/core/value_construction.h"
+#include "engine/core/virtual_machine.h"
+#include "engine/libraries/system_procs.h"
+#include "engine/libraries/text_file_class.h"
+#include "platform/rt/structured_type.h"
+
+namespace dral::system_library {
+
+namespace {
+
+// Takes a script-made object away from the unit that owns it: the running unit first, then the
+// scripter's other units (an object may travel between units through the host).
+std::unique_ptr<rt::Object> TakeScriptObject(TdiVirtualMachine& m, rt::Object* object) {
+    if (std::unique_ptr<rt::Object> owned = m.Script().ReleaseObject(object)) return owned;
+    if (auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Host())) {
+        TdiScripts& units = scripter->Scripts();
+        for (std::int32_t i = 0; i < units.Count(); ++i)
+            if (std::unique_ptr<rt::Object> owned = units.GetItem(i)->ReleaseObject(object)) return owned;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TObjectCreateProc(TdiVirtualMachine& m) {
+    TdiClass* cls = m.CurrentClass();
+    const rt::ClassType* type = cls ? cls->ClassRef() : nullptr;
+    // Only a class with a registered factory is built: anything else would skip the class's
+    // own construction.
+    if (!type || !type->canCreate()) {
+        const std::string name = cls ? cls->Name() : std::string("TObject");
+        RaiseRuntimeError(FillPlaceholders(error_text::CannotCreateClass, {name}));
+    }
+    rt::Object* object = m.Script().AdoptObject(type->create());
+    m.ReturnOutputArg(ObjectToVar(object));
+}
+
+void TObjectFreeProc(TdiVirtualMachine& m) {
+    auto* object = static_cast<rt::Object*>(m.CurrentObject());
+    if (!object) {
+        // Nil frees nothing; a handle that names no live object any more is a fault.
+        const ScriptValue raw = DerefValue(m.CurrentOleObject());
+        if (raw.Kind() == varInt64 && raw.Int64Payload() != 0)
+            RaiseRuntimeError(std::string_view(error_text::InvalidObjectHandle));
+        return;
+    }
+    std::unique_ptr<rt::Object> owned = TakeScriptObject(m, object);
+    if (!owned) RaiseRuntimeError(FillPlaceholders(error_text::CannotFreeHostObject, {object->rtClass().name()}));
+    // A file is closed with its error reported; the object goes either way.
+    if (auto* file = dynamic_cast<TFileClass*>(owned.get())) file->CloseIfOpen();
+}
+
+}  // namespace dral::system_library
