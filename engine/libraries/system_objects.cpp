@@ -8,6 +8,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/host_binding.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/script_unit.h"
 #include "engine/core/scripter.h"
@@ -58,7 +59,12 @@ void TObjectFreeProc(TdiVirtualMachine& m) {
         return;
     }
     std::unique_ptr<rt::Object> owned = TakeScriptObject(m, object);
-    if (!owned) RaiseRuntimeError(FillPlaceholders(error_text::CannotFreeHostObject, {object->rtClass().name()}));
+    if (!owned) {
+        // Objects scripts made through a host class's constructor belong to the host binding.
+        auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Host());
+        if (scripter && scripter->HostBinding().FreeScriptObject(object)) return;
+        RaiseRuntimeError(FillPlaceholders(error_text::CannotFreeHostObject, {object->rtClass().name()}));
+    }
     // A file is closed with its error reported; the object goes either way.
     if (auto* file = dynamic_cast<TFileClass*>(owned.get())) file->CloseIfOpen();
 }
