@@ -26,6 +26,12 @@ void TdiObjects::Clear() {
     index_.Clear();
 }
 
+void TdiObjects::Delete(int i) {
+    if (i < 0 || i >= Count()) return;
+    items_.erase(items_.begin() + i);
+    index_.Rebuild(items_, [](const TdiObject& o) -> const std::string& { return o.Name(); });
+}
+
 TdiObject* TdiObjects::Add(rt::Object* AInstance, std::string AName, std::string AClassName) {
     if (!AInstance) DefinitionError(std::string_view(error_text::InvalidDefaultInstance));
     TdiRegistryHost* host = FClasses ? FClasses->Host() : nullptr;

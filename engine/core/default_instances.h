@@ -48,6 +48,8 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TdiObject* GetItem(int i) const { return i >= 0 && i < Count() ? items_[static_cast<std::size_t>(i)].get() : nullptr; }
     void Clear();
+    // Frees the entry (later entries move down one index); nothing for an index out of range.
+    void Delete(int i);
 
     // The entry of that name when one exists (first registration wins), else a new one.
     TdiObject* Add(rt::Object* AInstance, std::string AName = {}, std::string AClassName = {});

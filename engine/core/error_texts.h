@@ -154,6 +154,10 @@
     X(UseSetProcInstead, "Use SetProc instead")                                                \
     X(PCodeTruncated, "Stream read error")                                                     \
     /* (end of scripter) */                                                                \
+    /* --- host registration and libraries --- */                                             \
+    X(LibraryNotFound, "Library '%s' not found")                                               \
+    X(CircularUnitReference, "Circular reference for unit %s.")                                \
+    /* (end of host registration and libraries) */                                         \
     /* --- host binding --- */                                                                \
     X(IndexedPropertyAccessorMissing, "Could not find getter or setter for indexed property.") \
     X(RecordMethodWithoutTypeInfo, "Cannot execute record method. No type info available.") \

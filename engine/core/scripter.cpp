@@ -44,6 +44,7 @@ TdiClass* UndefinedClass() {
 void StartEngineCore() {
     static const bool started = [] {
         rt::ClassBuilder<TdiInternalObject>("TdiInternalObject", "diScripter");
+        TdiRarorezoLibrary::DefineRtClass();
         UndefinedClass();
         return true;
     }();
@@ -96,8 +97,7 @@ void TdiCustomScripter::Init() {
     FInternalObject = std::make_unique<TdiInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get());
     FHostBinding->SetEnumerationTarget(InternalClass());
-    // FIXME: one instance of every library registered for automatic loading is created here
-    // once libraries exist.
+    CreateLibraries();
     AddConstant("True", ScriptValue::Boolean(true));
     AddConstant("False", ScriptValue::Boolean(false));
 }
@@ -114,8 +114,10 @@ TdiCustomScripter::~TdiCustomScripter() {
     // Watches free their debug units, which live among the units.
     FWatches.reset();
     FScripts.reset();
+    FLoadedScripts.clear();
     FPCode.clear();
     FHostBinding.reset();
+    FreeLibInstances();
     FInternalInstance = nullptr;
     FInternalObject.reset();
     FDefaultInstances.reset();

@@ -20,6 +20,7 @@
 #include "engine/core/script_host.h"
 #include "engine/core/script_unit.h"
 #include "engine/core/scripter_globals.h"
+#include "engine/core/scripter_library.h"
 #include "engine/core/value.h"
 #include "platform/callback.h"
 #include "platform/rt/object.h"
@@ -55,6 +56,10 @@ using TScripterNotifyEvent = TCallback<void(TdiCustomScripter& sender)>;
 // Sender: the machine whose change altered the scripter's running state.
 using TMachineNotifyEvent = TCallback<void(TdiVirtualMachine& sender)>;
 using TUnknownElementEvent = TCallback<void(TdiCustomScripter& sender, TElementContext& context)>;
+// Asked for a uses-clause name nothing else resolved; the handler may supply a library (one it
+// added to the scripter) and set handled.
+using TLoadLibraryEvent = TCallback<void(TdiCustomScripter& sender, const UString& libraryName, bool isDefault,
+                                         TdiRarorezoLibrary*& library, bool& handled)>;
 
 class TdiCustomScripter : public TdiScriptHost, public TdiRegistryHost, public TdiMachineHost {
 public:
@@ -106,12 +111,70 @@ public:
     TScriptClass ScriptClass() const { return FScriptClass; }
     void SetScriptClass(TScriptClass value);
 
-    // --- registration on the internal class ---
+    // --- registration (scripter_registration.cpp) ---
+    // A host class with its ancestors and published properties, under `className` or, when
+    // that is empty, its own name.
+    TdiClass* DefineClass(const rt::ClassType* hostClass, const std::string& className = {});
+    TdiClass* AddHostClass(const rt::ClassType* hostClass) { return DefineClass(hostClass); }
+    TdiClass* ClassByName(std::string_view name) const;
+    // The class carrying the system library's routines; nil when that library was never made.
+    TdiClass* SystemLibrary() const { return ClassByName("TdiSystemLibrary"); }
+    // Adds a default instance: its members become callable without qualification.
+    TdiClass* UsesObject(rt::Object* object, const std::string& name = {}, const std::string& className = {});
+    // These forward to the internal class, so what they register is global to all scripts.
+    void AddObject(const std::string& name, rt::Object* object);
     void AddConstant(const std::string& name, const ScriptValue& value);
+    void AddEnumeration(const rt::Type* typeInfo);
+    template <class V>
+    void AddVariable(const std::string& name, V& variable) {
+        InternalClass()->AddVariable(name, variable);
+    }
+    TdiProperty* DefineProp(const std::string& name, TdiTypeKind dataType, TMachineProc getter,
+                            TMachineProc setter, const rt::ClassType* propertyClass = nullptr,
+                            bool isClassProp = false, int indexCount = 0);
+    void RemoveProperty(std::string_view name);
+    bool PropertyExists(std::string_view name) const;
     TdiMethod* DefineMethod(const std::string& name, int argCount, TdiTypeKind resultDataType,
                             const rt::ClassType* resultClass, TMachineProc proc,
                             bool isClassMethod = false, int defArgCount = 0,
                             std::string_view parameterHints = {});
+
+    // --- libraries (scripter_libraries.cpp) ---
+    // One instance of every registered library class that is not loaded explicitly.
+    void CreateLibraries();
+    // This scripter's instance of exactly that class (descendants do not count), else nil.
+    TdiRarorezoLibrary* FindLibraryByClass(TdiLibraryClass libraryClass) const;
+    // The existing instance of the class, else a new one added under its library name.
+    TdiRarorezoLibrary* AddLibrary(TdiLibraryClass libraryClass, bool isDefault);
+    // Appends the library (the scripter frees it), optionally defines the internal routine
+    // `name` returning it, runs its Init with `name` as the library under registration, and
+    // with `isDefault` makes it a default instance named `libName` (its library name if empty).
+    TdiRarorezoLibrary* AddLibraryInstance(std::unique_ptr<TdiRarorezoLibrary> library, const std::string& name,
+                                           bool isDefault, bool addMethod, const std::string& libName);
+    // Finalizes the library and takes it out of this scripter with its routine and default
+    // instance; the caller gets it back.
+    std::unique_ptr<TdiRarorezoLibrary> RemoveLibraryInstance(TdiRarorezoLibrary* library, const std::string& name);
+    int LibInstanceCount() const { return static_cast<int>(FLibInstances.size()); }
+    TdiRarorezoLibrary* LibInstance(int i) const {
+        return i >= 0 && i < LibInstanceCount() ? FLibInstances[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    // Resolves a uses-clause name: registered libraries, this scripter's units, script files
+    // along the search path, then OnLoadLibrary. Unresolved and not silent: the internal error
+    // "Library '<name>' not found".
+    TdiRarorezoLibrary* LoadLibrary(const UString& libraryName, bool isDefault, bool silent);
+    void LoadLibrary2(const UString& libraryName, bool isDefault) { LoadLibrary(libraryName, isDefault, false); }
+    // Units LoadLibrary made from script files.
+    const std::vector<TdiScript*>& LoadedScripts() const { return FLoadedScripts; }
+
+    // --- files along the search path (scripter_search_path.cpp) ---
+    // The full path of dir + file or, failing that, dir + alternative for the first directory of
+    // the search path that has one; empty when none has.
+    UString FindFileInSearchPath(const UString& fileName, const UString& alternativeFileName) const;
+    // A compiled file before a source file within one directory.
+    UString FindScriptFile(const UString& fileName) const;
+    UString FindFormFile(const UString& fileName) const;
+
+    TLoadLibraryEvent OnLoadLibrary;
     // Always refused: routines are registered with SetProc.
     [[noreturn]] void AddFunction(const std::string& name, const void* address);
 
@@ -267,6 +330,7 @@ public:
     void DoUnknownElement(TElementContext& context) override;
     std::string LibraryUnderRegistration() const override { return FLibraryNameUnderRegistration; }
     bool HasDefaultInstanceOfClass(const TdiClass& entry) const override;
+    std::string LibraryNameOf(const rt::Object& object) const override;
     TdiClass* UndefinedClass() override;
     void BeforeExecute(TdiVirtualMachine& machine, const UString& label) override;
     ScriptCode* EnterRun(TdiVirtualMachine& machine) override;
@@ -293,6 +357,8 @@ private:
     // The machine of the unit whose handle is given; nil when no unit has it.
     TdiVirtualMachine* MachineOfHandle(std::int64_t handle) const;
     void DefineBuiltInClasses();
+    // Frees the library instances from the last to the first without finalizing them.
+    void FreeLibInstances();
 
     // Declaration order is destruction order in reverse: the units go before the registry
     // and default instances they refer to.
@@ -302,8 +368,11 @@ private:
     // After the registry, whose members it serves, and before the units, whose machines hand
     // back what their runs made.
     std::unique_ptr<TdiHostBinding> FHostBinding;
+    // Freed after the units and before the registry, newest first (FreeLibInstances).
+    std::vector<std::unique_ptr<TdiRarorezoLibrary>> FLibInstances;
     std::unique_ptr<TdiScripts> FScripts;
     std::unique_ptr<TdiRarorezoWatches> FWatches;
+    std::vector<TdiScript*> FLoadedScripts;
     TdiScript* FCurrentScript = nullptr;
     TdiObject* FInternalInstance = nullptr;
     TScriptClass FScriptClass = nullptr;

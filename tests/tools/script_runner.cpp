@@ -12,6 +12,7 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
+#include "engine/libraries/library_startup.h"
 #include "platform/utf.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     buffer << in.rdbuf();
 
     try {
+        StartEngineLibraries();
         auto scripter = TdiRarorezo::Create();
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
         TStringList lines;

@@ -1,0 +1,22 @@
+// Registration of the Math library: its own script-visible class and the members on it.
+#include "engine/libraries/math_library.h"
+
+#include "engine/core/scripter.h"
+
+namespace dral {
+
+void TdiMathLibrary::DefineRtClass() {
+    static const bool defined = [] {
+        TdiRarorezoLibrary::DefineRtClass();
+        rt::ClassBuilder<TdiMathLibrary, TdiRarorezoLibrary>("TdiMathLibrary", "ap_Math");
+        return true;
+    }();
+    (void)defined;
+}
+
+void TdiMathLibrary::Init() {
+    TdiClass* libraryClass = Scripter().DefineClass(&rtClass());
+    (void)libraryClass;
+}
+
+}  // namespace dral

@@ -1,0 +1,22 @@
+// Registration of the General library: its own script-visible class and the members on it.
+#include "engine/libraries/system_library.h"
+
+#include "engine/core/scripter.h"
+
+namespace dral {
+
+void TdiSystemLibrary::DefineRtClass() {
+    static const bool defined = [] {
+        TdiRarorezoLibrary::DefineRtClass();
+        rt::ClassBuilder<TdiSystemLibrary, TdiRarorezoLibrary>("TdiSystemLibrary", "diSystemLibrary");
+        return true;
+    }();
+    (void)defined;
+}
+
+void TdiSystemLibrary::Init() {
+    TdiClass* libraryClass = Scripter().DefineClass(&rtClass());
+    (void)libraryClass;
+}
+
+}  // namespace dral
