@@ -25,6 +25,7 @@
 namespace dral {
 
 class TdiCustomScripter;
+class TdiRarorezoLibrary;
 class TdiVirtualMachine;
 
 struct TdiUsedUnit {
@@ -136,6 +137,10 @@ public:
     // Empties the unit: code, labels, stacks, symbol information (not in a debug unit) and
     // every machine but the first, which is cleared. Dialects reset their counters after it.
     virtual void Clear();
+
+    // The scripter's LoadLibrary for a uses-clause name, silent while this unit compiles
+    // silently; nil without a scripter.
+    TdiRarorezoLibrary* LoadLibrary(const UString& libraryName, bool isDefault);
 
     // --- compile driver ---
     void Compile() override { InternalCompile(false); }

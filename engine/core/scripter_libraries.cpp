@@ -122,4 +122,9 @@ TdiRarorezoLibrary* TdiCustomScripter::LoadLibrary(const UString& libraryName, b
     return result;
 }
 
+TdiRarorezoLibrary* TdiScript::LoadLibrary(const UString& libraryName, bool isDefault) {
+    TdiCustomScripter* scripter = Scripter();
+    return scripter ? scripter->LoadLibrary(libraryName, isDefault, SilentCompilation()) : nullptr;
+}
+
 }  // namespace dral

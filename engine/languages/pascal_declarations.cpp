@@ -1,11 +1,14 @@
 // Pascal compiler: the program's structure. Used libraries, global and local declarations,
 // routines with their arguments and results, forward and external routines, the main block and
 // the directives read from comments.
+#include <optional>
+
 #include "engine/core/error_texts.h"
 #include "engine/core/value_construction.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
+#include "platform/exception.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -46,8 +49,18 @@ void TdiVariruScript::AddUsedUnits(TNoTerminalNode& node, bool isDefault) {
         TNoTerminalNode* id = node.GetItem(i);
         if (id->NoTerminalIndex() != prId) continue;
         UString name = StackPopAsString(stIdentifierList);
-        // FIXME: loading the library through the scripter comes with script-based libraries;
-        // until then a used unit is recorded without being loaded.
+        // The loader's error (an unknown library, a circular reference) becomes a compile error
+        // at the name; a silent compile goes on without the library.
+        std::optional<UString> loadError;
+        try {
+            LoadLibrary(name, isDefault);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            loadError = e.Message();
+        }
+        if (loadError) CompileError(*loadError, id->InputInitialPos() - 1);
+        // FIXME: IsScript tells script-based libraries apart once they exist.
         TdiUsedUnit* unit = UsedUnits().Add();
         unit->UnitName = name;
         unit->IsDefault = isDefault;
