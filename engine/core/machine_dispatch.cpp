@@ -19,6 +19,15 @@ namespace dral {
 
 namespace {
 
+// `mod` on two integers with a positive divisor is the common case of loops; it skips the
+// call and the 64-bit widening. Zero, -1 and other kinds keep the full rules.
+inline std::int32_t ModuloOf(const ScriptValue& a, const ScriptValue& b) {
+    if (value_detail::BothIntegers(a, b) && b.IntegerPayload() > 0) {
+        return a.IntegerPayload() % b.IntegerPayload();
+    }
+    return ScriptValueMod(a, b);
+}
+
 inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
 
 // Integer literals are 64-bit values, so loops mostly compute on 64-bit and 32-bit integers.
@@ -139,7 +148,7 @@ inline void TdiVirtualMachine::_OperDiv(TSimplifiedCode*) {
     DRAL_BINARY(target.SetInteger(ScriptValueDiv(a, b)));
 }
 inline void TdiVirtualMachine::_OperMod(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetInteger(ScriptValueMod(a, b)));
+    DRAL_BINARY(target.SetInteger(ModuloOf(a, b)));
 }
 inline void TdiVirtualMachine::_OperAnd(TSimplifiedCode*) {
     DRAL_BINARY(target.SetInteger(ScriptValueAnd(a, b)));
