@@ -2,6 +2,7 @@
 #include "engine/libraries/math_library.h"
 
 #include "engine/core/scripter.h"
+#include "engine/libraries/math_library_routines.h"
 
 namespace dral {
 
@@ -15,8 +16,7 @@ void TdiMathLibrary::DefineRtClass() {
 }
 
 void TdiMathLibrary::Init() {
-    TdiClass* libraryClass = Scripter().DefineClass(&rtClass());
-    (void)libraryClass;
+    DefineMathLibraryMembers(*Scripter().DefineClass(&rtClass()));
 }
 
 }  // namespace dral

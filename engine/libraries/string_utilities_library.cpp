@@ -2,6 +2,7 @@
 #include "engine/libraries/string_utilities_library.h"
 
 #include "engine/core/scripter.h"
+#include "engine/libraries/string_utilities_library_routines.h"
 
 namespace dral {
 
@@ -15,8 +16,7 @@ void TdiStrUtilsLibrary::DefineRtClass() {
 }
 
 void TdiStrUtilsLibrary::Init() {
-    TdiClass* libraryClass = Scripter().DefineClass(&rtClass());
-    (void)libraryClass;
+    DefineStrUtilsLibraryMembers(*Scripter().DefineClass(&rtClass()));
 }
 
 }  // namespace dral

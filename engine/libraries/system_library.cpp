@@ -2,6 +2,7 @@
 #include "engine/libraries/system_library.h"
 
 #include "engine/core/scripter.h"
+#include "engine/libraries/system_library_routines.h"
 
 namespace dral {
 
@@ -16,7 +17,8 @@ void TdiSystemLibrary::DefineRtClass() {
 
 void TdiSystemLibrary::Init() {
     TdiClass* libraryClass = Scripter().DefineClass(&rtClass());
-    (void)libraryClass;
+    DefineSystemRoutines(*libraryClass);
+    DefineTObjectMembers(*Scripter().DefineClass(&rt::classOf<rt::Object>()));
 }
 
 }  // namespace dral
