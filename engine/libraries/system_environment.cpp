@@ -43,11 +43,9 @@ void GetActiveOleObjectProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ActiveAuto
 void MachineProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ObjectToVar(nullptr)); }
 void ScripterProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ObjectToVar(nullptr)); }
 
-void InterpretProc(TdiVirtualMachine& m) {
-    // FIXME: runs the text in the calling routine's frame once the machine executes in-process
-    // script text.
-    (void)m.GetInputArgAsString(0);
-}
+// Compiles the text as a temporary unit in the frame of the calling routine and runs it there, so the
+// text reads and changes that routine's locals.
+void InterpretProc(TdiVirtualMachine& m) { m.InProcessExecute(m.GetInputArgAsString(0)); }
 
 void ChdirProc(TdiVirtualMachine& m) {
     const std::string path = m.GetInputArgAsString(0).ToUtf8();

@@ -97,6 +97,22 @@ TEST_F(SystemLibraryScriptTest, RoutinesByBareName) {
     }
 }
 
+TEST_F(SystemLibraryScriptTest, InterpretRunsTextInTheCallingRoutinesFrame) {
+    EXPECT_EQ(Run("var g;\n"
+                  "procedure P;\nvar x;\nbegin\n"
+                  "  x := 1; Interpret('x := 5'); Print(x);\n"
+                  "  Interpret('begin x := x + 1; g := 10; end'); Print(x);\n"
+                  "end;\n"
+                  "begin\nP; Print(g); Interpret('Interpret(''g := g * 2'')'); Print(g);\nend.\n"),
+              "5|6|10|20");
+    // Errors of the text, at compile time or at run time, reach the script's own handler.
+    EXPECT_EQ(Run("var x;\nbegin\n"
+                  "try Interpret('x := '); except Print(LastExceptionMessage); end;\n"
+                  "try Interpret('x := 1 div 0'); except Print(LastExceptionMessage); end;\n"
+                  "end.\n"),
+              "Syntax error.\r\nSource position: 2,1|Division by zero");
+}
+
 TEST_F(SystemLibraryScriptTest, TextFilesRoundTripAndTheUnitFreesItsFileObjects) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "dral_script_files";
     std::filesystem::create_directories(dir);
