@@ -89,7 +89,7 @@ inline void checkCount(std::span<Value> args, std::size_t expected) {
 }
 
 template <class... A, std::size_t... I>
-std::tuple<ArgHolder<A>...> holdersFor(std::span<Value> args, std::index_sequence<I...>) {
+std::tuple<ArgHolder<A>...> holdersFor([[maybe_unused]] std::span<Value> args, std::index_sequence<I...>) {
     return std::tuple<ArgHolder<A>...>{ArgHolder<A>(args[I])...};
 }
 
@@ -210,7 +210,8 @@ private:
         if (indexes.size() != sizeof...(I)) throw Error("wrong number of indexes");
     }
     template <class F, std::size_t... K>
-    static decltype(auto) withIndexes(std::span<const Value> indexes, F&& f, std::index_sequence<K...>) {
+    static decltype(auto) withIndexes([[maybe_unused]] std::span<const Value> indexes, F&& f,
+                                      std::index_sequence<K...>) {
         return f(indexes[K].template get<I>()...);
     }
 

@@ -110,7 +110,9 @@ TEST(NumberText, TextToBooleanReadsNumbersThenTrueAndFalseInAnyCase) {
                            Row{u"", false, false}, Row{u"True ", false, false}, Row{u"1,5", false, false}}) {
         bool value = !row.value;
         EXPECT_EQ(TryStrToBool(row.text, value, FormatSettings{}), row.valid) << Utf16ToUtf8(row.text);
-        if (row.valid) EXPECT_EQ(value, row.value) << Utf16ToUtf8(row.text);
+        if (row.valid) {
+            EXPECT_EQ(value, row.value) << Utf16ToUtf8(row.text);
+        }
     }
 }
 

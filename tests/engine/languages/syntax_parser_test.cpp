@@ -99,7 +99,9 @@ TEST_P(NotationTest, ResultAndFurthestFailure) {
     TParsingResults r = parser.CheckLanguage();
     EXPECT_EQ(Name(r.Result), Name(c.result));
     EXPECT_EQ(r.MaxInputPos, c.maxInputPos);
-    if (c.result == srIncomplete) EXPECT_EQ(r.Suggestion, c.suggestion);
+    if (c.result == srIncomplete) {
+        EXPECT_EQ(r.Suggestion, c.suggestion);
+    }
     EXPECT_FALSE(parser.Parsing());
 }
 
