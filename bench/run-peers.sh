@@ -2,6 +2,7 @@
 # Times each benchmark script of bench/scripts with script-runner beside the same program in
 # Lua 5.4 and Python 3, checks that all three print the same checksum, and prints the ratios.
 # Usage: bench/run-peers.sh [path/to/script-runner]   (default: the optimised build's)
+# Each figure is the fastest of RUNS runs (default 3), which keeps a busy machine's noise out.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,14 +12,22 @@ if [ ! -x "$runner" ]; then
   exit 2
 fi
 
-# Wall time of a command in milliseconds; its output goes to the file named by $2.
+runs="${RUNS:-3}"
+
+# Fastest wall time of RUNS runs of a command in milliseconds; its output goes to the file named
+# by $2. Stops at the first failing run.
 time_ms() {
-  local start end
-  start=$(date +%s%N)
-  "${@:3}" >"$2" 2>&1
-  local rc=$?
-  end=$(date +%s%N)
-  eval "$1=$(( (end - start) / 1000000 ))"
+  local start end best=-1 i rc=0
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    "${@:3}" >"$2" 2>&1
+    rc=$?
+    end=$(date +%s%N)
+    local took=$(( (end - start) / 1000000 ))
+    if (( best < 0 || took < best )); then best=$took; fi
+    (( rc == 0 )) || break
+  done
+  eval "$1=$best"
   return $rc
 }
 
