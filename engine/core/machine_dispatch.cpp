@@ -17,51 +17,174 @@
 
 namespace dral {
 
-namespace {
+enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
-// `mod` on two integers with a positive divisor is the common case of loops; it skips the
-// call and the 64-bit widening. Zero, -1 and other kinds keep the full rules.
-inline std::int32_t ModuloOf(const ScriptValue& a, const ScriptValue& b) {
-    if (value_detail::BothIntegers(a, b) && b.IntegerPayload() > 0) {
-        return a.IntegerPayload() % b.IntegerPayload();
-    }
-    return ScriptValueMod(a, b);
-}
+namespace {
 
 inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
 
-// Integer literals are 64-bit values, so loops mostly compute on 64-bit and 32-bit integers.
-// For those pairs the value rules are plain 64-bit arithmetic (a result that stays in range is
-// a 64-bit integer) and exact comparison; the operations below take that path here and leave
-// every other pairing, and any overflow, to the value operations. Measured on the counting loop
-// of bench_machine: about a quarter of the time per step.
-inline bool WideIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x, std::int64_t& y) {
+// Integer operands of the operators, read in the loop itself. Every integer kind but UInt64
+// holds its value exactly in 64 bits: 32-bit signed payloads (Smallint, Integer, Error, Boolean
+// as -1/0, ShortInt), 32-bit unsigned ones (Byte, Word, Longword) and Int64. Loops compute
+// mostly on Integer and Int64 (integer literals are 64-bit): those are read inline, the other
+// kinds out of line. `narrow` tells whether both are 32-bit kinds.
+bool ReadInteger(const ScriptValue& v, std::int64_t& out, bool& wide) {
+    switch (v.Kind()) {
+        case varSmallint:
+        case varInteger:
+        case varError:
+        case varBoolean:
+        case varShortInt: out = v.IntegerPayload(); return true;
+        case varByte:
+        case varWord:
+        case varLongWord: out = v.UnsignedPayload(); return true;
+        case varInt64: out = v.Int64Payload(); wide = true; return true;
+        default: return false;
+    }
+}
+
+[[gnu::always_inline]] inline bool CommonIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x,
+                                                  std::int64_t& y, bool& narrow) {
     const TVarType ka = a.Kind();
     const TVarType kb = b.Kind();
-    if ((ka != varInt64 && ka != varInteger) || (kb != varInt64 && kb != varInteger)) return false;
-    if (ka == varInteger && kb == varInteger) return false;  // the value operations' own fast path
-    x = ka == varInt64 ? a.Int64Payload() : a.IntegerPayload();
-    y = kb == varInt64 ? b.Int64Payload() : b.IntegerPayload();
+    const bool a32 = ka == varInteger, b32 = kb == varInteger;
+    if (!(a32 || ka == varInt64) || !(b32 || kb == varInt64)) return false;
+    x = a32 ? std::int64_t{a.IntegerPayload()} : a.Int64Payload();
+    y = b32 ? std::int64_t{b.IntegerPayload()} : b.Int64Payload();
+    narrow = a32 && b32;
+    return true;
+}
+
+bool OtherIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x, std::int64_t& y, bool& narrow) {
+    bool wide = false;
+    if (!ReadInteger(a, x, wide) || !ReadInteger(b, y, wide)) return false;
+    narrow = !wide;
     return true;
 }
 
 enum class IntegerOp { Add, Subtract, Multiply };
 
+// The value rules for two such integers: the exact result, an Integer when both are narrow and
+// it fits 32 bits, else an Int64. A result beyond 64 bits (UInt64 or Double by the rules) goes
+// to the value operations.
 template <IntegerOp op>
-inline void Arithmetic(ScriptValue& target, const ScriptValue& a, const ScriptValue& b) {
-    std::int64_t x, y, r;
-    if (WideIntegers(a, b, x, y)) {
-        bool overflow = op == IntegerOp::Add        ? __builtin_add_overflow(x, y, &r)
-                        : op == IntegerOp::Subtract ? __builtin_sub_overflow(x, y, &r)
-                                                    : __builtin_mul_overflow(x, y, &r);
-        if (!overflow) {
-            target.SetInt64(r);
-            return;
-        }
+[[gnu::always_inline]] inline bool IntegerArithmetic(ScriptValue& target, std::int64_t x, std::int64_t y,
+                                                     bool narrow) {
+    std::int64_t r;
+    const bool overflow = op == IntegerOp::Add        ? __builtin_add_overflow(x, y, &r)
+                          : op == IntegerOp::Subtract ? __builtin_sub_overflow(x, y, &r)
+                                                      : __builtin_mul_overflow(x, y, &r);
+    if (overflow) [[unlikely]] return false;
+    if (narrow && r == static_cast<std::int32_t>(r)) {
+        target.SetInteger(static_cast<std::int32_t>(r));
+    } else {
+        target.SetInt64(r);
     }
+    return true;
+}
+
+// The other integer kinds and every other pairing, out of line so that the inline part stays
+// small.
+template <IntegerOp op>
+[[gnu::noinline]] void ArithmeticByRules(ScriptValue& target, const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (OtherIntegers(a, b, x, y, narrow) && IntegerArithmetic<op>(target, x, y, narrow)) return;
     target = op == IntegerOp::Add        ? ScriptValueAdd(a, b)
              : op == IntegerOp::Subtract ? ScriptValueSubtract(a, b)
                                          : ScriptValueMultiply(a, b);
+}
+
+template <IntegerOp op>
+[[gnu::always_inline]] inline void Arithmetic(ScriptValue& target, const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (CommonIntegers(a, b, x, y, narrow) && IntegerArithmetic<op>(target, x, y, narrow)) [[likely]] return;
+    ArithmeticByRules<op>(target, a, b);
+}
+
+template <CompareOp op>
+[[gnu::always_inline]] inline bool CompareIntegers(std::int64_t x, std::int64_t y) {
+    switch (op) {
+        case CompareOp::Equal: return x == y;
+        case CompareOp::NotEqual: return x != y;
+        case CompareOp::Less: return x < y;
+        case CompareOp::LessOrEqual: return x <= y;
+        case CompareOp::Greater: return x > y;
+        case CompareOp::GreaterOrEqual: return x >= y;
+    }
+    return false;
+}
+
+template <CompareOp op>
+[[gnu::noinline]] bool CompareByRules(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (OtherIntegers(a, b, x, y, narrow)) return CompareIntegers<op>(x, y);
+    switch (op) {
+        case CompareOp::Equal: return ScriptValueEqual(a, b);
+        case CompareOp::NotEqual: return !ScriptValueEqual(a, b);
+        case CompareOp::Less: return ScriptValueLess(a, b);
+        case CompareOp::LessOrEqual: return ScriptValueLessOrEqual(a, b);
+        case CompareOp::Greater: return ScriptValueGreater(a, b);
+        case CompareOp::GreaterOrEqual: return ScriptValueGreaterOrEqual(a, b);
+    }
+    return false;
+}
+
+template <CompareOp op>
+[[gnu::always_inline]] inline bool Compare(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (CommonIntegers(a, b, x, y, narrow)) [[likely]] return CompareIntegers<op>(x, y);
+    return CompareByRules<op>(a, b);
+}
+
+// The 32-bit integer operators read both sides as 64-bit integers and keep the low 32 bits of
+// the result; for the integer kinds above the reading is the value itself. `div` and `mod` by
+// 0 (the error) and -1 (no 64-bit quotient for the lowest value) stay with the value operations.
+inline std::int32_t Low32(std::int64_t r) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(r)));
+}
+
+[[gnu::noinline]] std::int32_t ModuloByRules(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (OtherIntegers(a, b, x, y, narrow) && y != 0 && y != -1) return Low32(x % y);
+    return ScriptValueMod(a, b);
+}
+
+inline std::int32_t ModuloOf(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (CommonIntegers(a, b, x, y, narrow) && y != 0 && y != -1) [[likely]] return Low32(x % y);
+    return ModuloByRules(a, b);
+}
+
+[[gnu::noinline]] std::int32_t QuotientByRules(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (OtherIntegers(a, b, x, y, narrow) && y != 0 && y != -1) return Low32(x / y);
+    return ScriptValueDiv(a, b);
+}
+
+inline std::int32_t QuotientOf(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (CommonIntegers(a, b, x, y, narrow) && y != 0 && y != -1) [[likely]] return Low32(x / y);
+    return QuotientByRules(a, b);
+}
+
+enum class BitOp { And, Or, Xor };
+
+template <BitOp op>
+inline std::int32_t BitwiseOf(const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y;
+    bool narrow;
+    if (CommonIntegers(a, b, x, y, narrow) || OtherIntegers(a, b, x, y, narrow)) {
+        return Low32(op == BitOp::And ? (x & y) : op == BitOp::Or ? (x | y) : (x ^ y));
+    }
+    return op == BitOp::And ? ScriptValueAnd(a, b) : op == BitOp::Or ? ScriptValueOr(a, b) : ScriptValueXor(a, b);
 }
 
 }  // namespace
@@ -112,46 +235,66 @@ inline void TdiVirtualMachine::_Swap(TSimplifiedCode*) {
     expression;                                        \
     --FStackTop
 
-#define DRAL_COMPARE(integers, values)                                          \
-    std::int64_t x, y;                                                         \
-    DRAL_BINARY(target.SetBoolean(WideIntegers(a, b, x, y) ? (integers) : (values)))
+#define DRAL_COMPARE(op) DRAL_BINARY(target.SetBoolean(Compare<CompareOp::op>(a, b)))
 
-inline void TdiVirtualMachine::_OperNE(TSimplifiedCode*) { DRAL_COMPARE(x != y, !ScriptValueEqual(a, b)); }
-inline void TdiVirtualMachine::_OperGE(TSimplifiedCode*) {
-    DRAL_COMPARE(x >= y, ScriptValueGreaterOrEqual(a, b));
+inline void TdiVirtualMachine::_OperNE(TSimplifiedCode*) { DRAL_COMPARE(NotEqual); }
+inline void TdiVirtualMachine::_OperGE(TSimplifiedCode*) { DRAL_COMPARE(GreaterOrEqual); }
+inline void TdiVirtualMachine::_OperLE(TSimplifiedCode*) { DRAL_COMPARE(LessOrEqual); }
+inline void TdiVirtualMachine::_OperEqual(TSimplifiedCode*) { DRAL_COMPARE(Equal); }
+inline void TdiVirtualMachine::_OperGreater(TSimplifiedCode*) { DRAL_COMPARE(Greater); }
+inline void TdiVirtualMachine::_OperLess(TSimplifiedCode*) { DRAL_COMPARE(Less); }
+
+// A comparison followed by a conditional jump (the test of every loop and if statement): in a
+// run without per-step work the jump takes the result at once, without a step and a Boolean of
+// its own. Pausing, stepping and the exec hook see both instructions; the yield hook counts the
+// pair as one step. A breakpoint on the jump has replaced its operation code, so it stops there.
+template <CompareOp op>
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::CompareAndJump(TSimplifiedCode* next) {
+    NeedValues(2);
+    ScriptValue& target = TopValue(2);
+    const bool result = Compare<op>(Deref(target), Deref(TopValue(1)));
+    if (next && (FAttention & ~kAttendYield) == 0) {
+        if (next->OpCode == inJumpIfFalse) {
+            FStackTop -= 2;
+            return result ? next->Next : next->Target();
+        }
+        if (next->OpCode == inJumpIfTrue) {
+            FStackTop -= 2;
+            return result ? next->Target() : next->Next;
+        }
+    }
+    target.SetBoolean(result);
+    --FStackTop;
+    return next;
 }
-inline void TdiVirtualMachine::_OperLE(TSimplifiedCode*) { DRAL_COMPARE(x <= y, ScriptValueLessOrEqual(a, b)); }
-inline void TdiVirtualMachine::_OperEqual(TSimplifiedCode*) { DRAL_COMPARE(x == y, ScriptValueEqual(a, b)); }
-inline void TdiVirtualMachine::_OperGreater(TSimplifiedCode*) { DRAL_COMPARE(x > y, ScriptValueGreater(a, b)); }
-inline void TdiVirtualMachine::_OperLess(TSimplifiedCode*) { DRAL_COMPARE(x < y, ScriptValueLess(a, b)); }
 
 #undef DRAL_COMPARE
 
-inline void TdiVirtualMachine::_OperAdd(TSimplifiedCode*) { DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b)); }
+[[gnu::always_inline]] inline void TdiVirtualMachine::_OperAdd(TSimplifiedCode*) { DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b)); }
 inline void TdiVirtualMachine::_OperConcat(TSimplifiedCode*) {
     DRAL_BINARY(target = ScriptValueConcat(a, b));
 }
-inline void TdiVirtualMachine::_OperSub(TSimplifiedCode*) {
+[[gnu::always_inline]] inline void TdiVirtualMachine::_OperSub(TSimplifiedCode*) {
     DRAL_BINARY(Arithmetic<IntegerOp::Subtract>(target, a, b));
 }
-inline void TdiVirtualMachine::_OperOr(TSimplifiedCode*) { DRAL_BINARY(target.SetInteger(ScriptValueOr(a, b))); }
+inline void TdiVirtualMachine::_OperOr(TSimplifiedCode*) { DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Or>(a, b))); }
 inline void TdiVirtualMachine::_OperXor(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetInteger(ScriptValueXor(a, b)));
+    DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Xor>(a, b)));
 }
-inline void TdiVirtualMachine::_OperMul(TSimplifiedCode*) {
+[[gnu::always_inline]] inline void TdiVirtualMachine::_OperMul(TSimplifiedCode*) {
     DRAL_BINARY(Arithmetic<IntegerOp::Multiply>(target, a, b));
 }
 inline void TdiVirtualMachine::_OperSlash(TSimplifiedCode*) {
     DRAL_BINARY(target = ScriptValueDivide(a, b));
 }
-inline void TdiVirtualMachine::_OperDiv(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetInteger(ScriptValueDiv(a, b)));
+[[gnu::always_inline]] inline void TdiVirtualMachine::_OperDiv(TSimplifiedCode*) {
+    DRAL_BINARY(target.SetInteger(QuotientOf(a, b)));
 }
-inline void TdiVirtualMachine::_OperMod(TSimplifiedCode*) {
+[[gnu::always_inline]] inline void TdiVirtualMachine::_OperMod(TSimplifiedCode*) {
     DRAL_BINARY(target.SetInteger(ModuloOf(a, b)));
 }
 inline void TdiVirtualMachine::_OperAnd(TSimplifiedCode*) {
-    DRAL_BINARY(target.SetInteger(ScriptValueAnd(a, b)));
+    DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::And>(a, b)));
 }
 inline void TdiVirtualMachine::_OperShl(TSimplifiedCode*) {
     DRAL_BINARY(target.SetInteger(ScriptValueShl(a, b)));
@@ -406,6 +549,7 @@ inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCod
 // Handlers that can run other code (calls, try blocks, host callbacks, breakpoints) see and may
 // change FNextInstruction; every other step keeps the next instruction in a register, which
 // spares the loop a store-and-reload on its critical path.
+template <bool kFuse>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
         case inPrepare: _Prepare(code); return next;
@@ -419,12 +563,30 @@ inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCod
         case inDuplicate2: _Duplicate2(code); return next;
         case inDrop: _Drop(code); return next;
         case inSwap2: _Swap(code); return next;
-        case inOperNE: _OperNE(code); return next;
-        case inOperGE: _OperGE(code); return next;
-        case inOperLE: _OperLE(code); return next;
-        case inOperEqual: _OperEqual(code); return next;
-        case inOperGreater: _OperGreater(code); return next;
-        case inOperLess: _OperLess(code); return next;
+        case inOperNE:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::NotEqual>(next);
+            _OperNE(code);
+            return next;
+        case inOperGE:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::GreaterOrEqual>(next);
+            _OperGE(code);
+            return next;
+        case inOperLE:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::LessOrEqual>(next);
+            _OperLE(code);
+            return next;
+        case inOperEqual:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::Equal>(next);
+            _OperEqual(code);
+            return next;
+        case inOperGreater:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::Greater>(next);
+            _OperGreater(code);
+            return next;
+        case inOperLess:
+            if constexpr (kFuse) return CompareAndJump<CompareOp::Less>(next);
+            _OperLess(code);
+            return next;
         case inOperAdd: _OperAdd(code); return next;
         case inOperConcat: _OperConcat(code); return next;
         case inOperSub: _OperSub(code); return next;
@@ -511,14 +673,13 @@ void TdiVirtualMachine::TraceStep(const TSimplifiedCode* code) const {
 #define DRAL_TRACE_STEP(code) ((void)0)
 #endif
 
-void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
+template <bool kBlock>
+void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
     TSimplifiedCode* code = FCurrentInstruction;
-    // Routine loops pass nil for both stops, so the extra tests of block loops cost a routine
-    // loop two register compares that always fail.
-    while (code && code != stopA && code != stopB) {
+    while (code && (!kBlock || (code != stopA && code != stopB))) {
         FCurrentInstruction = code;
         DRAL_TRACE_STEP(code);
-        TSimplifiedCode* next = Step(code, code->Next);
+        TSimplifiedCode* next = Step<true>(code, code->Next);
         if (FAttention) [[unlikely]] {
             FNextInstruction = next;
             Attend();
@@ -530,18 +691,28 @@ void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedC
     FNextInstruction = code;
 }
 
+// Routine loops pass nil for both stops and get a loop without the two stop tests (about a
+// fifth of the loop's own instructions per step).
+void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
+    if (stopA || stopB) {
+        Loop<true>(stopA, stopB);
+    } else {
+        Loop<false>(nullptr, nullptr);
+    }
+}
+
 void TdiVirtualMachine::RunDebugCode(TSimplifiedCode* first) {
     TSimplifiedCode* code = first;
     while (code) {
         FCurrentInstruction = code;
-        code = Step(code, code->Next);
+        code = Step<false>(code, code->Next);
     }
 }
 
 void TdiVirtualMachine::ExecuteNextInstruction() {
     TSimplifiedCode* code = FNextInstruction;
     FCurrentInstruction = code;
-    FNextInstruction = Step(code, code->Next);
+    FNextInstruction = Step<false>(code, code->Next);
 }
 
 void TdiVirtualMachine::RunGlobalCode() {
@@ -549,7 +720,7 @@ void TdiVirtualMachine::RunGlobalCode() {
     FCurrentInstruction = code;
     while (code && code->OpCode != inPrepare) {
         FCurrentInstruction = code;
-        code = Step(code, code->Next);
+        code = Step<false>(code, code->Next);
     }
     FCurrentInstruction = code;
     FNextInstruction = code;

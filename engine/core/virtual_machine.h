@@ -32,6 +32,9 @@ namespace rt {
 class ClassType;
 }
 
+// The comparison operators (machine_dispatch.cpp).
+enum class CompareOp : std::uint8_t;
+
 // The registers a script routine's activation saves on entry and restores on exit.
 struct TMachineFrame {
     std::int32_t StackBase = 0;
@@ -337,7 +340,11 @@ private:
     // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops
     // of try statements pass their ends; routine loops pass nil).
     void RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    template <bool kBlock>
+    void Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
     // Runs one instruction; returns the instruction to run next (`next` unless it jumps).
+    // kFuse (the run loops): a comparison may take the conditional jump after it in the same step.
+    template <bool kFuse>
     TSimplifiedCode* Step(TSimplifiedCode* code, TSimplifiedCode* next);
     void TraceStep(const TSimplifiedCode* code) const;
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
@@ -409,6 +416,8 @@ private:
     void _OperShr(TSimplifiedCode* code);
     void _OperExp(TSimplifiedCode* code);
     void _OperIs(TSimplifiedCode* code);
+    template <CompareOp op>
+    TSimplifiedCode* CompareAndJump(TSimplifiedCode* next);
     void _OperNeg(TSimplifiedCode* code);
     void _OperNot(TSimplifiedCode* code);
     TSimplifiedCode* _JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);

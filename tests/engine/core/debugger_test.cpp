@@ -181,6 +181,25 @@ TEST_F(DebuggerTest, PassCountCountsEveryStopOfALoop) {
     EXPECT_EQ(host.breakpointStops, 3);
 }
 
+// The conditional jump after a comparison stops at its breakpoint on every test of the loop.
+TEST_F(DebuggerTest, BreakpointOnTheJumpAfterAComparisonStopsAtEveryTest) {
+    TSimplifiedCode* jump = nullptr;
+    for (TSimplifiedCode* c = code.FirstInstruction(); c; c = c->Next) {
+        if (c->OpCode == inJumpIfFalse) jump = c;
+    }
+    ASSERT_NE(jump, nullptr);
+    EXPECT_FALSE(machine.DebugToggleBreakPoint(jump));
+    std::vector<std::int64_t> seen;
+    Command record = [&](TdiVirtualMachine& m) {
+        seen.push_back(G());
+        m.SetPaused(false);
+    };
+    host.commands = {record, record, record, record};
+    machine.ExecuteSubroutine(U("Loop"));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(host.breakpointStops, 4);
+}
+
 TEST_F(DebuggerTest, BreakpointsShareOneInstructionAndGoInAnyOrder) {
     const Snapshot before(code);
     TSimplifiedCode* target = machine.InstructionByLine(22);

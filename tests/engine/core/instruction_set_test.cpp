@@ -352,52 +352,107 @@ INSTANTIATE_TEST_SUITE_P(All, InstructionRows, ::testing::ValuesIn(Rows()),
 namespace dral {
 namespace {
 
-// The machine's own path for 64-bit integer pairs gives what the value operations give,
-// overflow included.
-TEST(IntegerPath, MatchesTheValueOperations) {
+// The machine computes integer pairs of every kind itself; its results match the value
+// operations for each kind pairing, at the 32- and 64-bit boundaries (overflow to Int64, UInt64
+// or Double), with Boolean -1, Empty, Null, text and floats.
+const std::vector<ScriptValue>& OperandValues() {
     const std::int64_t big = std::numeric_limits<std::int64_t>::max();
-    const ScriptValue values[] = {ScriptValue::Int64(big), ScriptValue::Int64(-big - 1), ScriptValue::Int64(-3),
-                                  ScriptValue::Integer(7), ScriptValue::Integer(-2147483647 - 1),
-                                  ScriptValue::Double(2.5)};
+    static const std::vector<ScriptValue> values = {
+        ScriptValue::Int64(big), ScriptValue::Int64(-big - 1), ScriptValue::Int64(-3),
+        ScriptValue::Integer(7), ScriptValue::Integer(-2147483647 - 1), ScriptValue::Integer(2147483647),
+        ScriptValue::Integer(-1), ScriptValue::Integer(0), ScriptValue::Smallint(-32768),
+        ScriptValue::ShortInt(-5), ScriptValue::Byte(255), ScriptValue::Word(65535),
+        ScriptValue::LongWord(4294967295u), ScriptValue::Boolean(true), ScriptValue::ErrorCode(3),
+        ScriptValue::UInt64(18446744073709551615u), ScriptValue::Double(2.5), ScriptValue(),
+        ScriptValue::Null(), Text("12")};
+    return values;
+}
+
+using Reference = std::function<ScriptValue(const ScriptValue&, const ScriptValue&)>;
+
+ScriptValue Bool(bool b) { return ScriptValue::Boolean(b); }
+
+struct Comparison {
+    TInstruction code;
+    std::function<bool(const ScriptValue&, const ScriptValue&)> reference;
+};
+const Comparison kComparisons[] = {
+    {inOperLess, [](auto& a, auto& b) { return ScriptValueLess(a, b); }},
+    {inOperLE, [](auto& a, auto& b) { return ScriptValueLessOrEqual(a, b); }},
+    {inOperGreater, [](auto& a, auto& b) { return ScriptValueGreater(a, b); }},
+    {inOperGE, [](auto& a, auto& b) { return ScriptValueGreaterOrEqual(a, b); }},
+    {inOperEqual, [](auto& a, auto& b) { return ScriptValueEqual(a, b); }},
+    {inOperNE, [](auto& a, auto& b) { return !ScriptValueEqual(a, b); }},
+};
+
+// Runs F(x, y) for every operand pair and compares its result (or failure) with `reference`.
+void ExpectPairs(TInstruction op, const std::function<void(CodeAssembler&)>& body, const Reference& reference) {
+    ScriptCode code;
+    CodeAssembler a(code);
+    a.Prepare("F", 0);
+    a.Op(inPushVar, -2);
+    a.Op(inPushVar, -1);
+    body(a);
+    a.Op(inRet);
+    a.Finish();
+    TdiVirtualMachine machine(code);
+    for (const ScriptValue& x : OperandValues()) {
+        for (const ScriptValue& y : OperandValues()) {
+            std::vector<ScriptValue> args{x, y};
+            std::string expected, actual;
+            try {
+                expected = VarContent(reference(x, y)).ToUtf8();
+            } catch (const Exception&) {
+                expected = "error";
+            }
+            try {
+                actual = VarContent(machine.ExecuteSubroutine(U("F"), Array(args))).ToUtf8();
+            } catch (const Exception&) {
+                actual = "error";
+            }
+            EXPECT_EQ(actual, expected) << InstructionName(op) << " " << VarContent(x).ToUtf8() << ", "
+                                        << VarContent(y).ToUtf8();
+        }
+    }
+}
+
+TEST(IntegerPath, MatchesTheValueOperations) {
     struct Op {
         TInstruction code;
-        std::function<ScriptValue(const ScriptValue&, const ScriptValue&)> reference;
+        Reference reference;
     } ops[] = {
         {inOperAdd, [](auto& a, auto& b) { return ScriptValueAdd(a, b); }},
         {inOperSub, [](auto& a, auto& b) { return ScriptValueSubtract(a, b); }},
         {inOperMul, [](auto& a, auto& b) { return ScriptValueMultiply(a, b); }},
-        {inOperLess, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueLess(a, b)); }},
-        {inOperGE, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueGreaterOrEqual(a, b)); }},
-        {inOperEqual, [](auto& a, auto& b) { return ScriptValue::Boolean(ScriptValueEqual(a, b)); }},
-        {inOperNE, [](auto& a, auto& b) { return ScriptValue::Boolean(!ScriptValueEqual(a, b)); }},
+        {inOperMod, [](auto& a, auto& b) { return ScriptValue::Integer(ScriptValueMod(a, b)); }},
+        {inOperDiv, [](auto& a, auto& b) { return ScriptValue::Integer(ScriptValueDiv(a, b)); }},
+        {inOperAnd, [](auto& a, auto& b) { return ScriptValue::Integer(ScriptValueAnd(a, b)); }},
+        {inOperOr, [](auto& a, auto& b) { return ScriptValue::Integer(ScriptValueOr(a, b)); }},
+        {inOperXor, [](auto& a, auto& b) { return ScriptValue::Integer(ScriptValueXor(a, b)); }},
     };
-    for (const Op& op : ops) {
-        ScriptCode code;
-        CodeAssembler a(code);
-        a.Prepare("F", 0);
-        a.Op(inPushVar, -2);
-        a.Op(inPushVar, -1);
-        a.Op(op.code);
-        a.Op(inRet);
-        a.Finish();
-        TdiVirtualMachine machine(code);
-        for (const ScriptValue& x : values) {
-            for (const ScriptValue& y : values) {
-                std::vector<ScriptValue> args{x, y};
-                std::string expected, actual;
-                try {
-                    expected = VarContent(op.reference(x, y)).ToUtf8();
-                } catch (const Exception& e) {
-                    expected = "error";
-                }
-                try {
-                    actual = VarContent(machine.ExecuteSubroutine(U("F"), Array(args))).ToUtf8();
-                } catch (const Exception& e) {
-                    actual = "error";
-                }
-                EXPECT_EQ(actual, expected) << InstructionName(op.code) << " " << VarContent(x).ToUtf8() << ", "
-                                            << VarContent(y).ToUtf8();
-            }
+    for (const Op& op : ops) ExpectPairs(op.code, [&](CodeAssembler& a) { a.Op(op.code); }, op.reference);
+    for (const Comparison& c : kComparisons) {
+        ExpectPairs(c.code, [&](CodeAssembler& a) { a.Op(c.code); },
+                    [&](auto& x, auto& y) { return Bool(c.reference(x, y)); });
+    }
+}
+
+// A conditional jump right after a comparison goes where the comparison's Boolean sends it.
+TEST(IntegerPath, JumpsAfterComparisonsFollowTheComparison) {
+    for (const Comparison& c : kComparisons) {
+        for (TInstruction jump : {inJumpIfFalse, inJumpIfTrue}) {
+            auto body = [&](CodeAssembler& a) {
+                a.Op(c.code);
+                a.To(jump, "taken");
+                a.Int(0);
+                a.To(inJump, "end");
+                a.Label("taken");
+                a.Int(1);
+                a.Label("end");
+            };
+            ExpectPairs(c.code, body, [&](auto& x, auto& y) {
+                return ScriptValue::Int64(c.reference(x, y) == (jump == inJumpIfTrue) ? 1 : 0);
+            });
         }
     }
 }

@@ -360,6 +360,25 @@ TEST_F(MachineTest, ExecHookFiresAfterEveryInstructionWhenEnabled) {
     EXPECT_EQ(steps, 4);
 }
 
+// The conditional jump after a comparison is a step of its own for the hook.
+TEST_F(MachineTest, ExecHookSeesTheJumpAfterAComparison) {
+    std::vector<TInstruction> seen;
+    Callback hook{[&](TdiVirtualMachine& m) { seen.push_back(m.CurrentInstruction()->OpCode); }};
+    a.Prepare("Main", 0);
+    a.Int(1);
+    a.Int(2);
+    a.Op(inOperLess);
+    a.To(inJumpIfFalse, "end");
+    a.Label("end");
+    a.Op(inRet);
+    a.Finish();
+    machine.OnExecHook = hook.Proc();
+    machine.SetCallExecHookEvent(true);
+    machine.Execute();
+    EXPECT_EQ(seen, (std::vector<TInstruction>{inPrepare, inPushInteger, inPushInteger, inOperLess, inJumpIfFalse,
+                                               inRet}));
+}
+
 TEST_F(MachineTest, ClearRunsGlobalCodeAgain) {
     a.Op(inGlobalPrepare, 1);
     a.Op(inPushGlobalVar, 0);
