@@ -1,7 +1,8 @@
-// script-runner FILE [--routine NAME] [--repeat N]: compiles FILE with a Pascal scripter, runs its
-// main block (or routine NAME, N times) and prints what the script passes to Print(value), one
-// line each. A compile or runtime error goes to standard error with exit status 1. Test and
-// benchmark tooling, not part of the workbench.
+// script-runner FILE [--routine NAME] [--repeat N] [--dump]: compiles FILE with a Pascal scripter,
+// runs its main block (or routine NAME, N times) and prints what the script passes to Print(value),
+// one line each; --dump prints the compiled instruction listing instead of running. A compile or
+// runtime error goes to standard error with exit status 1. Test and benchmark tooling, not part of
+// the workbench.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/code_dump.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
@@ -20,14 +22,14 @@ namespace {
 using namespace dral;
 
 void Print(TdiVirtualMachine& machine) {
-    // FIXME: the system library's VarToStr once it exists; the value's plain text until then.
+    // The same text the system library's VarToStr gives.
     std::string text = VarToStr(machine.GetInputArg(0)).ToUtf8();
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 int Usage() {
-    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N]\n";
+    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump]\n";
     return 2;
 }
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     std::string file;
     std::string routine;
     long repeat = 1;
+    bool dump = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--routine" && i + 1 < argc) {
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--repeat" && i + 1 < argc) {
             repeat = std::strtol(argv[++i], nullptr, 10);
             if (repeat < 1) return Usage();
+        } else if (arg == "--dump") {
+            dump = true;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
@@ -67,6 +72,10 @@ int main(int argc, char** argv) {
         lines.SetText(Utf8ToUtf16(buffer.str()));
         scripter->SetSourceCode(lines);
         scripter->Compile();
+        if (dump) {
+            std::cout << DumpCode(*scripter->CurrentScript());
+            return 0;
+        }
         const UString name = UString::FromUtf8(routine);
         for (long i = 0; i < repeat; ++i) scripter->ExecuteSubroutine(name);
     } catch (const Exception& e) {
