@@ -136,7 +136,11 @@ TdiClass* TdiVirtualMachine::LinkClass(std::int32_t index, const UString& name) 
 void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     const TMemberRefKind kind = MemberRefKind(code->vSave2);
     if (kind == mrNone) return;
-    if (allowLateBound && MemberRefIsLateBound(code->vSave2)) {
+    // Member 0 of class 0 encodes as the kind alone, as a late-bound member does; only the
+    // compiler's bound members name their class, so such a member still links to its handler.
+    // (The internal class's first member is the constant True: found by name on every read, a
+    // loop storing True spent most of its time in the name lookup.)
+    if (allowLateBound && MemberRefIsLateBound(code->vSave2) && code->vString2.IsEmpty()) {
         switch (kind) {
             case mrPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
             case mrPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;

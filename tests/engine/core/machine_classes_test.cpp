@@ -196,6 +196,36 @@ TEST_F(ClassesTest, LinkingBindsMembersByIndexAndFixedDefaultInstances) {
     EXPECT_EQ(calls, (std::vector<std::string>{"Area of object in TCircle", "Create in TShape"}));
 }
 
+TEST_F(ClassesTest, MemberZeroOfClassZeroLinksToItsHandlerUnlessLateBound) {
+    // Bound, TShape's first property is read as TShape defines it; late-bound, the same name is
+    // found on the object's own class, which defines it again.
+    std::vector<std::string> reads;
+    Callback shapeArea{[&](TdiVirtualMachine&) { reads.push_back("TShape"); }};
+    Callback circleArea{[&](TdiVirtualMachine&) { reads.push_back("TCircle"); }};
+    ASSERT_EQ(shape->Index(), 0);
+    TdiProperty* area = shape->DefineProp("Area", tkVariant, shapeArea.Proc(), {});
+    ASSERT_EQ(area->Index(), 0);
+    circle->DefineProp("Area", tkVariant, circleArea.Proc(), {});
+    TCircle instance;
+    TdiObjects instances(&classes);
+    instances.Add(&instance, "Circle1", "TCircle");
+    code.SetDefaultInstances(&instances, nullptr);
+    a.Prepare("F", 0);
+    for (bool bound : {true, false}) {
+        TSimplifiedCode& read = a.Op(inCallProc, 0);
+        read.vString = U("Area");
+        if (bound) {
+            ScriptCode::SetMemberRef(&read, mrPropertyRead, 0, 0, U("TShape"));
+        } else {
+            ScriptCode::SetLateBoundRef(&read, mrPropertyRead);
+        }
+    }
+    a.Op(inRet);
+    a.Finish();
+    Run("F");
+    EXPECT_EQ(reads, (std::vector<std::string>{"TShape", "TCircle"}));
+}
+
 TEST_F(ClassesTest, ElementStoreIntoAnObjectCallsItsDefaultPropertySetter) {
     std::string seen;
     Callback setter{[&](TdiVirtualMachine& m) {
