@@ -390,18 +390,24 @@ inline void TdiVirtualMachine::_StoreGlobalVar(TSimplifiedCode* code) {
     cell = TopValue(1);
     --FStackTop;
 }
-inline void TdiVirtualMachine::_StoreIdxVar(TSimplifiedCode* code) {
-    ScriptValue& cell = Local(code);
-    NeedValues(code->vByte + 1);
-    FStackTop -= code->vByte + 1;
-    SetScriptArrayElement(*DerefPValue(&cell), FStackTop, code->vByte);
+// ( value index... -- ): one integer index into a one-dimensional array writes the element
+// directly; every other shape goes through the general element write.
+inline void TdiVirtualMachine::StoreElement(ScriptValue& cell, std::int32_t count) {
+    NeedValues(count + 1);
+    FStackTop -= count + 1;
+    ScriptValue& variable = *DerefPValue(&cell);
+    if (count == 1) {
+        if (ScriptValue* element = ScriptArrayElementForWrite(variable, Deref(FProcStack[FStackTop + 1]))) {
+            *element = FProcStack[FStackTop];
+            return;
+        }
+    }
+    SetScriptArrayElement(variable, FStackTop, count);
 }
+inline void TdiVirtualMachine::_StoreIdxVar(TSimplifiedCode* code) { StoreElement(Local(code), code->vByte); }
 inline void TdiVirtualMachine::_StoreIdxVarRef(TSimplifiedCode* code) { _StoreIdxVar(code); }
 inline void TdiVirtualMachine::_StoreGlobalIdxVar(TSimplifiedCode* code) {
-    ScriptValue& cell = Slot(code->vInteger);
-    NeedValues(code->vByte + 1);
-    FStackTop -= code->vByte + 1;
-    SetScriptArrayElement(*DerefPValue(&cell), FStackTop, code->vByte);
+    StoreElement(Slot(code->vInteger), code->vByte);
 }
 inline void TdiVirtualMachine::_StoreInput(TSimplifiedCode* code) {
     ScriptValue& cell = Local(code);
@@ -462,19 +468,24 @@ inline void TdiVirtualMachine::_PushGlobalVarByRef(TSimplifiedCode* code) {
     ScriptValue& cell = Slot(code->vInteger);
     Push() = CreateReferenceValue(&cell);
 }
-inline void TdiVirtualMachine::_PushIdxVar(TSimplifiedCode* code) {
-    const ScriptValue& source = Deref(Local(code));
-    NeedValues(code->vByte);
-    FStackTop -= code->vByte;
-    ScriptValue element = GetScriptArrayElement(source, FStackTop, code->vByte);
+// ( index... -- element ): one integer index into a one-dimensional array reads the element
+// directly; every other shape goes through the general element read.
+inline void TdiVirtualMachine::PushElement(const ScriptValue& source, std::int32_t count) {
+    NeedValues(count);
+    FStackTop -= count;
+    if (count == 1) {
+        // The variable holds the array, so the element outlives the slot it replaces.
+        if (const ScriptValue* element = ScriptArrayElementAt(source, Deref(FProcStack[FStackTop]))) {
+            Push() = *element;
+            return;
+        }
+    }
+    ScriptValue element = GetScriptArrayElement(source, FStackTop, count);
     Push() = std::move(element);
 }
+inline void TdiVirtualMachine::_PushIdxVar(TSimplifiedCode* code) { PushElement(Deref(Local(code)), code->vByte); }
 inline void TdiVirtualMachine::_PushGlobalIdxVar(TSimplifiedCode* code) {
-    const ScriptValue& source = Deref(Slot(code->vInteger));
-    NeedValues(code->vByte);
-    FStackTop -= code->vByte;
-    ScriptValue element = GetScriptArrayElement(source, FStackTop, code->vByte);
-    Push() = std::move(element);
+    PushElement(Deref(Slot(code->vInteger)), code->vByte);
 }
 
 // --- variable tests: jump when the comparison gives vByte ---

@@ -37,6 +37,14 @@ public:
     // Position in Elements() of the element at these indexes; raises like At.
     std::size_t Offset(std::span<const std::int32_t> indexes) const;
 
+    // Position in Elements() of `index` in a one-dimensional array; -1 when the array has another
+    // number of dimensions or the index lies outside the bounds.
+    std::int64_t OffsetOf(std::int64_t index) const {
+        if (bounds_.size() != 1) return -1;
+        const std::int64_t position = index - bounds_[0].low;
+        return position >= 0 && position < bounds_[0].count ? position : -1;
+    }
+
     // Changes the bound of the last dimension, keeping the elements that remain in range.
     void RedimLast(std::int32_t low, std::int32_t count);
 
@@ -66,6 +74,34 @@ ScriptValue MakeScriptArray(std::span<const ScriptValue> elements);
 const ScriptValue& ScriptArrayGet(const ScriptValue& array, std::span<const std::int32_t> indexes);
 void ScriptArrayPut(ScriptValue& array, std::span<const std::int32_t> indexes, ScriptValue element);
 std::int32_t ScriptArrayDimensionCount(const ScriptValue& array);
+
+// The direct path of `a[i]` in compiled code: the element of a one-dimensional array value at
+// an index of kind Integer or Int64, found without an index list. nullptr for every other case
+// (not an array, more dimensions, another index kind, an index out of bounds), which the general
+// element access handles, raising its errors.
+inline const ScriptValue* ScriptArrayElementAt(const ScriptValue& array, const ScriptValue& index) {
+    if (!array.IsArray()) return nullptr;
+    std::int64_t i;
+    if (index.Kind() == varInteger) {
+        i = index.IntegerPayload();
+    } else if (index.Kind() == varInt64) {
+        i = index.Int64Payload();
+        if (i != static_cast<std::int32_t>(i)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    const ScriptArrayRep& rep = *array.ArrayPayload();
+    const std::int64_t offset = rep.OffsetOf(i);
+    return offset < 0 ? nullptr : &rep.Elements()[static_cast<std::size_t>(offset)];
+}
+// The same element for a write: the array is unshared first (copy-on-write), and only once the
+// index is known to be good, so a failing write leaves the value as it was.
+inline ScriptValue* ScriptArrayElementForWrite(ScriptValue& array, const ScriptValue& index) {
+    const ScriptValue* element = ScriptArrayElementAt(array, index);
+    if (!element) return nullptr;
+    const auto offset = static_cast<std::size_t>(element - array.ArrayPayload()->Elements().data());
+    return &array.MutableArray().Elements()[offset];
+}
 
 // Bounds of dimension 1; a value that is not an array raises EVariantError.
 std::int32_t ScriptArrayHigh(const ScriptValue& v);

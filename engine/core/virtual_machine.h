@@ -475,6 +475,9 @@ private:
     bool ConditionOnTop();
     void WriteThrough(ScriptValue& cell, const ScriptValue& value);
     void TakeCallObject(TSimplifiedCode* code);
+    // Element read and write of the indexed-variable instructions (`count` indexes on the stack).
+    void PushElement(const ScriptValue& source, std::int32_t count);
+    void StoreElement(ScriptValue& cell, std::int32_t count);
     ScriptValue GetScriptArrayElement(const ScriptValue& x, std::int32_t first, std::int32_t count);
     void SetScriptArrayElement(ScriptValue& cell, std::int32_t first, std::int32_t count);
     void RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA, TSimplifiedCode* stopB);

@@ -42,6 +42,13 @@ ScriptValue Grid() {  // [0..1, 0..2] with element i*10+j
     return grid;
 }
 
+ScriptValue Shifted() {  // [5..6] = ('p', 'q')
+    ScriptValue array = MakeScriptArray({{5, 2}});
+    ScriptArrayPut(array, std::vector<std::int32_t>{5}, Text("p"));
+    ScriptArrayPut(array, std::vector<std::int32_t>{6}, Text("q"));
+    return array;
+}
+
 // A body storing `value` at `position` of local 0 (a text) and leaving local 0.
 std::function<void(CodeAssembler&)> StoreIntoText(const char* text, const char* value, std::int64_t position) {
     return [=](CodeAssembler& a) {
@@ -294,6 +301,35 @@ const std::vector<Row>& Rows() {
         {"ReadOutOfBounds", 0, [] { return std::vector<ScriptValue>{Array({Text("x")})}; },
          [](CodeAssembler& a) { a.Int(5); a.Op(inPushIdxVar, -1).vByte = 1; },
          "error: when evaluating instruction PushIdxVar"},
+        {"ReadByIntegerIndex", 0, [] { return std::vector<ScriptValue>{Array({Text("a"), Text("b"), Text("c")})}; },
+         [](CodeAssembler& a) { a.Int(7); a.Int(5); a.Op(inOperMod); a.Op(inPushIdxVar, -1).vByte = 1; },
+         "UnicodeString:c"},
+        {"ReadByTextAndFloatIndexes", 0, [] { return std::vector<ScriptValue>{Array({Text("a"), Text("b"), Text("c")})}; },
+         [](CodeAssembler& a) { a.Str("1"); a.Op(inPushIdxVar, -1).vByte = 1; a.Dbl(1.6); a.Op(inPushIdxVar, -1).vByte = 1;
+                                a.Op(inOperAdd); }, "UnicodeString:bc"},
+        {"ReadByIndexBeyond32Bits", 0, [] { return std::vector<ScriptValue>{Array({Text("a"), Text("b")})}; },
+         [](CodeAssembler& a) { a.Int(4294967297); a.Op(inPushIdxVar, -1).vByte = 1; },
+         "error: when evaluating instruction PushIdxVar"},
+        {"ReadAtTheBoundsOfAShiftedArray", 0, [] { return std::vector<ScriptValue>{Shifted()}; },
+         [](CodeAssembler& a) { a.Int(6); a.Op(inPushIdxVar, -1).vByte = 1; a.Int(5); a.Op(inPushIdxVar, -1).vByte = 1;
+                                a.Op(inOperAdd); }, "UnicodeString:qp"},
+        {"ReadBelowTheLowBound", 0, [] { return std::vector<ScriptValue>{Shifted()}; },
+         [](CodeAssembler& a) { a.Int(4); a.Op(inPushIdxVar, -1).vByte = 1; },
+         "error: when evaluating instruction PushIdxVar"},
+        {"StoreOutOfBounds", 0, [] { return std::vector<ScriptValue>{Shifted()}; },
+         [](CodeAssembler& a) { a.Str("z"); a.Int(7); a.Op(inStoreIdxVar, -1).vByte = 1; a.Int(0); },
+         "error: when evaluating instruction StoreIdxVar"},
+        {"StoreLeavesACopyAlone", 1, [] { return std::vector<ScriptValue>{Array({Text("a")})}; },
+         [](CodeAssembler& a) { a.Op(inPushVar, -1); a.Op(inStoreVar, 0); a.Str("z"); a.Int(0);
+                                a.Op(inStoreIdxVar, -1).vByte = 1; a.Int(0); a.Op(inPushIdxVar, 0).vByte = 1;
+                                a.Int(0); a.Op(inPushIdxVar, -1).vByte = 1; a.Op(inOperAdd); }, "UnicodeString:az"},
+        {"StoreTheArrayIntoItsOwnElement", 0, [] { return std::vector<ScriptValue>{Array({Text("a")})}; },
+         [](CodeAssembler& a) { a.Op(inPushVar, -1); a.Int(0); a.Op(inStoreIdxVar, -1).vByte = 1;
+                                a.Int(0); a.Int(0); a.Op(inPushIdxVar, -1).vByte = 2; }, "UnicodeString:a"},
+        {"StoreThroughAReference", 1, [] { return std::vector<ScriptValue>{Array({Text("a")})}; },
+         [](CodeAssembler& a) { a.Op(inPushVarByRef, -1); a.Op(inStoreVar, 0); a.Str("r"); a.Int(0);
+                                a.Op(inStoreIdxVarRef, 0).vByte = 1; a.Int(0); a.Op(inPushIdxVar, -1).vByte = 1; },
+         "UnicodeString:r"},
         {"GlobalElementStoreAndRead", 0, {},
          [](CodeAssembler& a) { a.Str("abc"); a.Op(inStoreGlobalVar, 0); a.Str("Z"); a.Int(1);
                                 a.Op(inStoreGlobalIdxVar, 0).vByte = 1; a.Int(1); a.Op(inPushGlobalIdxVar, 0).vByte = 1; },
