@@ -319,6 +319,30 @@ inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
     target.SetBoolean(ScriptValueNot(Deref(target)));
 }
 
+// s := s + x as one step: an addition whose text result the next instruction stores into the
+// variable that the left operand was copied from. When the variable and that copy are the text's
+// only holders, the text grows in place in the variable instead of being copied whole, and the
+// store is done here too, so nothing ever sees the variable changed before its store. Returns the
+// instruction after the store, or nullptr when both are to run as usual.
+[[gnu::noinline]] TSimplifiedCode* TdiVirtualMachine::AppendAndStore(TSimplifiedCode* code) {
+    TSimplifiedCode* store = code->Next;
+    if (!store) return nullptr;
+    std::int32_t index;
+    switch (store->OpCode) {
+        case inStoreVar:
+        case inStoreVarRef: index = FFrame.StackBase + store->vInteger; break;
+        case inStoreGlobalVar: index = store->vInteger; break;
+        default: return nullptr;
+    }
+    // A slot the store would first have to make usable (or refuse) is left to the store.
+    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(FStackMark)) return nullptr;
+    ScriptValue* variable = &FProcStack[index];
+    if (store->OpCode == inStoreVarRef && variable->IsReference()) variable = variable->ReferenceTarget();
+    if (!ScriptValueAppendToVariable(*variable, TopValue(2), Deref(TopValue(1)))) return nullptr;
+    FStackTop -= 2;
+    return store->Next;
+}
+
 // --- jumps and tests ---
 
 inline bool TdiVirtualMachine::ConditionOnTop() {
@@ -599,7 +623,14 @@ template <bool kFuse>
             if constexpr (kFuse) return CompareAndJump<CompareOp::Less>(next);
             _OperLess(code);
             return next;
-        case inOperAdd: _OperAdd(code); return next;
+        case inOperAdd:
+            if constexpr (kFuse) {
+                if (FStackTop >= 2 && TopValue(2).HoldsRep()) [[unlikely]] {
+                    if (TSimplifiedCode* after = AppendAndStore(code)) return after;
+                }
+            }
+            _OperAdd(code);
+            return next;
         case inOperConcat: _OperConcat(code); return next;
         case inOperSub: _OperSub(code); return next;
         case inOperOr: _OperOr(code); return next;

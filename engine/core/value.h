@@ -194,6 +194,11 @@ public:
     // Appends `text` to this text value in place when this value alone holds its text rep
     // (turning a non-text into its text first is the caller's business). Used for s := s + x.
     void AppendText(std::u16string_view text);
+    // Whether this value and `other` hold the same text rep and no third value holds it, so a
+    // change made through one of them is seen by no one else once the other lets go.
+    bool SharesTextOnlyWith(const ScriptValue& other) const {
+        return IsText() && managed_ == 1 && other.managed_ == 1 && other.u_.str == u_.str && u_.str->refs == 2;
+    }
     // The array rep, unshared first if another value holds it too (copy-on-write).
     ScriptArrayRep& MutableArray();
 

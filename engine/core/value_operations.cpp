@@ -293,6 +293,15 @@ void ScriptValueConcatInPlace(ScriptValue& target, const ScriptValue& b) {
     target = ScriptValueConcat(target, b);
 }
 
+bool ScriptValueAppendToVariable(ScriptValue& variable, ScriptValue& copy, const ScriptValue& b) {
+    if (&variable == &copy || !b.IsText() || variable.Kind() != copy.Kind() || !variable.SharesTextOnlyWith(copy))
+        return false;
+    if (variable.Kind() != varUString && (variable.Kind() != varString || b.Kind() != varString)) return false;
+    copy.Clear();
+    variable.AppendText(b.TextView());
+    return true;
+}
+
 std::int32_t ScriptValueDiv(const ScriptValue& a, const ScriptValue& b) {
     std::int64_t x = IntegerOperand(a);
     std::int64_t y = IntegerOperand(b);

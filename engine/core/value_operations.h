@@ -106,6 +106,12 @@ ScriptValue ScriptValueConcat(const ScriptValue& a, const ScriptValue& b);
 void ScriptValueAddInPlace(ScriptValue& target, const ScriptValue& b);
 // target := ScriptValueConcat(target, b), in place under the same condition.
 void ScriptValueConcatInPlace(ScriptValue& target, const ScriptValue& b);
+// variable := copy + b, where `copy` is a copy of the text in `variable` (the script's
+// s := s + x, with s copied onto the stack): when the two are that text's only holders, `copy`
+// lets go and the text grows in place in `variable`, amortised O(1) per appended unit instead of
+// a copy of the whole text. Only pairings whose sum is a text of the variable's own kind take
+// this path (UnicodeString + any text, String + String); false, with nothing changed, otherwise.
+bool ScriptValueAppendToVariable(ScriptValue& variable, ScriptValue& copy, const ScriptValue& b);
 
 // --- 32-bit integer operators (operands rounded from floats; True is -1) ---
 inline std::int32_t ScriptValueOr(const ScriptValue& a, const ScriptValue& b) {

@@ -475,6 +475,7 @@ private:
     bool ConditionOnTop();
     void WriteThrough(ScriptValue& cell, const ScriptValue& value);
     void TakeCallObject(TSimplifiedCode* code);
+    TSimplifiedCode* AppendAndStore(TSimplifiedCode* code);
     // Element read and write of the indexed-variable instructions (`count` indexes on the stack).
     void PushElement(const ScriptValue& source, std::int32_t count);
     void StoreElement(ScriptValue& cell, std::int32_t count);

@@ -63,6 +63,38 @@ TEST(ScriptValueBasics, InPlaceAppendLeavesSharedCopiesAlone) {
     EXPECT_EQ(VarContent(number), u"Integer:5");
 }
 
+TEST(ScriptValueBasics, AppendToVariableOnlyWhenTheCopyIsTheOtherSoleHolder) {
+    ScriptValue s = StringToScriptValue(u"ab");
+    ScriptValue copy = s;
+    ASSERT_TRUE(ScriptValueAppendToVariable(s, copy, StringToScriptValue(u"c")));
+    EXPECT_EQ(VarContent(s), u"UnicodeString:abc");
+    EXPECT_TRUE(copy.IsEmpty());
+    // Once the text has headroom it grows where it is.
+    const char16_t* storage = s.TextView().data();
+    copy = s;
+    ASSERT_TRUE(ScriptValueAppendToVariable(s, copy, ScriptValue::Text(UString(u"d"), varOleStr)));
+    EXPECT_EQ(s.TextView().data(), storage);
+    EXPECT_EQ(VarContent(s), u"UnicodeString:abcd");
+
+    // A third holder, a sum that is not a text of the variable's kind, or the copy being the
+    // variable itself: refused, nothing changed.
+    ScriptValue third = s;
+    copy = s;
+    EXPECT_FALSE(ScriptValueAppendToVariable(s, copy, StringToScriptValue(u"x")));
+    EXPECT_EQ(VarContent(third), u"UnicodeString:abcd");
+    third.Clear();
+    EXPECT_FALSE(ScriptValueAppendToVariable(s, copy, IntToScriptValue(1)));
+    EXPECT_FALSE(ScriptValueAppendToVariable(s, copy, ScriptValue::Null()));
+    EXPECT_FALSE(ScriptValueAppendToVariable(s, s, StringToScriptValue(u"x")));
+    EXPECT_EQ(VarContent(s), u"UnicodeString:abcd");
+    EXPECT_EQ(VarContent(copy), u"UnicodeString:abcd");
+    ScriptValue narrow = ScriptValue::Text(UString(u"a"), varString);
+    copy = narrow;
+    EXPECT_FALSE(ScriptValueAppendToVariable(narrow, copy, StringToScriptValue(u"b")));
+    ASSERT_TRUE(ScriptValueAppendToVariable(narrow, copy, ScriptValue::Text(UString(u"b"), varString)));
+    EXPECT_EQ(VarContent(narrow), u"String:ab");
+}
+
 TEST(ScriptValueBasics, MultiDimensionalArraysWithLowBounds) {
     ScriptValue grid = MakeScriptArray({{1, 2}, {-1, 3}});  // [1..2, -1..1]
     std::int32_t corner[] = {2, 1};

@@ -237,6 +237,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "RepeatCount := 1;\nelseCount := 2;\nUsesCount := 3;\nResult := RepeatCount + elseCount + UsesCount;",
                 "6"}));
 
+// s := s + x grows s's text in place when nothing else holds it; every other holder keeps
+// what it saw, and the + rules stay those of the operator.
+INSTANTIATE_TEST_SUITE_P(
+    TextAppend, PascalRunTest,
+    ::testing::Values(
+        RunCase{"CopiesTakenBetweenAppendsStay",
+                "var s, t, u, i;\nbegin s := '';\n"
+                "for i := 1 to 4 do begin s := s + 'ab'; if i = 2 then t := s; end;\n"
+                "u := s; s := s + 'c'; s := s + s;\nResult := t + '|' + u + '|' + s; end.",
+                "abab|abababab|ababababcababababc"},
+        RunCase{"ByReferenceArgument",
+                "var g, h;\nprocedure Add(var a; x);\nbegin a := a + x; a := a + x; end;\n"
+                "begin g := 'a'; h := g; Add(g, 'b'); Add(g, 'c'); Result := h + '|' + g; end.",
+                "a|abbcc"},
+        RunCase{"LocalOfARoutine",
+                "function Twice(x);\nvar s;\nbegin s := x; s := s + s; s := s + '-'; s := s + x; Result := s; end;\n"
+                "var t;\nbegin t := 'ab'; Result := Twice(t) + '|' + Twice(t) + '|' + t; end.",
+                "abab-ab|abab-ab|ab"},
+        RunCase{"ArrayElementAndArrayCopy",
+                "var a: array[2];\nbegin a[0] := 'x'; a[0] := a[0] + 'y'; b := a;\n"
+                "a[0] := a[0] + 'z'; a[1] := a[0]; a[1] := a[1] + '!';\n"
+                "Result := b[0] + '|' + a[0] + '|' + a[1]; end.",
+                "xy|xyz|xyz!"},
+        RunCase{"TextPlusNumberStaysArithmetic", "s := '1'; s := s + '2'; s := s + 1; Result := s * 2;", "26"},
+        RunCase{"UnassignedPlusTextIsTheText", "s := Unassigned; s := s + 'a'; s := s + 'b'; Result := s;", "ab"}));
+
 TEST_F(PascalCompilerTest, ShortCircuitOffEvaluatesBoth) {
     host.shortBooleanEval = false;
     ScriptValue result = RunMain(
