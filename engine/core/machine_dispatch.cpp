@@ -416,7 +416,7 @@ inline void TdiVirtualMachine::_StoreGlobalVar(TSimplifiedCode* code) {
 }
 // ( value index... -- ): one integer index into a one-dimensional array writes the element
 // directly; every other shape goes through the general element write.
-inline void TdiVirtualMachine::StoreElement(ScriptValue& cell, std::int32_t count) {
+[[gnu::noinline]] void TdiVirtualMachine::StoreElement(ScriptValue& cell, std::int32_t count) {
     NeedValues(count + 1);
     FStackTop -= count + 1;
     ScriptValue& variable = *DerefPValue(&cell);
@@ -494,7 +494,7 @@ inline void TdiVirtualMachine::_PushGlobalVarByRef(TSimplifiedCode* code) {
 }
 // ( index... -- element ): one integer index into a one-dimensional array reads the element
 // directly; every other shape goes through the general element read.
-inline void TdiVirtualMachine::PushElement(const ScriptValue& source, std::int32_t count) {
+[[gnu::noinline]] void TdiVirtualMachine::PushElement(const ScriptValue& source, std::int32_t count) {
     NeedValues(count);
     FStackTop -= count;
     if (count == 1) {
