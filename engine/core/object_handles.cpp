@@ -35,7 +35,8 @@ ScriptValue ObjectToVar(const void* object) {
 ScriptValue PointerToVar(const void* pointer) { return ObjectToVar(pointer); }
 
 void* VarToIntObject(const ScriptValue& v) {
-    std::int64_t handle = VarToInt64(v);
+    // Handles travel as Int64 values; any other kind is converted.
+    std::int64_t handle = v.Kind() == varInt64 ? v.Int64Payload() : VarToInt64(v);
     if (handle == 0 || g_table.resolve == nullptr) return nullptr;
     return g_table.resolve(handle);
 }

@@ -2,7 +2,9 @@
 // out parameters, fields and properties on objects and records, attributes, the live-object table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rt/numbered_members.h"
@@ -338,6 +340,15 @@ TEST_F(RtTest, LiveObjectTableResolvesOnlyLiveHandles) {
     EXPECT_GT(later.handle(), second) << "handles are never reused";
     EXPECT_EQ(ObjectTable::resolve(kNilHandle), nullptr);
     EXPECT_EQ(ObjectTable::resolve(12345), nullptr);
+}
+
+TEST_F(RtTest, AHandleResolvedBeforeItsObjectDiesOnAnotherThreadReadsAsNil) {
+    auto object = std::make_unique<TShape>();
+    const Handle handle = object->handle();
+    ASSERT_EQ(ObjectTable::resolve(handle), object.get());
+    ASSERT_EQ(ObjectTable::resolve(handle), object.get());
+    std::thread([&] { object.reset(); }).join();
+    EXPECT_EQ(ObjectTable::resolve(handle), nullptr);
 }
 
 TEST_F(RtTest, ValuesCopyMoveAndCheckTypes) {
