@@ -323,10 +323,12 @@ inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
 // variable that the left operand was copied from. When the variable and that copy are the text's
 // only holders, the text grows in place in the variable instead of being copied whole, and the
 // store is done here too, so nothing ever sees the variable changed before its store. Returns the
-// instruction after the store, or nullptr when both are to run as usual.
+// instruction after the store, or nullptr when both are to run as usual: also while stepping,
+// paused or reporting every instruction to the host, which all expect the store as a step (the
+// yield hook counts the pair as one step).
 [[gnu::noinline]] TSimplifiedCode* TdiVirtualMachine::AppendAndStore(TSimplifiedCode* code) {
     TSimplifiedCode* store = code->Next;
-    if (!store) return nullptr;
+    if (!store || (FAttention & ~kAttendYield) != 0) return nullptr;
     std::int32_t index;
     switch (store->OpCode) {
         case inStoreVar:

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -377,6 +378,28 @@ TEST_F(MachineTest, ExecHookSeesTheJumpAfterAComparison) {
     machine.Execute();
     EXPECT_EQ(seen, (std::vector<TInstruction>{inPrepare, inPushInteger, inPushInteger, inOperLess, inJumpIfFalse,
                                                inRet}));
+}
+
+TEST_F(MachineTest, ExecHookSeesATextAppendAsTwoStepsWithTheOldTextBetween) {
+    // g := 'a'; g := g + 'b'; g := g + 'c': after each step the hook reads g.
+    std::vector<std::string> seen;
+    Callback hook{[&](TdiVirtualMachine& m) { seen.push_back(VarToStr(m.StackSlot(0)).ToUtf8()); }};
+    a.Op(inGlobalPrepare, 1);
+    a.Prepare("Main", 0);
+    a.Str("a");
+    a.Op(inStoreGlobalVar, 0);
+    for (const char* tail : {"b", "c"}) {
+        a.Op(inPushGlobalVar, 0);
+        a.Str(tail);
+        a.Op(inOperAdd);
+        a.Op(inStoreGlobalVar, 0);
+    }
+    a.Op(inRet);
+    a.Finish();
+    machine.OnExecHook = hook.Proc();
+    machine.SetCallExecHookEvent(true);
+    machine.Execute();
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", "a", "a", "a", "a", "ab", "ab", "ab", "ab", "abc", "abc"}));
 }
 
 TEST_F(MachineTest, ClearRunsGlobalCodeAgain) {
