@@ -345,6 +345,26 @@ inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
     return store->Next;
 }
 
+// The addition in the run loops: integers as _OperAdd; any other pairing whose left operand
+// holds a text first tries the in-place append.
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::AddOrAppend(TSimplifiedCode* code,
+                                                                              TSimplifiedCode* next) {
+    NeedValues(2);
+    ScriptValue& target = TopValue(2);
+    const ScriptValue& a = Deref(target);
+    const ScriptValue& b = Deref(TopValue(1));
+    std::int64_t x, y;
+    bool narrow;
+    if (!CommonIntegers(a, b, x, y, narrow) || !IntegerArithmetic<IntegerOp::Add>(target, x, y, narrow)) [[unlikely]] {
+        if (target.HoldsRep()) {
+            if (TSimplifiedCode* after = AppendAndStore(code)) return after;
+        }
+        ArithmeticByRules<IntegerOp::Add>(target, a, b);
+    }
+    --FStackTop;
+    return next;
+}
+
 // --- jumps and tests ---
 
 inline bool TdiVirtualMachine::ConditionOnTop() {
@@ -626,11 +646,7 @@ template <bool kFuse>
             _OperLess(code);
             return next;
         case inOperAdd:
-            if constexpr (kFuse) {
-                if (FStackTop >= 2 && TopValue(2).HoldsRep()) [[unlikely]] {
-                    if (TSimplifiedCode* after = AppendAndStore(code)) return after;
-                }
-            }
+            if constexpr (kFuse) return AddOrAppend(code, next);
             _OperAdd(code);
             return next;
         case inOperConcat: _OperConcat(code); return next;
