@@ -99,8 +99,10 @@ inline const ScriptValue* ScriptArrayElementAt(const ScriptValue& array, const S
 inline ScriptValue* ScriptArrayElementForWrite(ScriptValue& array, const ScriptValue& index) {
     const ScriptValue* element = ScriptArrayElementAt(array, index);
     if (!element) return nullptr;
-    const auto offset = static_cast<std::size_t>(element - array.ArrayPayload()->Elements().data());
-    return &array.MutableArray().Elements()[offset];
+    ScriptArrayRep* rep = array.ArrayPayload();
+    const auto offset = static_cast<std::size_t>(element - rep->Elements().data());
+    if (rep->IsShared()) rep = &array.MutableArray();
+    return &rep->Elements()[offset];
 }
 
 // Bounds of dimension 1; a value that is not an array raises EVariantError.
