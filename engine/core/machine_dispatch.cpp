@@ -345,22 +345,28 @@ inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
     return store->Next;
 }
 
-// The addition in the run loops: integers as _OperAdd; any other pairing whose left operand
-// holds a text first tries the in-place append.
+// The addition in the run loops: integers as _OperAdd, inline; every other pairing out of line,
+// where a text left operand first tries the in-place append.
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::AddOrAppend(TSimplifiedCode* code,
                                                                               TSimplifiedCode* next) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
-    const ScriptValue& a = Deref(target);
-    const ScriptValue& b = Deref(TopValue(1));
     std::int64_t x, y;
     bool narrow;
-    if (!CommonIntegers(a, b, x, y, narrow) || !IntegerArithmetic<IntegerOp::Add>(target, x, y, narrow)) [[unlikely]] {
-        if (target.HoldsRep()) {
-            if (TSimplifiedCode* after = AppendAndStore(code)) return after;
-        }
-        ArithmeticByRules<IntegerOp::Add>(target, a, b);
+    if (CommonIntegers(Deref(target), Deref(TopValue(1)), x, y, narrow) &&
+        IntegerArithmetic<IntegerOp::Add>(target, x, y, narrow)) [[likely]] {
+        --FStackTop;
+        return next;
     }
+    return AddOtherKinds(code, next);
+}
+
+[[gnu::noinline]] TSimplifiedCode* TdiVirtualMachine::AddOtherKinds(TSimplifiedCode* code, TSimplifiedCode* next) {
+    ScriptValue& target = TopValue(2);
+    if (target.HoldsRep()) {
+        if (TSimplifiedCode* after = AppendAndStore(code)) return after;
+    }
+    ArithmeticByRules<IntegerOp::Add>(target, Deref(target), Deref(TopValue(1)));
     --FStackTop;
     return next;
 }

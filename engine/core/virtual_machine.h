@@ -477,6 +477,7 @@ private:
     void TakeCallObject(TSimplifiedCode* code);
     TSimplifiedCode* AppendAndStore(TSimplifiedCode* code);
     TSimplifiedCode* AddOrAppend(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* AddOtherKinds(TSimplifiedCode* code, TSimplifiedCode* next);
     // Element read and write of the indexed-variable instructions (`count` indexes on the stack).
     void PushElement(const ScriptValue& source, std::int32_t count);
     void StoreElement(ScriptValue& cell, std::int32_t count);
