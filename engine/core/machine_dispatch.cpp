@@ -43,16 +43,25 @@ bool ReadInteger(const ScriptValue& v, std::int64_t& out, bool& wide) {
     }
 }
 
+// One operand at a time, each kind test leading straight to its read: the compiler then tests
+// every kind once instead of once for the check and again for the read.
+[[gnu::always_inline]] inline bool CommonInteger(const ScriptValue& v, std::int64_t& out, bool& narrow) {
+    if (v.Kind() == varInteger) {
+        out = v.IntegerPayload();
+        return true;
+    }
+    if (v.Kind() == varInt64) {
+        out = v.Int64Payload();
+        narrow = false;
+        return true;
+    }
+    return false;
+}
+
 [[gnu::always_inline]] inline bool CommonIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x,
                                                   std::int64_t& y, bool& narrow) {
-    const TVarType ka = a.Kind();
-    const TVarType kb = b.Kind();
-    const bool a32 = ka == varInteger, b32 = kb == varInteger;
-    if (!(a32 || ka == varInt64) || !(b32 || kb == varInt64)) return false;
-    x = a32 ? std::int64_t{a.IntegerPayload()} : a.Int64Payload();
-    y = b32 ? std::int64_t{b.IntegerPayload()} : b.Int64Payload();
-    narrow = a32 && b32;
-    return true;
+    narrow = true;
+    return CommonInteger(a, x, narrow) && CommonInteger(b, y, narrow);
 }
 
 bool OtherIntegers(const ScriptValue& a, const ScriptValue& b, std::int64_t& x, std::int64_t& y, bool& narrow) {
