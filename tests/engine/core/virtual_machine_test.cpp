@@ -380,6 +380,71 @@ TEST_F(MachineTest, ExecHookSeesTheJumpAfterAComparison) {
                                                inRet}));
 }
 
+// Per-step work sees the stack top as each step left it.
+TEST_F(MachineTest, ExecHookSeesTheStackTopEachStepLeft) {
+    std::vector<std::int32_t> tops;
+    Callback hook{[&](TdiVirtualMachine& m) { tops.push_back(m.StackTop()); }};
+    a.Prepare("Main", 1);
+    a.Int(1);
+    a.Int(2);
+    a.Op(inDuplicate);
+    a.Op(inOperAdd);
+    a.Op(inOperMul);
+    a.Op(inStoreVar, 0);
+    a.Op(inRet);
+    a.Finish();
+    machine.OnExecHook = hook.Proc();
+    machine.SetCallExecHookEvent(true);
+    machine.Execute();
+    EXPECT_EQ(tops, (std::vector<std::int32_t>{1, 2, 3, 4, 3, 2, 1, 1}));
+}
+
+// An operator failing halfway through an expression leaves values above the routine's own; the
+// except part goes on at the level its try statement started from, on every pass of the loop,
+// and a host call after it finds its argument where the loop put it.
+TEST_F(MachineTest, AnOperatorFailingInALoopLeavesTheStackWhereTheExceptPartExpectsIt) {
+    std::vector<std::int32_t> tops;
+    std::vector<std::int64_t> arguments;
+    Callback probe{[&](TdiVirtualMachine& m) {
+        tops.push_back(m.StackTop());
+        arguments.push_back(m.GetInputArgAsInt64(0));
+    }};
+    a.Prepare("Main", 0);
+    a.Op(inRet);
+    a.Prepare("F", 1);
+    a.Int(0);
+    a.Op(inStoreVar, 0);
+    a.Label("test");
+    a.Op(inPushVar, 0);
+    a.Int(3);
+    a.Op(inOperLess);
+    a.To(inJumpIfFalse, "done");
+    a.Try(inTryExcept, "exc", "end");
+    a.Int(7);
+    a.Int(8);
+    a.Op(inPushVar, 0);
+    a.Int(0);
+    a.Op(inOperDiv);  // division by zero with three values below the operands
+    a.Label("exc");
+    a.Op(inPushVar, 0);
+    a.Int(1);
+    a.Op(inOperAdd);
+    a.Op(inStoreVar, 0);
+    a.Label("end");
+    a.Const(kConstNull);
+    a.Op(inPushVar, 0);
+    a.Host(probe.Proc(), 1);
+    a.To(inJump, "test");
+    a.Label("done");
+    a.Op(inPushVar, 0);
+    a.Op(inRet);
+    a.Finish();
+    EXPECT_EQ(VarToInteger(machine.ExecuteSubroutine(U("F"))), 3);
+    EXPECT_EQ(arguments, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(tops, (std::vector<std::int32_t>{1, 1, 1}));
+    EXPECT_EQ(machine.StackTop(), 0);
+}
+
 TEST_F(MachineTest, ExecHookSeesATextAppendAsTwoStepsWithTheOldTextBetween) {
     // g := 'a'; g := g + 'b'; g := g + 'c': after each step the hook reads g.
     std::vector<std::string> seen;
