@@ -61,16 +61,8 @@ const rt::ClassType* TdiVirtualMachine::GetInputArgAsClass(std::int32_t i) const
 
 // --- script routines ---
 
-void TdiVirtualMachine::_Call(TSimplifiedCode* code) {
-    TSimplifiedCode* entry = code->Target();
-    if (!entry) RuntimeError(UString::FromLatin1(error_text::InvalidSubroutineCall));
-    NeedValues(code->vByte);
-    // Checked before the callee becomes current, so the error names this call.
-    if (FNesting >= kMaxNesting) StackOverflow();
-    FCurrentInstruction = entry;
-    FFrame.OutputBase = FStackTop + entry->vInteger;
-    ExecProcess(code->vByte);
-    FStackTop -= code->vByte;
+void TdiVirtualMachine::InvalidSubroutineCall() {
+    RuntimeError(UString::FromLatin1(error_text::InvalidSubroutineCall));
 }
 
 void TdiVirtualMachine::_ExecFun(TSimplifiedCode*) {

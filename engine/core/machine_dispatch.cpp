@@ -1,6 +1,7 @@
 // The dispatch loop: one switch over the operation code, with the handlers of the stack,
-// operator, variable and jump instructions defined here so that the loop inlines them. The
-// call, object, array and exception handlers live in machine_calls.cpp.
+// operator, variable and jump instructions defined here so that the loop inlines them, and the
+// script routine call with its activation. The host-call, object, array and exception handlers
+// live in machine_calls.cpp.
 #include <cstdint>
 #include <cstdio>
 
@@ -615,6 +616,66 @@ inline void TdiVirtualMachine::_GlobalPrepare(TSimplifiedCode* code) {
     FStackTop += n;
 }
 
+// --- activations ---
+
+inline void TdiVirtualMachine::EndActivation(const TMachineFrame& saved, TSimplifiedCode* savedNext, std::int32_t top) {
+    // A jump told to leave more try statements than enclose it ends the routine here.
+    FLeaveCount = 0;
+    FLeaveTarget = nullptr;
+    if (!FHalted) FNextInstruction = savedNext;
+    --FDebugStackLevel;
+    --FNesting;
+    FFrame = saved;
+    FStackTop = top;
+}
+
+// Called from the activation's handler, so the error in flight can be rethrown here; out of
+// line, it keeps the handling code out of every call's set-up.
+std::int32_t TdiVirtualMachine::ActivationFailed(const TMachineFrame& saved, TSimplifiedCode* savedNext,
+                                                 std::int32_t top) {
+    EndActivation(saved, savedNext, top);
+    FWithObjectSet = false;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        if (!HandleScriptRunException(e)) throw;
+    }
+    return 0;
+}
+
+[[gnu::noinline]] std::int32_t TdiVirtualMachine::RunActivation(std::int32_t argCount) {
+    const TMachineFrame saved = FFrame;
+    TSimplifiedCode* const savedNext = FNextInstruction;
+    const std::int32_t top = FStackTop;
+    FFrame.InputBase = top - argCount;
+    FFrame.InputOffset = 0;
+    FFrame.StackBase = top;
+    ++FDebugStackLevel;
+    ++FNesting;
+    try {
+        Loop<false>(nullptr, nullptr);
+    } catch (...) {
+        return ActivationFailed(saved, savedNext, top);
+    }
+    const std::int32_t result = FStackTop - top;
+    EndActivation(saved, savedNext, top);
+    return result;
+}
+
+// A script routine call, in the loop itself: the caller's loop already holds the registers the
+// set-up needs.
+inline void TdiVirtualMachine::_Call(TSimplifiedCode* code) {
+    TSimplifiedCode* entry = code->Target();
+    if (!entry) [[unlikely]] InvalidSubroutineCall();
+    NeedValues(code->vByte);
+    // Checked before the callee becomes current, so the error names this call.
+    if (FNesting >= kMaxNesting) StackOverflow();
+    FCurrentInstruction = entry;
+    FFrame.OutputBase = FStackTop + entry->vInteger;
+    RunActivation(code->vByte);
+    FStackTop -= code->vByte;
+}
+
 inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
 // --- the switch ---
@@ -776,6 +837,11 @@ void TdiVirtualMachine::RunLoop(const TSimplifiedCode* stopA, const TSimplifiedC
     } else {
         Loop<false>(nullptr, nullptr);
     }
+}
+
+std::int32_t TdiVirtualMachine::ExecProcess(std::int32_t argCount) {
+    if (FNesting >= kMaxNesting) StackOverflow();
+    return RunActivation(argCount);
 }
 
 void TdiVirtualMachine::RunDebugCode(TSimplifiedCode* first) {

@@ -240,43 +240,6 @@ bool TdiVirtualMachine::HandleScriptRunException(const Exception& e) {
 
 // --- activations ---
 
-std::int32_t TdiVirtualMachine::ExecProcess(std::int32_t argCount) {
-    if (FNesting >= kMaxNesting) StackOverflow();
-    const TMachineFrame saved = FFrame;
-    TSimplifiedCode* const savedNext = FNextInstruction;
-    const std::int32_t top = FStackTop;
-    FFrame.InputBase = top - argCount;
-    FFrame.InputOffset = 0;
-    ++FDebugStackLevel;
-    ++FNesting;
-    FFrame.StackBase = top;
-    auto restore = [&] {
-        // A jump told to leave more try statements than enclose it ends the routine here.
-        FLeaveCount = 0;
-        FLeaveTarget = nullptr;
-        if (!FHalted) FNextInstruction = savedNext;
-        --FDebugStackLevel;
-        --FNesting;
-        FFrame = saved;
-        FStackTop = top;
-    };
-    try {
-        RunLoop(nullptr, nullptr);
-    } catch (const Exception& e) {
-        restore();
-        FWithObjectSet = false;
-        if (!HandleScriptRunException(e)) throw;
-        return 0;
-    } catch (...) {
-        restore();
-        FWithObjectSet = false;
-        throw;
-    }
-    std::int32_t result = FStackTop - top;
-    restore();
-    return result;
-}
-
 void TdiVirtualMachine::InitializeScript(bool callBeforeExecute) {
     if (FInitialized || !FScript.Compiled() || FFrame.PrepareInstruction) return;
     if (callBeforeExecute && FHost) FHost->BeforeExecute(*this, UString());

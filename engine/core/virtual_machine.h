@@ -340,6 +340,13 @@ private:
     // Runs instructions from the current one until it is nil, `stopA` or `stopB` (block loops
     // of try statements pass their ends; routine loops pass nil).
     void RunLoop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    // ExecProcess once the nesting cap is checked (script calls check it before the callee
+    // becomes current). The frame is restored on the way out, also when an error leaves.
+    std::int32_t RunActivation(std::int32_t argCount);
+    void EndActivation(const TMachineFrame& saved, TSimplifiedCode* savedNext, std::int32_t top);
+    [[gnu::cold, gnu::noinline]] std::int32_t ActivationFailed(const TMachineFrame& saved,
+                                                               TSimplifiedCode* savedNext, std::int32_t top);
+    [[gnu::cold, gnu::noinline]] void InvalidSubroutineCall();
     template <bool kBlock>
     void Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
     // Runs one instruction; returns the instruction to run next (`next` unless it jumps).
