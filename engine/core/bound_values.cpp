@@ -64,7 +64,9 @@ void TdiProperty::WriteBoundValue(const ScriptValue& value) const {
 }
 
 void TdiProperty::GetHostObjectPropProc(TdiVirtualMachine& machine) { machine.ReturnOutputArg(FValue); }
-void TdiProperty::GetScriptValuePropProc(TdiVirtualMachine& machine) { machine.ReturnOutputArg(FValue); }
+void TdiProperty::ReadConstantProc(void* property, TdiVirtualMachine& machine) {
+    machine.ReturnOutputArg(static_cast<const TdiProperty*>(property)->FValue);
+}
 
 // Every overload reads and writes through the bound cell, which knows the variable's type.
 #define DRAL_BOUND_VARIABLE_PROCS(Get, Set)                                                        \
@@ -93,7 +95,7 @@ void TdiClass::AddHostObjectProp(const std::string& AName, rt::Object* AObject) 
 
 void TdiClass::AddConstant(const std::string& AName, const ScriptValue& AValue) {
     TdiProperty* property = SetProp(AName, tkVariant, {}, {}, nullptr, false, 0);
-    property->SetPropExtra(GenericProc(MakeMachineProc<&TdiProperty::GetScriptValuePropProc>(property)), {}, AValue);
+    property->SetPropExtra(GenericProc(TMachineProc{&TdiProperty::ReadConstantProc, property}), {}, AValue);
 }
 
 void TdiClass::AddEnumeration(const rt::Type* ATypeInfo) {

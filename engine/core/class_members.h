@@ -146,7 +146,9 @@ public:
     // Machine callbacks bound to this property: host objects and constants answer the stored
     // value; the host-variable pairs read and write the bound variable.
     void GetHostObjectPropProc(TdiVirtualMachine& machine);
-    void GetScriptValuePropProc(TdiVirtualMachine& machine);
+    // The getter of constants (`property` is the TdiProperty). The machine recognises it by its
+    // address and reads the property's value without the host-call set-up.
+    static void ReadConstantProc(void* property, TdiVirtualMachine& machine);
     void GetVarVariablePropProc(TdiVirtualMachine& machine);
     void SetVarVariablePropProc(TdiVirtualMachine& machine);
     void GetExtVariablePropProc(TdiVirtualMachine& machine);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/class_members.h"
 #include "engine/core/code_dump.h"
 
 #include "engine/core/engine_errors.h"
@@ -676,6 +677,37 @@ inline void TdiVirtualMachine::_Call(TSimplifiedCode* code) {
     FStackTop -= code->vByte;
 }
 
+// A host call whose getter is the registry's constant getter, on the fixed default instance with
+// neither indexes nor arguments (registered constants such as True): the registers are set as
+// for any host call, the object is not resolved (the getter does not use it) and the value is
+// read here. In a run without per-step work the inPushOutput after it, which moves the value
+// onto the stack, runs in the same step. Other shapes take the general call.
+template <bool kFuse>
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::ReadConstant(TSimplifiedCode* code,
+                                                                                 TSimplifiedCode* next) {
+    if (code->vInteger1 != 0 || code->vByte != 0 || code->Literal.IsEmpty() || FWithObjectSet) [[unlikely]] {
+        FNextInstruction = next;
+        _CallProc(code);
+        return FNextInstruction;
+    }
+    const std::int32_t top = FStackTop;
+    FFrame.CurrentOutputArgIndex = top;
+    FFrame.OutputBase = top;
+    FFrame.CurrentArrayIndexBase = top;
+    FFrame.CurrentInputArgBase = top;
+    FCurrentClass = nullptr;
+    const ScriptValue& value = static_cast<const TdiProperty*>(code->vProc.target)->Value();
+    if constexpr (kFuse) {
+        if (next && next->OpCode == inPushOutput && next->vInteger == 0 &&
+            (FAttention & ~kAttendYield) == 0) {
+            Push() = value;
+            return next->Next;
+        }
+    }
+    Slot(top) = value;
+    return next;
+}
+
 inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
 // --- the switch ---
@@ -774,7 +806,11 @@ template <bool kFuse>
         case inCall: FNextInstruction = next; _Call(code); return FNextInstruction;
         case inRet: return _Ret(code, next);
         case inExecFun: _ExecFun(code); return next;
-        case inCallProc: FNextInstruction = next; _CallProc(code); return FNextInstruction;
+        case inCallProc:
+            if (code->vProc.code == &TdiProperty::ReadConstantProc) return ReadConstant<kFuse>(code, next);
+            FNextInstruction = next;
+            _CallProc(code);
+            return FNextInstruction;
         case inTryFinally: FNextInstruction = next; _TryFinally(code); return FNextInstruction;
         case inTryExcept: FNextInstruction = next; _TryExcept(code); return FNextInstruction;
         case inCallClassProc: FNextInstruction = next; _CallClassProc(code); return FNextInstruction;

@@ -462,6 +462,8 @@ private:
     TSimplifiedCode* _Ret(TSimplifiedCode* code, TSimplifiedCode* next);
     void _ExecFun(TSimplifiedCode* code);
     void _CallProc(TSimplifiedCode* code);
+    template <bool kFuse>
+    TSimplifiedCode* ReadConstant(TSimplifiedCode* code, TSimplifiedCode* next);
     void _TryFinally(TSimplifiedCode* code);
     void _TryExcept(TSimplifiedCode* code);
     void _CallClassProc(TSimplifiedCode* code);
