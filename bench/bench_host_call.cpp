@@ -8,6 +8,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/host_binding.h"
 #include "engine/core/object_handles.h"
+#include "bench/list_building.h"
 #include "engine/core/script_code.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
@@ -31,20 +32,6 @@ void RegisterMeter() {
         return true;
     }();
     (void)done;
-}
-
-UString U(const char* text) { return UString::FromLatin1(text); }
-
-TSimplifiedCode* Emit(ScriptCode& code, TInstruction op, std::int32_t operand = 0) {
-    TSimplifiedCode* c = code.AppendInstruction(op);
-    c->vInteger = operand;
-    return c;
-}
-
-TSimplifiedCode* EmitTo(ScriptCode& code, TInstruction op, const char* label) {
-    TSimplifiedCode* c = Emit(code, op);
-    c->vInteger = code.RegisterReference(U(label));
-    return c;
 }
 
 // Calls(object, n): for n times r := object.Measure('Ductless Type'); Result := r.

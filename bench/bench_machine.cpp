@@ -2,26 +2,13 @@
 // loop step) and a loop of script-to-script calls (time per call).
 #include <benchmark/benchmark.h>
 
+#include "bench/list_building.h"
 #include "engine/core/script_code.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 
 namespace dral {
 namespace {
-
-UString U(const char* text) { return UString::FromLatin1(text); }
-
-TSimplifiedCode* Emit(ScriptCode& code, TInstruction op, std::int32_t operand = 0) {
-    TSimplifiedCode* c = code.AppendInstruction(op);
-    c->vInteger = operand;
-    return c;
-}
-
-TSimplifiedCode* EmitTo(ScriptCode& code, TInstruction op, const char* label) {
-    TSimplifiedCode* c = Emit(code, op);
-    c->vInteger = code.RegisterReference(U(label));
-    return c;
-}
 
 // Count(n): i := 0; while i < n do i := i + 1; Result := i. Nine instructions per step.
 void BuildCountingLoop(ScriptCode& code) {

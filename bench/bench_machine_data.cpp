@@ -3,26 +3,13 @@
 // (s := s + 'x', which should cost the same per step however long s has grown).
 #include <benchmark/benchmark.h>
 
+#include "bench/list_building.h"
 #include "engine/core/script_code.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 
 namespace dral {
 namespace {
-
-UString U(const char* text) { return UString::FromLatin1(text); }
-
-TSimplifiedCode* Emit(ScriptCode& code, TInstruction op, std::int32_t operand = 0) {
-    TSimplifiedCode* c = code.AppendInstruction(op);
-    c->vInteger = operand;
-    return c;
-}
-
-TSimplifiedCode* EmitTo(ScriptCode& code, TInstruction op, const char* label) {
-    TSimplifiedCode* c = Emit(code, op);
-    c->vInteger = code.RegisterReference(U(label));
-    return c;
-}
 
 // Run(n): `setup` emits what comes before the loop, which counts local 0 from 0 to n with one
 // step's work emitted by `body`; the result is local 1.

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/class_registry.h"
+#include "bench/list_building.h"
 #include "engine/core/script_code.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
@@ -12,20 +13,6 @@
 
 namespace dral {
 namespace {
-
-UString U(const char* text) { return UString::FromLatin1(text); }
-
-TSimplifiedCode* Emit(ScriptCode& code, TInstruction op, std::int32_t operand = 0) {
-    TSimplifiedCode* c = code.AppendInstruction(op);
-    c->vInteger = operand;
-    return c;
-}
-
-TSimplifiedCode* EmitTo(ScriptCode& code, TInstruction op, const char* label) {
-    TSimplifiedCode* c = Emit(code, op);
-    c->vInteger = code.RegisterReference(U(label));
-    return c;
-}
 
 enum class Body { None, IntToStr, Concat };
 
