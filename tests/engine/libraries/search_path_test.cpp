@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/scripter.h"
+#include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
 namespace {
@@ -29,10 +30,6 @@ struct SearchRow {
 class SearchPathTest : public ::testing::TestWithParam<SearchRow> {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("dral_search_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
         scripter->LibOptions().CompiledFileExt = U(".dprc");
         scripter->LibOptions().SourceFileExt = U(".pas");
         scripter->LibOptions().FormFileExt = U(".dfm");
@@ -40,7 +37,6 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         fs::current_path(startDir, ignored);
-        fs::remove_all(root, ignored);
     }
     void Touch(const fs::path& file) {
         fs::create_directories(file.parent_path());
@@ -56,7 +52,8 @@ protected:
         }
     }
 
-    fs::path root;
+    ScratchDir scratch{"dral_search"};
+    const fs::path& root = scratch.path();
     fs::path startDir = fs::current_path();
     std::unique_ptr<TdiCustomScripter> scripter = TdiCustomScripter::Create();
 };

@@ -17,6 +17,7 @@
 #include "engine/libraries/system_library_routines.h"
 #include "platform/format_settings.h"
 #include "platform/utf.h"
+#include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
 namespace {
@@ -114,8 +115,7 @@ TEST_F(SystemLibraryScriptTest, InterpretRunsTextInTheCallingRoutinesFrame) {
 }
 
 TEST_F(SystemLibraryScriptTest, TextFilesRoundTripAndTheUnitFreesItsFileObjects) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "dral_script_files";
-    std::filesystem::create_directories(dir);
+    const ScratchDir dir("dral_script_files");
     const std::string name = (dir / "lines.txt").string();
     EXPECT_EQ(Run("var f;\nbegin\nAssignFile(f, '" + name + "');\nReadLn(f);\nend.\n").substr(0, 20),
               "error: File not open");
@@ -128,7 +128,6 @@ TEST_F(SystemLibraryScriptTest, TextFilesRoundTripAndTheUnitFreesItsFileObjects)
     EXPECT_EQ(scripter->CurrentScript()->OwnedObjectCount(), 2u) << "compiling again cleared the earlier run's file";
     scripter->Clear();
     EXPECT_EQ(scripter->CurrentScript()->OwnedObjectCount(), 0u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/format_settings.h"
 #include "platform/random.h"
 #include "tests/engine/core/code_assembler.h"
+#include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
 namespace {
@@ -384,12 +385,8 @@ class SystemFilesTest : public SystemRoutinesTest {
 protected:
     void SetUp() override {
         SystemRoutinesTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("dral_files_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
         path = (dir / "notes.txt").string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     ScriptValue Assign(const std::string& name) {
         std::vector<ScriptValue> args{ScriptValue(), Str(name)};
@@ -397,7 +394,7 @@ protected:
         return args[0];
     }
 
-    std::filesystem::path dir;
+    ScratchDir dir{"dral_files"};
     std::string path;
 };
 
