@@ -99,6 +99,7 @@
     X(AssignToRoutine, "Assign to routine '%s' is not allowed") \
     X(NotEnoughParametersForSubroutine, "Not enough actual parameters for subroutine '%s'. Expected %d parameters") \
     X(TooManyParametersForSubroutine, "Too many parameters for subroutine '%s'. Expected %d parameters") \
+    X(ArgumentListTooLong, "Too many arguments for '%s': a call or index list takes at most 255") \
     X(SubroutineExpectsVariableReference, "Subroutine '%s' expects variable reference") \
     X(CallIndexationNotSupported, "Call indexation as an array is not supported") \
     X(UnknownMemberMethod, "Unknown member method: '%s'") \

@@ -35,6 +35,9 @@ TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
     return index < 0 ? nullptr : node.GetItem(index);
 }
 
+// The longest argument or index list: calls and element accesses carry the count in one byte.
+constexpr std::int32_t kMaxListCount = 255;
+
 // The i-th expression child of an argument or index list.
 TNoTerminalNode* NthExpression(const TNoTerminalNode* list, int n) {
     for (int i = 0; list && i < list->Nodes.Count(); ++i)
@@ -272,6 +275,13 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
     TNoTerminalNode* indexing = ChildOfRule(*linkNode, prIndexing);
     link.ArgCount = CountChildren(link.ArgList, prExpression);
     std::int32_t idxCount = CountChildren(indexing, prExpression);
+    for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, idxCount}}) {
+        if (count <= kMaxListCount) continue;
+        TNoTerminalNode* first = NthExpression(list, kMaxListCount);
+        CompileError(Text(error_text::ArgumentListTooLong, {link.Name}),
+                     first ? first->InputInitialPos() - 1 : ScanningPos());
+        return;
+    }
     // Empty parentheses count as an argument list; a comment after the name does not.
     link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
     TNoTerminalNode* up = linkNode->ParentNode();

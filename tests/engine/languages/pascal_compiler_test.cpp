@@ -397,5 +397,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AssignToRoutine", "procedure P(a);\nbegin end;\nbegin P(1) := 2; end.",
                   "Assign to routine 'P' is not allowed.\r\nSource position: 3,12"}));
 
+// A call or an element access carries its list's length in one byte of the instruction: 255 is
+// the most a list may hold; a longer one is a compile error at its first excess element (a
+// truncated count would leave the excess on the stack at every call).
+TEST_F(PascalCompilerTest, ArgumentAndIndexListsHoldAtMost255) {
+    const auto list = [](int count, const char* prefix) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? ", " : "") + std::string(prefix) + std::to_string(i);
+        return text;
+    };
+    const auto program = [&](int count) {
+        return "var r, i;\nfunction F(" + list(count, "a") + ");\nbegin Result := a0 + a" + std::to_string(count - 1) +
+               "; end;\nbegin for i := 1 to 20 do r := F(" + list(count, "") + "); Result := r; end.";
+    };
+    EXPECT_EQ(VarToInteger(RunMain(program(255))), 254);
+    const std::string tooLong = program(256);
+    const std::string message = CompileMessage(tooLong);
+    // The 1-based column of the 256th argument in the last line.
+    const std::size_t column = tooLong.rfind(", 255)") + 2 - tooLong.rfind('\n');
+    EXPECT_EQ(message, "Too many arguments for 'F': a call or index list takes at most 255.\r\nSource position: 4," +
+                           std::to_string(column));
+    EXPECT_EQ(CompileMessage("var a;\nbegin a[" + list(256, "") + "] := 1; end.").substr(0, 40),
+              "Too many arguments for 'a': a call or in");
+}
+
 }  // namespace
 }  // namespace dral
