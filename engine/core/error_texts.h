@@ -120,6 +120,7 @@
     X(ObjectRequiredInWith, "Object required in \"with\" clause") \
     X(UndefinedClassInWith, "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that was declared with a defined class") \
     X(BreakOutsideLoop, "BREAK allowed only inside FOR, WHILE or REPEAT") \
+    X(TooManyTryStatementsLeft, "BREAK, CONTINUE or EXIT leaves more than 255 try statements at once") \
     X(ContinueOutsideLoop, "CONTINUE allowed only inside FOR, WHILE or REPEAT") \
     /* (end of Pascal compiler) */                                                         \
     /* --- linking and late binding --- */                                                     \

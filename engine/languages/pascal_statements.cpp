@@ -91,8 +91,13 @@ TSimplifiedCode* TdiVariruScript::EmitBranch(TInstruction op, const UString& lab
 }
 
 void TdiVariruScript::EmitJump(const UString& label, std::int32_t leftTries, const UString& name) {
+    // The jump carries the number of try statements it leaves in one byte.
+    if (leftTries > 255) {
+        CompileError(UString::FromLatin1(error_text::TooManyTryStatementsLeft), ScanningPos());
+        return;
+    }
     TSimplifiedCode* jump = EmitBranch(inJump, label);
-    jump->vByte = static_cast<std::uint8_t>(leftTries < 0 ? 0 : leftTries > 255 ? 255 : leftTries);
+    jump->vByte = static_cast<std::uint8_t>(leftTries < 0 ? 0 : leftTries);
     if (!name.View().empty()) jump->vString = name;
 }
 

@@ -312,5 +312,22 @@ TEST_F(PascalStatementsTest, JumpsCountTheTryStatementsTheyLeave) {
               "0013 inRet\n");
 }
 
+// A jump carries the count of try statements it leaves in one byte: leaving 255 at once works,
+// leaving more is a compile error (a count cut to one byte would leave the outer ones open).
+TEST_F(PascalStatementsTest, AJumpLeavesAtMost255TryStatements) {
+    const auto nested = [](int depth) {
+        std::string text = "var i, c;\nbegin c := 0;\n  for i := 1 to 3 do begin\n";
+        for (int k = 0; k < depth; ++k) text += "try ";
+        text += "c := c + 1; break;\n";
+        for (int k = 0; k < depth; ++k) text += "finally c := c + 100; end; ";
+        return text + "\n  end;\n  Result := c * 10 + i;\nend.";
+    };
+    EXPECT_EQ(Run(nested(255)), std::to_string((1 + 255 * 100) * 10 + 1));
+    const std::string message = Run(nested(256));
+    EXPECT_TRUE(message.starts_with("BREAK, CONTINUE or EXIT leaves more than 255 try statements at once.\r\n"
+                                    "Source position: 4,"))
+        << message;
+}
+
 }  // namespace
 }  // namespace dral
