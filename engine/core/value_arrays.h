@@ -13,7 +13,8 @@ namespace dral {
 struct ScriptArrayBound {
     std::int32_t low = 0;
     std::int32_t count = 0;  // high = low + count - 1
-    std::int32_t High() const { return low + count - 1; }
+    // count - 1 first: low + count may lie one past the 32-bit range when high is its top.
+    std::int32_t High() const { return low + (count - 1); }
 };
 
 class ScriptArrayRep {

@@ -83,6 +83,11 @@ TEST_F(SystemLibraryScriptTest, RoutinesByBareName) {
         {"FormatWithoutAnArray", "Print(Format('%d', 5));",
          std::string("error: ") + error_text::FormatExpectsVector + " when evaluating instruction"},
         {"ArrayOfThreeElements", "a := VarArrayCreate([0, 2], 12); Print(Length(a)); Print(High(a));", "3|2"},
+        // The high bound of an element at the top of the 32-bit range is that element's index
+        // (its computation must not pass through a value beyond the range).
+        {"ArrayAtTheTopOfTheIndexRange",
+         "a := VarArrayCreate([2147483646, 2147483647], 12); Print(High(a)); Print(VarArrayHighBound(a, 1));",
+         "2147483647|2147483647"},
         {"IncAtTheLimit", "a := 2147483647; Inc(a);", "error: Integer overflow when evaluating instruction"},
         {"DecodeDateWritesBack", "DecodeDate(EncodeDate(2024, 2, 29), a, b, c); Print(a); Print(b); Print(c);",
          "2024|2|29"},
