@@ -109,7 +109,8 @@ std::int32_t ScriptValueLength(const ScriptValue& v) {
 
 ScriptValue ScriptInitArray(const ScriptValue& size) {
     std::int64_t n = RoundToInt64(ScriptValueAsDouble(size));
-    if (n < -1 || n >= 0x7FFFFFFF) throw EVariantError(std::string_view(error_text::VariantArrayCreate));
+    // Elements 0..n: n + 1 of them.
+    if (n < -1 || n >= kMaxArrayElements) throw EVariantError(std::string_view(error_text::VariantArrayCreate));
     return MakeScriptArray({{0, static_cast<std::int32_t>(n + 1)}});
 }
 

@@ -17,6 +17,10 @@ struct ScriptArrayBound {
     std::int32_t High() const { return low + (count - 1); }
 };
 
+// The most elements one array value holds (1 GiB of values): creating a larger one is an
+// array-creation error rather than an allocation left to exhaust memory.
+constexpr std::int64_t kMaxArrayElements = std::int64_t{1} << 26;
+
 class ScriptArrayRep {
 public:
     // Every element Empty. Element kind is varVariant for script arrays.

@@ -17,10 +17,6 @@ namespace dral::system_library {
 
 namespace {
 
-// The most elements VarArrayCreate makes (1 GiB of values); larger arrays are refused rather
-// than left to exhaust memory.
-constexpr std::int64_t kMaxArrayElements = std::int64_t{1} << 26;
-
 // Element kinds an array may be created with: the numeric kinds, date, automation text and
 // objects, error codes, Boolean and tagged values.
 bool ValidElementKind(std::int32_t kind) {

@@ -295,6 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row("LengthOfText", Int([] { return ScriptValueLength(S(u"\U0001F600x")); }), "3"),
         Row("LengthOfNumber", Int([] { return ScriptValueLength(D(1.25)); }), "4"),
         Row("InitArrayRoundsTheSize", Int([] { return ScriptArrayHigh(ScriptInitArray(D(2.5))); }), "2"),
+        // A declared size past the element limit is a creation error, never an allocation of tens
+        // of gigabytes.
+        Row("InitArrayBeyondTheElementLimitRaises",
+            Int([] { return ScriptArrayHigh(ScriptInitArray(I(2000000000))); }), "!EVariantError"),
+        Row("InitArrayOneBeyondTheElementLimitRaises",
+            Int([] { return ScriptArrayHigh(ScriptInitArray(I(kMaxArrayElements))); }), "!EVariantError"),
         Row("HighOfNonArrayRaises", Int([] { return ScriptArrayHigh(I(3)); }), "!EVariantError")),
     [](const auto& info) { return std::string(info.param.name); });
 
