@@ -2,6 +2,7 @@
 // array literals) and the resolution of identifier chains: each link tried as a variable,
 // routine, host member, class, typecast or constant in a fixed order, with arguments passed by
 // reference and indexes handed to a default property.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/class_registry.h"
@@ -193,13 +194,11 @@ void TdiVariruScript::BeforeArgList(TNoTerminalNode& node) {
     frame.HasArguments = CountChildren(&node, prExpression) > 0;
     frame.CurrentClass = FCurrentClass;
     frame.IsClassReference = FIsClassReference;
-    frame.ByRefArgMask = FByRefArgMask;
     FArgListFrames.push_back(frame);
     // Empty lists hold no pushes, so only lists with arguments get bookkeeping.
     if (frame.HasArguments) {
         FPushVarListObjects.push_back(std::make_unique<PushList>());
         FPushVarList = FPushVarListObjects.back().get();
-        FByRefArgMask = 0;
     } else {
         FPushVarList = nullptr;
     }
@@ -210,8 +209,6 @@ void TdiVariruScript::AfterArgList(TNoTerminalNode&) {
     ArgListFrame frame = FArgListFrames.back();
     FArgListFrames.pop_back();
     if (frame.HasArguments) {
-        FLastByRefArgMask = FByRefArgMask;
-        FByRefArgMask = frame.ByRefArgMask;
         FIsClassReference = frame.IsClassReference;
         FCurrentClass = frame.CurrentClass;
     }
@@ -249,6 +246,12 @@ void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo* routine, const Tdi
         if (method && method->IsByRefArg(position)) continue;
         push->OpCode = push->OpCode == inPushGlobalVarByRef ? inPushGlobalVar : inPushVar;
     }
+}
+
+bool TdiVariruScript::PassedAsVariable(std::int32_t position) const {
+    if (!FLastPushVarList) return false;
+    return std::ranges::any_of(*FLastPushVarList,
+                               [position](const TSimplifiedCode* push) { return push->vInteger2() == position; });
 }
 
 bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operation) {
@@ -400,7 +403,6 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
                 push->vString = name;
                 push->SetInteger2(position);
                 FPushVarList->push_back(push);
-                FByRefArgMask |= static_cast<std::int32_t>(1u << (position % 32));
             } else if (idxCount == 0) {
                 TSimplifiedCode* push = Emit(global ? inPushGlobalVar : inPushVar);
                 push->vInteger = variable->VarIndex();
@@ -437,7 +439,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
                          ScanningPos());
         } else {
             for (std::int32_t i = 0; i < argCount; ++i) {
-                if (!routine->IsByRefArg(i) || (FLastByRefArgMask & static_cast<std::int32_t>(1u << (i % 32)))) continue;
+                if (!routine->IsByRefArg(i) || PassedAsVariable(i)) continue;
                 TNoTerminalNode* argument = NthExpression(link.ArgList, i);
                 CompileError(Text(error_text::SubroutineExpectsVariableReference, {name}),
                              argument ? argument->InputInitialPos() - 1 : ScanningPos());

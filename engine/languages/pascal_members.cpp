@@ -231,7 +231,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
             return;
         }
         for (std::int32_t i = 0; i < argCount; ++i) {
-            if (!method->IsByRefArg(i) || (FLastByRefArgMask & static_cast<std::int32_t>(1u << (i % 32)))) continue;
+            if (!method->IsByRefArg(i) || PassedAsVariable(i)) continue;
             TNoTerminalNode* argument = NthArgument(link.ArgList, i);
             CompileError(Text(error_text::MethodExpectsVariableReference, {name}),
                          argument ? argument->InputInitialPos() - 1 : ScanningPos());

@@ -78,7 +78,6 @@ void TdiVariruScript::Clear() {
     FThereIsAnySubrot = false;
     FCurrentClass = nullptr;
     FIsClassReference = false;
-    FByRefArgMask = FLastByRefArgMask = 0;
     FPushVarList = FLastPushVarList = nullptr;
     FPushVarListObjects.clear();
     FArgListFrames.clear();

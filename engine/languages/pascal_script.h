@@ -126,6 +126,9 @@ private:
     // parameter the callee (a routine or a method; neither: no callee) does not declare by
     // reference.
     void SettleByRefPushes(const TdiRoutineInfo* routine, const TdiMethod* method);
+    // Whether the argument at this 0-based position of the last argument list is a whole
+    // variable (one of its by-reference pushes), so it may stand for a var parameter.
+    bool PassedAsVariable(std::int32_t position) const;
 
     // --- host members, with and casts (pascal_members.cpp) ---
     // One link of an identifier chain as name resolution sees it.
@@ -184,8 +187,6 @@ private:
     TLoopStatement FCurrentLoop = lsNone;
     TdiClass* FCurrentClass = nullptr;
     bool FIsClassReference = false;
-    std::int32_t FLastByRefArgMask = 0;
-    std::int32_t FByRefArgMask = 0;
     bool FThereIsAnySubrot = false;
 
     // By-reference pushes of an argument list (instructions that may be turned back into plain
@@ -201,7 +202,6 @@ private:
         bool HasArguments = false;
         TdiClass* CurrentClass = nullptr;
         bool IsClassReference = false;
-        std::int32_t ByRefArgMask = 0;
     };
     struct IndexingFrame {
         bool HasIndexes = false;

@@ -421,5 +421,24 @@ TEST_F(PascalCompilerTest, ArgumentAndIndexListsHoldAtMost255) {
               "Too many arguments for 'a': a call or in");
 }
 
+// Whether an argument is a variable is known per position, however long the list: a literal for
+// a var parameter past the 32nd is an error even when a variable stands at the position 32
+// places before it.
+TEST_F(PascalCompilerTest, VarParametersPastThe32ndNeedAVariable) {
+    std::string params;
+    for (int i = 0; i < 32; ++i) params += (i ? ", a" : "a") + std::to_string(i);
+    const auto program = [&](const std::string& first, const std::string& last) {
+        std::string args = first;
+        for (int i = 1; i < 32; ++i) args += ", 0";
+        return "var v, w;\nprocedure P(" + params + "; var x);\nbegin x := 7; end;\nbegin v := 1; w := 1; P(" + args +
+               ", " + last + "); Result := v * 10 + w; end.";
+    };
+    EXPECT_EQ(VarToInteger(RunMain(program("v", "w"))), 17);
+    const std::string literal = program("v", "5");
+    const std::size_t column = literal.rfind(", 5)") + 2 - literal.rfind('\n');
+    EXPECT_EQ(CompileMessage(literal),
+              "Subroutine 'P' expects variable reference.\r\nSource position: 4," + std::to_string(column));
+}
+
 }  // namespace
 }  // namespace dral
