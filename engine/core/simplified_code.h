@@ -2,6 +2,7 @@
 // packing of source positions and the encoding of host-member references before linking.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -75,10 +76,14 @@ private:
     std::size_t used_ = 0;
 };
 
-// Source positions once expanded: 1-based line in bits 0-19, 1-based column in bits 20-31.
+// Source positions once expanded: 1-based line in bits 0-19, 1-based column in bits 20-31. A line
+// past 1,048,575 or a column past 4,095 is kept as that largest value (the position then reads
+// "there or beyond"), so it never wraps round to name an early line or column.
+constexpr std::int32_t kLastPackedLine = 0xFFFFF;
+constexpr std::int32_t kLastPackedColumn = 0xFFF;
 constexpr std::int32_t PackSourcePosition(std::int32_t line, std::int32_t column) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(column) << 20) |
-                                     (static_cast<std::uint32_t>(line) & 0xFFFFFu));
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(std::min(column, kLastPackedColumn)) << 20) |
+                                     (static_cast<std::uint32_t>(std::min(line, kLastPackedLine)) & 0xFFFFFu));
 }
 // 0-based line.
 constexpr std::int32_t LineNumberFromDebugInfo(std::int32_t info) {

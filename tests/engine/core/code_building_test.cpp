@@ -43,6 +43,22 @@ TEST(SourcePosition, PacksLineAndColumnAndDecodesZeroBased) {
     EXPECT_EQ(ColNumberFromDebugInfo(PackSourcePosition(1, 4095)), 4094);
 }
 
+// A line or column past its field stays at the field's largest value: a wrapped one would name
+// an early line or column (and a breakpoint there would stop at the far one too).
+TEST(SourcePosition, PositionsPastTheirFieldsStayAtTheLargestValue) {
+    struct Row {
+        const char* label;
+        std::int32_t line, column, expectedLine, expectedColumn;  // 1-based
+    };
+    for (const Row& row : {Row{"Column4096", 7, 4096, 7, 4095}, Row{"ColumnPastTwoFields", 7, 8192 + 5, 7, 4095},
+                           Row{"Line2To20", 1 << 20, 3, 0xFFFFF, 3},
+                           Row{"LinePastTheField", (1 << 20) + 5, 3, 0xFFFFF, 3}}) {
+        const std::int32_t packed = PackSourcePosition(row.line, row.column);
+        EXPECT_EQ(LineNumberFromDebugInfo(packed) + 1, row.expectedLine) << row.label;
+        EXPECT_EQ(ColNumberFromDebugInfo(packed) + 1, row.expectedColumn) << row.label;
+    }
+}
+
 TEST(SourcePosition, ExecutableInstructions) {
     ScriptCode script;
     TSimplifiedCode* first = script.AppendInstruction(inGlobalPrepare);

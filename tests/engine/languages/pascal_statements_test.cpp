@@ -329,5 +329,13 @@ TEST_F(PascalStatementsTest, AJumpLeavesAtMost255TryStatements) {
         << message;
 }
 
+// A runtime error past the columns a source position holds names its own line and the last
+// column the position holds, not a column wrapped back to the start of the line.
+TEST_F(PascalStatementsTest, RuntimeErrorPastTheLastColumnKeepsItsLine) {
+    const std::string message = Run("var a, b;\nbegin a := 0;" + std::string(5000, ' ') + "b := 1 div a; end.");
+    EXPECT_NE(message.find("Division by zero"), std::string::npos) << message;
+    EXPECT_NE(message.find("Source position: 2,4095"), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace dral
