@@ -100,6 +100,7 @@
     X(NotEnoughParametersForSubroutine, "Not enough actual parameters for subroutine '%s'. Expected %d parameters") \
     X(TooManyParametersForSubroutine, "Too many parameters for subroutine '%s'. Expected %d parameters") \
     X(ArgumentListTooLong, "Too many arguments for '%s': a call or index list takes at most 255") \
+    X(MethodArgumentListTooLong, "Too many arguments for method '%s': a method call on an object takes at most 254") \
     X(SubroutineExpectsVariableReference, "Subroutine '%s' expects variable reference") \
     X(CallIndexationNotSupported, "Call indexation as an array is not supported") \
     X(UnknownMemberMethod, "Unknown member method: '%s'") \

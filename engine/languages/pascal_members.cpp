@@ -9,6 +9,7 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_script.h"
 #include "platform/utf.h"
@@ -242,9 +243,17 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
         CompileError(UString::FromLatin1(error_text::MethodIndexationNotSupported), ScanningPos());
         return;
     }
+    const bool classReference = FIsClassReference && method;
+    // A call on an object carries the argument count in the byte whose largest value marks a
+    // property write (a class method's call does not).
+    if (!classReference && argCount >= TdiVirtualMachine::kPropertyWriteArgs) {
+        TNoTerminalNode* first = NthArgument(link.ArgList, TdiVirtualMachine::kPropertyWriteArgs - 1);
+        CompileError(Text(error_text::MethodArgumentListTooLong, {name}),
+                     first ? first->InputInitialPos() - 1 : ScanningPos());
+        return;
+    }
     // A late-bound method keeps its by-reference pushes: the callee may write any of them.
     if (method) SettleByRefPushes(nullptr, method);
-    const bool classReference = FIsClassReference && method;
     TSimplifiedCode* call = EmitMemberCall(match, classReference);
     call->vString = name;
     call->vByte = static_cast<std::uint8_t>(argCount);

@@ -399,6 +399,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "Object required to cast to 'TPanel'.\r\nSource position: 1,37"}),
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
 
+// A method call on an object carries its argument count in one byte whose largest value marks a
+// property write: 254 arguments is the most such a call takes; one more is a compile error (read
+// as a property write it would take one argument and leave the rest on the stack at every call).
+TEST_F(PascalMembersTest, AMethodCallOnAnObjectTakesAtMost254Arguments) {
+    Callback count{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(m.InputArgCount())); }};
+    panelClass->DefineMethod("Wide", 255, tkInteger, nullptr, count.Proc(), false, 255);
+    const auto program = [](const std::string& object, int arguments) {
+        std::string list;
+        for (int i = 0; i < arguments; ++i) list += i ? ", 0" : "0";
+        return "var o, i, r;\nbegin o := Panel;\nfor i := 1 to 20 do r := " + object + ".Wide(" + list +
+               "); Result := r; end.";
+    };
+    EXPECT_EQ(Run(program("Panel", 254)), "254");
+    EXPECT_EQ(Run(program("o", 254)), "254");
+    for (const char* object : {"Panel", "o"}) {
+        const std::string tooLong = program(object, 255);
+        // The 1-based column of the 255th argument, the last one.
+        const std::size_t column = tooLong.rfind(", 0)") + 2 - tooLong.rfind('\n');
+        EXPECT_EQ(CompileMessage(tooLong),
+                  "Too many arguments for method 'Wide': a method call on an object takes at most 254.\r\n"
+                  "Source position: 3," + std::to_string(column))
+            << object;
+    }
+}
+
 class PascalMembersRuntimeError : public PascalMembersTest, public ::testing::WithParamInterface<ErrorRow> {};
 
 TEST_P(PascalMembersRuntimeError, MessageWithPosition) { EXPECT_EQ(RunMessage(GetParam().script), GetParam().expected); }
