@@ -18,8 +18,18 @@ namespace dral {
 
 namespace {
 
-constexpr int kOperatorShift = 20;
-constexpr std::int32_t kOperatorNumberMask = (1 << kOperatorShift) - 1;
+// A pending operator: its instruction in the high 32 bits, its number in the unit (which names a
+// short-circuit label) in the low 32, so neither runs into the other however long the unit.
+ScriptValue PendingOperator(TInstruction code, std::int32_t number) {
+    return ScriptValue::Int64(static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(code)} << 32) |
+                                                        static_cast<std::uint32_t>(number)));
+}
+TInstruction PendingOperatorCode(std::int64_t entry) {
+    return static_cast<TInstruction>(static_cast<std::uint64_t>(entry) >> 32);
+}
+std::int32_t PendingOperatorNumber(std::int64_t entry) {
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(entry) & 0xFFFFFFFFu);
+}
 
 UString OperLabel(std::int32_t number) { return UString(u"@Oper" + Utf8ToUtf16(std::to_string(number))); }
 
@@ -111,11 +121,11 @@ std::u16string StringLiteralText(std::u16string_view text, char16_t delimiter, T
 
 void TdiVariruScript::BeforeExpression(TNoTerminalNode&) { StackPushDelimitter(stPendingOperators); }
 
-void TdiVariruScript::EmitPendingOperator(std::int32_t entry) {
-    const auto code = static_cast<TInstruction>(entry >> kOperatorShift);
+void TdiVariruScript::EmitPendingOperator(std::int64_t entry) {
+    const TInstruction code = PendingOperatorCode(entry);
     Emit(code);
     if (ShortBooleanEval() && (code == inOperOr || code == inOperAnd))
-        DefineReferenceAddress(OperLabel(entry & kOperatorNumberMask));
+        DefineReferenceAddress(OperLabel(PendingOperatorNumber(entry)));
 }
 
 void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
@@ -124,8 +134,8 @@ void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
     while (!StackDelimitterFound(stPendingOperators)) {
-        const std::int32_t top = StackViewAsInt(stPendingOperators);
-        if (PascalOperatorLevel(static_cast<TInstruction>(top >> kOperatorShift)) > op->Level) break;
+        const std::int64_t top = StackView(stPendingOperators).Int64Payload();
+        if (PascalOperatorLevel(PendingOperatorCode(top)) > op->Level) break;
         StackPop(stPendingOperators);
         EmitPendingOperator(top);
     }
@@ -133,7 +143,7 @@ void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
         TSimplifiedCode* test = Emit(op->Code == inOperOr ? inTestIfTrue : inTestIfFalse);
         test->vInteger = RegisterReference(OperLabel(n));
     }
-    StackPush(stPendingOperators, IntToScriptValue((static_cast<std::int32_t>(op->Code) << kOperatorShift) | n));
+    StackPush(stPendingOperators, PendingOperator(op->Code, n));
 }
 
 void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
@@ -144,11 +154,11 @@ void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
     if (text == u"-") code = inOperNeg;
     else if (text == u"NOT") code = inOperNot;
     else return;  // "+" changes nothing
-    StackPush(stPendingOperators, IntToScriptValue((static_cast<std::int32_t>(code) << kOperatorShift) | n));
+    StackPush(stPendingOperators, PendingOperator(code, n));
 }
 
 void TdiVariruScript::AfterExpression(TNoTerminalNode&) {
-    while (!StackDelimitterFound(stPendingOperators)) EmitPendingOperator(StackPopAsInt(stPendingOperators));
+    while (!StackDelimitterFound(stPendingOperators)) EmitPendingOperator(StackPop(stPendingOperators).Int64Payload());
     StackPop(stPendingOperators);
 }
 

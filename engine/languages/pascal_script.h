@@ -121,7 +121,7 @@ private:
     void BeforeDataValCode(TNoTerminalNode& node);
     void BeforeDataRefCode(TNoTerminalNode& node);
     void MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation);
-    void EmitPendingOperator(std::int32_t entry);
+    void EmitPendingOperator(std::int64_t entry);
     // Turns back into plain pushes the by-reference pushes of the last argument list whose
     // parameter the callee (a routine or a method; neither: no callee) does not declare by
     // reference.

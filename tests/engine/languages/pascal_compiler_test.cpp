@@ -440,5 +440,17 @@ TEST_F(PascalCompilerTest, VarParametersPastThe32ndNeedAVariable) {
               "Subroutine 'P' expects variable reference.\r\nSource position: 4," + std::to_string(column));
 }
 
+// Operators are numbered through the whole unit (a short-circuit operator's label carries the
+// number): past 2^20 of them the number must neither spill into the operator nor repeat a label.
+TEST_F(PascalCompilerTest, OperatorsPastTheMillionthKeepTheirMeaning) {
+    std::string statement = "x := 0";
+    for (int i = 0; i < 256; ++i) statement += "+0";
+    statement += ";\n";
+    std::string text = "var x, y;\nbegin\n";
+    for (int i = 0; i < (1 << 20) / 256 + 1; ++i) text += statement;
+    text += "x := 6 * 7 + 7 div 2; y := x;\nif (x = 45) or (x = 1) then y := y + 1000;\nResult := y;\nend.";
+    EXPECT_EQ(VarToInteger(RunMain(text)), 1045);
+}
+
 }  // namespace
 }  // namespace dral
