@@ -36,15 +36,8 @@ void RegisterMeter() {
 
 // Calls(object, n): for n times r := object.Measure('Ductless Type'); Result := r.
 void BuildCallLoop(ScriptCode& code, const TMachineProc* measure) {
-    code.DefineReferenceAddress(U("Calls"));
-    Emit(code, inPrepare, 2)->vString = U("Calls");
-    Emit(code, inStoreVarInteger, 0)->SetInt64(0);
-    code.DefineReferenceAddress(U("loop"));
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushVar, -1);
-    Emit(code, inOperLess);
-    EmitTo(code, inJumpIfFalse, "done");
-    if (measure) {
+    BuildCountingLoop(code, "Calls", 2, 1, [] {}, [&] {
+        if (!measure) return;
         Emit(code, inPushVar, -2);
         Emit(code, inPushString)->vString = U("Ductless Type");
         TSimplifiedCode* call = Emit(code, inCallProc, -1);
@@ -54,16 +47,7 @@ void BuildCallLoop(ScriptCode& code, const TMachineProc* measure) {
         call->vString = U("Measure");
         Emit(code, inPushOutput, 0);
         Emit(code, inStoreVar, 1);
-    }
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushInteger)->SetInt64(1);
-    Emit(code, inOperAdd);
-    Emit(code, inStoreVar, 0);
-    EmitTo(code, inJump, "loop");
-    code.DefineReferenceAddress(U("done"));
-    Emit(code, inPushVar, 1);
-    Emit(code, inRet);
-    code.SetCompiled(true);
+    });
 }
 
 void RunLoop(benchmark::State& state, bool withCall) {

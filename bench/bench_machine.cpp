@@ -11,29 +11,9 @@ namespace dral {
 namespace {
 
 // Count(n): i := 0; while i < n do i := i + 1; Result := i. Nine instructions per step.
-void BuildCountingLoop(ScriptCode& code) {
-    code.DefineReferenceAddress(U("Count"));
-    Emit(code, inPrepare, 1)->vString = U("Count");
-    Emit(code, inStoreVarInteger, 0)->SetInt64(0);
-    code.DefineReferenceAddress(U("loop"));
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushVar, -1);
-    Emit(code, inOperLess);
-    EmitTo(code, inJumpIfFalse, "done");
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushInteger)->SetInt64(1);
-    Emit(code, inOperAdd);
-    Emit(code, inStoreVar, 0);
-    EmitTo(code, inJump, "loop");
-    code.DefineReferenceAddress(U("done"));
-    Emit(code, inPushVar, 0);
-    Emit(code, inRet);
-    code.SetCompiled(true);
-}
-
 void BM_CountingLoop(benchmark::State& state) {
     ScriptCode code;
-    BuildCountingLoop(code);
+    BuildCountingLoop(code, "Count", 1, 0, [] {}, [] {});
     TdiVirtualMachine machine(code);
     const std::int32_t n = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {

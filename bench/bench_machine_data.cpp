@@ -11,31 +11,6 @@
 namespace dral {
 namespace {
 
-// Run(n): `setup` emits what comes before the loop, which counts local 0 from 0 to n with one
-// step's work emitted by `body`; the result is local 1.
-template <class Setup, class Body>
-void BuildLoop(ScriptCode& code, Setup setup, Body body) {
-    code.DefineReferenceAddress(U("Run"));
-    Emit(code, inPrepare, 2)->vString = U("Run");
-    setup();
-    Emit(code, inStoreVarInteger, 0)->SetInt64(0);
-    code.DefineReferenceAddress(U("loop"));
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushVar, -1);
-    Emit(code, inOperLess);
-    EmitTo(code, inJumpIfFalse, "done");
-    body();
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushInteger)->SetInt64(1);
-    Emit(code, inOperAdd);
-    Emit(code, inStoreVar, 0);
-    EmitTo(code, inJump, "loop");
-    code.DefineReferenceAddress(U("done"));
-    Emit(code, inPushVar, 1);
-    Emit(code, inRet);
-    code.SetCompiled(true);
-}
-
 void RunLoop(benchmark::State& state, ScriptCode& code, const char* perStep) {
     TdiVirtualMachine machine(code);
     const std::int32_t n = static_cast<std::int32_t>(state.range(0));
@@ -50,8 +25,8 @@ void RunLoop(benchmark::State& state, ScriptCode& code, const char* perStep) {
 // Local 1 := array[n]; each step a[i] := i, then reads a[i].
 void BM_ArrayElementWriteAndRead(benchmark::State& state) {
     ScriptCode code;
-    BuildLoop(
-        code,
+    BuildCountingLoop(
+        code, "Run", 2, 1,
         [&] {
             Emit(code, inPushVar, -1);
             Emit(code, inInitArray);
@@ -73,8 +48,8 @@ BENCHMARK(BM_ArrayElementWriteAndRead)->Arg(1000000)->Unit(benchmark::kMilliseco
 // Local 1 := ''; each step s := s + 'x'.
 void BM_TextAppend(benchmark::State& state) {
     ScriptCode code;
-    BuildLoop(
-        code,
+    BuildCountingLoop(
+        code, "Run", 2, 1,
         [&] {
             Emit(code, inPushString)->vString = UString();
             Emit(code, inStoreVar, 1);

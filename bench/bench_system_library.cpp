@@ -18,17 +18,12 @@ enum class Body { None, IntToStr, Concat };
 
 // Loop(n): for i := 0 to n - 1 do r := IntToStr(i) (or s := s + IntToStr(i mod 10)); Result := r.
 void BuildLoop(ScriptCode& code, Body body, const TMachineProc& intToStr) {
-    code.DefineReferenceAddress(U("Loop"));
-    Emit(code, inPrepare, 2)->vString = U("Loop");
-    Emit(code, inStoreVarInteger, 0)->SetInt64(0);
-    Emit(code, inPushString)->vString = UString();
-    Emit(code, inStoreVar, 1);
-    code.DefineReferenceAddress(U("loop"));
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushVar, -1);
-    Emit(code, inOperLess);
-    EmitTo(code, inJumpIfFalse, "done");
-    if (body != Body::None) {
+    const auto emptyText = [&] {
+        Emit(code, inPushString)->vString = UString();
+        Emit(code, inStoreVar, 1);
+    };
+    BuildCountingLoop(code, "Loop", 2, 1, emptyText, [&] {
+        if (body == Body::None) return;
         if (body == Body::Concat) Emit(code, inPushVar, 1);
         Emit(code, inPushConst)->vByte = kConstNull;  // no object
         Emit(code, inPushVar, 0);
@@ -44,16 +39,7 @@ void BuildLoop(ScriptCode& code, Body body, const TMachineProc& intToStr) {
         Emit(code, inPushOutput, 0);
         if (body == Body::Concat) Emit(code, inOperAdd);
         Emit(code, inStoreVar, 1);
-    }
-    Emit(code, inPushVar, 0);
-    Emit(code, inPushInteger)->SetInt64(1);
-    Emit(code, inOperAdd);
-    Emit(code, inStoreVar, 0);
-    EmitTo(code, inJump, "loop");
-    code.DefineReferenceAddress(U("done"));
-    Emit(code, inPushVar, 1);
-    Emit(code, inRet);
-    code.SetCompiled(true);
+    });
 }
 
 void RunLoop(benchmark::State& state, Body body) {
