@@ -477,15 +477,8 @@ TEST(IntegerPath, MatchesTheValueOperations) {
 TEST(IntegerPath, JumpsAfterComparisonsFollowTheComparison) {
     for (const Comparison& c : kComparisons) {
         for (TInstruction jump : {inJumpIfFalse, inJumpIfTrue}) {
-            auto body = [&](CodeAssembler& a) {
-                a.Op(c.code);
-                a.To(jump, "taken");
-                a.Int(0);
-                a.To(inJump, "end");
-                a.Label("taken");
-                a.Int(1);
-                a.Label("end");
-            };
+            const TInstruction comparison = c.code;
+            auto body = Taken([comparison](CodeAssembler& a) { a.Op(comparison); }, jump);
             ExpectPairs(c.code, body, [&](auto& x, auto& y) {
                 return ScriptValue::Int64(c.reference(x, y) == (jump == inJumpIfTrue) ? 1 : 0);
             });
