@@ -8,6 +8,7 @@
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
+#include "engine/languages/pascal_tree.h"
 #include "platform/exception.h"
 #include "platform/utf.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 const UString kMainName = u"___MAIN___";
 const UString kResultName = u"Result";
-
-TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
-    int index = node.Nodes.IndexOf(rule);
-    return index < 0 ? nullptr : node.GetItem(index);
-}
 
 UString TokenText(const TNoTerminalNode& node) { return UString(node.StrToken()); }
 

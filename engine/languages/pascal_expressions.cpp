@@ -12,6 +12,7 @@
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_operators.h"
 #include "engine/languages/pascal_script.h"
+#include "engine/languages/pascal_tree.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -33,28 +34,8 @@ std::int32_t PendingOperatorNumber(std::int64_t entry) {
 
 UString OperLabel(std::int32_t number) { return UString(u"@Oper" + Utf8ToUtf16(std::to_string(number))); }
 
-int CountChildren(const TNoTerminalNode* node, PascalRule rule) {
-    if (!node) return 0;
-    int n = 0;
-    for (int i = 0; i < node->Nodes.Count(); ++i)
-        if (node->GetItem(i)->NoTerminalIndex() == rule) ++n;
-    return n;
-}
-
-TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
-    int index = node.Nodes.IndexOf(rule);
-    return index < 0 ? nullptr : node.GetItem(index);
-}
-
 // The longest argument or index list: calls and element accesses carry the count in one byte.
 constexpr std::int32_t kMaxListCount = 255;
-
-// The i-th expression child of an argument or index list.
-TNoTerminalNode* NthExpression(const TNoTerminalNode* list, int n) {
-    for (int i = 0; list && i < list->Nodes.Count(); ++i)
-        if (list->GetItem(i)->NoTerminalIndex() == prExpression && n-- == 0) return list->GetItem(i);
-    return nullptr;
-}
 
 std::u16string UpperAscii(std::u16string_view text) {
     std::u16string out(text);

@@ -12,6 +12,7 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_script.h"
+#include "engine/languages/pascal_tree.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -19,13 +20,6 @@ namespace dral {
 namespace {
 
 UString Number(std::int32_t value) { return UString(Utf8ToUtf16(std::to_string(value))); }
-
-// The i-th expression child of an argument list.
-TNoTerminalNode* NthArgument(const TNoTerminalNode* list, int n) {
-    for (int i = 0; list && i < list->Nodes.Count(); ++i)
-        if (list->GetItem(i)->NoTerminalIndex() == prExpression && n-- == 0) return list->GetItem(i);
-    return nullptr;
-}
 
 bool ResultsInObject(TdiTypeKind kind) { return kind == tkClass || kind == tkVariant; }
 
@@ -233,7 +227,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
         }
         for (std::int32_t i = 0; i < argCount; ++i) {
             if (!method->IsByRefArg(i) || PassedAsVariable(i)) continue;
-            TNoTerminalNode* argument = NthArgument(link.ArgList, i);
+            TNoTerminalNode* argument = NthExpression(link.ArgList, i);
             CompileError(Text(error_text::MethodExpectsVariableReference, {name}),
                          argument ? argument->InputInitialPos() - 1 : ScanningPos());
             return;
@@ -247,7 +241,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     // A call on an object carries the argument count in the byte whose largest value marks a
     // property write (a class method's call does not).
     if (!classReference && argCount >= TdiVirtualMachine::kPropertyWriteArgs) {
-        TNoTerminalNode* first = NthArgument(link.ArgList, TdiVirtualMachine::kPropertyWriteArgs - 1);
+        TNoTerminalNode* first = NthExpression(link.ArgList, TdiVirtualMachine::kPropertyWriteArgs - 1);
         CompileError(Text(error_text::MethodArgumentListTooLong, {name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;

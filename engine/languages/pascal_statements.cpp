@@ -9,16 +9,12 @@
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
+#include "engine/languages/pascal_tree.h"
 #include "platform/utf.h"
 
 namespace dral {
 
 namespace {
-
-TNoTerminalNode* ChildOfRule(const TNoTerminalNode& node, PascalRule rule) {
-    int index = node.Nodes.IndexOf(rule);
-    return index < 0 ? nullptr : node.GetItem(index);
-}
 
 // The sibling right after `node` in its parent, or nil.
 TNoTerminalNode* NextSibling(const TNoTerminalNode& node) {
