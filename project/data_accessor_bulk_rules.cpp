@@ -63,7 +63,7 @@ ScriptValue Element(const ScriptValue& row, std::int32_t index) {
     return DerefValue(ScriptArrayGet(row, at));
 }
 
-std::int32_t ElementCount(const ScriptValue& row) { return ScriptArrayHigh(row) - ScriptArrayLow(row) + 1; }
+std::int32_t ElementCount(const ScriptValue& row) { return ScriptArrayFirstBound(row).count; }
 
 // The rows of `data` that have the right shape, in table order; everything else is logged.
 // `acceptsCount` decides the element counts a row may have.
@@ -84,8 +84,7 @@ std::vector<TDataAccessorBulkData> ParseRows(LogLine log, const BulkTexts& texts
         log(texts.Line("data is not a 1d array"));
         return records;
     }
-    const std::int32_t high = ScriptArrayHigh(data);
-    for (std::int32_t i = ScriptArrayLow(data); i <= high; ++i) {
+    for (const std::int32_t i : ScriptArrayIndexes(data)) {
         const std::int32_t at[] = {i};
         const ScriptValue row = DerefValue(ScriptArrayGet(data, at));
         if (row.IsNull())

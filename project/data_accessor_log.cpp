@@ -54,8 +54,7 @@ void TDataAccessor::LogString(const ScriptValue& argument) {
     }
     // Conversion errors of elements are deliberately not caught: they end the script.
     Log("DRAL.LogString IsArray:");
-    const std::int32_t high = ScriptArrayHigh(value);
-    for (std::int32_t i = ScriptArrayLow(value); i <= high; ++i) {
+    for (const std::int32_t i : ScriptArrayIndexes(value)) {
         const std::int32_t outer[] = {i};
         const ScriptValue element = DerefValue(ScriptArrayGet(value, outer));
         const std::string index = std::to_string(i);
@@ -68,8 +67,7 @@ void TDataAccessor::LogString(const ScriptValue& argument) {
                 Log(index + ": " + Text(element));
             continue;
         }
-        const std::int32_t innerHigh = ScriptArrayHigh(element);
-        for (std::int32_t j = ScriptArrayLow(element); j <= innerHigh; ++j) {
+        for (const std::int32_t j : ScriptArrayIndexes(element)) {
             const std::int32_t inner[] = {j};
             const ScriptValue item = DerefValue(ScriptArrayGet(element, inner));
             const std::string text = item.IsNull() ? "null" : item.IsEmpty() ? "empty" : Text(item);

@@ -47,22 +47,6 @@ const ScriptValue& ScriptArrayRep::At(std::span<const std::int32_t> indexes) con
 
 ScriptValue& ScriptArrayRep::At(std::span<const std::int32_t> indexes) { return elements_[Offset(indexes)]; }
 
-void ScriptArrayRep::RedimLast(std::int32_t low, std::int32_t count) {
-    count = std::max(count, 0);
-    if (bounds_.empty()) bounds_.push_back({low, 0});
-    std::size_t outer = 1;
-    for (std::size_t d = 0; d + 1 < bounds_.size(); ++d) outer *= static_cast<std::size_t>(bounds_[d].count);
-    auto old_count = static_cast<std::size_t>(bounds_.back().count);
-    auto new_count = static_cast<std::size_t>(count);
-    std::vector<ScriptValue> fresh(outer * new_count);
-    std::size_t keep = std::min(old_count, new_count);
-    for (std::size_t o = 0; o < outer; ++o) {
-        for (std::size_t i = 0; i < keep; ++i) fresh[o * new_count + i] = std::move(elements_[o * old_count + i]);
-    }
-    elements_ = std::move(fresh);
-    bounds_.back() = {low, count};
-}
-
 ScriptValue MakeScriptArray(std::vector<ScriptArrayBound> bounds, TVarType element_kind) {
     return ScriptValue::Array(new ScriptArrayRep(std::move(bounds), element_kind));
 }
@@ -87,17 +71,14 @@ void ScriptArrayPut(ScriptValue& array, std::span<const std::int32_t> indexes, S
 
 std::int32_t ScriptArrayDimensionCount(const ScriptValue& array) { return ArrayOf(array).DimensionCount(); }
 
-std::int32_t ScriptArrayHigh(const ScriptValue& v) {
+ScriptArrayBound ScriptArrayFirstBound(const ScriptValue& v) {
     const ScriptArrayRep& a = ArrayOf(v);
     if (a.DimensionCount() == 0) BadIndex();
-    return a.Bound(0).High();
+    return a.Bound(0);
 }
 
-std::int32_t ScriptArrayLow(const ScriptValue& v) {
-    const ScriptArrayRep& a = ArrayOf(v);
-    if (a.DimensionCount() == 0) BadIndex();
-    return a.Bound(0).low;
-}
+std::int32_t ScriptArrayHigh(const ScriptValue& v) { return ScriptArrayFirstBound(v).High(); }
+std::int32_t ScriptArrayLow(const ScriptValue& v) { return ScriptArrayFirstBound(v).low; }
 
 std::int32_t ScriptValueLength(const ScriptValue& v) {
     if (v.IsArray()) {

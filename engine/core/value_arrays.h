@@ -13,7 +13,8 @@ namespace dral {
 struct ScriptArrayBound {
     std::int32_t low = 0;
     std::int32_t count = 0;  // high = low + count - 1
-    // count - 1 first: low + count may lie one past the 32-bit range when high is its top.
+    // count - 1 first: low + count may lie one past the 32-bit range when high is its top. An
+    // empty dimension has high = low - 1, so its low bound is never the smallest integer.
     std::int32_t High() const { return low + (count - 1); }
 };
 
@@ -49,9 +50,6 @@ public:
         const std::int64_t position = index - bounds_[0].low;
         return position >= 0 && position < bounds_[0].count ? position : -1;
     }
-
-    // Changes the bound of the last dimension, keeping the elements that remain in range.
-    void RedimLast(std::int32_t low, std::int32_t count);
 
     // Counted holders (the values that point at this rep).
     void AddRef() { ++refs_; }
@@ -110,9 +108,45 @@ inline ScriptValue* ScriptArrayElementForWrite(ScriptValue& array, const ScriptV
     return &rep->Elements()[offset];
 }
 
-// Bounds of dimension 1; a value that is not an array raises EVariantError.
+// Bounds of dimension 1; a value that is not an array raises EVariantError, an array without
+// dimensions EVariantBadIndexError.
+ScriptArrayBound ScriptArrayFirstBound(const ScriptValue& v);
 std::int32_t ScriptArrayHigh(const ScriptValue& v);
 std::int32_t ScriptArrayLow(const ScriptValue& v);
+
+// Each index of one dimension, low to high, for a range-for. The walk counts elements from the
+// low bound, so it ends without stepping past the high bound: `for (i = low; i <= high; ++i)`
+// overflows on its last step when the high bound is 2147483647, a valid index.
+class ScriptArrayIndexes {
+public:
+    explicit ScriptArrayIndexes(const ScriptArrayBound& bound) : low_(bound.low), count_(bound.count) {}
+    // The indexes of dimension 1 (raises like ScriptArrayFirstBound).
+    explicit ScriptArrayIndexes(const ScriptValue& array) : ScriptArrayIndexes(ScriptArrayFirstBound(array)) {}
+
+    class Iterator {
+    public:
+        std::int32_t operator*() const { return low_ + offset_; }
+        Iterator& operator++() {
+            ++offset_;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        friend class ScriptArrayIndexes;
+        Iterator(std::int32_t low, std::int32_t offset) : low_(low), offset_(offset) {}
+        std::int32_t low_;
+        std::int32_t offset_;  // 0 .. count; the index is read only below count
+    };
+
+    Iterator begin() const { return {low_, 0}; }
+    Iterator end() const { return {low_, count_}; }
+
+private:
+    std::int32_t low_;
+    std::int32_t count_;
+};
+
 // Array: element count of dimension 1; otherwise the length of the value's text.
 std::int32_t ScriptValueLength(const ScriptValue& v);
 // A one-dimensional array 0..n with n = size converted to a float and rounded; elements Empty.

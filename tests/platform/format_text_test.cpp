@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                                              A::Extended(std::numeric_limits<double>::infinity()),
                                              A::Extended(-std::numeric_limits<double>::infinity())},
                   u"NAN INF -INF"},
-        FormatRow{"UpperCaseLetters", u"%D %S", {A::Integer(1), A::Text(u"t")}, u"1 t"}),
+        FormatRow{"UpperCaseLetters", u"%D %S", {A::Integer(1), A::Text(u"t")}, u"1 t"},
+        // A negative "*" is no width or precision, down to the smallest integer.
+        FormatRow{"StarAtTheBottomOfTheRange", u"[%*d][%.*d]",
+                  {A::Integer(-2147483647 - 1), A::Integer(1), A::Integer(-2147483647 - 1), A::Integer(2)},
+                  u"[1][2]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Format, UsesTheSettingsSeparatorsAndCurrencyPatterns) {
@@ -117,7 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"HugeWidth", u"%999999999d", {A::Integer(1)},
                "Format '%999999999d' invalid or incompatible with argument"},
         BadRow{"Missing", u"%d %d", {A::Integer(1)}, "No argument for format '%d %d'"},
-        BadRow{"IndexPastEnd", u"%3:d", {A::Integer(1)}, "No argument for format '%3:d'"}),
+        BadRow{"IndexPastEnd", u"%3:d", {A::Integer(1)}, "No argument for format '%3:d'"},
+        // Widths, precisions and indexes at the top of the 32-bit range: refused as too large,
+        // whether written out or taken by "*".
+        BadRow{"StarWidthAtTheTop", u"%*d", {A::Integer(2147483647), A::Integer(1)},
+               "Format '%*d' invalid or incompatible with argument"},
+        BadRow{"WidthAtTheTop", u"%2147483647d", {A::Integer(1)},
+               "Format '%2147483647d' invalid or incompatible with argument"},
+        BadRow{"PrecisionPastTheTop", u"%.2147483648d", {A::Integer(1)},
+               "Format '%.2147483648d' invalid or incompatible with argument"},
+        BadRow{"IndexAtTheTop", u"%2147483647:d", {A::Integer(1)},
+               "Format '%2147483647:d' invalid or incompatible with argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
