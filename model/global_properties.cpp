@@ -1,22 +1,13 @@
 // Reading and writing of the global script properties.
 #include "model/global_properties.h"
 
-#include "model/json_document.h"
+#include "model/json_members.h"
 #include "platform/case_mapping.h"
 
 namespace dral {
 
-void GlobalProperty::WriteJSON(JsonWriter& w) const {
-    w.BeginObject();
-    WriteMember(w, "name", name);
-    WriteMember(w, "value", value);
-    w.EndObject();
-}
-
-void GlobalProperty::ReadJSON(const nlohmann::json& object) {
-    ReadMember(object, "name", name);
-    ReadMember(object, "value", value);
-}
+void GlobalProperty::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
+void GlobalProperty::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 std::unique_ptr<GlobalProperties> GlobalProperties::CreateFromString(std::string_view text) {
     if (text.empty()) return std::make_unique<GlobalProperties>();
@@ -33,12 +24,7 @@ int GlobalProperties::IndexOfName(std::string_view name) const {
     return -1;
 }
 
-void GlobalProperties::WriteJSON(JsonWriter& w) const {
-    w.BeginObject();
-    WriteMember(w, "items", items);
-    w.EndObject();
-}
-
-void GlobalProperties::ReadJSON(const nlohmann::json& object) { ReadMember(object, "items", items); }
+void GlobalProperties::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
+void GlobalProperties::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 }  // namespace dral

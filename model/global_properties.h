@@ -18,6 +18,11 @@ public:
     std::string name;
     std::string value;
 
+    template <class Visit>
+    static void JsonMembers(Visit&& visit) {
+        visit("name", &GlobalProperty::name);
+        visit("value", &GlobalProperty::value);
+    }
     void WriteJSON(JsonWriter& w) const;
     void ReadJSON(const nlohmann::json& object);
 };
@@ -36,6 +41,10 @@ public:
     // or -1.
     int IndexOfName(std::string_view name) const;
 
+    template <class Visit>
+    static void JsonMembers(Visit&& visit) {
+        visit("items", &GlobalProperties::items);
+    }
     void WriteJSON(JsonWriter& w) const;
     void ReadJSON(const nlohmann::json& object);
 };

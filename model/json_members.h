@@ -1,0 +1,43 @@
+// One list of a document class's members for both directions: a class names each member once,
+// with its JSON key, and both writing and reading walk that list, so a key can never be written
+// under one spelling and read under another, nor a member be written but never read.
+//
+//   struct JSONProgramLogo {
+//       std::string utilityName;
+//       std::string logoFilename;
+//
+//       template <class Visit>
+//       static void JsonMembers(Visit&& visit) {
+//           visit("utilityName", &JSONProgramLogo::utilityName);
+//           visit("logoFilename", &JSONProgramLogo::logoFilename);
+//       }
+//       void WriteJSON(JsonWriter& w) const;          // { WriteJsonMembers(w, *this); }
+//       void ReadJSON(const nlohmann::json& object);  // { ReadJsonMembers(object, *this); }
+//   };
+//
+// The list's order is the written order. Members are read and written by the ReadMember and
+// WriteMember overloads (json_document.h, or one declared next to a member's own type), so a
+// missing or null key keeps the member's constructed value. Because the list holds member
+// pointers, the same list can also describe the members to other clients (the run-time type
+// registration of classes that scripts see).
+#pragma once
+
+#include <string_view>
+
+#include "model/json_document.h"
+
+namespace dral {
+
+template <class Document>
+void WriteJsonMembers(JsonWriter& w, const Document& document) {
+    w.BeginObject();
+    Document::JsonMembers([&](std::string_view key, auto member) { WriteMember(w, key, document.*member); });
+    w.EndObject();
+}
+
+template <class Document>
+void ReadJsonMembers(const nlohmann::json& object, Document& document) {
+    Document::JsonMembers([&](std::string_view key, auto member) { ReadMember(object, key, document.*member); });
+}
+
+}  // namespace dral
