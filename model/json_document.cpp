@@ -25,15 +25,13 @@ bool ReadDigits(std::string_view text, size_t& pos, size_t digits, int& value) {
 }
 
 template <class Integer>
-void ReadInteger(const nlohmann::json& object, std::string_view key, Integer& target) {
-    const nlohmann::json* value = FindMember(object, key);
-    if (value == nullptr || value->is_null()) return;
-    if (value->is_number_unsigned()) {
-        auto v = value->get<uint64_t>();
+void ReadIntegerValue(const nlohmann::json& value, std::string_view key, Integer& target) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<uint64_t>();
         if (v > static_cast<uint64_t>(std::numeric_limits<Integer>::max())) ThrowInvalidMember(key);
         target = static_cast<Integer>(v);
-    } else if (value->is_number_integer()) {
-        auto v = value->get<int64_t>();
+    } else if (value.is_number_integer()) {
+        auto v = value.get<int64_t>();
         if (v < static_cast<int64_t>(std::numeric_limits<Integer>::min()) ||
             (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<Integer>::max()))) {
             ThrowInvalidMember(key);
@@ -42,6 +40,13 @@ void ReadInteger(const nlohmann::json& object, std::string_view key, Integer& ta
     } else {
         ThrowInvalidMember(key);
     }
+}
+
+template <class Integer>
+void ReadInteger(const nlohmann::json& object, std::string_view key, Integer& target) {
+    const nlohmann::json* value = FindMember(object, key);
+    if (value == nullptr || value->is_null()) return;
+    ReadIntegerValue(*value, key, target);
 }
 
 }  // namespace
@@ -121,6 +126,10 @@ void ReadMember(const nlohmann::json& object, std::string_view key, bool& target
 
 void ReadMember(const nlohmann::json& object, std::string_view key, int32_t& target) {
     ReadInteger(object, key, target);
+}
+
+void ReadIntegerElement(const nlohmann::json& value, std::string_view key, int32_t& target) {
+    ReadIntegerValue(value, key, target);
 }
 
 void ReadMember(const nlohmann::json& object, std::string_view key, int64_t& target) {

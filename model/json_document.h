@@ -48,6 +48,10 @@ void ReadMember(const nlohmann::json& object, std::string_view key, double& targ
 void ReadMember(const nlohmann::json& object, std::string_view key, JsonDateTime& target);
 void ReadMember(const nlohmann::json& object, std::string_view key, std::vector<std::string>& target);
 
+// One element of a member's array as a 32-bit integer; another JSON type (null included) or a
+// value out of range raises EJsonDocumentError naming `key`.
+void ReadIntegerElement(const nlohmann::json& value, std::string_view key, int32_t& target);
+
 [[noreturn]] void ThrowInvalidMember(std::string_view key);
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key);
 
