@@ -22,6 +22,7 @@
 // registration of classes that scripts see).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "model/json_document.h"
@@ -38,6 +39,13 @@ void WriteJsonMembers(JsonWriter& w, const Document& document) {
 template <class Document>
 void ReadJsonMembers(const nlohmann::json& object, Document& document) {
     Document::JsonMembers([&](std::string_view key, auto member) { ReadMember(object, key, document.*member); });
+}
+
+// Describes a document's members to a run-time type builder as public fields named like their
+// keys (for the documents that scripts read and change).
+template <class Document, class Builder>
+void AddJsonMembersAsFields(Builder& builder) {
+    Document::JsonMembers([&](std::string_view key, auto member) { builder.field(std::string(key), member); });
 }
 
 }  // namespace dral

@@ -1,0 +1,39 @@
+// The logos of a funding program: per utility name, the file name of its logo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "model/json_writer.h"
+
+namespace dral {
+
+class JSONProgramLogo {
+public:
+    std::string utilityName;
+    std::string logoFilename;
+
+    template <class Visit>
+    static void JsonMembers(Visit&& visit) {
+        visit("utilityName", &JSONProgramLogo::utilityName);
+        visit("logoFilename", &JSONProgramLogo::logoFilename);
+    }
+    void WriteJSON(JsonWriter& w) const;
+    void ReadJSON(const nlohmann::json& object);
+};
+
+class JSONProgramLogos {
+public:
+    std::vector<JSONProgramLogo> items;
+
+    template <class Visit>
+    static void JsonMembers(Visit&& visit) {
+        visit("items", &JSONProgramLogos::items);
+    }
+    void WriteJSON(JsonWriter& w) const;
+    void ReadJSON(const nlohmann::json& object);
+};
+
+}  // namespace dral
