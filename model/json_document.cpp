@@ -15,9 +15,14 @@ bool IsBlank(std::string_view text) {
     return true;
 }
 
-// Reads `digits` decimal digits at `pos`; false when they are not all there.
+// Reads `digits` decimal digits at `pos`; false when they are not all there. A sign is no digit:
+// from_chars alone would take "-001" as a year, which is written back as "-0001" and then no
+// longer reads.
 bool ReadDigits(std::string_view text, size_t& pos, size_t digits, int& value) {
     if (pos + digits > text.size()) return false;
+    for (size_t i = pos; i < pos + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
     auto [end, error] = std::from_chars(text.data() + pos, text.data() + pos + digits, value);
     if (error != std::errc() || end != text.data() + pos + digits) return false;
     pos += digits;

@@ -155,7 +155,10 @@ TEST(ParseJsonDateTime, AcceptsShorterFormsAndRejectsOthers) {
     EXPECT_EQ(ParseJsonDateTime("2023-03-20T14:05:09Z"), (JsonDateTime{2023, 3, 20, 14, 5, 9, 0}));
     EXPECT_EQ(ParseJsonDateTime("2023-03-20T14:05:09.1234567Z"), (JsonDateTime{2023, 3, 20, 14, 5, 9, 123}));
     for (const char* text : {"", "2023-3-20", "2023-13-01", "2023-03-20T25:00", "2023-03-20T14:05:09.Z",
-                             "2023-03-20X", "2023-03-20T14:05:09Z+"}) {
+                             "2023-03-20X", "2023-03-20T14:05:09Z+",
+                             // A sign is no digit: "-001" was read as year -1, written back as
+                             // "-0001", which no longer read, so the document was lost.
+                             "-001-01-01", "2023--1-01", "2023-03-20T-1:05"}) {
         EXPECT_FALSE(ParseJsonDateTime(text).has_value()) << text;
     }
 }
