@@ -87,8 +87,7 @@ void AuditScriptExpression::ReadJSON(const nlohmann::json& object) { ReadJsonMem
 // --- the script lists of a program -----------------------------------------------------------
 
 std::unique_ptr<JSONAuditScripts> JSONAuditScripts::FromJSONString(std::string_view text) {
-    if (text.empty()) return std::make_unique<JSONAuditScripts>();
-    return ReadJsonDocument<JSONAuditScripts>(text);
+    return ReadJsonDocumentOrNew<JSONAuditScripts>(text);
 }
 
 std::string JSONAuditScripts::ToJSONString() const { return WriteJsonDocument(*this); }
@@ -96,8 +95,7 @@ void JSONAuditScripts::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *thi
 void JSONAuditScripts::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 std::unique_ptr<JSONProgramExpressions> JSONProgramExpressions::FromJSONString(std::string_view text) {
-    if (text.empty()) return std::make_unique<JSONProgramExpressions>();
-    return ReadJsonDocument<JSONProgramExpressions>(text);
+    return ReadJsonDocumentOrNew<JSONProgramExpressions>(text);
 }
 
 std::string JSONProgramExpressions::ToJSONString() const { return WriteJsonDocument(*this); }

@@ -10,8 +10,7 @@ void GlobalProperty::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this)
 void GlobalProperty::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 std::unique_ptr<GlobalProperties> GlobalProperties::CreateFromString(std::string_view text) {
-    if (text.empty()) return std::make_unique<GlobalProperties>();
-    return ReadJsonDocument<GlobalProperties>(text);
+    return ReadJsonDocumentOrNew<GlobalProperties>(text);
 }
 
 std::string GlobalProperties::ToJSONString() const { return WriteJsonDocument(*this); }

@@ -136,4 +136,12 @@ std::unique_ptr<Document> ReadJsonDocument(std::string_view text) {
     return document;
 }
 
+// For the documents whose reading routine takes an empty text for a new, empty document: that,
+// and any other text as ReadJsonDocument reads it.
+template <class Document>
+std::unique_ptr<Document> ReadJsonDocumentOrNew(std::string_view text) {
+    if (text.empty()) return std::make_unique<Document>();
+    return ReadJsonDocument<Document>(text);
+}
+
 }  // namespace dral
