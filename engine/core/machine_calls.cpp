@@ -65,8 +65,9 @@ void TdiVirtualMachine::InvalidSubroutineCall() {
     RuntimeError(UString::FromLatin1(error_text::InvalidSubroutineCall));
 }
 
-void TdiVirtualMachine::_ExecFun(TSimplifiedCode*) {
+TSimplifiedCode* TdiVirtualMachine::ExecFun(TSimplifiedCode*, TSimplifiedCode* next) {
     RuntimeError(UString::FromLatin1(error_text::UseMethodsInstead));
+    return next;
 }
 
 // --- host calls ---
@@ -103,7 +104,8 @@ void TdiVirtualMachine::TakeCallObject(TSimplifiedCode* code) {
     }
 }
 
-void TdiVirtualMachine::_CallProc(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::CallProc(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
     FFrame.CurrentOutputArgIndex = FStackTop;
     FFrame.OutputBase = FStackTop;
     NeedValues(code->vInteger1);
@@ -123,9 +125,11 @@ void TdiVirtualMachine::_CallProc(TSimplifiedCode* code) {
     FCurrentClass = nullptr;
     if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
     code->vProc(*this);
+    return FNextInstruction;
 }
 
-void TdiVirtualMachine::_CallClassProc(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::CallClassProc(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
     FFrame.CurrentOutputArgIndex = FStackTop;
     FFrame.OutputBase = FStackTop;
     NeedValues(code->vInteger1);
@@ -139,27 +143,31 @@ void TdiVirtualMachine::_CallClassProc(TSimplifiedCode* code) {
     FFrame.CurrentInputArgBase = FStackTop;
     if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
     code->vProc(*this);
+    return FNextInstruction;
 }
 
-void TdiVirtualMachine::_WithObject(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::WithObject(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& holder = Deref(Local(code));
     FWithObject = VarToObject(holder);
     FWithObjectSet = true;
+    return next;
 }
 
-void TdiVirtualMachine::_BreakPoint(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::BreakPoint(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
     // A watch passing a breakpoint neither stops nor counts there; the instruction's own
     // operation runs from the saved copy all the same.
     if (code->vProc.code && FQuietRuns == 0) code->vProc(*this);
+    return FNextInstruction;
 }
 
-void TdiVirtualMachine::_Abort(TSimplifiedCode*) {
+TSimplifiedCode* TdiVirtualMachine::Abort(TSimplifiedCode*, TSimplifiedCode*) {
     throw EAbort(UString::FromLatin1(error_text::OperationAborted));
 }
 
 // --- classes ---
 
-void TdiVirtualMachine::_PushClass(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::PushClass(TSimplifiedCode* code, TSimplifiedCode* next) {
     TdiClass* entry = InstructionClass(code);
     if (!entry) {
         UString message = Formatted(error_text::InvalidClassReference, code->vString);
@@ -167,9 +175,10 @@ void TdiVirtualMachine::_PushClass(TSimplifiedCode* code) {
         RuntimeError(message);
     }
     Push() = ObjectToVar(static_cast<rt::Object*>(entry));
+    return next;
 }
 
-void TdiVirtualMachine::_OperIs(TSimplifiedCode*) {
+TSimplifiedCode* TdiVirtualMachine::OperIs(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
     bool result = false;
@@ -179,9 +188,10 @@ void TdiVirtualMachine::_OperIs(TSimplifiedCode*) {
     }
     target.SetBoolean(result);
     --FStackTop;
+    return next;
 }
 
-void TdiVirtualMachine::_CastClass(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::CastClass(TSimplifiedCode* code, TSimplifiedCode* next) {
     TdiClass* entry = InstructionClass(code);
     if (!entry) {
         UString message = Formatted(error_text::InvalidTypeCast, code->vString);
@@ -201,23 +211,26 @@ void TdiVirtualMachine::_CastClass(TSimplifiedCode* code) {
         message += FScript.ErrorComplement(code->vDebugInfo);
         FScript.RuntimeError(message);
     }
+    return next;
 }
 
 // --- arrays ---
 
-void TdiVirtualMachine::_ArrayOf(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::ArrayOf(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0) StackUnderflow();
     NeedValues(n);
     FStackTop -= n;
     ScriptValue array = MakeScriptArray(std::span<const ScriptValue>(FProcStack.data() + FStackTop, n));
     Push() = std::move(array);
+    return next;
 }
 
-void TdiVirtualMachine::_InitArray(TSimplifiedCode*) {
+TSimplifiedCode* TdiVirtualMachine::InitArray(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue array = ScriptInitArray(Deref(TopValue(1)));
     Push() = std::move(array);
+    return next;
 }
 
 ScriptValue TdiVirtualMachine::GetScriptArrayElement(const ScriptValue& x, std::int32_t first,
@@ -314,6 +327,10 @@ bool TdiVirtualMachine::CallDefaultPropertySetter(const ScriptValue& holder, std
         if (p > 1) Slot(first + 1 + i) = StackSlot(first + p + i);
     }
     ReserveSlots(first + 1 + count);
+    // As for any host call, the output base is the top of what the call holds, so a run the
+    // setter starts goes above its value and indexes.
+    FFrame.CurrentOutputArgIndex = first + 1 + count;
+    FFrame.OutputBase = first + 1 + count;
     FFrame.CurrentInputArgBase = first;
     FFrame.CurrentArrayIndexBase = first + 1;
     FCurrentObject = object;
@@ -348,7 +365,8 @@ void TdiVirtualMachine::RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA,
     --FNesting;
 }
 
-void TdiVirtualMachine::_TryFinally(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::TryFinally(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
     const std::int32_t top = FStackTop;
     TSimplifiedCode* const finallyStart = code->Target();
     TSimplifiedCode* const end = code->vPointer2;
@@ -383,15 +401,16 @@ void TdiVirtualMachine::_TryFinally(TSimplifiedCode* code) {
     if (FLeaveCount > 0) {
         // The finally part jumped out itself; that jump replaces the waiting one.
         LeaveOneTry();
-        return;
+        return FNextInstruction;
     }
     if (leaving > 0 && FCurrentInstruction == end) {
         FLeaveCount = leaving;
         FLeaveTarget = leaveTarget;
         LeaveOneTry();
-        return;
+        return FNextInstruction;
     }
     FNextInstruction = (routineEnds || FCurrentInstruction == nullptr) ? nullptr : end;
+    return FNextInstruction;
 }
 
 TSimplifiedCode* TdiVirtualMachine::BeginLeave(TSimplifiedCode* code) {
@@ -409,7 +428,8 @@ void TdiVirtualMachine::LeaveOneTry() {
     FLeaveTarget = nullptr;
 }
 
-void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
+TSimplifiedCode* TdiVirtualMachine::TryExcept(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
     const std::int32_t top = FStackTop;
     TSimplifiedCode* const exceptStart = code->Target();
     TSimplifiedCode* const end = code->vPointer2;
@@ -434,10 +454,10 @@ void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
         --FInTryExcept;
         if (FLeaveCount > 0) {
             LeaveOneTry();
-            return;
+            return FNextInstruction;
         }
         FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
-        return;
+        return FNextInstruction;
     }
     // The except block runs outside the C++ handler, so an error raised in it leaves the
     // statement as a fresh exception.
@@ -446,9 +466,10 @@ void TdiVirtualMachine::_TryExcept(TSimplifiedCode* code) {
     RunBlock(exceptStart, end, nullptr);
     if (FLeaveCount > 0) {
         LeaveOneTry();
-        return;
+        return FNextInstruction;
     }
     FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
+    return FNextInstruction;
 }
 
 }  // namespace dral

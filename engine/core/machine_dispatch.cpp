@@ -202,38 +202,43 @@ inline std::int32_t BitwiseOf(const ScriptValue& a, const ScriptValue& b) {
 
 // --- pushes and stack shuffles ---
 
-inline void TdiVirtualMachine::_PushInteger(TSimplifiedCode* code) { Push() = code->Literal; }
-inline void TdiVirtualMachine::_PushDouble(TSimplifiedCode* code) { Push() = code->Literal; }
-inline void TdiVirtualMachine::_PushString(TSimplifiedCode* code) { Push() = code->Literal; }
-inline void TdiVirtualMachine::_PushConst(TSimplifiedCode* code) { Push() = code->Literal; }
-
-inline void TdiVirtualMachine::_PushOutput(TSimplifiedCode* code) {
-    const ScriptValue& result = Slot(FFrame.OutputBase + code->vInteger);
-    Push() = result;
+inline TSimplifiedCode* TdiVirtualMachine::PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+    Push() = code->Literal;
+    return next;
 }
 
-inline void TdiVirtualMachine::_Duplicate(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::PushOutput(TSimplifiedCode* code, TSimplifiedCode* next) {
+    const ScriptValue& result = Slot(FFrame.OutputBase + code->vInteger);
+    Push() = result;
+    return next;
+}
+
+inline TSimplifiedCode* TdiVirtualMachine::Duplicate(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& copy = Push();
     copy = FProcStack[FStackTop - 2];
+    return next;
 }
 
-inline void TdiVirtualMachine::_Duplicate2(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::Duplicate2(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     const std::int32_t top = FStackTop;
     Push() = FProcStack[top - 2];
     Push() = FProcStack[top - 1];
+    return next;
 }
 
-inline void TdiVirtualMachine::_Drop(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::Drop(TSimplifiedCode* code, TSimplifiedCode* next) {
     if (code->vInteger < 0) StackUnderflow();
     NeedValues(code->vInteger);
     FStackTop -= code->vInteger;
+    return next;
 }
 
-inline void TdiVirtualMachine::_Swap(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::Swap2(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     FProcStack[FStackTop - 1].swap(FProcStack[FStackTop - 2]);
+    return next;
 }
 
 // --- operators: ( a b -- r ), the result replaces a ---
@@ -246,26 +251,18 @@ inline void TdiVirtualMachine::_Swap(TSimplifiedCode*) {
     expression;                                        \
     --FStackTop
 
-#define DRAL_COMPARE(op) DRAL_BINARY(target.SetBoolean(Compare<CompareOp::op>(a, b)))
-
-inline void TdiVirtualMachine::_OperNE(TSimplifiedCode*) { DRAL_COMPARE(NotEqual); }
-inline void TdiVirtualMachine::_OperGE(TSimplifiedCode*) { DRAL_COMPARE(GreaterOrEqual); }
-inline void TdiVirtualMachine::_OperLE(TSimplifiedCode*) { DRAL_COMPARE(LessOrEqual); }
-inline void TdiVirtualMachine::_OperEqual(TSimplifiedCode*) { DRAL_COMPARE(Equal); }
-inline void TdiVirtualMachine::_OperGreater(TSimplifiedCode*) { DRAL_COMPARE(Greater); }
-inline void TdiVirtualMachine::_OperLess(TSimplifiedCode*) { DRAL_COMPARE(Less); }
-
-// A comparison followed by a conditional jump (the test of every loop and if statement): in a
-// run without per-step work the jump takes the result at once, without a step and a Boolean of
-// its own. Pausing, stepping and the exec hook see both instructions; the yield hook counts the
-// pair as one step. A breakpoint on the jump has replaced its operation code, so it stops there.
+// The six comparisons. kFuse (the run loops): a comparison followed by a conditional jump (the
+// test of every loop and if statement) in a run without per-step work takes the jump at once,
+// without a step and a Boolean of its own. Pausing, stepping and the exec hook see both
+// instructions; the yield hook counts the pair as one step. A breakpoint on the jump has
+// replaced its operation code, so it stops there.
 // Callgrind on bench/scripts/loop.pas: 2.20 to 2.10 billion instructions.
-template <CompareOp op>
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::CompareAndJump(TSimplifiedCode* next) {
+template <CompareOp op, bool kFuse>
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Comparison(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
     const bool result = Compare<op>(Deref(target), Deref(TopValue(1)));
-    if (next && (FAttention & ~kAttendYield) == 0) {
+    if (kFuse && next && (FAttention & ~kAttendYield) == 0) {
         if (next->OpCode == inJumpIfFalse) {
             FStackTop -= 2;
             return result ? next->Next : next->Target();
@@ -280,54 +277,76 @@ template <CompareOp op>
     return next;
 }
 
-#undef DRAL_COMPARE
-
-[[gnu::always_inline]] inline void TdiVirtualMachine::_OperAdd(TSimplifiedCode*) { DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b)); }
-inline void TdiVirtualMachine::_OperConcat(TSimplifiedCode*) {
+// In the run loops (kFuse) a text left operand first tries the in-place append (AddOrAppend).
+template <bool kFuse>
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperAdd(TSimplifiedCode* code, TSimplifiedCode* next) {
+    if constexpr (kFuse) return AddOrAppend(code, next);
+    DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b));
+    return next;
+}
+inline TSimplifiedCode* TdiVirtualMachine::OperConcat(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target = ScriptValueConcat(a, b));
+    return next;
 }
-[[gnu::always_inline]] inline void TdiVirtualMachine::_OperSub(TSimplifiedCode*) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperSub(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(Arithmetic<IntegerOp::Subtract>(target, a, b));
+    return next;
 }
-inline void TdiVirtualMachine::_OperOr(TSimplifiedCode*) { DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Or>(a, b))); }
-inline void TdiVirtualMachine::_OperXor(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperOr(TSimplifiedCode*, TSimplifiedCode* next) {
+    DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Or>(a, b)));
+    return next;
+}
+inline TSimplifiedCode* TdiVirtualMachine::OperXor(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Xor>(a, b)));
+    return next;
 }
-[[gnu::always_inline]] inline void TdiVirtualMachine::_OperMul(TSimplifiedCode*) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperMul(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(Arithmetic<IntegerOp::Multiply>(target, a, b));
+    return next;
 }
-inline void TdiVirtualMachine::_OperSlash(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperSlash(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target = ScriptValueDivide(a, b));
+    return next;
 }
-[[gnu::always_inline]] inline void TdiVirtualMachine::_OperDiv(TSimplifiedCode*) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperDiv(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(QuotientOf(a, b)));
+    return next;
 }
-[[gnu::always_inline]] inline void TdiVirtualMachine::_OperMod(TSimplifiedCode*) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperMod(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ModuloOf(a, b)));
+    return next;
 }
-inline void TdiVirtualMachine::_OperAnd(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperAnd(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::And>(a, b)));
+    return next;
 }
-inline void TdiVirtualMachine::_OperShl(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperShl(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ScriptValueShl(a, b)));
+    return next;
 }
-inline void TdiVirtualMachine::_OperShr(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperShr(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ScriptValueShr(a, b)));
+    return next;
 }
-inline void TdiVirtualMachine::_OperExp(TSimplifiedCode*) { DRAL_BINARY(target = ScriptValueExp(a, b)); }
+inline TSimplifiedCode* TdiVirtualMachine::OperExp(TSimplifiedCode*, TSimplifiedCode* next) {
+    DRAL_BINARY(target = ScriptValueExp(a, b));
+    return next;
+}
 
 #undef DRAL_BINARY
 
-inline void TdiVirtualMachine::_OperNeg(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperNeg(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& target = TopValue(1);
     target = ScriptValueNeg(Deref(target));
+    return next;
 }
 
-inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::OperNot(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& target = TopValue(1);
     target.SetBoolean(ScriptValueNot(Deref(target)));
+    return next;
 }
 
 // s := s + x as one step: an addition whose text result the next instruction stores into the
@@ -356,7 +375,7 @@ inline void TdiVirtualMachine::_OperNot(TSimplifiedCode*) {
     return store->Next;
 }
 
-// The addition in the run loops: integers as _OperAdd, inline; every other pairing out of line,
+// The addition in the run loops: integers as OperAdd, inline; every other pairing out of line,
 // where a text left operand first tries the in-place append.
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::AddOrAppend(TSimplifiedCode* code,
                                                                               TSimplifiedCode* next) {
@@ -390,27 +409,27 @@ inline bool TdiVirtualMachine::ConditionOnTop() {
 }
 
 // A missing target (an index past the end of the code) ends the routine, as inRet does.
-inline TSimplifiedCode* TdiVirtualMachine::_JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
     return condition ? next : code->Target();
 }
-inline TSimplifiedCode* TdiVirtualMachine::_JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
     return condition ? code->Target() : next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::_Jump(TSimplifiedCode* code, TSimplifiedCode*) {
+inline TSimplifiedCode* TdiVirtualMachine::Jump(TSimplifiedCode* code, TSimplifiedCode*) {
     if (code->vByte != 0) [[unlikely]] return BeginLeave(code);
     return code->Target();
 }
-inline TSimplifiedCode* TdiVirtualMachine::_TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     return ConditionOnTop() ? next : code->Target();
 }
 // Short-circuit `or` jumps past its right operand only when the left one already decides the
 // result: Boolean True, or an integer with every bit set. Any other value falls through so the
 // operator computes the result (integer `6 or 1` gives 7, not 6).
-inline TSimplifiedCode* TdiVirtualMachine::_TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
     NeedValues(1);
     const ScriptValue& v = Deref(TopValue(1));
     bool decided = false;
@@ -435,23 +454,26 @@ inline void TdiVirtualMachine::WriteThrough(ScriptValue& cell, const ScriptValue
     }
 }
 
-inline void TdiVirtualMachine::_StoreVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::StoreVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     NeedValues(1);
     cell = TopValue(1);
     --FStackTop;
+    return next;
 }
-inline void TdiVirtualMachine::_StoreVarRef(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::StoreVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     NeedValues(1);
     WriteThrough(cell, Deref(TopValue(1)));
     --FStackTop;
+    return next;
 }
-inline void TdiVirtualMachine::_StoreGlobalVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Slot(code->vInteger);
     NeedValues(1);
     cell = TopValue(1);
     --FStackTop;
+    return next;
 }
 // ( value index... -- ): one integer index into a one-dimensional array writes the element
 // directly; every other shape goes through the general element write.
@@ -467,19 +489,31 @@ inline void TdiVirtualMachine::_StoreGlobalVar(TSimplifiedCode* code) {
     }
     SetScriptArrayElement(variable, FStackTop, count);
 }
-inline void TdiVirtualMachine::_StoreIdxVar(TSimplifiedCode* code) { StoreElement(Local(code), code->vByte); }
-inline void TdiVirtualMachine::_StoreIdxVarRef(TSimplifiedCode* code) { _StoreIdxVar(code); }
-inline void TdiVirtualMachine::_StoreGlobalIdxVar(TSimplifiedCode* code) {
-    StoreElement(Slot(code->vInteger), code->vByte);
+// The element store may call a default property's setter, so these see FNextInstruction.
+// inStoreIdxVarRef too: the element store follows a reference in the variable either way.
+inline TSimplifiedCode* TdiVirtualMachine::StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
+    StoreElement(Local(code), code->vByte);
+    return FNextInstruction;
 }
-inline void TdiVirtualMachine::_StoreInput(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+    FNextInstruction = next;
+    StoreElement(Slot(code->vInteger), code->vByte);
+    return FNextInstruction;
+}
+inline TSimplifiedCode* TdiVirtualMachine::StoreInput(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     cell = Deref(Slot(FFrame.InputBase + FFrame.InputOffset));
     ++FFrame.InputOffset;
+    return next;
 }
 
-inline void TdiVirtualMachine::_StoreVarInteger(TSimplifiedCode* code) { Local(code) = code->Literal; }
-inline void TdiVirtualMachine::_StoreVarRefInteger(TSimplifiedCode* code) {
+// inStoreVarInteger, inStoreVarDouble, inStoreVarString, inStoreVarConst.
+inline TSimplifiedCode* TdiVirtualMachine::StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+    Local(code) = code->Literal;
+    return next;
+}
+inline TSimplifiedCode* TdiVirtualMachine::StoreVarRefInteger(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     if (cell.IsReference()) {
         // Through a reference the literal is always a signed 64-bit integer.
@@ -487,49 +521,50 @@ inline void TdiVirtualMachine::_StoreVarRefInteger(TSimplifiedCode* code) {
     } else {
         cell = code->Literal;
     }
+    return next;
 }
-inline void TdiVirtualMachine::_StoreVarDouble(TSimplifiedCode* code) { Local(code) = code->Literal; }
-inline void TdiVirtualMachine::_StoreVarRefDouble(TSimplifiedCode* code) {
+// inStoreVarRefDouble, inStoreVarRefString, inStoreVarRefConst.
+inline TSimplifiedCode* TdiVirtualMachine::StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next) {
     WriteThrough(Local(code), code->Literal);
+    return next;
 }
-inline void TdiVirtualMachine::_StoreVarString(TSimplifiedCode* code) { Local(code) = code->Literal; }
-inline void TdiVirtualMachine::_StoreVarRefString(TSimplifiedCode* code) {
-    WriteThrough(Local(code), code->Literal);
-}
-inline void TdiVirtualMachine::_StoreVarConst(TSimplifiedCode* code) { Local(code) = code->Literal; }
-inline void TdiVirtualMachine::_StoreVarRefConst(TSimplifiedCode* code) {
-    WriteThrough(Local(code), code->Literal);
-}
-inline void TdiVirtualMachine::_CopyVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::CopyVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     Slot(FFrame.StackBase + code->vInteger2()) = source;
+    return next;
 }
-inline void TdiVirtualMachine::_CopyVarRef(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::CopyVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     WriteThrough(Slot(FFrame.StackBase + code->vInteger2()), source);
+    return next;
 }
-inline void TdiVirtualMachine::_CopyGlobalVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::CopyGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Slot(code->vInteger));
     Slot(code->vInteger2()) = source;
+    return next;
 }
 
 // --- variable loads ---
 
-inline void TdiVirtualMachine::_PushVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::PushVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     Push() = source;
+    return next;
 }
-inline void TdiVirtualMachine::_PushGlobalVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::PushGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Slot(code->vInteger));
     Push() = source;
+    return next;
 }
-inline void TdiVirtualMachine::_PushVarByRef(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::PushVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     Push() = CreateReferenceValue(&cell);
+    return next;
 }
-inline void TdiVirtualMachine::_PushGlobalVarByRef(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::PushGlobalVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Slot(code->vInteger);
     Push() = CreateReferenceValue(&cell);
+    return next;
 }
 // ( index... -- element ): one integer index into a one-dimensional array reads the element
 // directly; every other shape goes through the general element read.
@@ -546,36 +581,36 @@ inline void TdiVirtualMachine::_PushGlobalVarByRef(TSimplifiedCode* code) {
     ScriptValue element = GetScriptArrayElement(source, FStackTop, count);
     Push() = std::move(element);
 }
-inline void TdiVirtualMachine::_PushIdxVar(TSimplifiedCode* code) { PushElement(Deref(Local(code)), code->vByte); }
-inline void TdiVirtualMachine::_PushGlobalIdxVar(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::PushIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+    PushElement(Deref(Local(code)), code->vByte);
+    return next;
+}
+inline TSimplifiedCode* TdiVirtualMachine::PushGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     PushElement(Deref(Slot(code->vInteger)), code->vByte);
+    return next;
 }
 
 // --- variable tests: jump when the comparison gives vByte ---
 
-inline TSimplifiedCode* TdiVirtualMachine::_VarTest(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::VarTest(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     NeedValues(1);
     bool equal = ScriptValueEqual(variable, Deref(TopValue(1)));
     --FStackTop;
     return equal == (code->vByte != 0) ? code->Target() : next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::_VarTestInteger(TSimplifiedCode* code, TSimplifiedCode* next) {
+// inVarTestInteger, inVarTestString.
+inline TSimplifiedCode* TdiVirtualMachine::VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::_VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger1));
     if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::_VarTestString(TSimplifiedCode* code, TSimplifiedCode* next) {
-    const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
-    if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
-    return next;
-}
-inline TSimplifiedCode* TdiVirtualMachine::_VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+inline TSimplifiedCode* TdiVirtualMachine::VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     const ScriptValue& other = Deref(Slot(FFrame.StackBase + code->vInteger3()));
     if (ScriptValueEqual(variable, other) == (code->vByte != 0)) return code->Target();
@@ -584,37 +619,41 @@ inline TSimplifiedCode* TdiVirtualMachine::_VarTestVar(TSimplifiedCode* code, TS
 
 // --- temporary stack ---
 
-inline void TdiVirtualMachine::_SaveStackValue(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FTempStackTop + n > kTempStackSize) StackOverflow();
     NeedValues(n);
     for (std::int32_t i = 0; i < n; ++i) FTempStack[FTempStackTop++] = FProcStack[--FStackTop];
+    return next;
 }
 
-inline void TdiVirtualMachine::_LoadStackValue(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FTempStackTop < n) StackUnderflow();
     if (FStackTop + n > kStackSize) StackOverflow();
     ReserveSlots(FStackTop + n);
     for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop++] = FTempStack[--FTempStackTop];
+    return next;
 }
 
 // --- routine entry ---
 
-inline void TdiVirtualMachine::_Prepare(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
     ReserveSlots(FStackTop + n);
     for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop + i].SetNull();
     FStackTop += n;
     FFrame.PrepareInstruction = code;
+    return next;
 }
 
-inline void TdiVirtualMachine::_GlobalPrepare(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::GlobalPrepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
     ReserveSlots(FStackTop + n);
     FStackTop += n;
+    return next;
 }
 
 // --- activations ---
@@ -665,16 +704,18 @@ std::int32_t TdiVirtualMachine::ActivationFailed(const TMachineFrame& saved, TSi
 
 // A script routine call, in the loop itself: the caller's loop already holds the registers the
 // set-up needs.
-inline void TdiVirtualMachine::_Call(TSimplifiedCode* code) {
+inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifiedCode* next) {
     TSimplifiedCode* entry = code->Target();
     if (!entry) [[unlikely]] InvalidSubroutineCall();
     NeedValues(code->vByte);
     // Checked before the callee becomes current, so the error names this call.
     if (FNesting >= kMaxNesting) StackOverflow();
+    FNextInstruction = next;
     FCurrentInstruction = entry;
     FFrame.OutputBase = FStackTop + entry->vInteger;
     RunActivation(code->vByte);
     FStackTop -= code->vByte;
+    return FNextInstruction;
 }
 
 // A host call whose getter is the registry's constant getter, on the fixed default instance with
@@ -686,9 +727,7 @@ template <bool kFuse>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::ReadConstant(TSimplifiedCode* code,
                                                                                  TSimplifiedCode* next) {
     if (code->vInteger1 != 0 || code->vByte != 0 || code->Literal.IsEmpty() || FWithObjectSet) [[unlikely]] {
-        FNextInstruction = next;
-        _CallProc(code);
-        return FNextInstruction;
+        return CallProc(code, next);
     }
     const std::int32_t top = FStackTop;
     FFrame.CurrentOutputArgIndex = top;
@@ -708,124 +747,102 @@ template <bool kFuse>
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::_Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
+inline TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
 // --- the switch ---
 
-// Handlers that can run other code (calls, try blocks, host callbacks, breakpoints) see and may
-// change FNextInstruction; every other step keeps the next instruction in a register, which
-// spares the loop a store-and-reload on its critical path.
+// Every case ends the same way: the handler answers the instruction to run next. Handlers that
+// can run other code (calls, try blocks, host callbacks, breakpoints) hand `next` over in
+// FNextInstruction, where that code may change it; every other step keeps the next instruction
+// in a register, which spares the loop a store-and-reload on its critical path.
 template <bool kFuse>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
-        case inPrepare: _Prepare(code); return next;
-        case inPushInteger: _PushInteger(code); return next;
-        case inPushDouble: _PushDouble(code); return next;
-        case inPushString: _PushString(code); return next;
-        case inPushConst: _PushConst(code); return next;
-        case inPushOutput: _PushOutput(code); return next;
-        case inPushClass: _PushClass(code); return next;
-        case inDuplicate: _Duplicate(code); return next;
-        case inDuplicate2: _Duplicate2(code); return next;
-        case inDrop: _Drop(code); return next;
-        case inSwap2: _Swap(code); return next;
-        case inOperNE:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::NotEqual>(next);
-            _OperNE(code);
-            return next;
-        case inOperGE:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::GreaterOrEqual>(next);
-            _OperGE(code);
-            return next;
-        case inOperLE:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::LessOrEqual>(next);
-            _OperLE(code);
-            return next;
-        case inOperEqual:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::Equal>(next);
-            _OperEqual(code);
-            return next;
-        case inOperGreater:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::Greater>(next);
-            _OperGreater(code);
-            return next;
-        case inOperLess:
-            if constexpr (kFuse) return CompareAndJump<CompareOp::Less>(next);
-            _OperLess(code);
-            return next;
-        case inOperAdd:
-            if constexpr (kFuse) return AddOrAppend(code, next);
-            _OperAdd(code);
-            return next;
-        case inOperConcat: _OperConcat(code); return next;
-        case inOperSub: _OperSub(code); return next;
-        case inOperOr: _OperOr(code); return next;
-        case inOperXor: _OperXor(code); return next;
-        case inOperMul: _OperMul(code); return next;
-        case inOperSlash: _OperSlash(code); return next;
-        case inOperDiv: _OperDiv(code); return next;
-        case inOperMod: _OperMod(code); return next;
-        case inOperAnd: _OperAnd(code); return next;
-        case inOperShl: _OperShl(code); return next;
-        case inOperShr: _OperShr(code); return next;
-        case inOperExp: _OperExp(code); return next;
-        case inOperIs: _OperIs(code); return next;
-        case inOperNeg: _OperNeg(code); return next;
-        case inOperNot: _OperNot(code); return next;
-        case inJumpIfFalse: return _JumpIfFalse(code, next);
-        case inJumpIfTrue: return _JumpIfTrue(code, next);
-        case inJump: return _Jump(code, next);
-        case inStoreVar: _StoreVar(code); return next;
-        case inStoreVarRef: _StoreVarRef(code); return next;
-        case inStoreIdxVar: FNextInstruction = next; _StoreIdxVar(code); return FNextInstruction;
-        case inStoreIdxVarRef: FNextInstruction = next; _StoreIdxVarRef(code); return FNextInstruction;
-        case inStoreVarInteger: _StoreVarInteger(code); return next;
-        case inStoreVarRefInteger: _StoreVarRefInteger(code); return next;
-        case inStoreVarDouble: _StoreVarDouble(code); return next;
-        case inStoreVarRefDouble: _StoreVarRefDouble(code); return next;
-        case inStoreVarString: _StoreVarString(code); return next;
-        case inStoreVarRefString: _StoreVarRefString(code); return next;
-        case inStoreVarConst: _StoreVarConst(code); return next;
-        case inStoreVarRefConst: _StoreVarRefConst(code); return next;
-        case inCopyVar: _CopyVar(code); return next;
-        case inCopyVarRef: _CopyVarRef(code); return next;
-        case inStoreInput: _StoreInput(code); return next;
-        case inPushVar: _PushVar(code); return next;
-        case inPushIdxVar: _PushIdxVar(code); return next;
-        case inPushVarByRef: _PushVarByRef(code); return next;
-        case inVarTest: return _VarTest(code, next);
-        case inVarTestInteger: return _VarTestInteger(code, next);
-        case inVarTestDouble: return _VarTestDouble(code, next);
-        case inVarTestString: return _VarTestString(code, next);
-        case inVarTestVar: return _VarTestVar(code, next);
-        case inStoreGlobalVar: _StoreGlobalVar(code); return next;
-        case inStoreGlobalIdxVar: FNextInstruction = next; _StoreGlobalIdxVar(code); return FNextInstruction;
-        case inPushGlobalVar: _PushGlobalVar(code); return next;
-        case inPushGlobalIdxVar: _PushGlobalIdxVar(code); return next;
-        case inPushGlobalVarByRef: _PushGlobalVarByRef(code); return next;
-        case inCall: FNextInstruction = next; _Call(code); return FNextInstruction;
-        case inRet: return _Ret(code, next);
-        case inExecFun: _ExecFun(code); return next;
+        case inPrepare: return Prepare(code, next);
+        case inPushInteger:
+        case inPushDouble:
+        case inPushString:
+        case inPushConst: return PushLiteral(code, next);
+        case inPushOutput: return PushOutput(code, next);
+        case inPushClass: return PushClass(code, next);
+        case inDuplicate: return Duplicate(code, next);
+        case inDuplicate2: return Duplicate2(code, next);
+        case inDrop: return Drop(code, next);
+        case inSwap2: return Swap2(code, next);
+        case inOperNE: return Comparison<CompareOp::NotEqual, kFuse>(code, next);
+        case inOperGE: return Comparison<CompareOp::GreaterOrEqual, kFuse>(code, next);
+        case inOperLE: return Comparison<CompareOp::LessOrEqual, kFuse>(code, next);
+        case inOperEqual: return Comparison<CompareOp::Equal, kFuse>(code, next);
+        case inOperGreater: return Comparison<CompareOp::Greater, kFuse>(code, next);
+        case inOperLess: return Comparison<CompareOp::Less, kFuse>(code, next);
+        case inOperAdd: return OperAdd<kFuse>(code, next);
+        case inOperConcat: return OperConcat(code, next);
+        case inOperSub: return OperSub(code, next);
+        case inOperOr: return OperOr(code, next);
+        case inOperXor: return OperXor(code, next);
+        case inOperMul: return OperMul(code, next);
+        case inOperSlash: return OperSlash(code, next);
+        case inOperDiv: return OperDiv(code, next);
+        case inOperMod: return OperMod(code, next);
+        case inOperAnd: return OperAnd(code, next);
+        case inOperShl: return OperShl(code, next);
+        case inOperShr: return OperShr(code, next);
+        case inOperExp: return OperExp(code, next);
+        case inOperIs: return OperIs(code, next);
+        case inOperNeg: return OperNeg(code, next);
+        case inOperNot: return OperNot(code, next);
+        case inJumpIfFalse: return JumpIfFalse(code, next);
+        case inJumpIfTrue: return JumpIfTrue(code, next);
+        case inJump: return Jump(code, next);
+        case inStoreVar: return StoreVar(code, next);
+        case inStoreVarRef: return StoreVarRef(code, next);
+        case inStoreIdxVar:
+        case inStoreIdxVarRef: return StoreIdxVar(code, next);
+        case inStoreVarInteger:
+        case inStoreVarDouble:
+        case inStoreVarString:
+        case inStoreVarConst: return StoreLiteral(code, next);
+        case inStoreVarRefInteger: return StoreVarRefInteger(code, next);
+        case inStoreVarRefDouble:
+        case inStoreVarRefString:
+        case inStoreVarRefConst: return StoreLiteralThrough(code, next);
+        case inCopyVar: return CopyVar(code, next);
+        case inCopyVarRef: return CopyVarRef(code, next);
+        case inStoreInput: return StoreInput(code, next);
+        case inPushVar: return PushVar(code, next);
+        case inPushIdxVar: return PushIdxVar(code, next);
+        case inPushVarByRef: return PushVarByRef(code, next);
+        case inVarTest: return VarTest(code, next);
+        case inVarTestInteger:
+        case inVarTestString: return VarTestLiteral(code, next);
+        case inVarTestDouble: return VarTestDouble(code, next);
+        case inVarTestVar: return VarTestVar(code, next);
+        case inStoreGlobalVar: return StoreGlobalVar(code, next);
+        case inStoreGlobalIdxVar: return StoreGlobalIdxVar(code, next);
+        case inPushGlobalVar: return PushGlobalVar(code, next);
+        case inPushGlobalIdxVar: return PushGlobalIdxVar(code, next);
+        case inPushGlobalVarByRef: return PushGlobalVarByRef(code, next);
+        case inCall: return Call(code, next);
+        case inRet: return Ret(code, next);
+        case inExecFun: return ExecFun(code, next);
         case inCallProc:
-            if (code->vProc.code == &TdiProperty::ReadConstantProc) return ReadConstant<kFuse>(code, next);
-            FNextInstruction = next;
-            _CallProc(code);
-            return FNextInstruction;
-        case inTryFinally: FNextInstruction = next; _TryFinally(code); return FNextInstruction;
-        case inTryExcept: FNextInstruction = next; _TryExcept(code); return FNextInstruction;
-        case inCallClassProc: FNextInstruction = next; _CallClassProc(code); return FNextInstruction;
-        case inBreakPoint: FNextInstruction = next; _BreakPoint(code); return FNextInstruction;
-        case inAbort: _Abort(code); return next;
-        case inArrayOf: _ArrayOf(code); return next;
-        case inCastClass: _CastClass(code); return next;
-        case inWithObject: _WithObject(code); return next;
-        case inGlobalPrepare: _GlobalPrepare(code); return next;
-        case inTestIfFalse: return _TestIfFalse(code, next);
-        case inTestIfTrue: return _TestIfTrue(code, next);
-        case inSaveStackValue: _SaveStackValue(code); return next;
-        case inLoadStackValue: _LoadStackValue(code); return next;
-        case inInitArray: _InitArray(code); return next;
-        case inCopyGlobalVar: _CopyGlobalVar(code); return next;
+            return code->vProc.code == &TdiProperty::ReadConstantProc ? ReadConstant<kFuse>(code, next)
+                                                                      : CallProc(code, next);
+        case inTryFinally: return TryFinally(code, next);
+        case inTryExcept: return TryExcept(code, next);
+        case inCallClassProc: return CallClassProc(code, next);
+        case inBreakPoint: return BreakPoint(code, next);
+        case inAbort: return Abort(code, next);
+        case inArrayOf: return ArrayOf(code, next);
+        case inCastClass: return CastClass(code, next);
+        case inWithObject: return WithObject(code, next);
+        case inGlobalPrepare: return GlobalPrepare(code, next);
+        case inTestIfFalse: return TestIfFalse(code, next);
+        case inTestIfTrue: return TestIfTrue(code, next);
+        case inSaveStackValue: return SaveStackValue(code, next);
+        case inLoadStackValue: return LoadStackValue(code, next);
+        case inInitArray: return InitArray(code, next);
+        case inCopyGlobalVar: return CopyGlobalVar(code, next);
     }
     // A code outside the set (damaged code) is reported like any failing instruction.
     InternalError(std::string_view(error_text::UnknownOperationCode));

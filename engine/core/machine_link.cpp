@@ -90,7 +90,7 @@ bool NamesInternalClass(const UString& className) {
 
 }  // namespace
 
-TdiClass* ScriptCode::_FindClass(std::int32_t index, const UString& name) {
+TdiClass* ScriptCode::FindClassNear(std::int32_t index, const UString& name) {
     TdiClasses* classes = Classes();
     const std::string wanted = name.ToUtf8();
     const std::int32_t count = classes ? classes->Count() : 0;
@@ -101,7 +101,7 @@ TdiClass* ScriptCode::_FindClass(std::int32_t index, const UString& name) {
     return nullptr;
 }
 
-TdiMethod* ScriptCode::_FindMethod(TdiClass* owner, std::int32_t index, const UString& name) {
+TdiMethod* ScriptCode::FindMethodNear(TdiClass* owner, std::int32_t index, const UString& name) {
     const std::string wanted = name.ToUtf8();
     if (owner) {
         const TdiMethods& methods = owner->Methods();
@@ -114,7 +114,7 @@ TdiMethod* ScriptCode::_FindMethod(TdiClass* owner, std::int32_t index, const US
     return nullptr;
 }
 
-TdiProperty* ScriptCode::_FindProperty(TdiClass* owner, std::int32_t index, const UString& name) {
+TdiProperty* ScriptCode::FindPropertyNear(TdiClass* owner, std::int32_t index, const UString& name) {
     const std::string wanted = name.ToUtf8();
     if (owner) {
         const TdiProperties& properties = owner->Properties();
@@ -130,7 +130,7 @@ TdiProperty* ScriptCode::_FindProperty(TdiClass* owner, std::int32_t index, cons
 TdiClass* TdiVirtualMachine::LinkClass(std::int32_t index, const UString& name) {
     TdiClasses* classes = FScript.Classes();
     if (index == -1 || !classes) return nullptr;
-    return FFastSolving ? classes->GetItem(index) : FScript._FindClass(index, name);
+    return FFastSolving ? classes->GetItem(index) : FScript.FindClassNear(index, name);
 }
 
 void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
@@ -158,15 +158,15 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
         classIndex = internal ? internal->Index() : -1;
         byIndex = true;
     }
-    TdiClass* entry = byIndex ? classes->GetItem(classIndex) : FScript._FindClass(classIndex, code->vString2);
+    TdiClass* entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2);
     if (!entry) return;
     if (kind == mrMethodCall) {
-        const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript._FindMethod(entry, index, code->vString);
+        const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript.FindMethodNear(entry, index, code->vString);
         if (method) code->vProc = ToMachineProc(method->Proc());
         return;
     }
     const TdiProperty* property =
-        byIndex ? entry->Properties().GetItem(index) : FScript._FindProperty(entry, index, code->vString);
+        byIndex ? entry->Properties().GetItem(index) : FScript.FindPropertyNear(entry, index, code->vString);
     if (property) code->vProc = ToMachineProc(kind == mrPropertyRead ? property->Getter() : property->Setter());
 }
 

@@ -80,10 +80,6 @@ rt::Object* ScriptCode::AdoptObject(std::unique_ptr<rt::Object> object) {
     return adopted;
 }
 
-bool ScriptCode::OwnsObject(const rt::Object* object) const {
-    return object && FOwnedObjects.count(object->handle()) != 0;
-}
-
 std::unique_ptr<rt::Object> ScriptCode::ReleaseObject(const rt::Object* object) {
     if (!object) return nullptr;
     auto found = FOwnedObjects.find(object->handle());

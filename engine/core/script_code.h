@@ -149,8 +149,7 @@ public:
     void RebuildEntryPoints();
     // The parser position compile errors of code building are reported at (the script unit
     // answers its parser's scanning position).
-    virtual std::int32_t ParserPosition() const { return FParserPosition; }
-    void SetParserPosition(std::int32_t pos) { FParserPosition = pos; }
+    virtual std::int32_t ParserPosition() const { return 0; }
 
     // The class registry the code refers to (the scripter's) and the named default instances of
     // the scripter and of the unit, which fixed objects of host calls index.
@@ -170,14 +169,13 @@ public:
     // case) at the recorded index or else at the nearest index around it, so that code whose
     // registry shifted since it was compiled still finds its members. Nothing found is the
     // runtime error of loaded code.
-    TdiClass* _FindClass(std::int32_t index, const UString& name);
-    TdiMethod* _FindMethod(TdiClass* owner, std::int32_t index, const UString& name);
-    TdiProperty* _FindProperty(TdiClass* owner, std::int32_t index, const UString& name);
+    TdiClass* FindClassNear(std::int32_t index, const UString& name);
+    TdiMethod* FindMethodNear(TdiClass* owner, std::int32_t index, const UString& name);
+    TdiProperty* FindPropertyNear(TdiClass* owner, std::int32_t index, const UString& name);
 
     // --- objects the unit's scripts made (text files, created instances) ---
     // The unit owns them until a script frees one or the unit is cleared or destroyed.
     rt::Object* AdoptObject(std::unique_ptr<rt::Object> object);
-    bool OwnsObject(const rt::Object* object) const;
     // Takes an owned object back from the unit (the caller then frees it); nil for any other.
     std::unique_ptr<rt::Object> ReleaseObject(const rt::Object* object);
     void FreeOwnedObjects();
@@ -219,7 +217,6 @@ private:
     bool FCompiled = false;
     bool FSolvedAddressing = false;
     bool FExpandedDebugInfo = false;
-    std::int32_t FParserPosition = 0;
     UString FUnitName;
     TdiVirtualMachine* FVirtualMachine = nullptr;
     TdiClasses* FClasses = nullptr;

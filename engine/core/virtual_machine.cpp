@@ -2,6 +2,7 @@
 // conversion of errors inside the loop into runtime errors, and the host-callback accessors.
 #include "engine/core/virtual_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
@@ -252,6 +253,122 @@ void TdiVirtualMachine::InitializeScript(bool callBeforeExecute) {
     FInitialized = true;
 }
 
+// Runs started by the host: ExecuteSubroutine and its variants all go through one RunScope,
+// which saves the run state on entry and puts it back on exit, normally or by an error. A run
+// nested in a running routine (a host callback calling back into the script, or the host running
+// script from the paused loop) gives the machine back to that routine as it found it; a
+// top-level run leaves the machine idle with the stack above the globals cleared.
+class TdiVirtualMachine::RunScope {
+public:
+    // Where the run's arguments come from: pushed inside the scope onto a stack the scope
+    // places, or already on the stack (that many), which the run consumes.
+    enum class Arguments : std::uint8_t { PushedInside, AlreadyPushed };
+
+    RunScope(TdiVirtualMachine& machine, Arguments arguments, std::int32_t pushed = 0)
+        : machine_(machine),
+          arguments_(arguments),
+          pushed_(pushed),
+          next_(machine.FNextInstruction),
+          // Kept too, so that an error the calling host callback raises after this run names the
+          // callback's own instruction.
+          current_(machine.FCurrentInstruction),
+          wasRunning_(machine.AnyRunning()),
+          nested_(machine.FFrame.PrepareInstruction != nullptr),
+          top_(machine.FStackTop),
+          globals_(machine.FScript.GlobalCount()) {
+        machine_.ClearLastException();
+        machine_.FRunning = true;
+        previousScript_ = machine_.FHost ? machine_.FHost->EnterRun(machine_) : nullptr;
+    }
+
+    // Runs `body`, which answers the run's result; the halt flag is reset only when it completes.
+    template <class Body>
+    ScriptValue Run(Body body) {
+        ScriptValue result;
+        try {
+            if (!nested_) machine_.DoRunningChanged();
+            if (arguments_ == Arguments::PushedInside) machine_.PrepareRunStack(nested_);
+            result = body();
+        } catch (...) {
+            End();
+            throw;
+        }
+        End();
+        machine_.FHalted = false;
+        return result;
+    }
+
+private:
+    void End() {
+        TdiVirtualMachine& m = machine_;
+        if (nested_) {
+            m.FNextInstruction = next_;
+            m.FCurrentInstruction = current_;
+            m.FStackTop = top_ - pushed_;
+        } else {
+            m.FNextInstruction = nullptr;
+            if (arguments_ == Arguments::PushedInside) {
+                // An error leaves the arguments and evaluation values behind; drop them so that
+                // the stack top stays below the cleared slots.
+                m.FStackTop = m.FInitialized ? m.FInitialStackTop : 0;
+                if (m.InitializeStack()) m.ClearStackFrom(globals_);
+            } else {
+                m.FStackTop = top_ - pushed_;
+            }
+            m.FCurrentOleObject = NullValue;
+            m.FRunning = false;
+            m.EndTopLevelRun();
+            m.DoRunningChanged();
+        }
+        if (!wasRunning_) m.SetPaused(false);
+        if (m.FHost) m.FHost->LeaveRun(previousScript_);
+    }
+
+    TdiVirtualMachine& machine_;
+    const Arguments arguments_;
+    const std::int32_t pushed_;
+    TSimplifiedCode* const next_;
+    TSimplifiedCode* const current_;
+    const bool wasRunning_;
+    const bool nested_;
+    const std::int32_t top_;
+    const std::int32_t globals_;
+    ScriptCode* previousScript_ = nullptr;
+};
+
+// Places the stack top for a run. A nested run starts above everything the running routine's
+// frame holds: its locals and evaluation values below the stack top, and the result of its last
+// call at the output base, which lies above the top until it is pushed (or is being returned by
+// the host callback that runs this). A routine the host started has made no call yet, and its
+// output base then still names the first global's slot. A top-level run clears what an earlier
+// run left above the globals and runs the global code once.
+void TdiVirtualMachine::PrepareRunStack(bool nested) {
+    if (nested) {
+        FStackTop = std::max(FStackTop, FFrame.OutputBase + 1);
+        ReserveSlots(FStackTop);
+        return;
+    }
+    if (InitializeStack()) ClearStackFrom(FScript.GlobalCount());
+    if (FInitialized) {
+        FStackTop = FInitialStackTop;
+        ReserveSlots(FStackTop);
+    } else {
+        FStackTop = 0;
+        InitializeScript(false);
+    }
+}
+
+void TdiVirtualMachine::PrepareRun(const UString& name) {
+    if (FHost) FHost->BeforeExecute(*this, name);
+    CheckHalted();
+    if (!FScript.Compiled()) FScript.Compile();
+    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
+    FScript.ExpandDebugInfo(true);
+    if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
+        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+    }
+}
+
 void TdiVirtualMachine::PushArguments(const ScriptValue& input, std::int32_t& count) {
     count = 0;
     if (input.IsNull()) return;
@@ -278,74 +395,23 @@ ScriptValue TdiVirtualMachine::CollectResult(std::int32_t first, std::int32_t co
     return MakeScriptArray(std::span<const ScriptValue>(values));
 }
 
-void TdiVirtualMachine::RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result) {
+ScriptValue TdiVirtualMachine::RunEntry(TSimplifiedCode* entry, std::int32_t argCount) {
     if (entry->OpCode != inPrepare) RuntimeError(Latin(error_text::InvalidSubroutineCall));
-    std::int32_t locals = entry->vInteger;
+    const std::int32_t locals = entry->vInteger;
     FCurrentInstruction = entry;
-    std::int32_t r = ExecProcess(argCount) - locals;
-    result = CollectResult(FStackTop + locals, r);
+    const std::int32_t left = ExecProcess(argCount) - locals;
+    return CollectResult(FStackTop + locals, left);
 }
 
 ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, const ScriptValue& input) {
-    if (FHost) FHost->BeforeExecute(*this, name);
-    CheckHalted();
-    if (!FScript.Compiled()) FScript.Compile();
-    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
-    FScript.ExpandDebugInfo(true);
-    if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
-        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
-    }
-
-    ClearLastException();
-    TSimplifiedCode* const savedNext = FNextInstruction;
-    // Kept too, so that an error the calling host callback raises after this run names the
-    // callback's own instruction.
-    TSimplifiedCode* const savedCurrent = FCurrentInstruction;
-    const bool wasRunning = AnyRunning();
-    FRunning = true;
-    ScriptCode* const previousScript = FHost ? FHost->EnterRun(*this) : nullptr;
-    const bool nested = FFrame.PrepareInstruction != nullptr;
-    const std::int32_t savedTop = FStackTop;
-    const std::int32_t globals = FScript.GlobalCount();
-
-    // Returns the machine to its state before the run, also when an error escapes it.
-    auto finish = [&] {
-        if (nested) {
-            FNextInstruction = savedNext;
-            FCurrentInstruction = savedCurrent;
-            FStackTop = savedTop;
-        } else {
-            FNextInstruction = nullptr;
-            // An error leaves the arguments and evaluation values behind; drop them so that the
-            // stack top stays below the cleared slots.
-            FStackTop = FInitialized ? FInitialStackTop : 0;
-            if (InitializeStack()) ClearStackFrom(globals);
-            FCurrentOleObject = NullValue;
-            FRunning = false;
-            EndTopLevelRun();
-            DoRunningChanged();
-        }
-        if (!wasRunning) SetPaused(false);
-        if (FHost) FHost->LeaveRun(previousScript);
-    };
-    ScriptValue result = NullValue;
-    try {
-        if (!nested) DoRunningChanged();
-        PrepareRunStack(nested, globals);
+    PrepareRun(name);
+    return RunScope(*this, RunScope::Arguments::PushedInside).Run([&]() -> ScriptValue {
         TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
-        if (entry && FScript.FirstInstruction()) {
-            std::int32_t count = 0;
-            PushArguments(input, count);
-            RunEntry(entry, count, result);
-            FStackTop -= count;
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    FHalted = false;
-    return result;
+        if (!entry || !FScript.FirstInstruction()) return NullValue;
+        std::int32_t count = 0;
+        PushArguments(input, count);
+        return RunEntry(entry, count);
+    });
 }
 
 ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name) {
@@ -360,99 +426,26 @@ ScriptValue TdiVirtualMachine::ExecuteSubroutine(const UString& name, std::span<
     return IntExecuteSubroutine(name, arguments);
 }
 
-// Places the stack top for a run: a nested run starts above the caller's values; a top-level
-// run clears what an earlier run left above the globals and runs the global code once.
-void TdiVirtualMachine::PrepareRunStack(bool nested, std::int32_t globals) {
-    if (nested) {
-        FStackTop = FFrame.OutputBase;
-        ReserveSlots(FStackTop);
-        return;
-    }
-    if (InitializeStack()) ClearStackFrom(globals);
-    if (FInitialized) {
-        FStackTop = FInitialStackTop;
-        ReserveSlots(FStackTop);
-    } else {
-        FStackTop = 0;
-        InitializeScript(false);
-    }
-}
-
 ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
                                                     std::span<ScriptValue> arguments) {
-    if (FHost) FHost->BeforeExecute(*this, name);
-    CheckHalted();
-    if (!FScript.Compiled()) FScript.Compile();
-    if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
-    FScript.ExpandDebugInfo(true);
-    if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
-        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
-    }
-    const bool nested = FFrame.PrepareInstruction != nullptr;
-    const std::int32_t savedTop = FStackTop;
-    const std::int32_t globals = FScript.GlobalCount();
-    auto after = [&] {
-        if (nested) {
-            FStackTop = savedTop;
-        } else {
-            FStackTop = FInitialized ? FInitialStackTop : 0;
-            if (InitializeStack()) ClearStackFrom(globals);
-        }
-    };
-    try {
-        PrepareRunStack(nested, globals);
+    PrepareRun(name);
+    return RunScope(*this, RunScope::Arguments::PushedInside).Run([&]() -> ScriptValue {
         TSimplifiedCode* entry = name.IsEmpty() ? FMainBegin : EntryPoint(name);
+        if (!entry || !FScript.FirstInstruction()) return NullValue;
         std::int32_t count = 0;
         for (ScriptValue& argument : arguments) {
             Push() = FScript.IsByRefArg(name, count) ? CreateReferenceValue(&argument) : argument;
             ++count;
         }
-        ScriptValue result = InternalExecuteSubroutine(entry, count);
-        after();
-        return result;
-    } catch (...) {
-        after();
-        throw;
-    }
+        return DerefValue(RunEntry(entry, count));
+    });
 }
 
 ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry, std::int32_t argCount) {
-    ClearLastException();
-    TSimplifiedCode* const savedNext = FNextInstruction;
-    const bool wasRunning = AnyRunning();
-    FRunning = true;
-    ScriptCode* const previousScript = FHost ? FHost->EnterRun(*this) : nullptr;
-    const bool nested = FFrame.PrepareInstruction != nullptr;
-    const std::int32_t savedTop = FStackTop;
-    ScriptValue result = NullValue;
-    auto finish = [&] {
-        if (nested) {
-            FNextInstruction = savedNext;
-            FStackTop = savedTop;
-        } else {
-            FNextInstruction = nullptr;
-            FCurrentOleObject = NullValue;
-            FRunning = false;
-            EndTopLevelRun();
-            DoRunningChanged();
-        }
-        if (!wasRunning) SetPaused(false);
-        if (FHost) FHost->LeaveRun(previousScript);
-    };
-    try {
-        if (!nested) DoRunningChanged();
-        if (entry && FScript.FirstInstruction()) {
-            RunEntry(entry, argCount, result);
-            result = DerefValue(result);
-            FStackTop -= argCount;
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    FHalted = false;
-    return result;
+    return RunScope(*this, RunScope::Arguments::AlreadyPushed, argCount).Run([&]() -> ScriptValue {
+        if (!entry || !FScript.FirstInstruction()) return NullValue;
+        return DerefValue(RunEntry(entry, argCount));
+    });
 }
 
 // --- host-callback accessors ---

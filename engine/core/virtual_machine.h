@@ -255,7 +255,6 @@ public:
     TMachineProc OnRunningChanged;
 
 private:
-    friend class MachineHandlers;
 
     ScriptCode& FScript;
     TdiMachineHost* FHost = nullptr;
@@ -361,10 +360,17 @@ private:
     void RecordException(const Exception& e);
     void ClearLastException();
     void ClearStackFrom(std::int32_t first);
-    void PrepareRunStack(bool nested, std::int32_t globals);
+    // The run state every run started by the host saves and restores (virtual_machine.cpp).
+    class RunScope;
+    // What every run by name does first: the host's hook, the halt check, compiling and linking
+    // when due, and the runtime error for a name that is no routine.
+    void PrepareRun(const UString& name);
+    void PrepareRunStack(bool nested);
     void PushArguments(const ScriptValue& input, std::int32_t& count);
     ScriptValue CollectResult(std::int32_t first, std::int32_t count) const;
-    void RunEntry(TSimplifiedCode* entry, std::int32_t argCount, ScriptValue& result);
+    // Runs the routine at `entry` with its arguments on the stack; answers what it left above
+    // its locals (null, the value, or an array of them).
+    ScriptValue RunEntry(TSimplifiedCode* entry, std::int32_t argCount);
 
     // Stack helpers: every slot access is checked, so damaged or runaway code raises
     // "Stack overflow" instead of touching memory outside the stack. The check compares with
@@ -392,94 +398,83 @@ private:
     }
     ScriptValue& TopValue(std::int32_t depth = 1) { return FProcStack[FStackTop - depth]; }
 
-    // --- handlers, named after their operation codes ---
-    void _Prepare(TSimplifiedCode* code);
-    void _PushInteger(TSimplifiedCode* code);
-    void _PushDouble(TSimplifiedCode* code);
-    void _PushString(TSimplifiedCode* code);
-    void _PushConst(TSimplifiedCode* code);
-    void _PushOutput(TSimplifiedCode* code);
-    void _PushClass(TSimplifiedCode* code);
-    void _Duplicate(TSimplifiedCode* code);
-    void _Duplicate2(TSimplifiedCode* code);
-    void _Drop(TSimplifiedCode* code);
-    void _Swap(TSimplifiedCode* code);
-    void _OperNE(TSimplifiedCode* code);
-    void _OperGE(TSimplifiedCode* code);
-    void _OperLE(TSimplifiedCode* code);
-    void _OperEqual(TSimplifiedCode* code);
-    void _OperGreater(TSimplifiedCode* code);
-    void _OperLess(TSimplifiedCode* code);
-    void _OperAdd(TSimplifiedCode* code);
-    void _OperConcat(TSimplifiedCode* code);
-    void _OperSub(TSimplifiedCode* code);
-    void _OperOr(TSimplifiedCode* code);
-    void _OperXor(TSimplifiedCode* code);
-    void _OperMul(TSimplifiedCode* code);
-    void _OperSlash(TSimplifiedCode* code);
-    void _OperDiv(TSimplifiedCode* code);
-    void _OperMod(TSimplifiedCode* code);
-    void _OperAnd(TSimplifiedCode* code);
-    void _OperShl(TSimplifiedCode* code);
-    void _OperShr(TSimplifiedCode* code);
-    void _OperExp(TSimplifiedCode* code);
-    void _OperIs(TSimplifiedCode* code);
-    template <CompareOp op>
-    TSimplifiedCode* CompareAndJump(TSimplifiedCode* next);
-    void _OperNeg(TSimplifiedCode* code);
-    void _OperNot(TSimplifiedCode* code);
-    TSimplifiedCode* _JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _Jump(TSimplifiedCode* code, TSimplifiedCode* next);
-    void _StoreVar(TSimplifiedCode* code);
-    void _StoreVarRef(TSimplifiedCode* code);
-    void _StoreIdxVar(TSimplifiedCode* code);
-    void _StoreIdxVarRef(TSimplifiedCode* code);
-    void _StoreVarInteger(TSimplifiedCode* code);
-    void _StoreVarRefInteger(TSimplifiedCode* code);
-    void _StoreVarDouble(TSimplifiedCode* code);
-    void _StoreVarRefDouble(TSimplifiedCode* code);
-    void _StoreVarString(TSimplifiedCode* code);
-    void _StoreVarRefString(TSimplifiedCode* code);
-    void _StoreVarConst(TSimplifiedCode* code);
-    void _StoreVarRefConst(TSimplifiedCode* code);
-    void _CopyVar(TSimplifiedCode* code);
-    void _CopyVarRef(TSimplifiedCode* code);
-    void _StoreInput(TSimplifiedCode* code);
-    void _PushVar(TSimplifiedCode* code);
-    void _PushIdxVar(TSimplifiedCode* code);
-    void _PushVarByRef(TSimplifiedCode* code);
-    TSimplifiedCode* _VarTest(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _VarTestInteger(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _VarTestString(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next);
-    void _StoreGlobalVar(TSimplifiedCode* code);
-    void _StoreGlobalIdxVar(TSimplifiedCode* code);
-    void _PushGlobalVar(TSimplifiedCode* code);
-    void _PushGlobalIdxVar(TSimplifiedCode* code);
-    void _PushGlobalVarByRef(TSimplifiedCode* code);
-    void _Call(TSimplifiedCode* code);
-    TSimplifiedCode* _Ret(TSimplifiedCode* code, TSimplifiedCode* next);
-    void _ExecFun(TSimplifiedCode* code);
-    void _CallProc(TSimplifiedCode* code);
+    // --- handlers ---
+    // Each runs one instruction and answers the instruction to run next (`next`, the
+    // instruction's successor, unless it jumps). They are named after their operation codes;
+    // codes whose handling is the same share one handler (see Step in machine_dispatch.cpp).
+    TSimplifiedCode* Prepare(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushOutput(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushClass(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Duplicate(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Duplicate2(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Drop(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Swap2(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperConcat(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperSub(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperOr(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperXor(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperMul(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperSlash(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperDiv(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperMod(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperAnd(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperShl(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperShr(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperExp(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperIs(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperNeg(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* OperNot(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Jump(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreVarRef(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreVarRefInteger(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CopyVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CopyVarRef(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreInput(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* StoreGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CopyGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushIdxVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushVarByRef(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* PushGlobalVarByRef(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* VarTest(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Call(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Ret(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* ExecFun(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CallProc(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CallClassProc(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* TryFinally(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* TryExcept(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* BreakPoint(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* Abort(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* ArrayOf(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* InitArray(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* CastClass(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* WithObject(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* GlobalPrepare(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* SaveStackValue(TSimplifiedCode* code, TSimplifiedCode* next);
+    TSimplifiedCode* LoadStackValue(TSimplifiedCode* code, TSimplifiedCode* next);
+    // The six comparisons; kFuse (the run loops) lets a conditional jump after one take its result.
+    template <CompareOp op, bool kFuse>
+    TSimplifiedCode* Comparison(TSimplifiedCode* code, TSimplifiedCode* next);
+    template <bool kFuse>
+    TSimplifiedCode* OperAdd(TSimplifiedCode* code, TSimplifiedCode* next);
     template <bool kFuse>
     TSimplifiedCode* ReadConstant(TSimplifiedCode* code, TSimplifiedCode* next);
-    void _TryFinally(TSimplifiedCode* code);
-    void _TryExcept(TSimplifiedCode* code);
-    void _CallClassProc(TSimplifiedCode* code);
-    void _BreakPoint(TSimplifiedCode* code);
-    void _Abort(TSimplifiedCode* code);
-    void _ArrayOf(TSimplifiedCode* code);
-    void _CastClass(TSimplifiedCode* code);
-    void _WithObject(TSimplifiedCode* code);
-    void _GlobalPrepare(TSimplifiedCode* code);
-    TSimplifiedCode* _TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next);
-    TSimplifiedCode* _TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next);
-    void _SaveStackValue(TSimplifiedCode* code);
-    void _LoadStackValue(TSimplifiedCode* code);
-    void _InitArray(TSimplifiedCode* code);
-    void _CopyGlobalVar(TSimplifiedCode* code);
 
     // Slow paths shared by handlers.
     bool ConditionOnTop();

@@ -313,6 +313,54 @@ TEST_F(MachineTest, NestedRunFromACallbackRestoresStackTopAndNextInstruction) {
     EXPECT_EQ(topBefore, topAfter);
 }
 
+// A callback that has handed back its result and then runs a routine keeps that result: the
+// nested run starts above the call's output slot, not on it.
+TEST_F(MachineTest, NestedRunFromACallbackKeepsTheResultItAlreadyReturned) {
+    Callback returnFirst{[&](TdiVirtualMachine& m) {
+        m.ReturnOutputArg(ScriptValue::Integer(7));
+        EXPECT_EQ(VarToInteger(m.ExecuteSubroutine(U("Add"), Ints({2, 3}))), 5);
+    }};
+    a.Prepare("Add", 1);
+    a.Op(inPushVar, -2);
+    a.Op(inPushVar, -1);
+    a.Op(inOperAdd);
+    a.Op(inStoreVar, 0);
+    a.Op(inPushVar, 0);
+    a.Op(inRet);
+    a.Prepare("Outer", 0);
+    a.Const(kConstNull);
+    a.Host(returnFirst.Proc(), 0);
+    a.Op(inPushOutput, 0);
+    a.Op(inRet);
+    a.Finish();
+    EXPECT_EQ(VarToInteger(machine.ExecuteSubroutine(U("Outer"))), 7);
+}
+
+// The typed readers nothing else in the engine calls: characters, the value itself, array
+// indexes as integer and text, and the variant spelling of the result writer.
+TEST_F(MachineTest, TypedAccessorsReadArgumentsAndIndexes) {
+    Callback probe{[](TdiVirtualMachine& m) {
+        EXPECT_EQ(m.GetInputArgAsChar(0), u'x');
+        EXPECT_EQ(m.GetInputArgAsWideChar(1), u'y');
+        EXPECT_EQ(VarToInteger(m.GetInputArgAsVariant(2)), 42);
+        EXPECT_EQ(m.GetArrayIndexAsInteger(0), 3);
+        EXPECT_EQ(Utf8(m.GetArrayIndexAsString(1)), "key");
+        m.ReturnOutputArgAsVariant(ScriptValue::Integer(9));
+    }};
+    a.Prepare("F", 0);
+    a.Const(kConstNull);
+    a.Str("x");
+    a.Str("y");
+    a.Int(42);
+    a.Int(3);
+    a.Str("key");
+    a.Host(probe.Proc(), 3, 2);
+    a.Op(inPushOutput, 0);
+    a.Op(inRet);
+    a.Finish();
+    EXPECT_EQ(VarToInteger(machine.ExecuteSubroutine(U("F"))), 9);
+}
+
 TEST_F(MachineTest, RunawayRecursionEndsInAStackOverflowError) {
     a.Prepare("Main", 0);
     a.Op(inRet);

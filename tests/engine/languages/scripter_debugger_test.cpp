@@ -203,6 +203,82 @@ TEST_F(ScripterDebuggerTest, HaltWhilePausedEndsTheRunQuietly) {
     EXPECT_EQ(G(), 115);
 }
 
+// --- script run by the host while paused ---
+
+// Line 8 uses the paused routine's argument, local and the global g; line 11 the main block's g.
+constexpr const char* kNestedRunFixture =
+    "var g, s;\n"
+    "function Twice(n);\n"
+    "begin Result := n * 2;\n"
+    "end;\n"
+    "procedure Use(t);\n"
+    "var k;\n"
+    "begin k := t + 'd';\n"
+    "  s := k + g;\n"
+    "end;\n"
+    "begin g := 'abc';\n"
+    "  s := g + 'd';\n"
+    "end.\n";
+
+struct NestedRunCase {
+    const char* name;
+    const char* routine;     // what the host runs first ("" = the main block)
+    const char* argument;    // its argument (nullptr: none)
+    std::int32_t breakLine;  // where it pauses, having called nothing yet
+    bool argumentArray;      // the nested run passes its argument in an array
+    const char* expectedS;
+};
+void PrintTo(const NestedRunCase& c, std::ostream* os) { *os << c.name; }
+
+class NestedRunWhilePausedTest : public ScripterDebuggerTest,
+                                 public ::testing::WithParamInterface<NestedRunCase> {};
+
+// A routine the host runs from the paused loop starts above everything the paused frame holds,
+// also when the paused routine is the one the host started and has called nothing yet (its
+// output register then still says 0, the first global's slot): every variable of the paused
+// script is as it was when it resumes. The machine is still paused, so the nested run pauses
+// too, at its first step, and is resumed from that inner pause.
+TEST_P(NestedRunWhilePausedTest, LeavesEverySlotOfThePausedScriptAsItWas) {
+    const NestedRunCase& row = GetParam();
+    Load(kNestedRunFixture);
+    if (*row.routine) Run();  // the globals keep what the main block gave them
+    scripter->DebugToggleBreakLine(row.breakLine);
+    ScriptValue nested;
+    Then([&] {
+        std::vector<ScriptValue> before;
+        for (std::int32_t i = 0; i < Machine().StackTop(); ++i) before.push_back(Machine().StackSlot(i));
+        const UString name = UString::FromLatin1("Twice");
+        if (row.argumentArray) {
+            const ScriptValue arguments[] = {ScriptValue::Integer(4)};
+            nested = scripter->ExecuteSubroutine(name, std::span<const ScriptValue>(arguments));
+        } else {
+            nested = scripter->ExecuteSubroutine(name, ScriptValue::Integer(4));
+        }
+        ASSERT_EQ(Machine().StackTop(), static_cast<std::int32_t>(before.size()));
+        for (std::int32_t i = 0; i < Machine().StackTop(); ++i) {
+            EXPECT_TRUE(ScriptValueEqual(Machine().StackSlot(i), before[i]) ||
+                        (Machine().StackSlot(i).IsNull() && before[i].IsNull()))
+                << "slot " << i;
+        }
+        scripter->SetPaused(false);
+    });
+    ThenResume();  // the nested run's own pause
+    const ScriptValue input =
+        row.argument ? StringToScriptValue(UString::FromLatin1(row.argument)) : ScriptValue::Null();
+    scripter->ExecuteSubroutine(UString::FromLatin1(row.routine), input);
+    ASSERT_EQ(pausedAt.size(), 2u);
+    EXPECT_EQ(pausedAt[0], row.breakLine);
+    EXPECT_EQ(VarToInt64(nested), 8);
+    EXPECT_EQ(VarToStr(Machine().StackSlot(1)).ToUtf8(), row.expectedS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NestedRunWhilePausedTest,
+    ::testing::Values(NestedRunCase{"MainBlock", "", nullptr, 11, false, "abcd"},
+                      NestedRunCase{"MainBlockArgumentArray", "", nullptr, 11, true, "abcd"},
+                      NestedRunCase{"RoutineTheHostStarted", "Use", "x", 8, false, "xdabc"}),
+    [](const ::testing::TestParamInfo<NestedRunCase>& info) { return std::string(info.param.name); });
+
 // --- watches ---
 
 TEST_F(ScripterDebuggerTest, WatchesSeeArgumentsLocalsAndGlobalsAndLeaveThePauseAsItWas) {
