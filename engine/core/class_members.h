@@ -29,7 +29,6 @@ enum TdiArgumentModifier : std::uint8_t { moNone = 0, moConst = 1, moVar = 2 };
 
 // Older spellings of the shared helpers in machine_proc.h, kept for code that already uses them.
 inline bool ProcAssigned(const TGenericProc& proc) { return AssignedMethod(proc); }
-inline TGenericProc ToGenericProc(const TMachineProc& proc) { return GenericProc(proc); }
 inline TMachineProc ToMachineProc(const TGenericProc& proc) { return MachineProcOf(proc); }
 
 // A counted one-byte string as host variables of that type hold it.
@@ -137,7 +136,6 @@ public:
     using BoundCell = std::variant<std::monostate, ScriptValue*, rt::Extended*, double*, float*, UString*,
                                    TShortString*, std::u16string*, std::int32_t*, bool*>;
     void BindVariable(BoundCell cell) { FVariable = cell; }
-    const BoundCell& BoundVariable() const { return FVariable; }
     // The value a read of a constant, host object or bound variable gives.
     ScriptValue ReadBoundValue() const;
     // Converts and stores an assigned value into the bound variable.

@@ -263,10 +263,6 @@ ScriptValue TdiHostBinding::NewRecordWrapper(const rt::Value& AValue, const TdiV
     return CountedHandleValue(static_cast<std::int64_t>(wrapper->handle()), {&ReleaseCountedWrapper, this});
 }
 
-bool TdiHostBinding::IsScriptObject(const rt::Object* AObject) const {
-    return AObject && FScriptObjects.count(AObject->handle()) != 0;
-}
-
 bool TdiHostBinding::FreeScriptObject(const rt::Object* AObject) {
     return AObject && FreeScriptObject(AObject->handle());
 }

@@ -133,7 +133,6 @@ public:
     // A new record wrapper of `AValue`, and the first of the counted values that hold it: the
     // wrapper is freed when the last value holding it goes.
     ScriptValue NewRecordWrapper(const rt::Value& AValue, const TdiVirtualMachine* AMaker);
-    bool IsScriptObject(const rt::Object* AObject) const;
     // Frees a script-made object (its handle then resolves to nil); false for any other object.
     bool FreeScriptObject(const rt::Object* AObject);
     bool FreeScriptObject(rt::Handle AHandle);

@@ -143,10 +143,8 @@ TdiSyntaxParser::~TdiSyntaxParser() = default;
 void TdiSyntaxParser::GrammarChanged(TStringList&) {
     noTerminals_.LoadFromStrings(grammar_);
     if (noTerminals_.Count() > 0) {
-        startSyntax_ = noTerminals_.GetItem(0)->syntax_;
         startProgram_ = noTerminals_.GetItem(0)->program_;
     } else {
-        startSyntax_.clear();
         startProgram_ = EmptyProgram();
     }
 }

@@ -158,7 +158,6 @@ public:
     int32_t Effort() const { return effort_; }
     TNoTerminalNode* Node() const { return root_; }
     TNoTerminals& NoTerminals() { return noTerminals_; }
-    const std::u16string& StartSyntax() const { return startSyntax_; }
 
     // Changing the grammar lines recompiles every rule (and drops every handler).
     TStringList& Grammar() { return grammar_; }
@@ -293,7 +292,6 @@ private:
     SyntaxNodePool pool_;
     TNoTerminalNode* root_ = nullptr;
     TNoTerminals noTerminals_;
-    std::u16string startSyntax_;
     std::shared_ptr<const RuleProgram> startProgram_;
     std::vector<std::shared_ptr<const RuleProgram>> parseRules_;  // held for one parse
     std::shared_ptr<const RuleProgram> parseStart_;

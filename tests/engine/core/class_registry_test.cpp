@@ -242,6 +242,54 @@ TEST_F(ClassRegistryTest, DefinePropWithNothingToDefineReturnsNil) {
     EXPECT_EQ(cls->Properties().Count(), 2);
 }
 
+const rt::ClassType* Foo() { return &rt::classOf<TFoo>(); }
+
+// The typed shorthands register a property of their kind (Booleans as integers), with the class
+// of an object property, and replace a property of the same name in place.
+struct TypedPropertyCase {
+    const char* name;
+    void (*add)(TdiClass& cls, const std::string& name, bool isClassProp);
+    TdiTypeKind kind;
+    bool withClass;
+};
+void PrintTo(const TypedPropertyCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedPropertyTest : public ClassRegistryTest, public ::testing::WithParamInterface<TypedPropertyCase> {};
+
+TEST_P(TypedPropertyTest, RegistersItsKindAndReplacesInPlace) {
+    const TypedPropertyCase& row = GetParam();
+    row.add(*cls, "Size", false);
+    row.add(*cls, "SIZE", true);
+    ASSERT_EQ(cls->Properties().Count(), 1);
+    const TdiProperty* property = cls->PropertyByName("Size");
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->DataType(), row.kind);
+    EXPECT_EQ(property->PropertyClass(), row.withClass ? Foo() : nullptr);
+    EXPECT_TRUE(property->IsClassProp());
+    EXPECT_EQ(property->Getter(), GenericProc(kA));
+    EXPECT_EQ(property->Setter(), GenericProc(kB));
+}
+
+const TGenericProc kGenericA = GenericProc(kA);
+const TGenericProc kGenericB = GenericProc(kB);
+
+INSTANTIATE_TEST_SUITE_P(
+    Shorthands, TypedPropertyTest,
+    ::testing::Values(
+        TypedPropertyCase{"AddInteger", [](TdiClass& c, const std::string& n, bool k) { c.AddIntegerProp(n, kGenericA, kGenericB, k); }, tkInteger, false},
+        TypedPropertyCase{"AddString", [](TdiClass& c, const std::string& n, bool k) { c.AddStringProp(n, kGenericA, kGenericB, k); }, tkLString, false},
+        TypedPropertyCase{"AddBoolean", [](TdiClass& c, const std::string& n, bool k) { c.AddBooleanProp(n, kGenericA, kGenericB, k); }, tkInteger, false},
+        TypedPropertyCase{"AddFloat", [](TdiClass& c, const std::string& n, bool k) { c.AddFloatProp(n, kGenericA, kGenericB, k); }, tkFloat, false},
+        TypedPropertyCase{"AddVariant", [](TdiClass& c, const std::string& n, bool k) { c.AddVariantProp(n, kGenericA, kGenericB, k); }, tkVariant, false},
+        TypedPropertyCase{"AddObject", [](TdiClass& c, const std::string& n, bool k) { c.AddObjectProp(n, kGenericA, kGenericB, Foo(), k); }, tkClass, true},
+        TypedPropertyCase{"DefineInteger", [](TdiClass& c, const std::string& n, bool k) { c.DefineIntegerProp(n, kA, kB, k); }, tkInteger, false},
+        TypedPropertyCase{"DefineString", [](TdiClass& c, const std::string& n, bool k) { c.DefineStringProp(n, kA, kB, k); }, tkLString, false},
+        TypedPropertyCase{"DefineBoolean", [](TdiClass& c, const std::string& n, bool k) { c.DefineBooleanProp(n, kA, kB, k); }, tkInteger, false},
+        TypedPropertyCase{"DefineFloat", [](TdiClass& c, const std::string& n, bool k) { c.DefineFloatProp(n, kA, kB, k); }, tkFloat, false},
+        TypedPropertyCase{"DefineVariant", [](TdiClass& c, const std::string& n, bool k) { c.DefineVariantProp(n, kA, kB, k); }, tkVariant, false},
+        TypedPropertyCase{"DefineObject", [](TdiClass& c, const std::string& n, bool k) { c.DefineObjectProp(n, kA, kB, Foo(), k); }, tkClass, true}),
+    [](const ::testing::TestParamInfo<TypedPropertyCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ClassRegistryTest, DefaultInstances) {
     TdiObjects objects(&classes);
     EXPECT_EQ(MessageOf([&] { objects.Add(nullptr, "X"); }),
