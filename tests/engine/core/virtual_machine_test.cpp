@@ -56,6 +56,17 @@ protected:
     ScriptCode code;
     CodeAssembler a{code};
     TdiVirtualMachine machine{code};
+
+    // Function Add(x, y): Result := x + y.
+    void AssembleAdd() {
+        a.Prepare("Add", 1);
+        a.Op(inPushVar, -2);
+        a.Op(inPushVar, -1);
+        a.Op(inOperAdd);
+        a.Op(inStoreVar, 0);
+        a.Op(inPushVar, 0);
+        a.Op(inRet);
+    }
 };
 
 // Global code: one global set to 10, then the main block.
@@ -292,13 +303,7 @@ TEST_F(MachineTest, NestedRunFromACallbackRestoresStackTopAndNextInstruction) {
     }};
     a.Prepare("Main", 0);
     a.Op(inRet);
-    a.Prepare("Add", 1);
-    a.Op(inPushVar, -2);
-    a.Op(inPushVar, -1);
-    a.Op(inOperAdd);
-    a.Op(inStoreVar, 0);
-    a.Op(inPushVar, 0);
-    a.Op(inRet);
+    AssembleAdd();
     a.Prepare("Outer", 1);
     a.Int(100);
     a.Const(kConstNull);
@@ -320,13 +325,7 @@ TEST_F(MachineTest, NestedRunFromACallbackKeepsTheResultItAlreadyReturned) {
         m.ReturnOutputArg(ScriptValue::Integer(7));
         EXPECT_EQ(VarToInteger(m.ExecuteSubroutine(U("Add"), Ints({2, 3}))), 5);
     }};
-    a.Prepare("Add", 1);
-    a.Op(inPushVar, -2);
-    a.Op(inPushVar, -1);
-    a.Op(inOperAdd);
-    a.Op(inStoreVar, 0);
-    a.Op(inPushVar, 0);
-    a.Op(inRet);
+    AssembleAdd();
     a.Prepare("Outer", 0);
     a.Const(kConstNull);
     a.Host(returnFirst.Proc(), 0);
