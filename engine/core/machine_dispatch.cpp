@@ -202,7 +202,7 @@ inline std::int32_t BitwiseOf(const ScriptValue& a, const ScriptValue& b) {
 
 // --- pushes and stack shuffles ---
 
-inline TSimplifiedCode* TdiVirtualMachine::PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     Push() = code->Literal;
     return next;
 }
@@ -491,7 +491,7 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code,
 }
 // The element store may call a default property's setter, so these see FNextInstruction.
 // inStoreIdxVarRef too: the element store follows a reference in the variable either way.
-inline TSimplifiedCode* TdiVirtualMachine::StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     FNextInstruction = next;
     StoreElement(Local(code), code->vByte);
     return FNextInstruction;
@@ -509,7 +509,7 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreInput(TSimplifiedCode* code, TSi
 }
 
 // inStoreVarInteger, inStoreVarDouble, inStoreVarString, inStoreVarConst.
-inline TSimplifiedCode* TdiVirtualMachine::StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     Local(code) = code->Literal;
     return next;
 }
@@ -524,7 +524,7 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreVarRefInteger(TSimplifiedCode* c
     return next;
 }
 // inStoreVarRefDouble, inStoreVarRefString, inStoreVarRefConst.
-inline TSimplifiedCode* TdiVirtualMachine::StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next) {
     WriteThrough(Local(code), code->Literal);
     return next;
 }
@@ -600,7 +600,7 @@ inline TSimplifiedCode* TdiVirtualMachine::VarTest(TSimplifiedCode* code, TSimpl
     return equal == (code->vByte != 0) ? code->Target() : next;
 }
 // inVarTestInteger, inVarTestString.
-inline TSimplifiedCode* TdiVirtualMachine::VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
     return next;
@@ -754,14 +754,18 @@ inline TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode
 // Every case ends the same way: the handler answers the instruction to run next. Handlers that
 // can run other code (calls, try blocks, host callbacks, breakpoints) hand `next` over in
 // FNextInstruction, where that code may change it; every other step keeps the next instruction
-// in a register, which spares the loop a store-and-reload on its critical path.
+// in a register, which spares the loop a store-and-reload on its critical path. Codes that
+// share a handler still get a case each, and such handlers are always inlined: grouped case
+// labels made GCC lower the switch into range and bit tests ahead of the jump table, and a
+// handler with several call sites was called out of line (callgrind on bench/scripts/loop.pas:
+// 1.94 to 2.14 billion instructions).
 template <bool kFuse>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
         case inPrepare: return Prepare(code, next);
-        case inPushInteger:
-        case inPushDouble:
-        case inPushString:
+        case inPushInteger: return PushLiteral(code, next);
+        case inPushDouble: return PushLiteral(code, next);
+        case inPushString: return PushLiteral(code, next);
         case inPushConst: return PushLiteral(code, next);
         case inPushOutput: return PushOutput(code, next);
         case inPushClass: return PushClass(code, next);
@@ -796,15 +800,15 @@ template <bool kFuse>
         case inJump: return Jump(code, next);
         case inStoreVar: return StoreVar(code, next);
         case inStoreVarRef: return StoreVarRef(code, next);
-        case inStoreIdxVar:
+        case inStoreIdxVar: return StoreIdxVar(code, next);
         case inStoreIdxVarRef: return StoreIdxVar(code, next);
-        case inStoreVarInteger:
-        case inStoreVarDouble:
-        case inStoreVarString:
+        case inStoreVarInteger: return StoreLiteral(code, next);
+        case inStoreVarDouble: return StoreLiteral(code, next);
+        case inStoreVarString: return StoreLiteral(code, next);
         case inStoreVarConst: return StoreLiteral(code, next);
         case inStoreVarRefInteger: return StoreVarRefInteger(code, next);
-        case inStoreVarRefDouble:
-        case inStoreVarRefString:
+        case inStoreVarRefDouble: return StoreLiteralThrough(code, next);
+        case inStoreVarRefString: return StoreLiteralThrough(code, next);
         case inStoreVarRefConst: return StoreLiteralThrough(code, next);
         case inCopyVar: return CopyVar(code, next);
         case inCopyVarRef: return CopyVarRef(code, next);
@@ -813,7 +817,7 @@ template <bool kFuse>
         case inPushIdxVar: return PushIdxVar(code, next);
         case inPushVarByRef: return PushVarByRef(code, next);
         case inVarTest: return VarTest(code, next);
-        case inVarTestInteger:
+        case inVarTestInteger: return VarTestLiteral(code, next);
         case inVarTestString: return VarTestLiteral(code, next);
         case inVarTestDouble: return VarTestDouble(code, next);
         case inVarTestVar: return VarTestVar(code, next);
