@@ -48,7 +48,8 @@ struct TScripterLibraryOptions {
     void Assign(const TScripterLibraryOptions& source);
 };
 
-// The handler may rewrite the message and clear ShowException to cancel the error quietly.
+// The handler may rewrite the message, or clear ShowException to cancel the error quietly (the
+// scripter then raises the silent abort `EAbort` instead).
 using TScriptErrorEvent = TCallback<void(TdiCustomScripter& sender, UString& msg, std::int32_t row,
                                          std::int32_t col, bool& showException)>;
 using TBeforeExecuteEvent = TCallback<void(TdiVirtualMachine& machine, const UString& label)>;

@@ -86,6 +86,10 @@ TSimplifiedCode* TdiVariruScript::EmitBranch(TInstruction op, const UString& lab
     return jump;
 }
 
+// `leftTries` counts the try statements, of either kind and whichever part the jump sits in,
+// that enclose the jump but not its target (exit: every try statement of the routine, for its
+// inRet). The machine leaves them innermost first and runs each finally part left from its
+// protected part once; 0 is the plain jump.
 void TdiVariruScript::EmitJump(const UString& label, std::int32_t leftTries, const UString& name) {
     // The jump carries the number of try statements it leaves in one byte.
     if (leftTries > 255) {

@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scratch_dir.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -72,7 +73,10 @@ struct LoadRow {
     bool visibleOptions;
 };
 
-void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const LoadRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.text, row.posMain.Left, row.posMain.Top, row.posMain.Right, row.posMain.Bottom,
+             row.visibleOptions);
+}
 
 class ConfigurationLoad : public ConfigurationFile, public ::testing::WithParamInterface<LoadRow> {};
 
@@ -91,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadRow{"MissingKeysKeepDefaults", R"({"visibleOptions":true})", {}, true},
                       LoadRow{"CornersReadLastWin", R"({"posMain":[1,2,3,4,[10,20],[30,40]]})", {10, 20, 30, 40}, false},
                       LoadRow{"NullRectangle", R"({"posMain":null})", {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(ConfigurationFile, ATextThatIsNoObjectFailsWithTheDocumentMessage) {
     for (const char* text : {"[]", "42", "{\"posMain\":", "\xEF\xBB\xBF[1]"}) {

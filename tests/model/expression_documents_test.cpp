@@ -8,6 +8,7 @@
 
 #include "model/json_document.h"
 #include "model/measure_documents.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -174,7 +175,7 @@ struct DepthRow {
     std::unique_ptr<Expression> (*read)(const std::string& tree);
 };
 
-void PrintTo(const DepthRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const DepthRow& row, std::ostream* os) { PrintRow(os, row.name); }
 
 class ExpressionDepthTest : public testing::TestWithParam<DepthRow> {};
 
@@ -200,7 +201,7 @@ TEST_P(ExpressionDepthTest, RefusesDeeperTreesNamingTheKey) {
 INSTANTIATE_TEST_SUITE_P(Documents, ExpressionDepthTest,
                          testing::Values(DepthRow{"ProgramExpressions", ReadInProgramExpressions},
                                          DepthRow{"MeasureIncentive", ReadInMeasureIncentive}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 }  // namespace
 }  // namespace dral

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/format_settings.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -15,6 +16,7 @@ struct EscapeRow {
     std::string input;  // UTF-8
     const char* expected;
 };
+void PrintTo(const EscapeRow& row, std::ostream* os) { PrintRow(os, row.name, row.input, row.expected); }
 
 class JsonStringEscapeTest : public testing::TestWithParam<EscapeRow> {};
 
@@ -40,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeRow{"TruncatedSequence", "a\xE2\x82", R"("a\uFFFD\uFFFD")"},
         EscapeRow{"OverlongSlash", "\xC0\xAF", R"("\uFFFD\uFFFD")"},
         EscapeRow{"EncodedSurrogate", "\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(JsonWriter, PlacesCommasAndKeepsMemberOrder) {
     JsonWriter w;
@@ -90,6 +92,10 @@ struct DateRow {
     JsonDateTime parts;
     TDateTime value;
 };
+void PrintTo(const DateRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.parts.year, row.parts.month, row.parts.day, row.parts.hour, row.parts.minute,
+             row.parts.second, row.parts.millisecond, row.value);
+}
 
 class JsonDateTimeConversionTest : public testing::TestWithParam<DateRow> {};
 
@@ -108,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateRow{"Noon", {1900, 1, 1, 12, 0, 0, 0}, 2.5},
                     DateRow{"BeforeDayZero", {1899, 12, 29, 12, 0, 0, 0}, -1.5},
                     DateRow{"Milliseconds", {2023, 3, 20, 14, 5, 9, 123}, 45005.0 + 50709123.0 / 86400000.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(JsonDateTimeConversion, RejectsValuesOutsideTheCalendar) {
     JsonDateTime parts;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/json_document.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -31,7 +32,7 @@ struct RenamedKeyRow {
     const char* withMemberName;
 };
 
-void PrintTo(const RenamedKeyRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const RenamedKeyRow& row, std::ostream* os) { PrintRow(os, row.name, row.withKey, row.expected, row.withMemberName); }
 
 std::string JoinTexts(const std::vector<std::string>& texts) {
     std::string joined;
@@ -68,7 +69,7 @@ TEST_P(RenamedKeyTest, IsWrittenAndReadOnlyUnderItsKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RenamedKeyTest, testing::ValuesIn(kRenamedKeyRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(MeasureDocuments, NewDocumentsWriteTheirZeroValuesUnderTheExactKeys) {
     EXPECT_EQ(WriteJsonDocument(FilterPropertyItem()),
@@ -106,7 +107,7 @@ struct BadInputRow {
     const char* message;
 };
 
-void PrintTo(const BadInputRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BadInputRow& row, std::ostream* os) { PrintRow(os, row.name, row.text, row.message); }
 
 class MeasureBadInputTest : public testing::TestWithParam<BadInputRow> {};
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{"NumberForOperand", R"({"items":[{"preConditionParseTree":{"_operand2":true}}]})",
                     R"(Invalid value for member "_operand2")"},
         BadInputRow{"ListForLibrary", "[]", "The input value is not a valid Object"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace dral

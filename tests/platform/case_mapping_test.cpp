@@ -1,5 +1,6 @@
 // Locale-aware lower-casing over UTF-8 and UTF-16.
 #include "platform/case_mapping.h"
+#include "tests/fixtures/table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ struct LowerCaseRow {
     const char* input;
     const char* expected;
 };
+void PrintTo(const LowerCaseRow& row, std::ostream* os) { PrintRow(os, row.name, row.input, row.expected); }
 
 class AnsiLowerCaseTest : public testing::TestWithParam<LowerCaseRow> {};
 
@@ -27,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LowerCaseRow{"Astral", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},           // Deseret
                     LowerCaseRow{"DualKey", "A##B", "a##b"},
                     LowerCaseRow{"InvalidUtf8", "A\xFF", "a\xEF\xBF\xBD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(AnsiLowerCase, Utf16KeepsSurrogatePairsWhole) {
     EXPECT_EQ(AnsiLowerCase(std::u16string_view(u"AB\U00010400")), u"ab\U00010428");

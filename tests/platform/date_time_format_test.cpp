@@ -5,6 +5,7 @@
 
 #include "platform/date_time.h"
 #include "platform/exception.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -14,6 +15,7 @@ struct PatternRow {
     const char16_t* pattern;
     const char16_t* expected;
 };
+void PrintTo(const PatternRow& row, std::ostream* os) { PrintRow(os, row.name, row.pattern, row.expected); }
 
 // Tuesday 2024-03-05 14:07:09.045.
 TDateTime Sample() { return EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 45); }
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternRow{"DateAndTime", u"c", u"3/5/2024 2:07:09 PM"},
         PatternRow{"EmptyIsC", u"", u"3/5/2024 2:07:09 PM"},
         PatternRow{"OtherLettersStay", u"x-q", u"x-q"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(FormatDateTime, MidnightAndEarlyHours) {
     ScopedFormatSettings pinned{FormatSettings{}};

@@ -3,6 +3,7 @@
 
 #include "platform/date_time.h"
 #include "platform/exception.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -12,6 +13,9 @@ struct DateRow {
     int year, month, day;
     double serial;
 };
+void PrintTo(const DateRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.year, row.month, row.day, row.serial);
+}
 
 class CivilDates : public testing::TestWithParam<DateRow> {};
 
@@ -33,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CivilDates,
                                          DateRow{"Negative", 1899, 12, 29, -1},
                                          DateRow{"FirstDay", 1, 1, 1, -693593},
                                          DateRow{"LastDay", 9999, 12, 31, 2958465}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(DateTime, TimesAndInvalidParts) {
     EXPECT_DOUBLE_EQ(EncodeTime(6, 0, 0, 0), 0.25);

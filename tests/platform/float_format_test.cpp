@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/number_text.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -14,6 +15,9 @@ struct PictureRow {
     double value;
     const char16_t* expected;
 };
+void PrintTo(const PictureRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.format, row.value, row.expected);
+}
 
 class FormatFloatTest : public testing::TestWithParam<PictureRow> {};
 
@@ -49,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureRow{"EmptyIsGeneral", u"", 0.1, u"0.1"},
         PictureRow{"NoPlaceholders", u"abc", 5, u"abc"},
         PictureRow{"HugeIsGeneral", u"0.00", 1e25, u"1E25"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(FormatFloat, SettingsSeparatorsAndNotNumbers) {
     FormatSettings settings;

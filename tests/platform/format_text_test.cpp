@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -17,6 +18,9 @@ struct FormatRow {
     std::vector<FormatArg> args;
     const char16_t* expected;
 };
+void PrintTo(const FormatRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.format, row.args.size(), row.expected);
+}
 
 class FormatTest : public testing::TestWithParam<FormatRow> {};
 
@@ -70,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"StarAtTheBottomOfTheRange", u"[%*d][%.*d]",
                   {A::Integer(-2147483647 - 1), A::Integer(1), A::Integer(-2147483647 - 1), A::Integer(2)},
                   u"[1][2]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(Format, UsesTheSettingsSeparatorsAndCurrencyPatterns) {
     FormatSettings settings;
@@ -94,6 +98,9 @@ struct BadRow {
     std::vector<FormatArg> args;
     const char* message;
 };
+void PrintTo(const BadRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.format, row.args.size(), row.message);
+}
 
 class FormatRefusesTest : public testing::TestWithParam<BadRow> {};
 
@@ -132,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Format '%.2147483648d' invalid or incompatible with argument"},
         BadRow{"IndexAtTheTop", u"%2147483647:d", {A::Integer(1)},
                "Format '%2147483647:d' invalid or incompatible with argument"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace dral

@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "platform/number_text.h"
 #include "platform/utf.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -23,6 +24,7 @@ struct FloatTextRow {
     double value;
     const char16_t* text;
 };
+void PrintTo(const FloatTextRow& row, std::ostream* os) { PrintRow(os, row.name, row.value, row.text); }
 
 class FloatToText : public testing::TestWithParam<FloatTextRow> {};
 
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatTextRow{"HugeExponent", 1.7976931348623157e308, u"1.79769313486232E308"},
                     FloatTextRow{"NotANumber", std::numeric_limits<double>::quiet_NaN(), u"NAN"},
                     FloatTextRow{"MinusInfinity", -std::numeric_limits<double>::infinity(), u"-INF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(NumberText, SeparatorsComeFromTheSettings) {
     EXPECT_EQ(FloatToStr(2.5, CommaSettings()), u"2,5");
@@ -72,6 +74,9 @@ struct TextToFloatRow {
     bool valid;
     double value;
 };
+void PrintTo(const TextToFloatRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.text, row.valid, row.value);
+}
 
 class TextToFloat : public testing::TestWithParam<TextToFloatRow> {};
 
@@ -97,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextToFloat,
                                          TextToFloatRow{"Tail", u"1x", false, 0},
                                          TextToFloatRow{"ExponentWithoutDigits", u"1e", false, 0},
                                          TextToFloatRow{"CommaIsNotTheSeparator", u"1,5", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(NumberText, TextToBooleanReadsNumbersThenTrueAndFalseInAnyCase) {
     struct Row {

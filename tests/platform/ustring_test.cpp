@@ -3,6 +3,7 @@
 
 #include "platform/ustring.h"
 #include "platform/utf.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -52,6 +53,7 @@ struct Utf8Case {
     std::string utf8;
     std::u16string utf16;
 };
+void PrintTo(const Utf8Case& row, std::ostream* os) { PrintRow(os, row.name, row.utf8, row.utf16); }
 
 class Utf8Conversion : public testing::TestWithParam<Utf8Case> {};
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
                     Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                     Utf8Case{"truncated", "\xE2\x82", u"\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(Utf16ToUtf8, RoundTripsAndReplacesLoneSurrogates) {
     std::u16string text = u"a\u00E9\u20AC\U0001F600";

@@ -19,6 +19,7 @@
 #include "engine/libraries/system_library.h"
 #include "platform/exception.h"
 #include "platform/format_settings.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -59,13 +60,13 @@ protected:
 };
 
 struct BoundRow {
-    const char* label;
+    const char* name;
     std::string body;
     std::string result;
     Lines log;
 };
 
-void PrintTo(const BoundRow& row, std::ostream* out) { *out << row.label << ": " << row.body; }
+void PrintTo(const BoundRow& row, std::ostream* os) { PrintRow(os, row.name, row.body, row.result, row.log); }
 
 class ArrayBoundsTable : public ArrayBoundsScriptTest, public ::testing::WithParamInterface<BoundRow> {};
 
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundRow{"RandomRangeOverTheWholeRange",
                  "Result := InRange(RandomRange(-2147483648, 2147483647), -2147483648, 2147483647);", "True", {}},
         BoundRow{"IntPowerAtTheBottom", "Result := IntPower(1, -2147483648);", "1", {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    RowName());
 
 // A host hands an argument array whose one element sits at the top index to a script routine:
 // the element becomes the routine's one argument.

@@ -5,6 +5,7 @@
 #include "dral_test_host.h"
 #include "engine/core/class_registry.h"
 #include "platform/format_settings.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -45,12 +46,15 @@ TEST_F(DralScriptTest, EveryOperationIsAMethodOfTheDefinedClass) {
 enum Options : unsigned { kNone = 0, kExisting = 1, kBasic = 2, kComplete = 4 };
 
 struct ScriptCase {
-    const char* label;
+    const char* name;
     unsigned options;
     const char* body;  // the statements of `function Main: Variant`
     const char* result;
     Lines log;
 };
+void PrintTo(const ScriptCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.options, row.body, row.result, row.log);
+}
 
 // One property in each dictionary, "A" in the current and the existing item, "k" in the
 // default data and the current item.
@@ -153,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: Too many parameters for method 'LogString'. Expected 1 parameters.\r\n"
                    "Source position: 4,27",
                    {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    RowName());
 
 TEST_F(DralScriptTest, SetPropertyFromAScriptRaisesOnDataChanged) {
     TResultPtr n = AddDouble(project.areaItemData, "n", 7);

@@ -15,6 +15,7 @@
 #include "host_fixture.h"
 #include "platform/exception.h"
 #include "platform/format_settings.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -57,11 +58,14 @@ protected:
 };
 
 struct SearchCase {
-    const char* label;
-    bool showExisting, basic, complete;
     const char* name;
+    bool showExisting, basic, complete;
+    const char* property;
     std::optional<double> found;
 };
+void PrintTo(const SearchCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.showExisting, row.basic, row.complete, row.property, row.found);
+}
 
 class GetPropertySearchTable : public GetPropertySearchTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -70,7 +74,7 @@ TEST_P(GetPropertySearchTable, FindsTheFirstDictionaryTheOptionsOpen) {
     project.showExistingItem = c.showExisting;
     project.importBasicFileData = c.basic;
     project.importCompleteFileData = c.complete;
-    const ScriptValue result = accessor.GetProperty(c.name);
+    const ScriptValue result = accessor.GetProperty(c.property);
     if (c.found) {
         ASSERT_EQ(result.Kind(), varDouble);
         EXPECT_EQ(result.DoublePayload(), *c.found);
@@ -78,7 +82,8 @@ TEST_P(GetPropertySearchTable, FindsTheFirstDictionaryTheOptionsOpen) {
     } else {
         EXPECT_TRUE(result.IsNull());
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], std::string("Scripter error => Data.GetProperty(), property not found \"") + c.name + "\"");
+        EXPECT_EQ(log[0],
+                  std::string("Scripter error => Data.GetProperty(), property not found \"") + c.property + "\"");
     }
 }
 
@@ -95,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"CompleteWithComplete", false, false, true, "File.Complete", 6},
                       SearchCase{"AreaLast", false, false, false, "Area.Name", 7},
                       SearchCase{"NamesKeepTheirCase", false, false, false, "X", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
+    RowName());
 
 TEST_F(GetPropertySearchTest, MissListsKeysInListingOrderNotSearchOrder) {
     project.importBasicFileData = true;
@@ -133,13 +138,16 @@ TEST_F(DataAccessorTest, TypedResultsAndTheirLines) {
 // --- SetProperty ---
 
 struct SetCase {
-    const char* label;
+    const char* name;
     TResultDatatype type;
     ScriptValue value;
     bool stored;          // the conversion succeeded
     const char* line;     // the one line logged
     const char* afterText;  // the stored value as the next GetProperty line shows it
 };
+void PrintTo(const SetCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.type, VarContent(row.value), row.stored, row.line, row.afterText);
+}
 
 ScriptValue Nested() { return Array({ScriptValue::Integer(1)}); }
 
@@ -199,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Scripter error => DRAL.SetProperty('n', ''): Could not convert variant of type (Null) into type "
                 "(UnicodeString)",
                 "error: old"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    RowName());
 
 TEST_F(DataAccessorTest, SetPropertyChangesTheSharedValueAndReportsTheChange) {
     // The current item shares its values with the item's own dictionary.
@@ -279,10 +287,13 @@ TEST_F(DataAccessorTest, OverrideValueListItemsLooksAtTheCurrentItemOnly) {
 // --- LogString ---
 
 struct LogCase {
-    const char* label;
+    const char* name;
     ScriptValue value;
     Lines lines;
 };
+void PrintTo(const LogCase& row, std::ostream* os) {
+    PrintRow(os, row.name, VarContent(row.value), row.lines);
+}
 
 class LogStringTable : public DataAccessorTest, public ::testing::WithParamInterface<LogCase> {};
 
@@ -306,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Array({ScriptValue(), Text("d")})}),
                 {"DRAL.LogString IsArray:", "[0,0]: 1", "[0,1]: null", "[1,0]: empty", "[1,1]: d"}},
         LogCase{"LowBoundKept", MakeScriptArray({ScriptArrayBound{3, 1}}), {"DRAL.LogString IsArray:", "3: Empty"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    RowName());
 
 TEST_F(DataAccessorTest, LogStringCatchesScalarsButNotElements) {
     accessor.LogString(ScriptValue::Interface(nullptr));

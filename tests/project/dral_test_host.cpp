@@ -4,8 +4,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/value_conversions.h"
 #include "platform/exception.h"
-#include "platform/string_list.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral::testing {
 
@@ -19,9 +18,7 @@ DralTestHost::DralTestHost() : scripter(TdiRarorezo::Create()) {
 DralTestHost::~DralTestHost() = default;
 
 void DralTestHost::Compile(std::string_view source) {
-    TStringList lines;
-    lines.SetText(Utf8ToUtf16(source));
-    scripter->SetSourceCode(lines);
+    SetSourceText(*scripter, source);
     scripter->Compile();
 }
 

@@ -2,6 +2,7 @@
 #include "project/project.h"
 
 #include "engine/core/value.h"
+#include "tests/fixtures/table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,9 @@ struct SearchRow {
     std::vector<std::string> read;   // dictionaries GetProperty looks through
     std::vector<std::string> write;  // dictionaries the writing operations look through
 };
+void PrintTo(const SearchRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.basic, row.complete, row.existing, row.read, row.write);
+}
 
 class SearchOrderTest : public ProjectTest, public testing::WithParamInterface<SearchRow> {
 protected:
@@ -149,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"Everything", true, true, true,
                   {"item", "existing", "default", "basic", "complete", "area"},
                   {"default", "basic", "complete", "area", "item"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(ProjectTest, FindPropertyTakesTheFirstDictionaryAndComparesExactly) {
     project.AddKeyValue(project.areaItemData, "x", Number(1), TResultDatatype::rdtDouble);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/format_settings.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -24,6 +25,10 @@ struct LogRow {
     TResult value;
     const char* expected;
 };
+void PrintTo(const LogRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.decimalSeparator, row.value.dataType, row.value.valueDouble,
+             row.value.valueBoolean, row.value.valueString, row.expected);
+}
 
 class GetPropertyLogLineTest : public testing::TestWithParam<LogRow> {};
 
@@ -49,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogRow{"String", u'.', Value(TResultDatatype::rdtString, 7, true, "caf\xC3\xA9"),
                "DRAL.GetProperty('A') => string: caf\xC3\xA9"},
         LogRow{"Error", u'.', Value(TResultDatatype::rdtError, 7, true, "x"), "DRAL.GetProperty('A') => error: err x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace dral

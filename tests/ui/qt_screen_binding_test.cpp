@@ -17,8 +17,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/scripter_machine.h"
 #include "platform/exception.h"
-#include "platform/string_list.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 #include "ui/dral_application.h"
 
 namespace dral {
@@ -71,20 +70,9 @@ protected:
     }
     void TearDown() override { SetScreenBinding(previous); }
 
-    // Procedure P on lines 2-5; the main block calls P on line 8 and adds 100 on line 9.
+    // kProcedureCallScript, compiled and linked.
     void LoadFixture() {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16("var g;\n"
-                                  "procedure P(a); var x;\n"
-                                  "begin x := a * 2;\n"
-                                  "  g := g + x;\n"
-                                  "end;\n"
-                                  "\n"
-                                  "begin g := 0;\n"
-                                  "  P(5);\n"
-                                  "  g := g + 100;\n"
-                                  "end.\n"));
-        scripter->CurrentScript()->SetSourceCode(lines);
+        SetSourceText(*scripter->CurrentScript(), kProcedureCallScript);
         scripter->Compile();
         scripter->SolveAbsoluteAddressing();
     }
@@ -179,13 +167,11 @@ TEST_F(QtScreenBindingTest, ExceptionOfAnEventHandlerDuringAPauseIsRaisedAtThePa
 void ProcessEventsWhileRunning(void*, TdiVirtualMachine&) { QCoreApplication::processEvents(); }
 
 TEST_F(QtScreenBindingTest, EndlessLoopIsPausedAndHaltedFromTheInterfaceThroughTheYieldHook) {
-    TStringList lines;
-    lines.SetText(Utf8ToUtf16("var g;\n"
-                              "begin g := 0;\n"
-                              "  while True do\n"
-                              "    g := g + 1;\n"
-                              "end.\n"));
-    scripter->CurrentScript()->SetSourceCode(lines);
+    SetSourceText(*scripter->CurrentScript(), "var g;\n"
+                                              "begin g := 0;\n"
+                                              "  while True do\n"
+                                              "    g := g + 1;\n"
+                                              "end.\n");
     scripter->Compile();
     scripter->SolveAbsoluteAddressing();
     machine->SetYieldHook({&ProcessEventsWhileRunning, nullptr}, 1000, std::chrono::milliseconds(10));

@@ -12,6 +12,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_type.h"
 #include "platform/rt/well_known.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -40,15 +41,6 @@ void HandlerA(TdiVirtualMachine&) {}
 void HandlerB(TdiVirtualMachine&) {}
 const TMachineProc kA = MakeMachineProc<&HandlerA>();
 const TMachineProc kB = MakeMachineProc<&HandlerB>();
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    return "(no exception)";
-}
 
 class ClassRegistryTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "engine/core/script_code.h"
 #include "engine/core/value.h"
 #include "platform/ustring.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral::testing {
 
@@ -97,5 +98,12 @@ private:
     ScriptCode& code_;
     std::vector<std::pair<TSimplifiedCode*, UString>> seconds_;
 };
+
+// A class-member call without class, arguments or indexes: pops nothing, runs `callback`.
+inline TSimplifiedCode& Probe(CodeAssembler& a, Callback& callback) {
+    TSimplifiedCode& code = a.Op(inCallClassProc, -1);
+    code.vProc = callback.Proc();
+    return code;
+}
 
 }  // namespace dral::testing

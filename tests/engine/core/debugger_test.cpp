@@ -12,6 +12,7 @@
 #include "engine/core/line_breaks.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -295,6 +296,9 @@ struct StepCase {
     Command command;
     std::int32_t expectedLine;
 };
+void PrintTo(const StepCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.breakLine, row.expectedLine);
+}
 
 class SteppingTest : public DebuggerTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -318,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         // By instruction: the call on line 8 stops at P's first instruction or after the call.
         StepCase{"TraceInto", 8, [](TdiVirtualMachine& m) { m.DebugTraceInto(); }, 3},
         StepCase{"StepOver", 8, [](TdiVirtualMachine& m) { m.DebugStepOver(); }, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(DebuggerTest, RunToLineWhilePausedContinuesToThatLine) {
     machine.DebugToggleBreakLine(8);

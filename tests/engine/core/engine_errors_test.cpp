@@ -13,19 +13,10 @@
 #include "engine/core/simplified_code.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
-
-template <class E, class F>
-std::string MessageOf(F raise) {
-    try {
-        raise();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
 
 TEST(EngineErrors, RaisersAddTheirHeaders) {
     EXPECT_EQ(MessageOf<EdiRarorezoFatal>([] { FatalError("boom"); }), "boom");

@@ -18,6 +18,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/builder.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -113,17 +114,6 @@ void RegisterSampleTypes() {
         return true;
     }();
     (void)done;
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EdiRarorezoRuntime& e) {
-        return e.OriginalMessage().ToUtf8();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    return "(no exception)";
 }
 
 class HostBindingTest : public ::testing::Test {
@@ -266,7 +256,7 @@ TEST_F(HostBindingTest, ArgumentsAndResults) {
     EXPECT_EQ(Run("Touch", Handle(host)).TextView(), u"untouched") << "a procedure writes no result";
     EXPECT_EQ(host.touched, 1);
     EXPECT_EQ(VarToInteger(Run("TwiceVar", Handle(host))), 42);
-    EXPECT_EQ(MessageOf([&] { Run("TwiceLiteral", Handle(host)); }),
+    EXPECT_EQ(ErrorOf([&] { Run("TwiceLiteral", Handle(host)); }),
               FillPlaceholders(error_text::ArgumentExpectedByReference, {"0"}));
 }
 
@@ -292,7 +282,8 @@ TEST_F(HostBindingTest, FieldsAndIndexedProperties) {
     EXPECT_EQ(Run("ReadItem", Handle(host)).TextView(), u"b");
     Run("WriteItem", Handle(host));
     EXPECT_EQ(host.items[2], UString(u"z"));
-    EXPECT_EQ(MessageOf([&] { Run("ReadWriteOnly", Handle(host)); }), error_text::IndexedPropertyAccessorMissing);
+    EXPECT_EQ(ErrorOf([&] { Run("ReadWriteOnly", Handle(host)); }),
+              error_text::IndexedPropertyAccessorMissing);
 }
 
 TEST_F(HostBindingTest, RecordsAreZeroFilledWrappersThatFreeInvalidates) {
@@ -332,7 +323,7 @@ TEST_F(HostBindingTest, RecordsAreZeroFilledWrappersThatFreeInvalidates) {
     EXPECT_EQ(VarToObject(first), nullptr) << "every copy of a freed wrapper's handle reads nil";
     EXPECT_EQ(Run("ReadX", first).TextView(), u"untouched") << "a nil record reads nothing";
     TSample host;
-    EXPECT_EQ(MessageOf([&] { Run("SumOnHost", Handle(host)); }), error_text::RecordMethodWithoutTypeInfo);
+    EXPECT_EQ(ErrorOf([&] { Run("SumOnHost", Handle(host)); }), error_text::RecordMethodWithoutTypeInfo);
     binding.ReleaseScriptObjects();
     EXPECT_EQ(VarToObject(second), nullptr) << "released at the latest when the machine is cleared";
 }
@@ -386,9 +377,9 @@ TEST_F(HostBindingTest, ConstructorsAndFreeingScriptAndHostObjects) {
     EXPECT_EQ(VarToObject(made), nullptr) << "an object the script made can be freed";
 
     TSample host;
-    EXPECT_EQ(MessageOf([&] { Run("Free", Handle(host)); }),
+    EXPECT_EQ(ErrorOf([&] { Run("Free", Handle(host)); }),
               FillPlaceholders(error_text::CannotFreeHostObject, {"TSample"}));
-    EXPECT_EQ(MessageOf([&] { Run("Touch", Handle(host)); }), "(no exception)") << "the host object lives on";
+    EXPECT_EQ(ErrorOf([&] { Run("Touch", Handle(host)); }), "(no exception)") << "the host object lives on";
 }
 
 TEST_F(HostBindingTest, HandleMisuseIsARuntimeErrorNotACrash) {
@@ -414,9 +405,9 @@ TEST_F(HostBindingTest, HandleMisuseIsARuntimeErrorNotACrash) {
          FillPlaceholders(error_text::ObjectRequiredForProperty, {"Items"})},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MessageOf([&] { Run(c.routine, c.object); }), c.expected) << c.name;
+        EXPECT_EQ(ErrorOf([&] { Run(c.routine, c.object); }), c.expected) << c.name;
 
-    EXPECT_EQ(MessageOf([&] {
+    EXPECT_EQ(ErrorOf([&] {
                   ScrPrepareValue(&rt::classOf<TSample>(), Handle(other));
               }),
               FillPlaceholders(error_text::ObjectNotOfExpectedClass, {"TSample"}));
@@ -449,7 +440,7 @@ TEST_F(HostBindingTest, PublishedPropertiesReadAndWriteByKind) {
     Run("WriteWidth", Handle(host));
     EXPECT_EQ(host.Width, 8);
     TOtherHost other;
-    EXPECT_EQ(MessageOf([&] { Run("ReadCaption", Handle(other)); }),
+    EXPECT_EQ(ErrorOf([&] { Run("ReadCaption", Handle(other)); }),
               FillPlaceholders(error_text::HostMemberNotFound, {"Caption", "TOtherHost"}));
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -29,6 +30,7 @@ struct Row {
     std::function<void(CodeAssembler&)> body;
     std::string expected;  // VarContent of the result, or "error: <part of the message>"
 };
+void PrintTo(const Row& row, std::ostream* os) { PrintRow(os, row.name, row.locals, row.expected); }
 
 ScriptValue Text(const char* s) { return StringToScriptValue(U(s)); }
 
@@ -378,7 +380,7 @@ TEST_P(InstructionRows, RunsAsDocumented) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, InstructionRows, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         RowName());
 
 }  // namespace
 }  // namespace dral

@@ -1,7 +1,6 @@
 // The instructions that meet the class registry: class references and tests (inPushClass,
 // inOperIs, inCastClass), class-member and bound host calls, and element stores into an object's
 // default indexed property.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/builder.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -43,24 +43,6 @@ void RegisterHostClasses() {
         return true;
     }();
     (void)done;
-}
-
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EdiRarorezoRuntime& e) {
-        return e.OriginalMessage().ToUtf8();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    return "(no exception)";
 }
 
 class ClassesTest : public ::testing::Test {
@@ -149,11 +131,11 @@ TEST_F(ClassesTest, CastClassChecksTheObjectAndKeepsIt) {
     a.Finish();
     ScriptValue kept = Run("ToShape", ObjectToVar(static_cast<rt::Object*>(&c)));
     EXPECT_EQ(VarToObject(kept), static_cast<void*>(static_cast<rt::Object*>(&c)));
-    EXPECT_EQ(MessageOf([&] { Run("ToUnknown", ObjectToVar(static_cast<rt::Object*>(&c))); }),
+    EXPECT_EQ(ErrorOf([&] { Run("ToUnknown", ObjectToVar(static_cast<rt::Object*>(&c))); }),
               "Invalid type cast. Class 'TNoSuch' is not valid.\r\nSource position: 6,2");
-    EXPECT_EQ(MessageOf([&] { Run("ToShape", ScriptValue::Int64(0)); }),
+    EXPECT_EQ(ErrorOf([&] { Run("ToShape", ScriptValue::Int64(0)); }),
               "Invalid object to type cast (nil).\r\nSource position: 0,0");
-    EXPECT_EQ(MessageOf([&] { Run("ToShape", ObjectToVar(static_cast<rt::Object*>(&other))); }),
+    EXPECT_EQ(ErrorOf([&] { Run("ToShape", ObjectToVar(static_cast<rt::Object*>(&other))); }),
               "Object is not of expected class 'TShape'.\r\nSource position: 0,0");
 }
 
@@ -247,7 +229,7 @@ TEST_F(ClassesTest, ElementStoreIntoAnObjectCallsItsDefaultPropertySetter) {
     Run("Store", ObjectToVar(static_cast<rt::Object*>(&withDefault)));
     EXPECT_EQ(seen, "Items[1,2] := v on object");
     EXPECT_TRUE(machine.CurrentPropertyName().IsEmpty());
-    EXPECT_NE(MessageOf([&] { Run("Store", ObjectToVar(static_cast<rt::Object*>(&withoutDefault))); })
+    EXPECT_NE(ErrorOf([&] { Run("Store", ObjectToVar(static_cast<rt::Object*>(&withoutDefault))); })
                   .find("Variable is not an array"),
               std::string::npos);
 }

@@ -1,6 +1,5 @@
 // Calls between script routines, try-finally and try-except blocks, the silent abort, array
 // building and the with-object of host calls, on hand-built lists.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,26 +16,13 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/object.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
 
 using testing::CodeAssembler;
 using testing::U;
-
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
-// A class-member call without class, arguments or indexes: pops nothing, calls `proc`.
-TSimplifiedCode& Probe(CodeAssembler& a, Callback& callback) {
-    TSimplifiedCode& code = a.Op(inCallClassProc, -1);
-    code.vProc = callback.Proc();
-    return code;
-}
 
 class ControlTest : public ::testing::Test {
 protected:

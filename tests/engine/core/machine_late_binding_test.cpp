@@ -1,7 +1,6 @@
 // Late-bound members on hand-built lists: members found by name on the object at run time,
 // every late-binding error with its source position, automation objects, and classes and
 // members of loaded code found by name near their recorded index.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/builder.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -42,24 +42,6 @@ void RegisterWidget() {
         return true;
     }();
     (void)done;
-}
-
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EdiRarorezoRuntime& e) {
-        return e.OriginalMessage().ToUtf8();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    return "(no error)";
 }
 
 std::string Text(const ScriptValue& v) { return VarToStr(v).ToUtf8(); }
@@ -181,6 +163,9 @@ struct ErrorRow {
     bool onNull;
     const char* expected;
 };
+void PrintTo(const ErrorRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.kind, row.member, row.argCount, row.isCall, row.onNull, row.expected);
+}
 
 class LateBindingErrors : public LateBindingTest, public ::testing::WithParamInterface<ErrorRow> {};
 
@@ -221,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"ReadOnNull", mrPropertyRead, "Size", 0, 0, true, "Object or Record required to access property: 'Size'"},
         ErrorRow{"WriteOnNull", mrPropertyWrite, "Size", 255, 0, true, "Object or Record required to access property: 'Size'"},
         ErrorRow{"CallOnNull", mrMethodCall, "Grow", 1, 1, true, "Object or Record required to access method: 'Grow'"}),
-    [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsInOneArray) {
     auto* dispatch = new FakeDispatch;

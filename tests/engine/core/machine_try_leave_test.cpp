@@ -1,6 +1,5 @@
 // Jumps out of try statements (inJump with a count of try statements to leave): break,
 // continue and exit inside protected parts run each finally part once and leave the blocks.
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,25 +9,13 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
 
 using testing::CodeAssembler;
 using testing::U;
-
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
-TSimplifiedCode& Probe(CodeAssembler& a, Callback& callback) {
-    TSimplifiedCode& code = a.Op(inCallClassProc, -1);
-    code.vProc = callback.Proc();
-    return code;
-}
 
 // Global `slot` := global `slot` + 1.
 void Count(CodeAssembler& a, std::int32_t slot) {

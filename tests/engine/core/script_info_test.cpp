@@ -15,28 +15,13 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
 
 using testing::CodeAssembler;
 using testing::U;
-
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    return "(no exception)";
-}
 
 // A host whose registry knows one class, TFoo.
 class RegistryHost : public TdiScriptHost {
@@ -142,6 +127,9 @@ struct SystemTypeCase {
     bool declaredClass;
     std::int32_t code;
 };
+void PrintTo(const SystemTypeCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.typeDecl, row.declaredClass, row.code);
+}
 
 class SystemTypeTest : public ScriptInfoTest, public ::testing::WithParamInterface<SystemTypeCase> {};
 
@@ -169,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemTypeCase{"Byte", "Byte", false, 502},
                       SystemTypeCase{"RegisteredClass", "TFoo", true, 7},
                       SystemTypeCase{"UnknownType", "TBar", false, -1}),
-    [](const auto& p) { return std::string(p.param.name); });
+    RowName());
 
 TEST_F(ScriptInfoTest, ResultTypeAndAssign) {
     TdiRoutineInfo* f = info.DeclareRoutine(U("F"), nullptr, true);

@@ -17,6 +17,7 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -106,17 +107,6 @@ void SetSource(TdiScript& unit, std::initializer_list<const char16_t*> lines) {
     TStringList text;
     for (const char16_t* line : lines) text.Add(line);
     unit.SetSourceCode(text);
-}
-
-template <class F>
-std::string MessageOf(F&& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
 }
 
 // A scripter whose units are line scripts.

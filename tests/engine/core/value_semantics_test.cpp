@@ -15,6 +15,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_operations.h"
 #include "platform/format_settings.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -77,7 +78,9 @@ struct OperatorRow {
     const char* expected;
 };
 
-void PrintTo(const OperatorRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const OperatorRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.op, VarContent(row.a), VarContent(row.b), row.expected);
+}
 
 class ValueOperators : public testing::TestWithParam<OperatorRow> {
 protected:
@@ -178,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         OperatorRow{"EmptyEqualsEmptyText", Op::GreaterOrEqual, Empty(), S(u""), "Boolean:True"},
         OperatorRow{"CurrencyAgainstInteger", Op::LessOrEqual, Cur(20000), I(2), "Boolean:True"},
         OperatorRow{"ArraysDoNotCompare", Op::Equal, Arr(), Arr(), "!EVariantInvalidOpError"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // --- conversions ---
 
@@ -188,7 +191,7 @@ struct ConversionRow {
     const char* expected;
 };
 
-void PrintTo(const ConversionRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ConversionRow& row, std::ostream* os) { PrintRow(os, row.name, row.expected); }
 
 class ValueConversions : public testing::TestWithParam<ConversionRow> {
 protected:
@@ -302,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row("InitArrayOneBeyondTheElementLimitRaises",
             Int([] { return ScriptArrayHigh(ScriptInitArray(I(kMaxArrayElements))); }), "!EVariantError"),
         Row("HighOfNonArrayRaises", Int([] { return ScriptArrayHigh(I(3)); }), "!EVariantError")),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(ValueConversions, IntegerFromSetStorageOfEachSize) {
     unsigned char bytes[4] = {0xAA, 0xAA, 0xAA, 0xAA};

@@ -2,7 +2,6 @@
 // accessors, runtime-error texts, halting, nested runs and runaway recursion.
 #include "engine/core/virtual_machine.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,20 +15,13 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
 
 using testing::CodeAssembler;
 using testing::U;
-
-// A host callback backed by a lambda.
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
 
 ScriptValue Ints(std::initializer_list<std::int32_t> values) {
     std::vector<ScriptValue> items;
@@ -38,18 +30,6 @@ ScriptValue Ints(std::initializer_list<std::int32_t> values) {
 }
 
 std::string Utf8(const UString& s) { return s.ToUtf8(); }
-
-// Expects `action` to raise an engine exception and returns its message.
-template <class F>
-std::string MessageOf(F&& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message().ToUtf8();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
 
 class MachineTest : public ::testing::Test {
 protected:

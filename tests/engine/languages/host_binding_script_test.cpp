@@ -14,7 +14,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/rt/builder.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -103,9 +103,7 @@ protected:
     }
 
     void SetText(std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        scripter->SetSourceCode(lines);
+        SetSourceText(*scripter, text);
     }
     // The main block's Result as text; a compile or runtime error as its message.
     std::string Run(std::string_view text) {
@@ -142,6 +140,7 @@ struct ScriptRow {
     const char* script;
     std::string expected;
 };
+void PrintTo(const ScriptRow& row, std::ostream* os) { PrintRow(os, row.name, row.script, row.expected); }
 
 class HostBindingScriptRun : public HostBindingScriptTest, public ::testing::WithParamInterface<ScriptRow> {};
 
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "compile error: " + FillPlaceholders(error_text::MethodExpectsVariableReference, {"Twice"})},
         ScriptRow{"RecordMethodOnAnObject", "begin Result := TTally(HOST).Total; end.",
                   Runtime(error_text::RecordMethodWithoutTypeInfo)}),
-    [](const ::testing::TestParamInfo<ScriptRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(HostBindingScriptTest, VarArgumentThroughAnUntypedVariableFailsAfterTheMethodRan) {
     EXPECT_EQ(Run("var o;\nbegin o := HOST; o.Twice(5); end."),

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
-#include "engine/core/code_dump.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -36,25 +35,17 @@ protected:
         unit = static_cast<TdiVariruScript*>(scripts.Add());
     }
     void SetText(std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        unit->SetSourceCode(lines);
+        SetSourceText(*unit, text);
     }
     // The listing without source positions.
     std::string Listing(std::string_view text) {
         SetText(text);
         unit->SilentCompile();
-        static const std::regex position(" @[0-9:]+\n");
-        return std::regex_replace(DumpCode(*unit), position, "\n");
+        return ListingWithoutPositions(*unit);
     }
     std::string CompileMessage(std::string_view text) {
         SetText(text);
-        try {
-            unit->Compile();
-        } catch (const EdiCompileError& e) {
-            return Utf16ToUtf8(e.Message().View());
-        }
-        return "(no error)";
+        return MessageOf<EdiCompileError>([&] { unit->Compile(); });
     }
     ScriptValue RunMain(std::string_view text) {
         SetText(text);
@@ -189,7 +180,7 @@ struct RunCase {
     const char* source;
     const char* result;  // the main block's Result as text
 };
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& row, std::ostream* os) { PrintRow(os, row.name, row.source, row.result); }
 
 class PascalRunTest : public PascalCompilerTest, public ::testing::WithParamInterface<RunCase> {};
 
@@ -235,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CommentsGluedToTokens", "x := 2// note\ny := x{c}* 3 (* d *);\nResult := y// done\n", "6"},
         RunCase{"KeywordPrefixedNames",
                 "RepeatCount := 1;\nelseCount := 2;\nUsesCount := 3;\nResult := RepeatCount + elseCount + UsesCount;",
-                "6"}));
+                "6"}),
+    RowName());
 
 // s := s + x grows s's text in place when nothing else holds it; every other holder keeps
 // what it saw, and the + rules stay those of the operator.
@@ -261,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Result := b[0] + '|' + a[0] + '|' + a[1]; end.",
                 "xy|xyz|xyz!"},
         RunCase{"TextPlusNumberStaysArithmetic", "s := '1'; s := s + '2'; s := s + 1; Result := s * 2;", "26"},
-        RunCase{"UnassignedPlusTextIsTheText", "s := Unassigned; s := s + 'a'; s := s + 'b'; Result := s;", "ab"}));
+        RunCase{"UnassignedPlusTextIsTheText", "s := Unassigned; s := s + 'a'; s := s + 'b'; Result := s;", "ab"}),
+    RowName());
 
 TEST_F(PascalCompilerTest, ShortCircuitOffEvaluatesBoth) {
     host.shortBooleanEval = false;
@@ -350,7 +343,9 @@ struct ErrorCase {
     const char* message;
     bool explicitDeclarations = false;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.source, row.message, row.explicitDeclarations);
+}
 
 class PascalErrorTest : public PascalCompilerTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -395,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"VariableCalled", "var v;\nbegin v; end.",
                   "Variable 'v' cannot be called as a function or routine.\r\nSource position: 2,9"},
         ErrorCase{"AssignToRoutine", "procedure P(a);\nbegin end;\nbegin P(1) := 2; end.",
-                  "Assign to routine 'P' is not allowed.\r\nSource position: 3,12"}));
+                  "Assign to routine 'P' is not allowed.\r\nSource position: 3,12"}),
+    RowName());
 
 // A call or an element access carries its list's length in one byte of the instruction: 255 is
 // the most a list may hold; a longer one is a compile error at its first excess element (a

@@ -8,6 +8,7 @@
 
 #include "engine/languages/syntax_parser.h"
 #include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -51,7 +52,7 @@ struct ParseCase {
     const char* source;
     bool accepted;
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& row, std::ostream* os) { PrintRow(os, row.name, row.source, row.accepted); }
 
 class PascalParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportsCountFirst", "ImportsCount := 1;", true},
         ParseCase{"ProgramNameAsVariable", "programName := 1;", true},
         ParseCase{"ForwardCountInRoutine", "procedure P;\nforwardCount := 1;\nbegin P end;", true},
-        ParseCase{"ElseCountAfterIf", "if c then x := 2; elseCount := 3;", true}));
+        ParseCase{"ElseCountAfterIf", "if c then x := 2; elseCount := 3;", true}),
+    RowName());
 
 TEST(PascalGrammar, NameStartingWithElseIsAStatementAfterIf) {
     PascalParser p;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -27,7 +28,7 @@ struct QuotedCase {
     std::u16string source;
     std::u16string value;
 };
-void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuotedCase& row, std::ostream* os) { PrintRow(os, row.name, row.source, row.value); }
 class QuotedStringTest : public ::testing::TestWithParam<QuotedCase> {};
 
 TEST_P(QuotedStringTest, Value) {
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuotedCase{"HexCodeLowerCase", u"#$4a", u"J"},
                       QuotedCase{"CodeKeepsLow16Bits", u"#$10041", u"A"},
                       QuotedCase{"UnreadableCode", u"#99999999999", u"."},
-                      QuotedCase{"NonAsciiText", u"'\u00e9\u4e2d'", u"\u00e9\u4e2d"}));
+                      QuotedCase{"NonAsciiText", u"'\u00e9\u4e2d'", u"\u00e9\u4e2d"}),
+    RowName());
 
 struct NumberCase {
     const char* name;
@@ -54,7 +56,9 @@ struct NumberCase {
     std::int64_t integer;
     double value;
 };
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.text, row.kind, row.integer, row.value);
+}
 class NumberLiteralTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberLiteralTest, Value) {
@@ -86,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"DoubleOverflow", u"1e999", NumberLiteral::Invalid, 0, 0},
         NumberCase{"LongMantissaOverflow", u"1000000000e308", NumberLiteral::Invalid, 0, 0},
         NumberCase{"Underflow", u"1e-999", NumberLiteral::Float, 0, 0},
-        NumberCase{"FractionUnderflow", u"0.0001e-330", NumberLiteral::Float, 0, 0}));
+        NumberCase{"FractionUnderflow", u"0.0001e-330", NumberLiteral::Float, 0, 0}),
+    RowName());
 
 TEST(PascalLiterals, NumbersIgnoreTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -5,13 +5,11 @@
 // runtime errors with their positions.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/class_registry.h"
-#include "engine/core/code_dump.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_construction.h"
@@ -19,7 +17,7 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/rt/builder.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -69,13 +67,6 @@ void RegisterTypes() {
     (void)done;
 }
 
-struct Callback {
-    std::function<void(TdiVirtualMachine&)> body;
-    TMachineProc Proc() {
-        return {[](void* self, TdiVirtualMachine& m) { static_cast<Callback*>(self)->body(m); }, this};
-    }
-};
-
 TPanel* Self(TdiVirtualMachine& m) { return static_cast<TPanel*>(static_cast<rt::Object*>(m.CurrentObject())); }
 
 std::string Text(const ScriptValue& v) { return VarToStr(v).ToUtf8(); }
@@ -112,9 +103,7 @@ protected:
     }
 
     void SetText(std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        scripter->SetSourceCode(lines);
+        SetSourceText(*scripter, text);
     }
     // The main block's Result.
     std::string Run(std::string_view text) {
@@ -124,12 +113,7 @@ protected:
     }
     std::string CompileMessage(std::string_view text) {
         SetText(text);
-        try {
-            scripter->Compile();
-        } catch (const EdiCompileError& e) {
-            return e.Message().ToUtf8();
-        }
-        return "(no error)";
+        return MessageOf<EdiCompileError>([&] { scripter->Compile(); });
     }
     std::string RunMessage(std::string_view text) {
         SetText(text);
@@ -147,16 +131,7 @@ protected:
     std::string Listing(std::string_view text) {
         SetText(text);
         scripter->Compile();
-        std::string dump = DumpCode(*scripter->CurrentScript());
-        std::string out;
-        for (size_t start = 0; start < dump.size();) {
-            size_t end = dump.find('\n', start);
-            std::string line = dump.substr(start, end - start);
-            if (size_t at = line.rfind(" @"); at != std::string::npos) line.erase(at);
-            out += line + "\n";
-            start = end + 1;
-        }
-        return out;
+        return ListingWithoutPositions(*scripter->CurrentScript());
     }
 
     std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
@@ -213,6 +188,7 @@ struct RunRow {
     const char* script;
     const char* expected;
 };
+void PrintTo(const RunRow& row, std::ostream* os) { PrintRow(os, row.name, row.script, row.expected); }
 
 class PascalMembersRun : public PascalMembersTest, public ::testing::WithParamInterface<RunRow> {};
 
@@ -252,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                "function First: TPanel;\nbegin Result := Panel; end;\nbegin First.Size := 12; Result := First.Size; end.",
                "12"},
         RunRow{"ConstantsStillResolve", "begin Result := True; end.", "True"}),
-    [](const ::testing::TestParamInfo<RunRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(PascalMembersTest, MembersOfKnownClassesAreBoundByIndex) {
     std::string listing = Listing("begin Panel.Size := Panel.Grow(1); end.");
@@ -344,6 +320,7 @@ struct ErrorRow {
     const char* script;
     const char* expected;
 };
+void PrintTo(const ErrorRow& row, std::ostream* os) { PrintRow(os, row.name, row.script, row.expected); }
 
 class PascalMembersCompileError : public PascalMembersTest, public ::testing::WithParamInterface<ErrorRow> {};
 
@@ -397,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Object required to access member: 'Size'.\r\nSource position: 3,14"},
         ErrorRow{"CastOfNonObject", "begin Result := Panel.Size as TPanel; end.",
                  "Object required to cast to 'TPanel'.\r\nSource position: 1,37"}),
-    [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 // A method call on an object carries its argument count in one byte whose largest value marks a
 // property write: 254 arguments is the most such a call takes; one more is a compile error (read
@@ -462,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Object is not of expected class 'TButton'.\r\nSource position: 2,40"},
         ErrorRow{"WithNilObject", "var p: TPanel;\nbegin p := Null; with p do Size := 1; end.",
                  "Object or Record required to access property: 'Size'.\r\nSource position: 2,32"}),
-    [](const ::testing::TestParamInfo<ErrorRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace dral

@@ -2,16 +2,14 @@
 // and the instruction shapes of loops, case and try statements.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
-#include "engine/core/code_dump.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/scripter_language.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -21,9 +19,7 @@ protected:
     std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
 
     void SetText(std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        scripter->CurrentScript()->SetSourceCode(lines);
+        SetSourceText(*scripter->CurrentScript(), text);
     }
     // The main block's Result as text, or the compile or runtime error's message.
     std::string Run(std::string_view text) {
@@ -39,8 +35,7 @@ protected:
     std::string Listing(std::string_view text) {
         SetText(text);
         scripter->Compile();
-        static const std::regex position(" @[0-9:]+\n");
-        return std::regex_replace(DumpCode(*scripter->CurrentScript()), position, "\n");
+        return ListingWithoutPositions(*scripter->CurrentScript());
     }
 };
 
@@ -49,7 +44,7 @@ struct StatementCase {
     const char* source;
     const char* expected;  // the main block's Result, or the error message
 };
-void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatementCase& row, std::ostream* os) { PrintRow(os, row.name, row.source, row.expected); }
 
 class StatementRunTest : public PascalStatementsTest, public ::testing::WithParamInterface<StatementCase> {};
 
@@ -147,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"KeywordsInAnyCase",
                       "var i, s;\nbegin s := 0; for i := 1 to 5 do begin if i = 1 then CONTINUE; "
                       "if i = 3 then Break; s := i; end; Result := s; end.",
-                      "2"}));
+                      "2"}),
+    RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     TryStatements, StatementRunTest,
@@ -200,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "biao"},
         StatementCase{"AbortIsCaughtByExcept",
                       "var s;\nbegin s := 'a'; try abort; s := 'X'; except s := s + 'c'; end; Result := s; end.",
-                      "ac"}));
+                      "ac"}),
+    RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, StatementRunTest,
@@ -221,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"StepBeyondTheDoubleRange", "var i;\nbegin for i := 1 to 2 step 1e999 do begin end; end.",
                       "Invalid number \"1e999\".\r\nSource position: 2,29"},
         StatementCase{"DowntoTakesNoStep", "var i;\nbegin for i := 3 downto 1 step 1 do ; end.",
-                      "Syntax error.\r\nSource position: 2,28"}));
+                      "Syntax error.\r\nSource position: 2,28"}),
+    RowName());
 
 TEST_F(PascalStatementsTest, SilentCompileOfFaultyStatementsKeepsGoing) {
     // Code insight compiles silently: errors are skipped and the statements after them still

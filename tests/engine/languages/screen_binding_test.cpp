@@ -8,7 +8,7 @@
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/scripted_screen.h"
 
 namespace dral {
@@ -23,6 +23,10 @@ struct FlagCase {
     std::int32_t flags;
     TMessageBoxStyle style;
 };
+void PrintTo(const FlagCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.flags, row.style.Buttons, row.style.Icon, row.style.DefaultButton,
+             row.style.EscapeResult);
+}
 
 class MessageBoxFlagsTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -46,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"UnknownButtonGroup", 9, {{mbrOk}, None, 0, mbrOk}},
         FlagCase{"DefaultPastLastButton", 0x300 | 1, {{mbrOk, mbrCancel}, None, 0, mbrCancel}},
         FlagCase{"UnknownIcon", 0x70, {{mbrOk}, None, 0, mbrOk}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 class ScripterMachineTest : public ::testing::Test {
 protected:
@@ -62,20 +66,9 @@ protected:
         machine = unit->VirtualMachine();
     }
 
-    // Procedure P on lines 2-5; the main block calls P on line 8 and adds 100 on line 9.
+    // kProcedureCallScript, compiled and linked.
     void LoadFixture() {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16("var g;\n"
-                                  "procedure P(a); var x;\n"
-                                  "begin x := a * 2;\n"
-                                  "  g := g + x;\n"
-                                  "end;\n"
-                                  "\n"
-                                  "begin g := 0;\n"
-                                  "  P(5);\n"
-                                  "  g := g + 100;\n"
-                                  "end.\n"));
-        unit->SetSourceCode(lines);
+        SetSourceText(*unit, kProcedureCallScript);
         scripter->Compile();
         scripter->SolveAbsoluteAddressing();
     }
@@ -202,9 +195,7 @@ constexpr const char* kTryFixture =
     "end.\n";
 
 TEST_F(ScripterMachineTest, HandlerExceptionDuringPauseIsCaughtByTheScriptsTryBlock) {
-    TStringList lines;
-    lines.SetText(Utf8ToUtf16(kTryFixture));
-    unit->SetSourceCode(lines);
+    SetSourceText(*unit, kTryFixture);
     scripter->Compile();
     machine->DebugToggleBreakLine(5);
     screen.events.push_back([] { throw EConvertError(std::string_view("bad input in a dialog")); });
@@ -222,9 +213,7 @@ TEST_F(ScripterMachineTest, HandlerExceptionDuringPauseIsCaughtByTheScriptsTryBl
 // the block's stop instruction, so the try statement finishes instead of the step running into
 // the except part.
 TEST_F(ScripterMachineTest, PauseEndsAtTheStopInstructionOfTheTryBlock) {
-    TStringList lines;
-    lines.SetText(Utf8ToUtf16(kTryFixture));
-    unit->SetSourceCode(lines);
+    SetSourceText(*unit, kTryFixture);
     scripter->Compile();
     machine->DebugToggleBreakLine(5);
     for (int i = 0; i < 40; ++i) {

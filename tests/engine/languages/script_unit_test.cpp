@@ -11,7 +11,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/grammar_script.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -126,14 +126,7 @@ protected:
         lines.SetText(text);
         unit->SetSourceCode(lines);
     }
-    std::string CompileMessage() {
-        try {
-            unit->Compile();
-        } catch (const EdiCompileError& e) {
-            return Utf16ToUtf8(e.Message().View());
-        }
-        return "(no error)";
-    }
+    std::string CompileMessage() { return MessageOf<EdiCompileError>([&] { unit->Compile(); }); }
 };
 
 TEST_F(CompileDriverTest, CompilesAndRunsGlobalCode) {

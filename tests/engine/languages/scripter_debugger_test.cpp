@@ -16,7 +16,7 @@
 #include "engine/core/engine_errors.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/scripter_machine.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/scripted_screen.h"
 
 namespace dral {
@@ -73,9 +73,7 @@ protected:
     void CountSingle(TdiCustomScripter&) { ++singleHooks; }
 
     void Load(const char* text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        unit->SetSourceCode(lines);
+        SetSourceText(*unit, text);
         scripter->Compile();
     }
 

@@ -10,7 +10,7 @@
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/pascal_script.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -19,9 +19,7 @@ bool IsPascal(const TdiScript* unit) { return dynamic_cast<const TdiVariruScript
 bool IsBasic(const TdiScript* unit) { return dynamic_cast<const TdiBasicScript*>(unit) != nullptr; }
 
 void SetText(TdiScript& unit, std::string_view text) {
-    TStringList lines;
-    lines.SetText(Utf8ToUtf16(text));
-    unit.SetSourceCode(lines);
+    SetSourceText(unit, text);
 }
 
 TEST(ScripterLanguageTest, NewScripterIsPascalWithShortCircuitAndExplicitDeclarations) {

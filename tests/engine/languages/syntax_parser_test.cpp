@@ -10,6 +10,7 @@
 
 #include "engine/core/error_texts.h"
 #include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -52,7 +53,10 @@ struct NotationCase {
     char16_t suggestion = 0;
 };
 
-void PrintTo(const NotationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NotationCase& row, std::ostream* os) {
+    PrintRow(os, row.name, row.grammar, row.input, row.targetPos, row.result, row.maxInputPos,
+             row.suggestion);
+}
 
 class NotationTest : public ::testing::TestWithParam<NotationCase> {};
 
@@ -88,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotationCase{"EmptyInputEmptyMatch", u"<s>:[a]", u"", 0, srCorrect, 1},
         NotationCase{"LiteralKeywordAnyCase", u"<s>:\"begin\" ", u"BeGiN", 0, srCorrect, 6},
         NotationCase{"BlankInLiteralIsOneSpace", u"<s>:\"a b\" ", u"a  b", 0, srIncorrect, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_P(NotationTest, ResultAndFurthestFailure) {
     const NotationCase& c = GetParam();

@@ -11,6 +11,7 @@
 #include "engine/core/value_construction.h"
 #include "engine/libraries/value_tests.h"
 #include "platform/format_settings.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -18,12 +19,7 @@ namespace {
 ScriptValue ArrayOf(std::vector<ScriptValue> elements) { return MakeScriptArray(elements); }
 
 std::string RuntimeErrorOf(const UString& format, const ScriptValue& args) {
-    try {
-        FormatScriptArgs(format, args);
-    } catch (const EdiRuntimeError& e) {
-        return e.what();
-    }
-    return "no error";
+    return MessageOf<EdiRuntimeError>([&] { FormatScriptArgs(format, args); });
 }
 
 TEST(FormatScriptArgs, ConvertsEachElementByItsKind) {

@@ -13,7 +13,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/math_library_routines.h"
 #include "engine/libraries/string_utilities_library_routines.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -26,9 +26,7 @@ protected:
     }
 
     void SetSource(std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        scripter->SetSourceCode(lines);
+        SetSourceText(*scripter, text);
     }
 
     ScriptValue Run(std::string_view routine) { return scripter->ExecuteSubroutine(UString::FromUtf8(routine)); }

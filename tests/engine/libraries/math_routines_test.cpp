@@ -11,6 +11,7 @@
 
 #include "platform/exception.h"
 #include "platform/random.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral::math {
 namespace {
@@ -41,6 +42,9 @@ struct CompareRow {
     double a, b, epsilon;
     std::int32_t expected;
 };
+void PrintTo(const CompareRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.a, row.b, row.epsilon, row.expected);
+}
 
 class CompareValueTest : public testing::TestWithParam<CompareRow> {};
 
@@ -58,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CompareValueTest,
                                          CompareRow{"RelativeForLargeValues", 1e15, 1e15 + 0.5, 0, 0},
                                          CompareRow{"ExplicitEpsilon", 1, 1.05, 0.1, 0},
                                          CompareRow{"ExplicitTightEpsilon", 1, 1 + 1e-13, 1e-14, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(IsZero, DefaultAndExplicitTolerance) {
     EXPECT_TRUE(IsZero(1e-13));
@@ -71,6 +75,7 @@ struct RoundRow {
     std::function<double()> call;
     double expected;
 };
+void PrintTo(const RoundRow& row, std::ostream* os) { PrintRow(os, row.name, row.expected); }
 
 class RoundingTest : public testing::TestWithParam<RoundRow> {};
 
@@ -102,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundRow{"ArcCotOfZero", [] { return ArcCot(0); }, 1.5707963267948966},
                     RoundRow{"Ldexp", [] { return Ldexp(3, 4); }, 48},
                     RoundRow{"Hypot", [] { return Hypot(3, 4); }, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(RoundTo, DigitOutsideRangeRaises) {
     EXPECT_THROW(RoundTo(1, 21), ERangeError);
@@ -128,6 +133,7 @@ struct CeilRow {
     double x;
     std::int32_t ceil, floor;
 };
+void PrintTo(const CeilRow& row, std::ostream* os) { PrintRow(os, row.name, row.x, row.ceil, row.floor); }
 
 class CeilFloorTest : public testing::TestWithParam<CeilRow> {};
 
@@ -141,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CeilFloorTest,
                                          CeilRow{"Whole", 4, 4, 4}, CeilRow{"SmallNegative", -0.1, 0, -1},
                                          CeilRow{"WrapsAbove32Bits", 4294967296.5, 1, 0},
                                          CeilRow{"WrapsToNegative", 2147483648.0, -2147483647 - 1, -2147483647 - 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(CeilFloor, NonFiniteAndBeyond64BitsRaise) {
     for (double x : {kNaN, kInf, -kInf, 1e19, -1e19}) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/scripter.h"
 #include "tests/fixtures/scratch_dir.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -26,6 +27,9 @@ struct SearchRow {
     const char* lookup;                   // FindScriptFile argument
     const char* expected;                 // relative to the root; empty: not found
 };
+void PrintTo(const SearchRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.files, row.searchPath, row.lookup, row.expected);
+}
 
 class SearchPathTest : public ::testing::TestWithParam<SearchRow> {
 protected:
@@ -83,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"NameCaseIgnored", {"a/MyLib.pas"}, {"{root}/a"}, "MYLIB", "a/MyLib.pas"},
         SearchRow{"FolderIsNoFile", {"a/Lib.pas/x"}, {"{root}/a"}, "Lib", ""},
         SearchRow{"NotFound", {"a/Other.pas"}, {"{root}/a", "$(CURDIR)"}, "Lib", ""}),
-    [](const ::testing::TestParamInfo<SearchRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(SearchPathTest, AppDirIsTheProgramFolder) {
     const fs::path program = fs::read_symlink("/proc/self/exe");

@@ -11,8 +11,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
 #include "platform/format_settings.h"
-#include "platform/string_list.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -26,9 +25,7 @@ protected:
 
     // The result of function F, or "error: " and the message.
     std::string Eval(const std::string& body) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16("function F;\nbegin\n" + body + "\nend;\n"));
-        scripter->SetSourceCode(lines);
+        SetSourceText(*scripter, "function F;\nbegin\n" + body + "\nend;\n");
         try {
             scripter->Compile();
             return VarToStr(scripter->ExecuteSubroutine(UString::FromLatin1("F"))).ToUtf8();

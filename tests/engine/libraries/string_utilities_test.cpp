@@ -7,6 +7,7 @@
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/libraries/soundex.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral::strutils {
 namespace {
@@ -58,6 +59,7 @@ struct PartRow {
     UString result;
     const char16_t* expected;
 };
+void PrintTo(const PartRow& row, std::ostream* os) { PrintRow(os, row.name, row.result, row.expected); }
 
 class PartsTest : public testing::TestWithParam<PartRow> {};
 
@@ -80,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Outside the code page each character is one "?" byte; a surrogate pair too.
                     PartRow{"MidBytesOutsideCodePage", MidBStr(u"a\u4e2d\U0001F600b", 2, 3), u"??b"},
                     PartRow{"MidBytesNegativeCount", MidBStr(u"abc", 1, -1), u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(PosEx, SearchesFromTheOffset) {
     EXPECT_EQ(PosEx(u"a", u"banana", 3), 4);
@@ -99,6 +101,10 @@ struct SearchRow {
     std::uint8_t options;
     const char16_t* expected;
 };
+void PrintTo(const SearchRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.buffer, row.buf_len, row.sel_start, row.sel_length, row.search, row.options,
+             row.expected);
+}
 
 class SearchBufTest : public testing::TestWithParam<SearchRow> {};
 
@@ -134,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"SelectionPastEnd", u"abc", 3, 2, 1000, u"c", kDown, u""},
         SearchRow{"HugeSelStartBackward", u"abc", 3, 2147483647, 0, u"a", 0, u"abc"},
         SearchRow{"NegativeSelLength", u"abcabc", 6, 1, -9, u"abc", kDown, u"abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(WordDelimiters, EveryByteButLettersAndDigits) {
     EXPECT_EQ(WordDelimitersLow32(), -1);
@@ -150,6 +156,9 @@ struct SoundexRow {
     const char16_t* code;
     const char16_t* unpacked = nullptr;  // what the packed forms give back, when not the code
 };
+void PrintTo(const SoundexRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.text, row.length, row.code, row.unpacked);
+}
 
 class SoundexTest : public testing::TestWithParam<SoundexRow> {};
 
@@ -170,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SoundexTest,
                                          SoundexRow{"LengthClamped", u"Washington", 40, u"W2523500"},
                                          SoundexRow{"NonLetterFirst", u"1abc", 4, u"1120", u"?120"},
                                          SoundexRow{"Empty", u"", 4, u""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(Soundex, WordsSimilarityAndComparison) {
     EXPECT_EQ(DecodeSoundexWord(SoundexWord(u"Robert")), UString(u"R163"));

@@ -16,7 +16,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/system_library_routines.h"
 #include "platform/format_settings.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
@@ -45,9 +45,7 @@ protected:
     // own message.
     std::string Run(const std::string& source) {
         printed.clear();
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(source));
-        scripter->SetSourceCode(lines);
+        SetSourceText(*scripter, source);
         try {
             scripter->Compile();
             scripter->ExecuteSubroutine(UString());

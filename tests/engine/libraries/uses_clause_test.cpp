@@ -11,7 +11,7 @@
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
 #include "engine/libraries/workbench_restrictions.h"
-#include "platform/utf.h"
+#include "tests/fixtures/engine_support.h"
 
 namespace dral {
 namespace {
@@ -54,9 +54,7 @@ protected:
     }
 
     void SetText(TdiScript& unit, std::string_view text) {
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(text));
-        unit.SetSourceCode(lines);
+        SetSourceText(unit, text);
     }
     // The compile error's message, empty when the text compiles.
     std::string CompileMessage(TdiScript& unit, std::string_view text) {
