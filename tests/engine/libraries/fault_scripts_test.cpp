@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, FaultScriptTest,
     ::testing::Values(
         FaultScript{"FormatFloatPlaceholdersAfterTheExponent", "Result := FormatFloat('0.0E+00#0', 1234.5);",
-                    "1.2E+03"}),
+                    "1.2E+03"},
+        FaultScript{"FreeingArraysNestedAMillionDeep",
+                    "a := 0;\nfor i := 1 to 1000000 do a := [a];\na := 0;\nResult := 'freed';", "freed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
