@@ -637,7 +637,7 @@ std::int32_t TdiVirtualMachine::ActivationFailed(const TMachineFrame& saved, TSi
     EndActivation(saved, savedNext, top);
     FWithObjectSet = false;
     try {
-        throw;
+        RethrowAsEngineError();
     } catch (const Exception& e) {
         if (!HandleScriptRunException(e)) throw;
     }

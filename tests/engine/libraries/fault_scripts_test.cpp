@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/scripter_errors.h"
@@ -27,11 +29,18 @@ struct FaultScript {
 
 void PrintTo(const FaultScript& row, std::ostream* os) { *os << row.name << ": " << row.body; }
 
+// Host calls that fail the way the C++ library does when memory runs out or a container would
+// outgrow its limit.
+void FailAllocation(TdiVirtualMachine&) { throw std::bad_alloc(); }
+void FailLength(TdiVirtualMachine&) { throw std::length_error("vector::reserve"); }
+
 class FaultScriptTest : public ::testing::TestWithParam<FaultScript> {
 protected:
     void SetUp() override {
         StartEngineLibraries();
         scripter = TdiRarorezo::Create();
+        scripter->DefineMethod("FailAllocation", 0, tkNone, nullptr, MakeMachineProc<&FailAllocation>(), false, 0, "");
+        scripter->DefineMethod("FailLength", 0, tkNone, nullptr, MakeMachineProc<&FailLength>(), false, 0, "");
     }
 
     // The result of the statements, or "error: " and the runtime error the host receives.
@@ -71,7 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultScript{"FormatFloatPlaceholdersAfterTheExponent", "Result := FormatFloat('0.0E+00#0', 1234.5);",
                     "1.2E+03"},
         FaultScript{"FreeingArraysNestedAMillionDeep",
-                    "a := 0;\nfor i := 1 to 1000000 do a := [a];\na := 0;\nResult := 'freed';", "freed"}),
+                    "a := 0;\nfor i := 1 to 1000000 do a := [a];\na := 0;\nResult := 'freed';", "freed"},
+        FaultScript{"ReplaceStrPastTheTextLimit",
+                    "Result := Length(ReplaceStr(DupeString('a', 100000), 'a', DupeString('b', 100000)));",
+                    "error: Integer overflow"},
+        FaultScript{"DupeStringPastTheTextLimit", "Result := Length(DupeString('ab', 600000000));",
+                    "error: Out of memory"},
+        FaultScript{"AllocationFailureInAHostCall", "FailAllocation;", "error: Out of memory"},
+        FaultScript{"LengthFailureInAHostCall", "FailLength;", "error: Integer overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
