@@ -77,6 +77,21 @@ TEST_P(FaultScriptTest, EndsWithItsResultOrAnErrorTheScriptCatches) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, FaultScriptTest,
     ::testing::Values(
+        FaultScript{"ForUpToTheLargestInt64", "Result := 0;\nfor i := 9223372036854775805 to 9223372036854775807 do "
+                                              "Result := Result * 10 + 1;",
+                    "111"},
+        FaultScript{"ForDowntoTheSmallestInt64",
+                    "Result := 0;\nfor i := -9223372036854775806 downto -9223372036854775807 - 1 do "
+                    "Result := Result * 10 + 1;",
+                    "111"},
+        FaultScript{"ForUpToTheLargestInteger",
+                    "Result := 0;\nfor i := StrToInt('2147483645') to StrToInt('2147483647') do "
+                    "Result := Result * 10 + 1;",
+                    "111"},
+        FaultScript{"ForDowntoTheSmallestInteger",
+                    "Result := 0;\nfor i := StrToInt('-2147483646') downto StrToInt('-2147483648') do "
+                    "Result := Result * 10 + 1;",
+                    "111"},
         FaultScript{"FormatFloatPlaceholdersAfterTheExponent", "Result := FormatFloat('0.0E+00#0', 1234.5);",
                     "1.2E+03"},
         FaultScript{"FreeingArraysNestedAMillionDeep",
