@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Result := 0;\nfor i := StrToInt('-2147483646') downto StrToInt('-2147483648') do "
                     "Result := Result * 10 + 1;",
                     "111"},
+        FaultScript{"FormatWidthFromAnInt64", "Result := Format('[%*d]', [6, 7]);", "[     7]"},
         FaultScript{"FormatFloatPlaceholdersAfterTheExponent", "Result := FormatFloat('0.0E+00#0', 1234.5);",
                     "1.2E+03"},
         FaultScript{"FreeingArraysNestedAMillionDeep",
