@@ -3,6 +3,7 @@
 // reports and that the script's except part catches.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -16,7 +17,9 @@
 #include "engine/libraries/library_startup.h"
 #include "platform/format_settings.h"
 #include "platform/string_list.h"
+#include "platform/text_file.h"
 #include "platform/utf.h"
+#include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
 namespace {
@@ -105,6 +108,45 @@ INSTANTIATE_TEST_SUITE_P(
         FaultScript{"AllocationFailureInAHostCall", "FailAllocation;", "error: Out of memory"},
         FaultScript{"LengthFailureInAHostCall", "FailLength;", "error: Integer overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A script file that starts with a byte-order mark reads as the text after the mark.
+TEST(ScriptFileTest, AByteOrderMarkIsSkipped) {
+    StartEngineLibraries();
+    ScratchDir dir;
+    const std::string source = "function F;\nbegin\n  Result := 'r\xC3\xA9sum\xC3\xA9';\nend;\n";
+    std::u16string utf16 = Utf8ToUtf16(source);
+    struct Encoding {
+        const char* name;
+        std::string bytes;
+    };
+    std::string little = "\xFF\xFE";
+    std::string big = "\xFE\xFF";
+    for (char16_t unit : utf16) {
+        little += static_cast<char>(unit & 0xFF);
+        little += static_cast<char>(unit >> 8);
+        big += static_cast<char>(unit >> 8);
+        big += static_cast<char>(unit & 0xFF);
+    }
+    for (const Encoding& encoding : {Encoding{"utf-8", "\xEF\xBB\xBF" + source}, Encoding{"utf-16le", little},
+                                     Encoding{"utf-16be", big}, Encoding{"no mark", source}}) {
+        SCOPED_TRACE(encoding.name);
+        const std::string path = (dir / encoding.name).string();
+        std::ofstream(path, std::ios::binary) << encoding.bytes;
+        const UString text = LoadTextFile(UString::FromUtf8(path));
+        auto scripter = TdiRarorezo::Create();
+        TStringList lines;
+        lines.SetText(text.View());
+        scripter->SetSourceCode(lines);
+        scripter->Compile();
+        EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(UString::FromLatin1("F"))).ToUtf8(), "r\xC3\xA9sum\xC3\xA9");
+    }
+    try {
+        LoadTextFile(UString::FromUtf8((dir / "missing").string()));
+        ADD_FAILURE() << "a missing file loads";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 2);
+    }
+}
 
 }  // namespace
 }  // namespace dral
