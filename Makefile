@@ -8,16 +8,19 @@ RELEASE_DIR := build/release
 deps:
 	./tools/install-deps.sh
 
-# Sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer), then every test.
+# Sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer).
 build-test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DDRAL_SANITIZE=ON -DDRAL_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+# Every test in both builds: the sanitized one finds memory and undefined-behaviour faults, the
+# optimised one is the code that `make run` ships (the two share nothing but the compile cache).
+test: build-test build-release
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Optimised build for running and benchmarks.
 build-release: deps

@@ -143,14 +143,15 @@ public:
 
 private:
     // Integer placeholder `k` from the left: the first one also takes the digits the picture has
-    // no place for.
+    // no place for. Placeholders the picture did not count (those after the exponent's four
+    // digits) write nothing.
     void IntegerPlace(int k) {
         int count = static_cast<int>(int_digits_.size());
         int from_right = p_.int_places - 1 - k;
         if (k == 0) {
             for (int j = count - 1; j > from_right; --j) Digit(j);
         }
-        if (from_right < count) Digit(from_right);
+        if (from_right >= 0 && from_right < count) Digit(from_right);
     }
 
     // Writes the integer digit `j` places from the right, then a thousand separator when due.

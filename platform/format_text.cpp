@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/decimal_digits.h"
@@ -162,14 +163,15 @@ private:
         return args_[next_++];
     }
 
-    // A number or "*" (taken from the next argument, which must be an integer); -1 when neither.
+    // A number or "*" (taken from the next argument, an integer of either width whose value fits
+    // 32 bits); -1 when neither.
     int Number(std::size_t& i) {
         if (i < format_.size() && format_[i] == u'*') {
             ++i;
             const FormatArg& arg = NextArg();
-            if (arg.VType != vtInteger) Invalid();
-            auto value = static_cast<std::int32_t>(arg.VInteger);
-            if (value > kMaxWidth) Invalid();
+            if (arg.VType != vtInteger && arg.VType != vtInt64) Invalid();
+            if (arg.VInteger < std::numeric_limits<std::int32_t>::min() || arg.VInteger > kMaxWidth) Invalid();
+            auto value = static_cast<int>(arg.VInteger);
             return value < 0 ? -1 : value;
         }
         if (i >= format_.size() || format_[i] < u'0' || format_[i] > u'9') return -1;

@@ -3,8 +3,11 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/file_contents.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -43,9 +46,34 @@ int CodeOfErrno(int error) {
     }
 }
 
+std::u16string Utf16FromBytes(std::string_view bytes, bool big_endian) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2 + 1);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        text.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first));
+    }
+    // A last lone byte is no code unit.
+    if (bytes.size() % 2 != 0) text.push_back(u'\uFFFD');
+    return text;
+}
+
 }  // namespace
 
 void RaiseInOutErrorFromErrno(int error) { RaiseInOutError(CodeOfErrno(error)); }
+
+UString LoadTextFile(const UString& name) {
+    const std::string path = name.ToUtf8();
+    if (path.empty()) RaiseInOutError(2);
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) RaiseInOutError(2);
+    const std::string_view view(*bytes);
+    if (view.starts_with("\xEF\xBB\xBF")) return UString(Utf8ToUtf16(view.substr(3)));
+    if (view.starts_with("\xFF\xFE")) return UString(Utf16FromBytes(view.substr(2), false));
+    if (view.starts_with("\xFE\xFF")) return UString(Utf16FromBytes(view.substr(2), true));
+    return UString(Utf8ToUtf16(view));
+}
 
 TTextFile::~TTextFile() = default;
 

@@ -31,6 +31,11 @@ private:
 // The message RaiseInOutError uses.
 UString InOutErrorMessage(int code);
 
+// The whole text of a file, as the platform loads text files: a byte-order mark selects the
+// encoding and is dropped (UTF-8 EF BB BF, UTF-16 little-endian FF FE, big-endian FE FF); without
+// one the bytes are UTF-8. Raises EInOutError when the file cannot be read.
+UString LoadTextFile(const UString& name);
+
 class TTextFile {
 public:
     enum class Mode { Closed, Input, Output };

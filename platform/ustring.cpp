@@ -22,10 +22,10 @@ static_assert(offsetof(StaticEmptyRep, terminator) == sizeof(UStringRep));
 
 StaticEmptyRep g_empty_rep;
 
-constexpr std::int32_t kMaxLength = (std::numeric_limits<std::int32_t>::max() - 64) / 2;
+constexpr std::int32_t kMaxLength = UString::kMaxLength;
 
 std::int32_t CheckedLength(std::size_t length) {
-    if (length > static_cast<std::size_t>(kMaxLength)) throw std::length_error("string too long");
+    if (length > static_cast<std::size_t>(kMaxLength)) UString::TooLong();
     return static_cast<std::int32_t>(length);
 }
 
@@ -73,11 +73,16 @@ UStringRep* Grow(UStringRep* rep, std::int32_t capacity) {
 UString::UString(const char16_t* text)
     : UString(text, CheckedLength(std::char_traits<char16_t>::length(text))) {}
 
+void UString::TooLong() { throw std::length_error("string too long"); }
+
+UString::UString(std::u16string_view text) : UString(text.data(), CheckedLength(text.size())) {}
+
 UString::UString(const char16_t* text, size_type length) {
     if (length <= 0) {
         rep_ = UStringRep::Empty();
         return;
     }
+    CheckedLength(static_cast<std::size_t>(length));
     rep_ = UStringRep::Allocate(length, length);
     std::memcpy(rep_->Data(), text, static_cast<std::size_t>(length) * sizeof(char16_t));
 }
@@ -87,6 +92,7 @@ UString::UString(size_type count, char16_t unit) {
         rep_ = UStringRep::Empty();
         return;
     }
+    CheckedLength(static_cast<std::size_t>(count));
     rep_ = UStringRep::Allocate(count, count);
     std::fill_n(rep_->Data(), count, unit);
 }
@@ -107,7 +113,7 @@ UString UString::FromLatin1(std::string_view text) {
 UString& UString::Append(const char16_t* text, size_type length) {
     if (length <= 0) return *this;
     std::int32_t old_length = rep_->length;
-    if (length > kMaxLength - old_length) throw std::length_error("string too long");
+    if (length > kMaxLength - old_length) TooLong();
     std::int32_t new_length = old_length + length;
     if (rep_->refs == 1 && new_length <= rep_->capacity) {
         // `text` may point into this very rep; the copy reads only [0, old_length).

@@ -44,11 +44,15 @@ static_assert(sizeof(UStringRep) % alignof(char16_t) == 0);
 class UString {
 public:
     using size_type = std::int32_t;
+    // The longest text (its units and header stay within a 32-bit byte count). Making a longer one
+    // raises std::length_error (TooLong) before any memory is taken.
+    static constexpr size_type kMaxLength = (INT32_MAX - 64) / 2;
+    [[noreturn]] static void TooLong();
 
     UString() : rep_(UStringRep::Empty()) {}
     UString(const char16_t* text);                      // NUL-terminated
     UString(const char16_t* text, size_type length);
-    UString(std::u16string_view text) : UString(text.data(), static_cast<size_type>(text.size())) {}
+    UString(std::u16string_view text);
     UString(const std::u16string& text) : UString(std::u16string_view(text)) {}
     UString(size_type count, char16_t unit);
 
@@ -87,6 +91,7 @@ public:
     // a new rep with geometric headroom, so repeated appends stay amortised O(1).
     UString& Append(const char16_t* text, size_type length);
     UString& Append(std::u16string_view text) {
+        if (text.size() > static_cast<std::size_t>(kMaxLength)) TooLong();
         return Append(text.data(), static_cast<size_type>(text.size()));
     }
     UString& Append(const UString& text);

@@ -1,6 +1,9 @@
 // The engine's error raisers.
 #include "engine/core/engine_errors.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "engine/core/error_texts.h"
 
 namespace dral {
@@ -28,6 +31,16 @@ void InternalError(const UString& msg) {
 }
 void NoMachineError() { InternalError(std::string_view(error_text::NoMachine)); }
 void NoScriptFormClassError() { InternalError(std::string_view(error_text::NoScriptFormClass)); }
+
+void RethrowAsEngineError() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        RaiseRuntimeError(std::string_view(error_text::OutOfMemory));
+    } catch (const std::length_error&) {
+        RaiseRuntimeError(std::string_view(error_text::IntegerOverflow));
+    }
+}
 
 void FatalError(std::string_view msg) { FatalError(UString::FromUtf8(msg)); }
 void ScriptInfoError(std::string_view msg) { ScriptInfoError(UString::FromUtf8(msg)); }

@@ -29,6 +29,11 @@ DRAL_DECLARE_EXCEPTION(EdiInternalError, Exception);
 [[noreturn]] void NoMachineError();
 [[noreturn]] void NoScriptFormClassError();
 
+// Called inside a catch block: rethrows the error in flight, the C++ library's allocation
+// failures turned into runtime errors a script's except part can catch (std::bad_alloc as "Out of
+// memory", std::length_error, a text or container past its length limit, as "Integer overflow").
+[[noreturn]] void RethrowAsEngineError();
+
 // UTF-8 overloads for messages built from the error-text table.
 [[noreturn]] void FatalError(std::string_view msg);
 [[noreturn]] void ScriptInfoError(std::string_view msg);

@@ -74,6 +74,13 @@ UString Named(std::string_view pattern, std::string_view name) {
 
 bool IsFilled(const ScriptValue& v) { return !v.IsEmpty() && !v.IsNull(); }
 
+// Integer, floating-point and Boolean parameters take a text only when it reads as a number:
+// the typed conversion raises its conversion error where the engine's own conversions would
+// read letters as 0. Values of other kinds keep those conversions.
+std::int64_t OrdinalArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsInt64(v) : VarToInt64(v); }
+double FloatArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsDouble(v) : VarToFloat(v); }
+bool BooleanArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsBool(v) : VarToFloat(v) != 0; }
+
 }  // namespace
 
 void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value& out) {
@@ -95,9 +102,11 @@ void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value
         case rt::Kind::Int64:
             out = rt::Value(type);
             if (const auto* e = type.as<rt::EnumType>(); e && e->isBoolean())
-                out.setOrdinal(VarToFloat(value) != 0 ? 1 : 0);
-            else
+                out.setOrdinal(BooleanArgument(value) ? 1 : 0);
+            else if (type.kind() == rt::Kind::Enumeration)
                 out.setOrdinal(VarToInt64(value));
+            else
+                out.setOrdinal(OrdinalArgument(value));
             return;
         case rt::Kind::Char:
         case rt::Kind::WChar:
@@ -119,7 +128,7 @@ void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value
             return;
         case rt::Kind::Float:
             out = rt::Value(type);
-            out.setFloat(VarToFloat(value));
+            out.setFloat(FloatArgument(value));
             return;
         case rt::Kind::String:
         case rt::Kind::LString:

@@ -359,7 +359,8 @@ void TdiVirtualMachine::RunBlock(TSimplifiedCode* start, TSimplifiedCode* stopA,
     } catch (...) {
         FStopInstruction = nullptr;
         --FNesting;
-        throw;
+        // The enclosing try statement catches engine errors only.
+        RethrowAsEngineError();
     }
     FStopInstruction = nullptr;
     --FNesting;

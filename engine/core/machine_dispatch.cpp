@@ -94,6 +94,19 @@ template <IntegerOp op>
     return true;
 }
 
+// The step of a for loop whose sum leaves the 64-bit range: the counter was the largest (or
+// smallest) value there is, so the loop has run its last pass. The sum becomes the first Double
+// beyond the range, which fails the loop's test whatever its end value, instead of the rounded
+// Double that equals the end and would go round for ever. False for every other sum.
+bool ForStepPastRange(ScriptValue& target, const ScriptValue& a, const ScriptValue& b) {
+    std::int64_t x, y, sum;
+    bool narrow;
+    if (!OtherIntegers(a, b, x, y, narrow) || !__builtin_add_overflow(x, y, &sum)) return false;
+    constexpr double kPastRange = 0x1.0000000000001p63;
+    target.SetDouble(x < 0 ? -kPastRange : kPastRange);
+    return true;
+}
+
 // The other integer kinds and every other pairing, out of line so that the inline part stays
 // small.
 template <IntegerOp op>
@@ -281,7 +294,8 @@ template <CompareOp op, bool kFuse>
 template <bool kFuse>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperAdd(TSimplifiedCode* code, TSimplifiedCode* next) {
     if constexpr (kFuse) return AddOrAppend(code, next);
-    DRAL_BINARY(Arithmetic<IntegerOp::Add>(target, a, b));
+    DRAL_BINARY(if (code->vInteger != kForLoopStep || !ForStepPastRange(target, a, b))
+                    Arithmetic<IntegerOp::Add>(target, a, b));
     return next;
 }
 inline TSimplifiedCode* TdiVirtualMachine::OperConcat(TSimplifiedCode*, TSimplifiedCode* next) {
@@ -396,7 +410,8 @@ inline TSimplifiedCode* TdiVirtualMachine::OperNot(TSimplifiedCode*, TSimplified
     if (target.HoldsRep()) {
         if (TSimplifiedCode* after = AppendAndStore(code)) return after;
     }
-    ArithmeticByRules<IntegerOp::Add>(target, Deref(target), Deref(TopValue(1)));
+    if (code->vInteger != kForLoopStep || !ForStepPastRange(target, Deref(target), Deref(TopValue(1))))
+        ArithmeticByRules<IntegerOp::Add>(target, Deref(target), Deref(TopValue(1)));
     --FStackTop;
     return next;
 }
@@ -676,7 +691,7 @@ std::int32_t TdiVirtualMachine::ActivationFailed(const TMachineFrame& saved, TSi
     EndActivation(saved, savedNext, top);
     FWithObjectSet = false;
     try {
-        throw;
+        RethrowAsEngineError();
     } catch (const Exception& e) {
         if (!HandleScriptRunException(e)) throw;
     }

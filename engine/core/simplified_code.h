@@ -60,6 +60,11 @@ struct TSimplifiedCode {
 };
 using pSimplifiedCode = TSimplifiedCode*;
 
+// `vInteger` of the inOperAdd that steps a for loop's counter; every other addition has 0. A step
+// that leaves the 64-bit range has passed the last value the counter can take, and the machine
+// makes the sum fail the loop's test (see ForStepPastRange).
+constexpr std::int32_t kForLoopStep = 1;
+
 // Owns the instructions of one unit. Records never move once allocated, so the list, jump
 // targets and breakpoints may hold plain pointers into it; everything is freed at once.
 class InstructionArena {

@@ -30,6 +30,24 @@ ScriptArrayRep::ScriptArrayRep(std::vector<ScriptArrayBound> bounds, TVarType el
     elements_.resize(bounds_.empty() ? 0 : total);
 }
 
+void ScriptArrayRep::Free() {
+    // Deleting a rep releases its elements, which may free the arrays they hold in turn. Those
+    // join a list that the outermost call works off, so a value that nests arrays a million deep
+    // is freed in a loop instead of a million nested calls that would overflow the C++ stack.
+    thread_local ScriptArrayRep* waiting = nullptr;
+    thread_local bool freeing = false;
+    next_to_free_ = waiting;
+    waiting = this;
+    if (freeing) return;
+    freeing = true;
+    while (waiting) {
+        ScriptArrayRep* rep = waiting;
+        waiting = rep->next_to_free_;
+        delete rep;
+    }
+    freeing = false;
+}
+
 std::size_t ScriptArrayRep::Offset(std::span<const std::int32_t> indexes) const {
     if (indexes.size() != bounds_.size()) BadIndex();
     std::size_t offset = 0;

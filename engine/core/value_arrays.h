@@ -54,15 +54,20 @@ public:
     // Counted holders (the values that point at this rep).
     void AddRef() { ++refs_; }
     void Release() {
-        if (--refs_ == 0) delete this;
+        if (--refs_ == 0) Free();
     }
     bool IsShared() const { return refs_ > 1; }
 
 private:
     friend class ScriptValue;
 
+    // Deletes this rep; arrays that its elements held last are freed after it, not inside it.
+    void Free();
+
     std::int32_t refs_ = 0;
     TVarType element_kind_;
+    // Next rep waiting in Free's list; null while the rep is alive.
+    ScriptArrayRep* next_to_free_ = nullptr;
     std::vector<ScriptArrayBound> bounds_;
     std::vector<ScriptValue> elements_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/error_texts.h"
+#include "engine/core/simplified_code.h"
 #include "engine/core/value_construction.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
@@ -275,7 +276,7 @@ void TdiVariruScript::AfterFor(TNoTerminalNode&) {
             TSimplifiedCode* push = Emit(frame.Global ? inPushGlobalVar : inPushVar);
             push->vInteger = frame.VarIndex;
             push->vString = frame.Name;
-            Emit(inOperAdd);
+            Emit(inOperAdd)->vInteger = kForLoopStep;
             EmitJump(Numbered(u"@ForLoop", n), 0, UString());
         }
     }

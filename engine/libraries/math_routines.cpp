@@ -67,10 +67,12 @@ double Hypot(double x, double y) { return Checked(std::hypot(x, y), x, y); }
 SinCosResult SinCos(double theta) {
     if (std::isfinite(theta) && std::fabs(theta) > std::numeric_limits<float>::max()) Overflow();
     // Narrowing a NaN or an infinity keeps it; finite values are in range after the test above.
-    auto single = static_cast<double>(static_cast<float>(theta));
-    double s = Checked(std::sin(single), single);
-    double c = Checked(std::cos(single), single);
-    return {static_cast<double>(static_cast<float>(s)), static_cast<double>(static_cast<float>(c))};
+    // The float overloads compute in single precision on purpose: narrowing the results of the
+    // double functions is folded away by optimising compilers, which then return double results.
+    const float single = static_cast<float>(theta);
+    const float s = std::sin(single);
+    const float c = std::cos(single);
+    return {Checked(s, single), Checked(c, single)};
 }
 
 double Cosh(double x) { return Checked(std::cosh(x), x); }

@@ -30,14 +30,22 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
 UString ReplaceAll(const UString& text, std::u16string_view search_in, std::u16string_view from,
                    const UString& to_text) {
     if (from.empty()) return text;
+    // The result's length comes first: one past the text length limit is refused before it takes
+    // the memory (ten billion units would exhaust memory long before the text refused them).
+    std::size_t matches = 0;
+    for (std::size_t at = search_in.find(from); at != std::u16string_view::npos; at = search_in.find(from, at + from.size()))
+        ++matches;
+    if (matches == 0) return text;
+    const std::size_t length = search_in.size() - matches * from.size() + matches * to_text.View().size();
+    if (length > static_cast<std::size_t>(UString::kMaxLength)) UString::TooLong();
     std::u16string out;
+    out.reserve(length);
     std::size_t done = 0;
     for (std::size_t at = search_in.find(from); at != std::u16string_view::npos; at = search_in.find(from, done)) {
         out.append(text.View().substr(done, at - done));
         out.append(to_text.View());
         done = at + from.size();
     }
-    if (done == 0) return text;
     out.append(text.View().substr(done));
     return UString(out);
 }
@@ -74,8 +82,8 @@ UString ReplaceStr(const UString& text, const UString& from_text, const UString&
 UString DupeString(const UString& text, std::int32_t count) {
     if (count <= 0 || text.IsEmpty()) return UString();
     auto total = static_cast<std::int64_t>(text.Length()) * count;
-    if (total > std::numeric_limits<UString::size_type>::max() - 16)
-        RaiseRuntimeError(std::string_view(error_text::OutOfMemory));
+    // Refused before the memory is taken: the result could never become a text.
+    if (total > UString::kMaxLength) RaiseRuntimeError(std::string_view(error_text::OutOfMemory));
     try {
         std::u16string out;
         out.reserve(static_cast<std::size_t>(total));

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureRow{"ExponentNegative", u"0.0E-0", 0.00012, u"1.2E-4"},
         PictureRow{"ExponentPositiveNoSign", u"0.0e-00", 12, u"1.2e01"},
         PictureRow{"ExponentTwoIntegerDigits", u"00.0E+0", 1234.5, u"12.3E+2"},
+        PictureRow{"ExponentTakesFourDigitsAtMost", u"0E+000000", 1.5, u"2E+0000"},
+        PictureRow{"PlaceholdersAfterExponentWriteNothing", u"0.0E+00#0", 1234.5, u"1.2E+03"},
         PictureRow{"EmptyIsGeneral", u"", 0.1, u"0.1"},
         PictureRow{"NoPlaceholders", u"abc", 5, u"abc"},
         PictureRow{"HugeIsGeneral", u"0.00", 1e25, u"1E25"}),

@@ -171,6 +171,33 @@ TEST_F(DralScriptTest, SetPropertyFromAScriptRaisesOnDataChanged) {
     EXPECT_EQ(changes.size(), 1u) << "a failed conversion raises no event";
 }
 
+// Integer, floating-point and Boolean parameters take a text only when it reads as a number;
+// other text is a conversion error the script can catch, and the host method never runs.
+TEST_F(DralScriptTest, TextThatIsNoNumberForANumberParameterIsAnError) {
+    AddDouble(project.areaItemData, "p", 7);
+    struct Row {
+        const char* call;
+        const char* kind;
+    };
+    for (const Row& row : {Row{"DRAL.SetBackgroundColor('p', 'abc')", "Int64"},
+                           Row{"DRAL.SetVisibility('p', 'abc')", "Boolean"},
+                           Row{"DRAL.SetDefaultOperatingSchedule('p', 'abc', 1, True, True)", "Double"}}) {
+        SCOPED_TRACE(row.call);
+        const std::string result = RunScript(std::string("function Main: Variant;\nbegin\n  ") + row.call +
+                                             ";\n  Result := 'after';\nend;\n");
+        EXPECT_NE(result.find(std::string("Could not convert variant of type (UnicodeString) into type (") +
+                              row.kind + ")"),
+                  std::string::npos)
+            << result;
+        EXPECT_EQ(TakeLog(), Lines{}) << "the host method never ran";
+        EXPECT_EQ(RunScript(std::string("function Main: Variant;\nbegin\n  try\n    ") + row.call +
+                            ";\n  except\n    Result := 'caught';\n  end;\nend;\n"),
+                  "caught");
+    }
+    EXPECT_EQ(RunScript("function Main: Variant;\nbegin\n  DRAL.SetBackgroundColor('p', '12');\nend;\n"), "");
+    EXPECT_EQ(TakeLog(), Lines{"DRAL.SetBackgroundColor('p', 12) => success."}) << "a text that reads as a number";
+}
+
 TEST_F(DralScriptTest, AnArrayElementWithoutTextEndsTheScript) {
     const std::string result =
         RunScript("function Main: Variant;\nbegin\n  DRAL.LogString([[[1]]]);\n  Result := 'after';\nend;\n");

@@ -5,9 +5,7 @@
 // the workbench.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/code_dump.h"
@@ -15,7 +13,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
-#include "platform/utf.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -56,20 +54,14 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) return Usage();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::cerr << "cannot read " << file << "\n";
-        return 1;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
 
     try {
+        const UString source = LoadTextFile(UString::FromUtf8(file));
         StartEngineLibraries();
         auto scripter = TdiRarorezo::Create();
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
         TStringList lines;
-        lines.SetText(Utf8ToUtf16(buffer.str()));
+        lines.SetText(source.View());
         scripter->SetSourceCode(lines);
         scripter->Compile();
         if (dump) {

@@ -458,5 +458,22 @@ TEST_F(HostBindingTest, TypeMapping) {
     EXPECT_EQ(ScrPrepareValue(&rt::typeOf<double>(), ScriptValue::Integer(3)).get<double>(), 3.0);
 }
 
+// Integer, floating-point and Boolean parameters read a text with the typed conversion, which
+// refuses a text that is no number; other kinds keep the engine's never-failing conversions.
+TEST_F(HostBindingTest, NumberParametersRefuseTextThatIsNoNumber) {
+    const ScriptValue letters = ScriptValue::Text(UString(u"abc"));
+    for (const rt::Type* type : {&rt::typeOf<std::int32_t>(), &rt::typeOf<std::int64_t>(), &rt::typeOf<std::uint8_t>(),
+                                 &rt::typeOf<double>(), &rt::typeOf<float>(), &rt::typeOf<bool>()}) {
+        SCOPED_TRACE(type->name());
+        EXPECT_THROW(ScrPrepareValue(type, letters), EVariantTypeCastError);
+    }
+    const ScriptValue twelve = ScriptValue::Text(UString(u"12"));
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), twelve).ordinal(), 12);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<double>(), ScriptValue::Text(UString(u"2.5"))).get<double>(), 2.5);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), ScriptValue::Text(UString(u"0"))).ordinal(), 0);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), twelve).ordinal(), 1);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), ScriptValue::Null()).ordinal(), 0) << "Null stays 0";
+}
+
 }  // namespace
 }  // namespace dral
