@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/languages/syntax_parser.h"
+#include "platform/ascii_case.h"
 #include "tests/fixtures/pascal_grammar.h"
 
 namespace dral {
@@ -23,10 +24,7 @@ struct ReservedWords {
         std::u16string_view token = node.InputTokenView();
         if (token.size() > 9) return true;
         char16_t lower[9];
-        for (size_t i = 0; i < token.size(); ++i) {
-            char16_t c = token[i];
-            lower[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-        }
+        for (size_t i = 0; i < token.size(); ++i) lower[i] = AsciiLower(token[i]);
         std::u16string_view text(lower, token.size());
         if (std::find(words.begin(), words.end(), text) == words.end()) return true;
         TNoTerminalNode* parent = node.ParentNode();

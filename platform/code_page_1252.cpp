@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
+
 namespace dral {
 
 namespace {
@@ -51,7 +53,7 @@ UString FromWindows1252(std::string_view bytes) {
 }
 
 unsigned char UpperCase1252(unsigned char byte) {
-    if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 32);
+    if (byte < 0x80) return AsciiUpper(byte);
     if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return static_cast<unsigned char>(byte - 32);
     switch (byte) {
         case 0x9A: return 0x8A;  // s caron

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
 #include "platform/number_text.h"
@@ -14,16 +15,6 @@ namespace {
 // Patterns of the settings may name each other ("c" holds the short date format); nesting stops
 // here so that a pattern naming itself cannot recurse without end.
 constexpr int kMaxNesting = 2;
-
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-bool StartsWithNoCase(std::u16string_view text, std::size_t at, std::u16string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (Upper(text[at + i]) != Upper(word[i])) return false;
-    }
-    return true;
-}
 
 class DateTimeWriter {
 public:
@@ -37,7 +28,7 @@ public:
         std::size_t i = 0;
         while (i < format.size()) {
             char16_t starter = format[i];
-            char16_t token = Upper(starter);
+            char16_t token = AsciiUpper(starter);
             if (token >= u'A' && token <= u'Z') {
                 if (token == u'M' && last == u'H') token = u'N';
                 last = token;
@@ -143,8 +134,8 @@ private:
             if (c == u'\'' || c == u'"') {
                 quoted = !quoted;
             } else if (!quoted && (c == u'a' || c == u'A')) {
-                return StartsWithNoCase(format, k, u"am/pm") || StartsWithNoCase(format, k, u"a/p") ||
-                       StartsWithNoCase(format, k, u"ampm");
+                return StartsWithAsciiText(format.substr(k), u"am/pm") || StartsWithAsciiText(format.substr(k), u"a/p") ||
+                       StartsWithAsciiText(format.substr(k), u"ampm");
             } else if (!quoted && (c == u'h' || c == u'H')) {
                 return false;
             }
@@ -156,15 +147,15 @@ private:
     // settings' strings; any other "a" is literal. Returns the units consumed.
     std::size_t AmPm(std::u16string_view format, std::size_t at) {
         bool pm = hour_ >= 12;
-        if (StartsWithNoCase(format, at, u"am/pm")) {
+        if (StartsWithAsciiText(format.substr(at), u"am/pm")) {
             out_ += format.substr(pm ? at + 3 : at, 2);
             return 5;
         }
-        if (StartsWithNoCase(format, at, u"a/p")) {
+        if (StartsWithAsciiText(format.substr(at), u"a/p")) {
             out_.push_back(format[pm ? at + 2 : at]);
             return 3;
         }
-        if (StartsWithNoCase(format, at, u"ampm")) {
+        if (StartsWithAsciiText(format.substr(at), u"ampm")) {
             out_ += (pm ? settings_.TimePMString : settings_.TimeAMString).View();
             return 4;
         }

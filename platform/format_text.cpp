@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/decimal_digits.h"
 #include "platform/exception.h"
 
@@ -115,10 +116,7 @@ std::u16string Digits(std::uint64_t magnitude, int base, int min_digits) {
     auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
     std::u16string out;
     for (int i = static_cast<int>(written.ptr - buffer); i < min_digits; ++i) out.push_back(u'0');
-    for (char* p = buffer; p != written.ptr; ++p) {
-        char c = *p;
-        out.push_back(static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 32 : c));
-    }
+    for (char* p = buffer; p != written.ptr; ++p) out.push_back(static_cast<char16_t>(AsciiUpper(*p)));
     return out;
 }
 
@@ -206,7 +204,7 @@ private:
         }
         if (i >= format_.size()) Invalid();
         char16_t type = format_[i++];
-        if (type >= u'A' && type <= u'Z') type = static_cast<char16_t>(type + 32);
+        type = AsciiLower(type);
         std::u16string text = Convert(type, precision);
         if (width > static_cast<int>(text.size())) {
             std::u16string pad(static_cast<std::size_t>(width) - text.size(), u' ');

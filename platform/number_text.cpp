@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
 
 namespace dral {
@@ -167,20 +168,11 @@ bool TryStrToBool(std::u16string_view text, bool& value, const FormatSettings& s
         value = number != 0;
         return true;
     }
-    auto sameAscii = [text](std::u16string_view word) {
-        if (text.size() != word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char16_t c = text[i];
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
-    if (sameAscii(u"TRUE")) {
+    if (SameAsciiText(text, u"TRUE")) {
         value = true;
         return true;
     }
-    if (sameAscii(u"FALSE")) {
+    if (SameAsciiText(text, u"FALSE")) {
         value = false;
         return true;
     }

@@ -8,6 +8,7 @@
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -104,7 +105,7 @@ void TdiClass::AddEnumeration(const rt::Type* ATypeInfo) {
     if (enumeration->isBoolean()) return;
     for (std::int64_t ordinal = enumeration->minValue(); ordinal <= enumeration->maxValue(); ++ordinal) {
         std::string name(enumeration->valueName(ordinal));
-        if (SameAsciiName(name, "True") || SameAsciiName(name, "False")) continue;
+        if (SameAsciiText(name, "True") || SameAsciiText(name, "False")) continue;
         AddConstant(name, IntToScriptValue(static_cast<std::int32_t>(ordinal)));
     }
 }

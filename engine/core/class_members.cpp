@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/class_registry.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -38,7 +39,7 @@ TdiClass* TdiClassLink::get() const {
 
 bool InheritsFromClassNamed(const rt::ClassType* type, std::string_view name) {
     for (; type; type = type->parent())
-        if (SameAsciiName(type->name(), name)) return true;
+        if (SameAsciiText(type->name(), name)) return true;
     return false;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace dral {
 
 // --- TdiClass ---
@@ -80,7 +82,7 @@ void TdiClass::NotifyDescendants() {
 
 TdiClass* TdiClass::CastFromString(std::string_view AClassName) {
     for (TdiClass* c = this; c; c = c->FAncestor)
-        if (SameAsciiName(c->FName, AClassName)) return c;
+        if (SameAsciiText(c->FName, AClassName)) return c;
     return nullptr;
 }
 
@@ -408,7 +410,7 @@ TdiClass* TdiClasses::AddClassByRTTI(const rt::ClassType* AClass, std::string AN
     if (entry->FClassRef) return entry;
     entry->SetName(AName);
     entry->FClassRef = AClass;
-    if (!SameAsciiName(AName, AClass->name())) {
+    if (!SameAsciiText(AName, AClass->name())) {
         AddClassByRTTI(AClass, "");
         entry->FAncestorName = AClass->name();
         entry->Inherits(entry->FAncestorName);
@@ -424,7 +426,7 @@ TdiClass* TdiClasses::AddClassByRTTI(const rt::ClassType* AClass, std::string AN
             property->type()->kind() != rt::Kind::Array)
             published.push_back(property);
     std::stable_sort(published.begin(), published.end(), [](const rt::Property* x, const rt::Property* y) {
-        return FoldAsciiName(x->name()) < FoldAsciiName(y->name());
+        return AsciiLowerCase(x->name()) < AsciiLowerCase(y->name());
     });
     for (const rt::Property* property : published) entry->FProperties.AddByRTTI(property);
     return entry;

@@ -4,6 +4,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -73,7 +74,7 @@ int TdiObjects::FindInstanceByPropertyName(std::string_view APropertyName, TdiPr
 
 TdiObject* TdiObjects::FindInstanceByClassName(std::string_view AClassName) const {
     for (int i = Count() - 1; i >= 0; --i)
-        if (TdiClass* c = GetItem(i)->diClass(); c && SameAsciiName(c->Name(), AClassName)) return GetItem(i);
+        if (TdiClass* c = GetItem(i)->diClass(); c && SameAsciiText(c->Name(), AClassName)) return GetItem(i);
     return nullptr;
 }
 

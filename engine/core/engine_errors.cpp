@@ -48,28 +48,4 @@ void RaiseRuntimeError(std::string_view msg) { RaiseRuntimeError(UString::FromUt
 void DefinitionError(std::string_view msg) { DefinitionError(UString::FromUtf8(msg)); }
 void InternalError(std::string_view msg) { InternalError(UString::FromUtf8(msg)); }
 
-std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size() + 16);
-    auto next = args.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size()) {
-            char spec = pattern[i + 1];
-            if (spec == '%') {
-                out.push_back('%');
-                ++i;
-                continue;
-            }
-            if ((spec == 's' || spec == 'd') && next != args.end()) {
-                out.append(*next++);
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 }  // namespace dral

@@ -1,12 +1,11 @@
-// The engine's exception classes and the raisers that build their messages (headers included),
-// plus the small placeholder filler the engine's message texts use.
+// The engine's exception classes and the raisers that build their messages (headers included);
+// messages with placeholders are filled with platform/placeholders.h, included here.
 #pragma once
 
-#include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "platform/exception.h"
+#include "platform/placeholders.h"
 
 namespace dral {
 
@@ -40,8 +39,5 @@ DRAL_DECLARE_EXCEPTION(EdiInternalError, Exception);
 [[noreturn]] void RaiseRuntimeError(std::string_view msg);
 [[noreturn]] void DefinitionError(std::string_view msg);
 [[noreturn]] void InternalError(std::string_view msg);
-
-// Replaces each "%s" or "%d" of `pattern` in turn by the next argument; "%%" gives "%".
-std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace dral

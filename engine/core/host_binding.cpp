@@ -13,6 +13,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_type.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/rt/builder.h"
 
@@ -68,10 +69,6 @@ namespace {
 
 std::u16string ToU16(const UString& s) { return s.ToU16String(); }
 
-UString Named(std::string_view pattern, std::string_view name) {
-    return UString::FromUtf8(FillPlaceholders(pattern, {name}));
-}
-
 bool IsFilled(const ScriptValue& v) { return !v.IsEmpty() && !v.IsNull(); }
 
 // Integer, floating-point and Boolean parameters take a text only when it reads as a number:
@@ -93,7 +90,7 @@ void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value
             // Handles resolve through the live-object table: an unknown handle is nil.
             auto* object = static_cast<rt::Object*>(VarToIntObject(value));
             if (object && !cls.isInstance(*object))
-                RaiseRuntimeError(Named(error_text::ObjectNotOfExpectedClass, cls.name()));
+                RaiseRuntimeError(FillPlaceholders(error_text::ObjectNotOfExpectedClass, {cls.name()}));
             out.setObject(cls, object);
             return;
         }
@@ -178,8 +175,7 @@ const std::vector<const rt::Method*>& TdiHostBinding::MethodsNamed(const rt::Str
                                                                    const UString& name) {
     FProbe.owner = &owner;
     FProbe.name.assign(name.View());
-    for (char16_t& c : FProbe.name)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    for (char16_t& c : FProbe.name) c = AsciiUpper(c);
     auto found = FMethodCache.find(FProbe);
     if (found != FMethodCache.end()) return found->second;
     const std::string utf8 = name.ToUtf8();

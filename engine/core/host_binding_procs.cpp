@@ -13,12 +13,9 @@ namespace dral {
 
 namespace {
 
-UString Formatted(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    return UString::FromUtf8(FillPlaceholders(pattern, args));
-}
-
-// The unit's runtime error; it always raises.
-[[noreturn]] void Fail(TdiVirtualMachine& m, const UString& message) {
+// The unit's runtime error, its message `pattern` filled with the UTF-8 `args`; it always raises.
+[[noreturn]] void Fail(TdiVirtualMachine& m, std::string_view pattern, std::initializer_list<std::string_view> args) {
+    const UString message = UString::FromUtf8(FillPlaceholders(pattern, args));
     m.RuntimeError(message);
     RaiseRuntimeError(message);
 }
@@ -36,14 +33,13 @@ rt::Object& RequireObject(TdiVirtualMachine& m, bool isMethod) {
     rt::Object* object = CurrentHostObject(m);
     if (!object) {
         const std::string name = MemberName(m).ToUtf8();
-        Fail(m, Formatted(isMethod ? error_text::ObjectRequiredForMethod : error_text::ObjectRequiredForProperty,
-                                 {name}));
+        Fail(m, isMethod ? error_text::ObjectRequiredForMethod : error_text::ObjectRequiredForProperty, {name});
     }
     return *object;
 }
 
 [[noreturn]] void MemberMissing(TdiVirtualMachine& m, const std::string& member, const std::string& owner) {
-    Fail(m, Formatted(error_text::HostMemberNotFound, {member, owner}));
+    Fail(m, error_text::HostMemberNotFound, {member, owner});
 }
 
 const rt::Property& PropertyOf(TdiVirtualMachine& m, const rt::Object& object) {
@@ -96,7 +92,7 @@ void TdiHostBinding::InvokeChosen(TdiVirtualMachine& AMachine, const std::vector
             else if (self)
                 instance = method->instanceOf(*self);
             else
-                Fail(AMachine, Formatted(error_text::ObjectRequiredForMethod, {method->name()}));
+                Fail(AMachine, error_text::ObjectRequiredForMethod, {method->name()});
         }
         method->invoke(instance, args, result);
         if (ScrTypeKind(method->resultType()) != tkNone) ReturnOutputArgValue(AMachine, result);
@@ -115,7 +111,7 @@ void TdiHostBinding::GenericMethodMachineProc(TdiVirtualMachine& AMachine) {
         hostClass = cls->ClassRef();
     }
     const UString name = MemberName(AMachine);
-    if (!hostClass) Fail(AMachine, Formatted(error_text::HostClassRequired, {name.ToUtf8()}));
+    if (!hostClass) Fail(AMachine, error_text::HostClassRequired, {name.ToUtf8()});
     InvokeChosen(AMachine, MethodsNamed(*hostClass, name), object, nullptr);
 }
 
@@ -148,7 +144,7 @@ void TdiHostBinding::GenericIdxPropGetterMachineProc(TdiVirtualMachine& AMachine
         AMachine.ReturnOutputArg(NullValue);
         return;
     }
-    if (!property.readable()) Fail(AMachine, UString::FromUtf8(error_text::IndexedPropertyAccessorMissing));
+    if (!property.readable()) Fail(AMachine, error_text::IndexedPropertyAccessorMissing, {});
     rt::Args indexes;
     for (std::size_t i = 0; i < property.indexes().size(); ++i)
         ScrPrepareValue(property.indexes()[i].type.get(), AMachine.GetArrayIndex(static_cast<std::int32_t>(i)),
@@ -162,7 +158,7 @@ void TdiHostBinding::GenericIdxPropSetterMachineProc(TdiVirtualMachine& AMachine
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
     if (ScrTypeKind(property.type()) == tkMethod) return;
-    if (!property.writable()) Fail(AMachine, UString::FromUtf8(error_text::IndexedPropertyAccessorMissing));
+    if (!property.writable()) Fail(AMachine, error_text::IndexedPropertyAccessorMissing, {});
     rt::Args indexes;
     for (std::size_t i = 0; i < property.indexes().size(); ++i)
         ScrPrepareValue(property.indexes()[i].type.get(), AMachine.GetArrayIndex(static_cast<std::int32_t>(i)),
@@ -191,7 +187,7 @@ void TdiHostBinding::GenericFieldSetterMachineProc(TdiVirtualMachine& AMachine) 
 void TdiHostBinding::GenericRecordMethodMachineProc(TdiVirtualMachine& AMachine) {
     auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(CurrentHostObject(AMachine));
     if (!wrapper || !wrapper->RecordType())
-        Fail(AMachine, UString::FromUtf8(error_text::RecordMethodWithoutTypeInfo));
+        Fail(AMachine, error_text::RecordMethodWithoutTypeInfo, {});
     InvokeChosen(AMachine, MethodsNamed(*wrapper->RecordType(), MemberName(AMachine)), nullptr, wrapper->Rec());
 }
 
@@ -226,7 +222,7 @@ void TdiHostBinding::GenericRecordFieldSetterMachineProc(TdiVirtualMachine& AMac
 void TdiHostBinding::RecordCreateProc(TdiVirtualMachine& AMachine) {
     TdiClass* cls = AMachine.CurrentClass();
     if (!cls || !cls->RecordRef())
-        Fail(AMachine, Formatted(error_text::HostClassRequired, {MemberName(AMachine).ToUtf8()}));
+        Fail(AMachine, error_text::HostClassRequired, {MemberName(AMachine).ToUtf8()});
     AMachine.ReturnOutputArg(NewRecordWrapper(rt::Value(*cls->RecordRef()), &AMachine));
 }
 
@@ -239,7 +235,7 @@ void TdiHostBinding::ObjectFreeProc(TdiVirtualMachine& AMachine) {
     rt::Object* object = CurrentHostObject(AMachine);
     if (!object) return;
     if (!FreeScriptObject(object))
-        Fail(AMachine, Formatted(error_text::CannotFreeHostObject, {object->rtClass().name()}));
+        Fail(AMachine, error_text::CannotFreeHostObject, {object->rtClass().name()});
 }
 
 }  // namespace dral

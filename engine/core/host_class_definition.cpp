@@ -5,6 +5,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/host_binding.h"
 #include "engine/core/machine_proc.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -73,7 +74,7 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
     entry->SetName(AName);
     entry->SetClassRef(AClass);
 
-    if (!SameAsciiName(AName, AClass->name())) {
+    if (!SameAsciiText(AName, AClass->name())) {
         DefineClass(AClass, Options, "");
         entry->SetAncestorName(AClass->name());
         entry->Inherits(entry->AncestorName());

@@ -17,12 +17,6 @@ namespace dral {
 
 namespace {
 
-inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
-
-UString Formatted(std::string_view pattern, const UString& arg) {
-    return UString::FromUtf8(FillPlaceholders(pattern, {arg.ToUtf8()}));
-}
-
 rt::Object* AsObject(void* object) { return static_cast<rt::Object*>(object); }
 
 // Registry classes travel as handles of their entries; any other object is no class.
@@ -83,7 +77,7 @@ void TdiVirtualMachine::TakeCallObject(TSimplifiedCode* code) {
         if (!FCurrentObject) {
             std::string_view text = code->vSmallInt == 1 ? error_text::ObjectRequiredForMethod
                                                          : error_text::ObjectRequiredForProperty;
-            UString message = Formatted(text, code->vString);
+            UString message = FillPlaceholders(text, {code->vString});
             message += FScript.ErrorComplement(code->vDebugInfo);
             RuntimeError(message);
         }
@@ -123,7 +117,7 @@ TSimplifiedCode* TdiVirtualMachine::CallProc(TSimplifiedCode* code, TSimplifiedC
         TakeCallObject(code);
     }
     FCurrentClass = nullptr;
-    if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
+    if (!code->vProc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
     code->vProc(*this);
     return FNextInstruction;
 }
@@ -141,7 +135,7 @@ TSimplifiedCode* TdiVirtualMachine::CallClassProc(TSimplifiedCode* code, TSimpli
     NeedValues(code->vByte);
     FStackTop -= code->vByte;
     FFrame.CurrentInputArgBase = FStackTop;
-    if (!code->vProc.code) RuntimeError(Formatted(error_text::MethodNotDefined, code->vString));
+    if (!code->vProc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
     code->vProc(*this);
     return FNextInstruction;
 }
@@ -170,7 +164,7 @@ TSimplifiedCode* TdiVirtualMachine::Abort(TSimplifiedCode*, TSimplifiedCode*) {
 TSimplifiedCode* TdiVirtualMachine::PushClass(TSimplifiedCode* code, TSimplifiedCode* next) {
     TdiClass* entry = InstructionClass(code);
     if (!entry) {
-        UString message = Formatted(error_text::InvalidClassReference, code->vString);
+        UString message = FillPlaceholders(error_text::InvalidClassReference, {code->vString});
         message += FScript.ErrorComplement(code->vDebugInfo);
         RuntimeError(message);
     }
@@ -194,7 +188,7 @@ TSimplifiedCode* TdiVirtualMachine::OperIs(TSimplifiedCode*, TSimplifiedCode* ne
 TSimplifiedCode* TdiVirtualMachine::CastClass(TSimplifiedCode* code, TSimplifiedCode* next) {
     TdiClass* entry = InstructionClass(code);
     if (!entry) {
-        UString message = Formatted(error_text::InvalidTypeCast, code->vString);
+        UString message = FillPlaceholders(error_text::InvalidTypeCast, {code->vString});
         message += FScript.ErrorComplement(code->vDebugInfo);
         FScript.RuntimeError(message);
     }
@@ -207,7 +201,7 @@ TSimplifiedCode* TdiVirtualMachine::CastClass(TSimplifiedCode* code, TSimplified
         FScript.RuntimeError(message);
     }
     if (!wanted || !object->rtClass().isA(*wanted)) {
-        UString message = Formatted(error_text::ObjectNotOfExpectedClass, code->vString);
+        UString message = FillPlaceholders(error_text::ObjectNotOfExpectedClass, {code->vString});
         message += FScript.ErrorComplement(code->vDebugInfo);
         FScript.RuntimeError(message);
     }

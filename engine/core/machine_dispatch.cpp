@@ -23,26 +23,15 @@ enum class CompareOp : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greate
 
 namespace {
 
-inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
-
 // Integer operands of the operators, read in the loop itself. Every integer kind but UInt64
 // holds its value exactly in 64 bits: 32-bit signed payloads (Smallint, Integer, Error, Boolean
 // as -1/0, ShortInt), 32-bit unsigned ones (Byte, Word, Longword) and Int64. Loops compute
 // mostly on Integer and Int64 (integer literals are 64-bit): those are read inline, the other
 // kinds out of line. `narrow` tells whether both are 32-bit kinds.
 bool ReadInteger(const ScriptValue& v, std::int64_t& out, bool& wide) {
-    switch (v.Kind()) {
-        case varSmallint:
-        case varInteger:
-        case varError:
-        case varBoolean:
-        case varShortInt: out = v.IntegerPayload(); return true;
-        case varByte:
-        case varWord:
-        case varLongWord: out = v.UnsignedPayload(); return true;
-        case varInt64: out = v.Int64Payload(); wide = true; return true;
-        default: return false;
-    }
+    if (!ReadSigned64(v, out)) return false;
+    if (v.Kind() == varInt64) wide = true;
+    return true;
 }
 
 // One operand at a time, each kind test leading straight to its read: the compiler then tests

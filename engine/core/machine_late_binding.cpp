@@ -18,8 +18,6 @@ namespace dral {
 
 namespace {
 
-inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
-
 bool IsInterfaceKind(const ScriptValue& v) {
     return v.Kind() == varDispatch || v.Kind() == varUnknown;
 }

@@ -1,35 +1,19 @@
-// Case folding of registry names and the folded-name position map.
+// The folded-name position map of the registry.
 #include "engine/core/name_index.h"
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace dral {
 
-std::string FoldAsciiName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return folded;
-}
-
-bool SameAsciiName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + ('a' - 'A'));
-        if (x != y) return false;
-    }
-    return true;
-}
-
 void NameIndex::Add(std::string_view name, int index) {
-    auto& list = positions_[FoldAsciiName(name)];
+    auto& list = positions_[AsciiLowerCase(name)];
     list.insert(std::upper_bound(list.begin(), list.end(), index), index);
 }
 
 void NameIndex::Remove(std::string_view name, int index) {
-    auto found = positions_.find(FoldAsciiName(name));
+    auto found = positions_.find(AsciiLowerCase(name));
     if (found == positions_.end()) return;
     auto& list = found->second;
     auto at = std::lower_bound(list.begin(), list.end(), index);
@@ -39,7 +23,7 @@ void NameIndex::Remove(std::string_view name, int index) {
 
 const std::vector<int>& NameIndex::Positions(std::string_view name) const {
     static const std::vector<int> kNone;
-    auto found = positions_.find(FoldAsciiName(name));
+    auto found = positions_.find(AsciiLowerCase(name));
     return found == positions_.end() ? kNone : found->second;
 }
 

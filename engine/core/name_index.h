@@ -11,9 +11,6 @@
 
 namespace dral {
 
-std::string FoldAsciiName(std::string_view name);
-bool SameAsciiName(std::string_view a, std::string_view b);
-
 class NameIndex {
 public:
     void Add(std::string_view name, int index);

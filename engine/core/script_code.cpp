@@ -11,31 +11,20 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
-std::u16string FoldName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    return folded;
-}
-
-namespace {
-inline char16_t FoldUnit(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-}  // namespace
-
 std::size_t FoldedNameHash::operator()(std::u16string_view name) const {
     std::size_t h = 1469598103934665603ull;
-    for (char16_t c : name) h = (h ^ FoldUnit(c)) * 1099511628211ull;
+    for (char16_t c : name) h = (h ^ AsciiUpper(c)) * 1099511628211ull;
     return h;
 }
 
 bool FoldedNameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     }
     return true;
 }

@@ -29,8 +29,7 @@ namespace rt {
 class Object;
 }
 
-// Names of registries, routines and labels compare folding ASCII A-Z only.
-std::u16string FoldName(std::u16string_view name);
+// Names of registries, routines and labels compare folding ASCII A-Z only (platform/ascii_case.h).
 // Hash and equality that fold while they look, so lookups by name allocate nothing.
 struct FoldedNameHash {
     using is_transparent = void;

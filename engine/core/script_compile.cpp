@@ -14,10 +14,6 @@ namespace dral {
 
 namespace {
 
-UString Formatted(std::string_view pattern, const UString& name) {
-    return UString::FromUtf8(FillPlaceholders(pattern, {name.ToUtf8()}));
-}
-
 // Holds a flag up for the length of a scope, however it ends.
 class FlagScope {
 public:
@@ -138,13 +134,13 @@ TdiVariableInfo* TdiScript::DeclareVariable(const UString& name, std::int32_t ar
         // unit's frames begin: a global it added would overwrite a slot of a running routine.
         // Its own declarations live in its main routine instead, above the paused frame.
         if (FDebugScriptMainRoutine->VariableByName(name)) {
-            CompileError(Formatted(error_text::RedeclarationOfIdentifier, name), sourcePos);
+            CompileError(FillPlaceholders(error_text::RedeclarationOfIdentifier, {name}), sourcePos);
         }
         return FDebugScriptMainRoutine->DeclareVariable(name, sourcePos, argIndex, modifier);
     }
     if (isGlobal) {
         if (FScriptInfo->Globals().FindByName(name)) {
-            CompileError(Formatted(error_text::RedeclarationOfGlobal, name), ParserPosition());
+            CompileError(FillPlaceholders(error_text::RedeclarationOfGlobal, {name}), ParserPosition());
         }
         TdiVariableInfo* variable = FScriptInfo->Globals().Add();
         variable->SetVarName(name);
@@ -156,7 +152,7 @@ TdiVariableInfo* TdiScript::DeclareVariable(const UString& name, std::int32_t ar
     }
     if (!FCurrentRoutine) InternalError(std::string_view("A local variable needs a routine being compiled"));
     if (FCurrentRoutine->VariableByName(name)) {
-        CompileError(Formatted(error_text::RedeclarationOfIdentifier, name), sourcePos);
+        CompileError(FillPlaceholders(error_text::RedeclarationOfIdentifier, {name}), sourcePos);
     }
     return FCurrentRoutine->DeclareVariable(name, sourcePos, argIndex, modifier);
 }
@@ -170,18 +166,18 @@ TdiVariableInfo* TdiScript::RegisterVariableReference(const UString& name) {
         if (!FCurrentRoutine) InternalError(std::string_view("A local variable needs a routine being compiled"));
         return FCurrentRoutine->DeclareVariable(name, ParserPosition(), -1, moNone);
     }
-    CompileError(Formatted(error_text::UndeclaredVariable, name), ParserPosition());
+    CompileError(FillPlaceholders(error_text::UndeclaredVariable, {name}), ParserPosition());
     return nullptr;
 }
 
 void TdiScript::OptimizeStoreVar(TdiVariableInfo* variable, bool isInitialization) {
     if (variable->Modifier() == moConst && !isInitialization) {
-        CompileError(Formatted(error_text::CannotAssignToConstant, variable->VarName()), ParserPosition());
+        CompileError(FillPlaceholders(error_text::CannotAssignToConstant, {variable->VarName()}), ParserPosition());
     }
     const std::int32_t index = variable->VarIndex();
     if (variable->Global()) {
         if (variable->Modifier() == moVar) {
-            CompileError(Formatted(error_text::StoreGlobalVarRef, variable->VarName()), ParserPosition());
+            CompileError(FillPlaceholders(error_text::StoreGlobalVarRef, {variable->VarName()}), ParserPosition());
         }
         TSimplifiedCode* store = AppendInstruction(inStoreGlobalVar);
         store->vInteger = index;

@@ -11,6 +11,7 @@
 #include "engine/core/script_unit.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
 #include "platform/string_list.h"
 
 namespace dral {
@@ -29,7 +30,7 @@ bool SameName(const UString& a, const UString& b) { return FoldedNameEqual{}(a.V
 
 void SymbolNameIndex::Add(const UString& name, std::int32_t position) {
     auto it = positions_.find(name.View());
-    if (it == positions_.end()) it = positions_.try_emplace(FoldName(name.View())).first;
+    if (it == positions_.end()) it = positions_.try_emplace(AsciiUpperCase(name.View())).first;
     it->second.push_back(position);
 }
 

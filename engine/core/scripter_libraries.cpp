@@ -4,8 +4,8 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
-#include "engine/core/name_index.h"
 #include "engine/core/scripter.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -105,8 +105,8 @@ TdiRarorezoLibrary* TdiCustomScripter::LoadLibrary(const UString& libraryName, b
     if (!found && !name.empty()) {
         for (std::int32_t i = 0; i < FScripts->Count(); ++i) {
             TdiScript* script = FScripts->GetItem(i);
-            if (!SameAsciiName(script->UnitName().ToUtf8(), name) &&
-                !SameAsciiName(script->ScriptInfo().UnitName().ToUtf8(), name))
+            if (!SameAsciiText(script->UnitName().ToUtf8(), name) &&
+                !SameAsciiText(script->ScriptInfo().UnitName().ToUtf8(), name))
                 continue;
             if (script->Compiling()) InternalError(FillPlaceholders(error_text::CircularUnitReference, {name}));
             // FIXME: the unit registers itself as a library under the name here once

@@ -2,9 +2,9 @@
 // registered libraries.
 #include "engine/core/scripter_library.h"
 
-#include "engine/core/name_index.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -52,7 +52,7 @@ void TdiLibraryList::Remove(TdiLibraryClass library) {
 
 TdiLibraryListItem* TdiLibraryList::FindByLibraryName(std::string_view libName) {
     for (const auto& item : FItems) {
-        if (item->LibraryClass && SameAsciiName(item->LibraryClass->LibraryName(), libName)) return item.get();
+        if (item->LibraryClass && SameAsciiText(item->LibraryClass->LibraryName(), libName)) return item.get();
     }
     return nullptr;
 }

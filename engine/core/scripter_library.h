@@ -73,6 +73,18 @@ template <class T>
 std::unique_ptr<TdiRarorezoLibrary> CreateLibrary(TdiCustomScripter& scripter);
 }
 
+// The body of DefineRtClass for a library class T derived straight from TdiRarorezoLibrary:
+// registers the base's run-time class, then T's, once.
+template <class T>
+void DefineLibraryRtClass(const char* className, const char* unitName) {
+    static const bool defined = [=] {
+        TdiRarorezoLibrary::DefineRtClass();
+        rt::ClassBuilder<T, TdiRarorezoLibrary>(className, unitName);
+        return true;
+    }();
+    (void)defined;
+}
+
 // The class reference of library class T. T derives from TdiRarorezoLibrary, is constructible
 // from the scripter, declares DRAL_RT_CLASS(T) and a static DefineRtClass() that registers its
 // run-time class (with TdiRarorezoLibrary or another library as base), and may declare a static

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/scripter.h"
+#include "platform/ascii_case.h"
 #include "platform/case_mapping.h"
 
 namespace dral {
@@ -16,18 +17,6 @@ namespace {
 
 constexpr std::u16string_view kCurDir = u"$(CURDIR)";
 constexpr std::u16string_view kAppDir = u"$(APPDIR)";
-
-bool StartsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char16_t a = text[i];
-        char16_t b = prefix[i];
-        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - u'a' + u'A');
-        if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - u'a' + u'A');
-        if (a != b) return false;
-    }
-    return true;
-}
 
 bool IsBlank(std::u16string_view text) {
     for (char16_t c : text)
@@ -44,8 +33,8 @@ std::u16string ProgramFolder() {
 }
 
 std::u16string TranslateLine(std::u16string_view line) {
-    if (StartsWithIgnoringAsciiCase(line, kCurDir)) return u"." + std::u16string(line.substr(kCurDir.size()));
-    if (StartsWithIgnoringAsciiCase(line, kAppDir)) return ProgramFolder() + std::u16string(line.substr(kAppDir.size()));
+    if (StartsWithAsciiText(line, kCurDir)) return u"." + std::u16string(line.substr(kCurDir.size()));
+    if (StartsWithAsciiText(line, kAppDir)) return ProgramFolder() + std::u16string(line.substr(kAppDir.size()));
     return std::u16string(line);
 }
 

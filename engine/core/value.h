@@ -244,4 +244,47 @@ static_assert(sizeof(UString) == sizeof(UStringRep*), "a text payload is one rep
 
 inline void swap(ScriptValue& a, ScriptValue& b) noexcept { a.swap(b); }
 
+// The value a reference names, or `v` itself when it is no reference (references never chain).
+inline const ScriptValue& Deref(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
+inline ScriptValue& Deref(ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
+
+// --- integer kinds ---
+
+// Where an integer kind keeps its number: Smallint, Integer and ShortInt in the signed 32-bit
+// payload, together with Error and Boolean (True is -1); Byte, Word and LongWord in the unsigned
+// 32-bit payload; Int64 and UInt64 in their own. Every other kind is no integer.
+enum class IntegerStorage : std::uint8_t { None, Signed32, Unsigned32, Signed64, Unsigned64 };
+
+constexpr IntegerStorage IntegerStorageOf(TVarType kind) {
+    switch (kind) {
+        case varSmallint:
+        case varInteger:
+        case varShortInt:
+        case varError:
+        case varBoolean: return IntegerStorage::Signed32;
+        case varByte:
+        case varWord:
+        case varLongWord: return IntegerStorage::Unsigned32;
+        case varInt64: return IntegerStorage::Signed64;
+        case varUInt64: return IntegerStorage::Unsigned64;
+        default: return IntegerStorage::None;
+    }
+}
+
+// The integer kinds scripts call ordinal: all of them but Error.
+constexpr bool IsOrdinalKind(TVarType kind) {
+    return kind != varError && IntegerStorageOf(kind) != IntegerStorage::None;
+}
+
+// Reads a value of an integer kind that fits 64 signed bits (every one but UInt64) exactly;
+// false for any other kind.
+inline bool ReadSigned64(const ScriptValue& v, std::int64_t& out) {
+    switch (IntegerStorageOf(v.Kind())) {
+        case IntegerStorage::Signed32: out = v.IntegerPayload(); return true;
+        case IntegerStorage::Unsigned32: out = v.UnsignedPayload(); return true;
+        case IntegerStorage::Signed64: out = v.Int64Payload(); return true;
+        default: return false;
+    }
+}
+
 }  // namespace dral

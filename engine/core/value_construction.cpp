@@ -9,21 +9,6 @@
 
 namespace dral {
 
-bool VariantIsOrdinal(const ScriptValue& v) {
-    switch (v.Kind()) {
-        case varSmallint:
-        case varInteger:
-        case varBoolean:
-        case varShortInt:
-        case varByte:
-        case varWord:
-        case varLongWord:
-        case varInt64:
-        case varUInt64: return true;
-        default: return false;
-    }
-}
-
 ScriptValue VariantFromVarRec(const TVarRec& r) {
     switch (r.VType) {
         case vtInteger: return ScriptValue::Integer(static_cast<std::int32_t>(r.VInteger));

@@ -25,7 +25,7 @@ inline bool ScriptValueIsNull(const ScriptValue& v) { return v.IsNull(); }
 inline bool VariantIsString(const ScriptValue& v) { return v.IsText(); }
 inline bool ScriptValueIsString(const ScriptValue& v) { return VariantIsString(v); }
 // Integer kinds and Boolean.
-bool VariantIsOrdinal(const ScriptValue& v);
+inline bool VariantIsOrdinal(const ScriptValue& v) { return IsOrdinalKind(v.Kind()); }
 inline bool ScriptValueIsOrdinal(const ScriptValue& v) { return VariantIsOrdinal(v); }
 inline bool IsReference(const ScriptValue& v) { return v.IsReference(); }
 
@@ -36,11 +36,9 @@ inline ScriptValue CreateReferenceValue(ScriptValue* cell) {
     return ScriptValue::Reference(cell);
 }
 // The cell `v` refers to, or `v` itself when it is no reference.
-inline ScriptValue* DerefPValue(ScriptValue* v) { return v->IsReference() ? v->ReferenceTarget() : v; }
-inline const ScriptValue* DerefPValue(const ScriptValue* v) {
-    return v->IsReference() ? v->ReferenceTarget() : v;
-}
-inline ScriptValue DerefValue(const ScriptValue& v) { return *DerefPValue(&v); }
+inline ScriptValue* DerefPValue(ScriptValue* v) { return &Deref(*v); }
+inline const ScriptValue* DerefPValue(const ScriptValue* v) { return &Deref(*v); }
+inline ScriptValue DerefValue(const ScriptValue& v) { return Deref(v); }
 // Copies `value` into the cell `ref` refers to; a `ref` that is no reference receives it itself.
 inline void SetRefValue(ScriptValue& ref, const ScriptValue& value) { *DerefPValue(&ref) = value; }
 

@@ -10,6 +10,7 @@
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/value_arrays.h"
+#include "platform/ascii_case.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
 #include "platform/number_text.h"
@@ -17,12 +18,6 @@
 namespace dral {
 
 namespace {
-
-const ScriptValue& Target(const ScriptValue& v) {
-    const ScriptValue* p = &v;
-    while (p->IsReference()) p = p->ReferenceTarget();
-    return *p;
-}
 
 [[noreturn]] void CastError(TVarType from, const char* to) {
     throw EVariantTypeCastError(
@@ -32,16 +27,6 @@ const ScriptValue& Target(const ScriptValue& v) {
 [[noreturn]] void OverflowError(TVarType from, const char* to) {
     throw EVariantOverflowError(
         FillPlaceholders(error_text::VariantConvertOverflow, {KindName(from).ToUtf8(), to}));
-}
-
-bool EqualsNoCaseAscii(std::u16string_view text, std::u16string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != word[i]) return false;
-    }
-    return true;
 }
 
 std::u16string_view TrimBlanks(std::u16string_view s) {
@@ -60,11 +45,11 @@ bool TryTextToDouble(std::u16string_view text, double& value) {
         return true;
     }
     std::u16string_view word = TrimBlanks(text);
-    if (EqualsNoCaseAscii(word, u"true")) {
+    if (SameAsciiText(word, u"true")) {
         value = -1;
         return true;
     }
-    if (EqualsNoCaseAscii(word, u"false")) {
+    if (SameAsciiText(word, u"false")) {
         value = 0;
         return true;
     }
@@ -79,19 +64,9 @@ double TextToDouble(const ScriptValue& v, const char* to) {
 
 // Integer-valued kinds read exactly (Boolean as -1/0); false for kinds that are not integers.
 bool ExactInteger(const ScriptValue& v, std::int64_t& value) {
-    switch (v.Kind()) {
-        case varEmpty: value = 0; return true;
-        case varSmallint:
-        case varInteger:
-        case varShortInt:
-        case varError:
-        case varBoolean: value = v.IntegerPayload(); return true;
-        case varByte:
-        case varWord:
-        case varLongWord: value = v.UnsignedPayload(); return true;
-        case varInt64: value = v.Int64Payload(); return true;
-        default: return false;
-    }
+    if (v.Kind() != varEmpty) return ReadSigned64(v, value);
+    value = 0;
+    return true;
 }
 
 std::int64_t CheckedRound(double x) {
@@ -144,7 +119,7 @@ UString KindName(TVarType kind) {
 }
 
 double ScriptValueAsDouble(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     switch (v.Kind()) {
         case varDouble:
         case varDate: return v.DoublePayload();
@@ -163,7 +138,7 @@ double ScriptValueAsDouble(const ScriptValue& value) {
 }
 
 std::int64_t ScriptValueAsInt64(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     std::int64_t integer = 0;
     if (ExactInteger(v, integer)) return integer;
     switch (v.Kind()) {
@@ -200,7 +175,7 @@ std::int64_t ScriptValueAsInt64(const ScriptValue& value) {
 }
 
 std::int32_t ScriptValueAsInteger(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     if (v.Kind() == varInteger) return v.IntegerPayload();
     std::int64_t wide = 0;
     try {
@@ -216,7 +191,7 @@ std::int32_t ScriptValueAsInteger(const ScriptValue& value) {
 }
 
 std::uint64_t ScriptValueAsUInt64(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     if (v.Kind() == varUInt64) return v.UInt64Payload();
     if (v.IsText()) {
         std::int64_t integer = 0;
@@ -239,7 +214,7 @@ std::uint64_t ScriptValueAsUInt64(const ScriptValue& value) {
 }
 
 bool ScriptValueAsBoolSlow(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     switch (v.Kind()) {
         case varBoolean:
         case varInteger: return v.IntegerPayload() != 0;
@@ -262,7 +237,7 @@ bool ScriptValueAsBoolSlow(const ScriptValue& value) {
 }
 
 UString VarToStr(const ScriptValue& value) {
-    const ScriptValue& v = Target(value);
+    const ScriptValue& v = Deref(value);
     switch (v.Kind()) {
         case varEmpty:
         case varNull: return UString();

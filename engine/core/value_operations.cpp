@@ -21,19 +21,10 @@ using Int128 = __int128;
 enum class Category : std::uint8_t { Empty, Null, Integer, Float, Currency, Date, Text, Invalid };
 
 Category CategoryOf(TVarType kind) {
+    if (IntegerStorageOf(kind) != IntegerStorage::None) return Category::Integer;
     switch (kind) {
         case varEmpty: return Category::Empty;
         case varNull: return Category::Null;
-        case varSmallint:
-        case varInteger:
-        case varError:
-        case varBoolean:
-        case varShortInt:
-        case varByte:
-        case varWord:
-        case varLongWord:
-        case varInt64:
-        case varUInt64: return Category::Integer;
         case varSingle:
         case varDouble: return Category::Float;
         case varCurrency: return Category::Currency;
@@ -59,8 +50,6 @@ Int128 IntegerOf(const ScriptValue& v) {
         default: return v.IntegerPayload();
     }
 }
-
-const ScriptValue& Target(const ScriptValue& v) { return v.IsReference() ? *v.ReferenceTarget() : v; }
 
 [[noreturn]] void InvalidOp() { throw EVariantInvalidOpError(std::string_view(error_text::VariantInvalidOp)); }
 
@@ -134,8 +123,8 @@ double NumberOf(const ScriptValue& v) { return ScriptValueAsDouble(v); }
 }  // namespace
 
 ScriptValue ArithmeticSlow(const ScriptValue& a_in, const ScriptValue& b_in, Arithmetic op) {
-    const ScriptValue& a = Target(a_in);
-    const ScriptValue& b = Target(b_in);
+    const ScriptValue& a = Deref(a_in);
+    const ScriptValue& b = Deref(b_in);
     Category ca = CategoryOf(a.Kind());
     Category cb = CategoryOf(b.Kind());
     if (ca == Category::Null || cb == Category::Null) return ScriptValue::Null();
@@ -169,8 +158,8 @@ ScriptValue ArithmeticSlow(const ScriptValue& a_in, const ScriptValue& b_in, Ari
 }
 
 bool CompareSlow(const ScriptValue& a_in, const ScriptValue& b_in, Comparison op) {
-    const ScriptValue& a = Target(a_in);
-    const ScriptValue& b = Target(b_in);
+    const ScriptValue& a = Deref(a_in);
+    const ScriptValue& b = Deref(b_in);
     Category ca = CategoryOf(a.Kind());
     Category cb = CategoryOf(b.Kind());
     int order = 0;
@@ -210,7 +199,7 @@ bool CompareSlow(const ScriptValue& a_in, const ScriptValue& b_in, Comparison op
 }
 
 std::int64_t IntegerOperandSlow(const ScriptValue& v_in) {
-    const ScriptValue& v = Target(v_in);
+    const ScriptValue& v = Deref(v_in);
     if (CategoryOf(v.Kind()) == Category::Integer || v.Kind() == varEmpty)
         return static_cast<std::int64_t>(IntegerOf(v));
     return RoundToInt64(ScriptValueAsDouble(v));
@@ -221,8 +210,8 @@ std::int64_t IntegerOperandSlow(const ScriptValue& v_in) {
 using namespace value_detail;
 
 ScriptValue ScriptValueDivide(const ScriptValue& a_in, const ScriptValue& b_in) {
-    const ScriptValue& a = a_in.IsReference() ? *a_in.ReferenceTarget() : a_in;
-    const ScriptValue& b = b_in.IsReference() ? *b_in.ReferenceTarget() : b_in;
+    const ScriptValue& a = Deref(a_in);
+    const ScriptValue& b = Deref(b_in);
     if (a.IsNull() || b.IsNull()) return ScriptValue::Null();
     double x = ScriptValueAsDouble(a);
     double y = ScriptValueAsDouble(b);
@@ -236,7 +225,7 @@ ScriptValue ScriptValueDivide(const ScriptValue& a_in, const ScriptValue& b_in) 
 }
 
 ScriptValue ScriptValueNeg(const ScriptValue& v_in) {
-    const ScriptValue& v = v_in.IsReference() ? *v_in.ReferenceTarget() : v_in;
+    const ScriptValue& v = Deref(v_in);
     switch (v.Kind()) {
         case varNull: return ScriptValue::Null();
         case varSingle:

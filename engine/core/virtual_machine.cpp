@@ -24,10 +24,6 @@ namespace {
 
 UString Latin(std::string_view text) { return UString::FromLatin1(text); }
 
-UString Formatted(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    return UString::FromUtf8(FillPlaceholders(pattern, args));
-}
-
 std::string Hex(std::int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
@@ -176,7 +172,7 @@ void TdiVirtualMachine::CheckHalted() const {
 
 TSimplifiedCode* TdiVirtualMachine::EntryPoint(const UString& name) {
     TSimplifiedCode* entry = FScript.FindEntryPoint(name);
-    if (!entry) RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+    if (!entry) RuntimeError(FillPlaceholders(error_text::SubroutineDoesNotExist, {name}));
     return entry;
 }
 
@@ -365,7 +361,7 @@ void TdiVirtualMachine::PrepareRun(const UString& name) {
     if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
     FScript.ExpandDebugInfo(true);
     if (!name.IsEmpty() && !FScript.HasRoutine(name)) {
-        RuntimeError(Formatted(error_text::SubroutineDoesNotExist, {name.ToUtf8()}));
+        RuntimeError(FillPlaceholders(error_text::SubroutineDoesNotExist, {name}));
     }
 }
 
@@ -499,7 +495,7 @@ void TdiVirtualMachine::SetInputArg(std::int32_t i, const ScriptValue& value) {
         *FProcStack[index].ReferenceTarget() = value;
         return;
     }
-    RuntimeError(Formatted(error_text::ArgumentExpectedByReference, {std::to_string(i)}));
+    RuntimeError(UString::FromUtf8(FillPlaceholders(error_text::ArgumentExpectedByReference, {std::to_string(i)})));
 }
 
 void TdiVirtualMachine::SetInputArgIfByRef(std::int32_t i, const ScriptValue& value) {

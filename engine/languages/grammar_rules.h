@@ -77,6 +77,4 @@ using CompiledGrammar = std::vector<GrammarRuleDef>;
 // again returns the shared result while any parser still holds it.
 std::shared_ptr<const CompiledGrammar> CompileGrammar(const std::vector<std::u16string>& lines);
 
-inline char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 }  // namespace dral

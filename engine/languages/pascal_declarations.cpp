@@ -9,7 +9,9 @@
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/pascal_tree.h"
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
+#include "platform/placeholders.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -162,9 +164,9 @@ void TdiVariruScript::AfterLabel(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = nullptr;
     if (TdiRoutineInfo* existing = info.RoutineByName(name)) {
         if (declarationOnly) {
-            CompileError(Text(error_text::IllegalRedeclarationOfRoutine, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::IllegalRedeclarationOfRoutine, {name}), ScanningPos());
         } else if (existing->DeclarationInstruction()) {
-            CompileError(Text(error_text::IllegalReimplementationOfRoutine, {name}),
+            CompileError(FillPlaceholders(error_text::IllegalReimplementationOfRoutine, {name}),
                          ScanningPos());
         } else {
             // A forward declaration being implemented: the prototype steps aside under "#".
@@ -219,7 +221,7 @@ void TdiVariruScript::AfterInputArgs(TNoTerminalNode& node) {
     if (TdiRoutineInfo* prototype = routine->Prototype()) {
         const TdiVariablesInfo& now = routine->Variables();
         const TdiVariablesInfo& before = prototype->Variables();
-        UString message = Text(error_text::ImplementationDiffersFromDeclaration, {routine->Name()});
+        UString message = FillPlaceholders(error_text::ImplementationDiffersFromDeclaration, {routine->Name()});
         if (now.Count() != before.Count()) {
             CompileError(message, ScanningPos());
             return;
@@ -238,9 +240,7 @@ void TdiVariruScript::AfterExternal(TNoTerminalNode& node) {
     if (!routine) return;
     TdiCallingConvention convention = ccRegister;
     if (TNoTerminalNode* word = ChildOfRule(node, prCallingConvention)) {
-        std::u16string text = word->StrToken();
-        for (char16_t& c : text)
-            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        const std::u16string text = AsciiLowerCase(word->StrToken());
         if (text == u"stdcall") convention = ccStdCall;
         else if (text == u"safecall") convention = ccSafeCall;
         else if (text == u"cdecl") convention = ccCDecl;
@@ -289,18 +289,9 @@ void TdiVariruScript::ExtractSourceRemark(TdiSyntaxParser& parser, std::int32_t 
     const std::u16string& input = parser.Input();
     if (startPos < 1 || finalPos < startPos || static_cast<size_t>(finalPos) > input.size()) return;
     std::u16string_view comment(input.data() + startPos - 1, static_cast<size_t>(finalPos - startPos + 1));
-    auto startsWith = [&](std::u16string_view opener) {
-        if (comment.size() < opener.size()) return false;
-        for (size_t i = 0; i < opener.size(); ++i) {
-            char16_t c = comment[i];
-            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-            if (c != opener[i]) return false;
-        }
-        return true;
-    };
     enum { None, Form, Class } directive = None;
-    if (startsWith(u"{$FORM")) directive = Form;
-    if (startsWith(u"{$CLASS")) directive = Class;
+    if (StartsWithAsciiText(comment, u"{$FORM")) directive = Form;
+    if (StartsWithAsciiText(comment, u"{$CLASS")) directive = Class;
     if (directive == None) return;
 
     // The argument follows the first blank and ends before the closing brace; a directive

@@ -13,6 +13,8 @@
 #include "engine/languages/pascal_operators.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/pascal_tree.h"
+#include "platform/ascii_case.h"
+#include "platform/placeholders.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -36,13 +38,6 @@ UString OperLabel(std::int32_t number) { return UString(u"@Oper" + Utf8ToUtf16(s
 
 // The longest argument or index list: calls and element accesses carry the count in one byte.
 constexpr std::int32_t kMaxListCount = 255;
-
-std::u16string UpperAscii(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    return out;
-}
 
 std::u16string_view TrimRight(std::u16string_view text) {
     while (!text.empty() && text.back() < 33) text.remove_suffix(1);
@@ -130,7 +125,7 @@ void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
 void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
-    std::u16string text = UpperAscii(TrimRight(node.StrToken()));
+    std::u16string text = AsciiUpperCase(TrimRight(node.StrToken()));
     TInstruction code;
     if (text == u"-") code = inOperNeg;
     else if (text == u"NOT") code = inOperNot;
@@ -149,7 +144,7 @@ void TdiVariruScript::AfterReal(TNoTerminalNode& node) {
     std::u16string text = node.StrToken();
     NumberLiteral number = ParseNumberLiteral(text);
     if (number.kind == NumberLiteral::Invalid) {
-        CompileError(Text(error_text::InvalidNumber, {UString(text)}), node.InputInitialPos());
+        CompileError(FillPlaceholders(error_text::InvalidNumber, {UString(text)}), node.InputInitialPos());
         // A silent compile goes on: the push keeps the stack shape the rest of the code expects.
         Emit(inPushInteger);
         return;
@@ -272,7 +267,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
     for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, idxCount}}) {
         if (count <= kMaxListCount) continue;
         TNoTerminalNode* first = NthExpression(list, kMaxListCount);
-        CompileError(Text(error_text::ArgumentListTooLong, {link.Name}),
+        CompileError(FillPlaceholders(error_text::ArgumentListTooLong, {link.Name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;
     }
@@ -324,7 +319,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             if (classEntry) kind = ekTypecast;
         }
         if (kind == ekNone && !hasArglist && !hasSubnode && operation != doWrite &&
-            SpecialKeyWord(UString(UpperAscii(name.View())), operation))
+            SpecialKeyWord(UString(AsciiUpperCase(name.View())), operation))
             kind = ekKeyword;
         if (kind == ekNone && pass == 1) {
             TElementContext context;
@@ -356,7 +351,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             } else {
                 message = hasArglist ? error_text::UnknownMethodOrRoutine : error_text::UnknownIdentifier;
             }
-            CompileError(Text(message, {name}), ScanningPos());
+            CompileError(FillPlaceholders(message, {name}), ScanningPos());
             FLastPushVarList = nullptr;
             return;
         }
@@ -407,7 +402,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
             FCurrentClass = variable->DeclaredClass() && !deferred ? variable->DeclaredClass() : UndefinedClassMarker();
         } else if (operation == doExec) {
-            CompileError(Text(error_text::VariableCannotBeCalled, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::VariableCannotBeCalled, {name}), ScanningPos());
         } else if (operation == doWrite) {
             if (idxCount == 0) {
                 OptimizeStoreVar(variable, false);
@@ -421,10 +416,10 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
         }
     } else if (kind == ekRoutine) {
         if (operation == doWrite && !hasSubnode) {
-            CompileError(Text(error_text::AssignToRoutine, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::AssignToRoutine, {name}), ScanningPos());
         } else if (argCount != routine->ArgCount()) {
             UString expected(Utf8ToUtf16(std::to_string(routine->ArgCount())));
-            CompileError(Text(argCount < routine->ArgCount() ? error_text::NotEnoughParametersForSubroutine
+            CompileError(FillPlaceholders(argCount < routine->ArgCount() ? error_text::NotEnoughParametersForSubroutine
                                                              : error_text::TooManyParametersForSubroutine,
                               {name, expected}),
                          ScanningPos());
@@ -432,7 +427,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             for (std::int32_t i = 0; i < argCount; ++i) {
                 if (!routine->IsByRefArg(i) || PassedAsVariable(i)) continue;
                 TNoTerminalNode* argument = NthExpression(link.ArgList, i);
-                CompileError(Text(error_text::SubroutineExpectsVariableReference, {name}),
+                CompileError(FillPlaceholders(error_text::SubroutineExpectsVariableReference, {name}),
                              argument ? argument->InputInitialPos() - 1 : ScanningPos());
             }
             if (idxCount > 0) {

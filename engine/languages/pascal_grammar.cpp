@@ -10,6 +10,7 @@
 #include <array>
 
 #include "engine/languages/syntax_parser.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -110,10 +111,7 @@ bool IsPascalReservedWord(std::u16string_view text) {
     constexpr size_t kLongest = 9;
     if (text.size() < 2 || text.size() > kLongest) return false;
     char16_t lower[kLongest];
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        lower[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    }
+    for (size_t i = 0; i < text.size(); ++i) lower[i] = AsciiLower(text[i]);
     std::u16string_view word(lower, text.size());
     for (std::u16string_view reserved : kWords)
         if (reserved == word) return true;

@@ -13,6 +13,7 @@
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/pascal_tree.h"
+#include "platform/placeholders.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -150,16 +151,16 @@ void TdiVariruScript::EmitPropertyCode(const ChainLink& link, const MemberMatch&
     const bool reading = memberFollows || link.Operation != doWrite;
     if (property) {
         if (reading && (link.Operation == doExec || link.Operation == doAddr) && !memberFollows) {
-            CompileError(Text(error_text::PropertyCalledAsMethod, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::PropertyCalledAsMethod, {name}), ScanningPos());
             return;
         }
         if (reading ? !AssignedMethod(property->Getter()) : !AssignedMethod(property->Setter())) {
-            CompileError(Text(reading ? error_text::PropertyNotReadable : error_text::PropertyCannotBeWritten, {name}),
+            CompileError(FillPlaceholders(reading ? error_text::PropertyNotReadable : error_text::PropertyCannotBeWritten, {name}),
                          ScanningPos());
             return;
         }
         if (property->IndexCount() != idxCount) {
-            CompileError(Text(error_text::InvalidPropertyIndexing, {name, Number(property->IndexCount())}),
+            CompileError(FillPlaceholders(error_text::InvalidPropertyIndexing, {name, Number(property->IndexCount())}),
                          ScanningPos());
             return;
         }
@@ -194,20 +195,20 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     if (method) {
         const bool valueUsed = link.Operation == doRead || memberFollows;
         if (method->ResultDataType() == tkNone && valueUsed) {
-            CompileError(Text(error_text::MethodHasNoResult, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::MethodHasNoResult, {name}), ScanningPos());
             return;
         }
         if (link.HasSubnode && !ResultsInObject(method->ResultDataType())) {
-            CompileError(Text(error_text::MethodResultNotObject, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::MethodResultNotObject, {name}), ScanningPos());
             return;
         }
         if (!AssignedMethod(method->Proc())) {
-            CompileError(Text(error_text::MethodNotDefined, {name}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::MethodNotDefined, {name}), ScanningPos());
             return;
         }
     }
     if (assignTarget) {
-        CompileError(Text(error_text::AssignToMethodNotAllowed, {name}), ScanningPos());
+        CompileError(FillPlaceholders(error_text::AssignToMethodNotAllowed, {name}), ScanningPos());
         return;
     }
     if (method) {
@@ -215,20 +216,20 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
         const std::int32_t required = all - method->DefArgCount();
         if (argCount < required) {
             if (method->DefArgCount() > 0)
-                CompileError(Text(error_text::NotEnoughParametersRange, {name, Number(required), Number(all)}),
+                CompileError(FillPlaceholders(error_text::NotEnoughParametersRange, {name, Number(required), Number(all)}),
                              ScanningPos());
             else
-                CompileError(Text(error_text::NotEnoughParameters, {name, Number(all)}), ScanningPos());
+                CompileError(FillPlaceholders(error_text::NotEnoughParameters, {name, Number(all)}), ScanningPos());
             return;
         }
         if (argCount > all) {
-            CompileError(Text(error_text::TooManyParameters, {name, Number(all)}), ScanningPos());
+            CompileError(FillPlaceholders(error_text::TooManyParameters, {name, Number(all)}), ScanningPos());
             return;
         }
         for (std::int32_t i = 0; i < argCount; ++i) {
             if (!method->IsByRefArg(i) || PassedAsVariable(i)) continue;
             TNoTerminalNode* argument = NthExpression(link.ArgList, i);
-            CompileError(Text(error_text::MethodExpectsVariableReference, {name}),
+            CompileError(FillPlaceholders(error_text::MethodExpectsVariableReference, {name}),
                          argument ? argument->InputInitialPos() - 1 : ScanningPos());
             return;
         }
@@ -242,7 +243,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     // property write (a class method's call does not).
     if (!classReference && argCount >= TdiVirtualMachine::kPropertyWriteArgs) {
         TNoTerminalNode* first = NthExpression(link.ArgList, TdiVirtualMachine::kPropertyWriteArgs - 1);
-        CompileError(Text(error_text::MethodArgumentListTooLong, {name}),
+        CompileError(FillPlaceholders(error_text::MethodArgumentListTooLong, {name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;
     }
@@ -274,7 +275,7 @@ void TdiVariruScript::EmitClassCode(const ChainLink& link, TdiClass* entry) {
         push->vInteger = entry->Index();
         push->vString = link.Name;
     } else {
-        CompileError(Text(error_text::InvalidUseOfClassReference, {link.Name}), ScanningPos());
+        CompileError(FillPlaceholders(error_text::InvalidUseOfClassReference, {link.Name}), ScanningPos());
     }
 }
 
@@ -307,7 +308,7 @@ void TdiVariruScript::AfterAsClass(TNoTerminalNode& node) {
     while (!text.empty() && text.back() <= u' ') text.pop_back();
     const UString className(text);
     if (!FCurrentClass) {
-        CompileError(Text(error_text::ObjectRequiredToCast, {className}), ScanningPos());
+        CompileError(FillPlaceholders(error_text::ObjectRequiredToCast, {className}), ScanningPos());
         return;
     }
     TdiClasses* classes = Classes();

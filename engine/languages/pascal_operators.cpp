@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
+
 namespace dral {
 
 namespace {
@@ -27,10 +29,7 @@ const PascalOperator* FindPascalOperator(std::u16string_view text) {
     constexpr size_t kLongest = 4;
     if (text.empty() || text.size() > kLongest) return nullptr;
     char16_t upper[kLongest];
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        upper[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    }
+    for (size_t i = 0; i < text.size(); ++i) upper[i] = AsciiUpper(text[i]);
     std::u16string_view key(upper, text.size());
     for (const PascalOperator& op : kOperators)
         if (!op.Symbol.empty() && op.Symbol == key) return &op;

@@ -5,6 +5,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/script_host.h"
 #include "engine/languages/pascal_grammar.h"
+#include "platform/placeholders.h"
 
 namespace dral {
 
@@ -58,7 +59,7 @@ void TdiVariruScript::BindHandlers() {
 }
 
 UString TdiVariruScript::EncodeSingleAssign(const UString& variable, const UString& expression) {
-    return Text("procedure ____Dummy; begin end;\r\nvar %s;\r\nbegin\r\n  %s := %s;\r\nend;",
+    return FillPlaceholders("procedure ____Dummy; begin end;\r\nvar %s;\r\nbegin\r\n  %s := %s;\r\nend;",
                 {variable, variable, expression});
 }
 
@@ -99,22 +100,6 @@ bool TdiVariruScript::ShortBooleanEval() const { return Host() && Host()->ShortB
 TdiClass* TdiVariruScript::UndefinedClassMarker() const {
     TdiClasses* classes = Classes();
     return classes && classes->Host() ? classes->Host()->UndefinedClass() : nullptr;
-}
-
-UString TdiVariruScript::Text(std::string_view pattern, std::initializer_list<UString> args) {
-    std::u16string out;
-    auto next = args.begin();
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd') &&
-            next != args.end()) {
-            out.append(next->View());
-            ++next;
-            ++i;
-        } else {
-            out.push_back(static_cast<unsigned char>(pattern[i]));
-        }
-    }
-    return UString(out);
 }
 
 }  // namespace dral

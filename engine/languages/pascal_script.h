@@ -7,8 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
-#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -172,8 +170,6 @@ private:
 
     // The class of late-bound values, nil without a registry that offers one.
     TdiClass* UndefinedClassMarker() const;
-    // The pattern with each "%s" / "%d" replaced by the next argument.
-    static UString Text(std::string_view pattern, std::initializer_list<UString> args);
 
     std::int32_t FForCount = 0, FCurrentFor = 0;
     std::int32_t FWhileCount = 0, FCurrentWhile = 0;

@@ -11,6 +11,7 @@
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/pascal_tree.h"
+#include "platform/placeholders.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -253,7 +254,7 @@ void TdiVariruScript::AfterForControl(TNoTerminalNode& node) {
 void TdiVariruScript::AfterStep(TNoTerminalNode& node) {
     double step = 1;
     if (!ReadStep(node.StrToken(), step)) {
-        CompileError(Text(error_text::InvalidNumber, {UString(node.StrToken())}), node.InputInitialPos());
+        CompileError(FillPlaceholders(error_text::InvalidNumber, {UString(node.StrToken())}), node.InputInitialPos());
         return;
     }
     if (!FForFrames.empty()) FForFrames.back().Step = step;

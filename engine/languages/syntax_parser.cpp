@@ -7,17 +7,13 @@
 
 #include "engine/core/error_texts.h"
 #include "engine/languages/parser_text.h"
+#include "platform/ascii_case.h"
+#include "platform/placeholders.h"
 #include "platform/utf.h"
 
 namespace dral {
 
 namespace {
-
-[[noreturn]] void RaiseIndex(int index) {
-    std::string text = error_text::ParserListIndexOutOfBounds;
-    text.replace(text.find("%d"), 2, std::to_string(index));
-    throw Exception(text);
-}
 
 bool Succeeded(TSyntaxResult result) { return result == srCorrect || result == srOverFlow; }
 
@@ -40,7 +36,7 @@ struct Restore {
 // --- rule collection, comments, includes ---
 
 TNoTerminal* TNoTerminals::GetItem(int index) const {
-    if (index < 0 || index >= Count()) RaiseIndex(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return items_[static_cast<size_t>(index)].get();
 }
 
@@ -84,7 +80,7 @@ void TNoTerminals::LoadFromStrings(const TStringList& list) {
 }
 
 TSyntaxComment& TSyntaxComments::GetItem(int index) {
-    if (index < 0 || index >= Count()) RaiseIndex(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return items_[static_cast<size_t>(index)];
 }
 
@@ -94,7 +90,7 @@ TSyntaxComment& TSyntaxComments::Add(std::u16string_view openString, std::u16str
 }
 
 TInclude* TIncludes::GetItem(int index) const {
-    if (index < 0 || index >= Count()) RaiseIndex(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return items_[static_cast<size_t>(index)].get();
 }
 
@@ -168,12 +164,12 @@ void TdiSyntaxParser::SetInput(std::u16string value) {
 }
 
 std::u16string TdiSyntaxParser::GetCustomLexeme(int index) const {
-    if (index < 0 || index > 9) RaiseIndex(index);
+    if (index < 0 || index > 9) RaiseListIndexError(index);
     return customLexemes_[static_cast<size_t>(index)];
 }
 
 void TdiSyntaxParser::SetCustomLexeme(int index, std::u16string value) {
-    if (index < 0 || index > 9) RaiseIndex(index);
+    if (index < 0 || index > 9) RaiseListIndexError(index);
     customLexemes_[static_cast<size_t>(index)] = std::move(value);
 }
 
@@ -331,7 +327,7 @@ void TdiSyntaxParser::PrepareRemarkFilter() {
             remarkNonAscii_ = true;
             continue;
         }
-        for (char16_t v : {c, AsciiUpper(c), char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c)})
+        for (char16_t v : {c, AsciiUpper(c), AsciiLower(c)})
             remarkFirstChars_[v >> 6] |= uint64_t(1) << (v & 63);
     }
 }
@@ -341,9 +337,7 @@ void TdiSyntaxParser::PrepareRemarkFilter() {
                          : fault == GrammarFault::SubexpressionEmpty ? error_text::GrammarSubexpressionEmpty
                                                                       : error_text::GrammarSubexpressionNotTerminated;
     TNoTerminal* rule = RuleAt(ruleIndex);
-    std::string text = format;
-    text.replace(text.find("%s"), 2, rule ? Utf16ToUtf8(rule->IdS()) : std::string());
-    throw EParserError(text);
+    throw EParserError(FillPlaceholders(format, {rule ? Utf16ToUtf8(rule->IdS()) : std::string()}));
 }
 
 // --- remarks ---
@@ -721,7 +715,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
             }
             case GrammarOp::Rule: {
                 int32_t n = e.arg;
-                if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseIndex(n);
+                if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
                 const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
                 if (QuickFailure(sub, 0, pos, r)) {
                     AfterAttempt(false, pos);

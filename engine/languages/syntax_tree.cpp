@@ -7,23 +7,19 @@
 
 #include "engine/core/error_texts.h"
 #include "engine/languages/syntax_parser.h"
+#include "platform/ascii_case.h"
+#include "platform/placeholders.h"
 
 namespace dral {
 
-namespace {
-
-[[noreturn]] void RaiseIndex(int index) {
-    std::string text = error_text::ParserListIndexOutOfBounds;
-    text.replace(text.find("%d"), 2, std::to_string(index));
-    throw Exception(text);
+[[noreturn]] void RaiseListIndexError(int index) {
+    throw Exception(FillPlaceholders(error_text::ParserListIndexOutOfBounds, {std::to_string(index)}));
 }
-
-}  // namespace
 
 // --- TNoTerminalNodes ---
 
 TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
-    if (index < 0 || index >= count_) RaiseIndex(index);
+    if (index < 0 || index >= count_) RaiseListIndexError(index);
     // Walk from whichever of the first child, the last child and the remembered one is nearest.
     TNoTerminalNode* node = first_;
     int at = 0;
@@ -154,10 +150,7 @@ std::u16string TNoTerminalNode::StrToken() const {
             const TSyntaxComment& pair = comments.GetItem(k);
             const std::u16string& open = pair.OpenString;
             if (open.empty() || pos + open.size() > text.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < open.size() && same; ++i)
-                same = AsciiUpper(text[pos + i]) == AsciiUpper(open[i]);
-            if (!same) continue;
+            if (!SameAsciiText(text.substr(pos, open.size()), open)) continue;
             if (!pair.PriorDelims.empty() && pos > 0 && pair.PriorDelims.find(text[pos - 1]) == std::u16string::npos)
                 continue;
             return std::u16string(text.substr(0, pos));

@@ -17,6 +17,9 @@ class TNoTerminal;
 class TNoTerminalNode;
 struct TInclude;
 
+// Raises the list-index error ("List index out of bounds (n)") of the parser's lists and nodes.
+[[noreturn]] void RaiseListIndexError(int index);
+
 // The children of a node (non-owning: the parser's node pool owns every node). Indexed access
 // remembers the last position, so reading the children in order costs one step each.
 class TNoTerminalNodes {

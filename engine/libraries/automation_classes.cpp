@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/error_texts.h"
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
 
 namespace dral {
@@ -27,12 +28,7 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::u16string Key(const UString& name) {
-    std::u16string key(name.View());
-    for (char16_t& c : key)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    return key;
-}
+std::u16string Key(const UString& name) { return AsciiUpperCase(name.View()); }
 
 }  // namespace
 

@@ -12,10 +12,9 @@ namespace dral {
 
 void DefineLibraryRoutines(TdiClass& cls, std::span<const LibraryRoutine> routines) {
     for (const LibraryRoutine& r : routines) {
-        TdiMethod* method = cls.DefineMethod(r.name, r.argCount, r.resultKind, nullptr, r.proc, false,
+        TdiMethod* method = cls.DefineMethod(r.name, r.argCount, r.resultKind, r.resultClass, r.proc, false,
                                              r.defaultArgCount, r.hints);
-        if (method && r.byRefCount > 0)
-            method->SetVarArgs(std::span<const std::uint8_t>(r.byRef.data(), r.byRefCount));
+        if (method && !r.byRef.Positions().empty()) method->SetVarArgs(r.byRef.Positions());
     }
 }
 
@@ -23,15 +22,11 @@ namespace library {
 
 double FloatArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsDouble(m.GetInputArg(i)); }
 
-std::int32_t IntegerArg(const TdiVirtualMachine& m, std::int32_t i) { return VarToInteger(m.GetInputArg(i)); }
-
 std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback) {
-    return HasArg(m, i) ? IntegerArg(m, i) : fallback;
+    return HasArg(m, i) ? m.GetInputArgAsInteger(i) : fallback;
 }
 
 bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsBool(m.GetInputArg(i)); }
-
-UString TextArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsString(m.GetInputArg(i)); }
 
 UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i) {
     ScriptValue v = m.GetInputArg(i);
@@ -41,9 +36,24 @@ UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i) {
     return ScriptValueAsString(v);
 }
 
-ScriptValue ValueArg(const TdiVirtualMachine& m, std::int32_t i) { return m.GetInputArg(i); }
-
 bool HasArg(const TdiVirtualMachine& m, std::int32_t i) { return i < m.InputArgCount(); }
+
+template <>
+std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i) {
+    return m.GetInputArgAsInteger(i);
+}
+template <>
+std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i) {
+    return static_cast<std::uint32_t>(m.GetInputArgAsInteger(i));
+}
+template <>
+ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i) {
+    return m.GetInputArg(i);
+}
+template <>
+UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i) {
+    return m.GetInputArgAsString(i);
+}
 
 void ReturnFloat(TdiVirtualMachine& m, double value) { m.ReturnOutputArg(ScriptValue::Double(value)); }
 void ReturnInteger(TdiVirtualMachine& m, std::int32_t value) { m.ReturnOutputArg(ScriptValue::Integer(value)); }

@@ -1,9 +1,13 @@
 // What the library classes share: the registration record of one routine, the loop that defines
 // a table of them on a class, and the argument readers and result writers their handlers use.
+// Handlers read arguments with the machine's GetInputArgAs* accessors; the readers here are the
+// ones the machine has no accessor for (the platform's float and Boolean conversions, the direct
+// string cast, left-out arguments).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -18,9 +22,27 @@ namespace dral {
 class TdiClass;
 class TdiVirtualMachine;
 
+namespace rt {
+class ClassType;
+}
+
+// The 0-based positions of the arguments that must be variables and receive values.
+class ByRefArgs {
+public:
+    ByRefArgs() = default;
+    ByRefArgs(std::initializer_list<std::uint8_t> positions) {
+        for (std::uint8_t position : positions) positions_.at(count_++) = position;
+    }
+    std::span<const std::uint8_t> Positions() const { return {positions_.data(), count_}; }
+
+private:
+    std::array<std::uint8_t, 4> positions_{};
+    std::uint8_t count_ = 0;
+};
+
 // One routine as a library registers it: argument count, how many trailing arguments may be
-// left out, result kind, handler, the argument text code insight shows, and the 0-based
-// positions of arguments that must be variables and receive values.
+// left out, result kind, handler, the argument text code insight shows, the by-reference
+// arguments and the class of an object result.
 struct LibraryRoutine {
     const char* name;
     std::int32_t argCount;
@@ -28,8 +50,8 @@ struct LibraryRoutine {
     TdiTypeKind resultKind;
     TMachineProc proc;
     const char* hints;
-    std::array<std::uint8_t, 2> byRef{};
-    std::uint8_t byRefCount = 0;
+    ByRefArgs byRef{};
+    const rt::ClassType* resultClass = nullptr;
 };
 
 // Defines every routine on `cls` in table order (a name defined again replaces the earlier one)
@@ -39,20 +61,15 @@ void DefineLibraryRoutines(TdiClass& cls, std::span<const LibraryRoutine> routin
 namespace library {
 
 // Argument `i` of the running call, a reference followed, read with the platform's conversions:
-// numbers as they are and text parsed (Null and unreadable text raise).
+// numbers as they are and text parsed (Null and unreadable text raise). GetInputArgAsFloat is
+// the engine's host-argument conversion instead.
 double FloatArg(const TdiVirtualMachine& m, std::int32_t i);
-// The engine's host-argument conversion (True is 1, Null is 0, text read as a number).
-std::int32_t IntegerArg(const TdiVirtualMachine& m, std::int32_t i);
-// IntegerArg, or `fallback` when the call left the argument out.
+// GetInputArgAsInteger, or `fallback` when the call left the argument out.
 std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback);
 // The platform's condition test (any number but 0 is True; Null raises).
 bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i);
-// The platform's text of a value (Null and Empty give the empty text).
-UString TextArg(const TdiVirtualMachine& m, std::int32_t i);
 // The direct cast to a UTF-16 string, which refuses Null.
 UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i);
-// The tagged value itself, a reference followed.
-ScriptValue ValueArg(const TdiVirtualMachine& m, std::int32_t i);
 // Whether the call passed argument `i`; a left-out trailing argument is not on the stack.
 bool HasArg(const TdiVirtualMachine& m, std::int32_t i);
 
@@ -61,20 +78,20 @@ void ReturnInteger(TdiVirtualMachine& m, std::int32_t value);
 void ReturnBoolean(TdiVirtualMachine& m, bool value);
 void ReturnText(TdiVirtualMachine& m, UString value);
 
+// Argument `i` read by the C++ type of a routine's parameter: double with FloatArg, the integer
+// types with GetInputArgAsInteger, UString with GetInputArgAsString, ScriptValue as it is.
 template <class T>
 T ReadArg(const TdiVirtualMachine& m, std::int32_t i);
 template <>
 inline double ReadArg<double>(const TdiVirtualMachine& m, std::int32_t i) { return FloatArg(m, i); }
 template <>
-inline std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i) { return IntegerArg(m, i); }
+std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i);
 template <>
-inline std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i) {
-    return static_cast<std::uint32_t>(IntegerArg(m, i));
-}
+std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i);
 template <>
-inline ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i) { return ValueArg(m, i); }
+ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i);
 template <>
-inline UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i) { return TextArg(m, i); }
+UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i);
 
 inline void ReturnValue(TdiVirtualMachine& m, double v) { ReturnFloat(m, v); }
 inline void ReturnValue(TdiVirtualMachine& m, std::int32_t v) { ReturnInteger(m, v); }

@@ -6,14 +6,7 @@
 
 namespace dral {
 
-void TdiMathLibrary::DefineRtClass() {
-    static const bool defined = [] {
-        TdiRarorezoLibrary::DefineRtClass();
-        rt::ClassBuilder<TdiMathLibrary, TdiRarorezoLibrary>("TdiMathLibrary", "ap_Math");
-        return true;
-    }();
-    (void)defined;
-}
+void TdiMathLibrary::DefineRtClass() { DefineLibraryRtClass<TdiMathLibrary>("TdiMathLibrary", "ap_Math"); }
 
 void TdiMathLibrary::Init() {
     DefineMathLibraryMembers(*Scripter().DefineClass(&rtClass()));

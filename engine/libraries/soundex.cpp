@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace dral::strutils {
 
 namespace {
@@ -12,11 +14,9 @@ constexpr int kMaxLength = 8;
 // Packed first characters: 1..26 for A..Z, 27 for anything else (decoded as "?").
 constexpr int kOtherFirst = 27;
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 // Group digit of a letter, '0' for vowels, H, W, Y and non-letters.
 char16_t GroupOf(char16_t c) {
-    switch (UpperAscii(c)) {
+    switch (AsciiUpper(c)) {
         case u'B': case u'F': case u'P': case u'V': return u'1';
         case u'C': case u'G': case u'J': case u'K': case u'Q': case u'S': case u'X': case u'Z': return u'2';
         case u'D': case u'T': return u'3';
@@ -27,10 +27,8 @@ char16_t GroupOf(char16_t c) {
     }
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
 int FirstIndex(char16_t c) {
-    c = UpperAscii(c);
+    c = AsciiUpper(c);
     return c >= u'A' && c <= u'Z' ? c - u'A' + 1 : kOtherFirst;
 }
 
@@ -43,7 +41,7 @@ char16_t FirstFromIndex(int index) {
 UString Soundex(const UString& text, std::int32_t length) {
     if (text.IsEmpty()) return UString();
     length = std::clamp(length, 1, kMaxLength);
-    std::u16string code(1, UpperAscii(text[0]));
+    std::u16string code(1, AsciiUpper(text[0]));
     char16_t previous = GroupOf(text[0]);
     for (UString::size_type i = 1; i < text.Length() && static_cast<std::int32_t>(code.size()) < length; ++i) {
         char16_t c = text[i];

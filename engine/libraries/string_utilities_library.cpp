@@ -6,14 +6,7 @@
 
 namespace dral {
 
-void TdiStrUtilsLibrary::DefineRtClass() {
-    static const bool defined = [] {
-        TdiRarorezoLibrary::DefineRtClass();
-        rt::ClassBuilder<TdiStrUtilsLibrary, TdiRarorezoLibrary>("TdiStrUtilsLibrary", "ap_StrUtils");
-        return true;
-    }();
-    (void)defined;
-}
+void TdiStrUtilsLibrary::DefineRtClass() { DefineLibraryRtClass<TdiStrUtilsLibrary>("TdiStrUtilsLibrary", "ap_StrUtils"); }
 
 void TdiStrUtilsLibrary::Init() {
     DefineStrUtilsLibraryMembers(*Scripter().DefineClass(&rtClass()));

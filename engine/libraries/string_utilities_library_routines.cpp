@@ -24,135 +24,132 @@ void ReturnByteText(TdiVirtualMachine& m, UString value) {
 // A call with two arguments chooses between ATrue and the empty text.
 void IfThenProc(TdiVirtualMachine& m) {
     bool condition = BooleanArg(m, 0);
-    UString ifTrue = TextArg(m, 1);
-    UString ifFalse = HasArg(m, 2) ? TextArg(m, 2) : UString();
+    UString ifTrue = m.GetInputArgAsString(1);
+    UString ifFalse = HasArg(m, 2) ? m.GetInputArgAsString(2) : UString();
     ReturnText(m, strutils::IfThen(condition, ifTrue, ifFalse));
 }
 
 void LeftStrProc(TdiVirtualMachine& m) {
     UString text = StringCastArg(m, 0);
-    ReturnText(m, strutils::LeftStr(text, IntegerArg(m, 1)));
+    ReturnText(m, strutils::LeftStr(text, m.GetInputArgAsInteger(1)));
 }
 
 void RightStrProc(TdiVirtualMachine& m) {
     UString text = StringCastArg(m, 0);
-    ReturnText(m, strutils::RightStr(text, IntegerArg(m, 1)));
+    ReturnText(m, strutils::RightStr(text, m.GetInputArgAsInteger(1)));
 }
 
 void MidStrProc(TdiVirtualMachine& m) {
     UString text = StringCastArg(m, 0);
-    std::int32_t start = IntegerArg(m, 1);
-    ReturnText(m, strutils::MidStr(text, start, IntegerArg(m, 2)));
+    std::int32_t start = m.GetInputArgAsInteger(1);
+    ReturnText(m, strutils::MidStr(text, start, m.GetInputArgAsInteger(2)));
 }
 
 void LeftBStrProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
-    ReturnByteText(m, strutils::LeftBStr(text, IntegerArg(m, 1)));
+    UString text = m.GetInputArgAsString(0);
+    ReturnByteText(m, strutils::LeftBStr(text, m.GetInputArgAsInteger(1)));
 }
 
 void RightBStrProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
-    ReturnByteText(m, strutils::RightBStr(text, IntegerArg(m, 1)));
+    UString text = m.GetInputArgAsString(0);
+    ReturnByteText(m, strutils::RightBStr(text, m.GetInputArgAsInteger(1)));
 }
 
 void MidBStrProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
-    std::int32_t start = IntegerArg(m, 1);
-    ReturnByteText(m, strutils::MidBStr(text, start, IntegerArg(m, 2)));
+    UString text = m.GetInputArgAsString(0);
+    std::int32_t start = m.GetInputArgAsInteger(1);
+    ReturnByteText(m, strutils::MidBStr(text, start, m.GetInputArgAsInteger(2)));
 }
 
 // Five arguments search down; a sixth is the option set as its low byte (SetOf of the option
 // ordinals builds it).
 void SearchBufProc(TdiVirtualMachine& m) {
     std::uint8_t options = strutils::kSearchDown;
-    if (HasArg(m, 5)) options = static_cast<std::uint8_t>(IntegerArg(m, 5) & 0xFF);
-    UString buffer = TextArg(m, 0);
-    std::int32_t bufLen = IntegerArg(m, 1);
-    std::int32_t selStart = IntegerArg(m, 2);
-    std::int32_t selLength = IntegerArg(m, 3);
-    UString search = TextArg(m, 4);
+    if (HasArg(m, 5)) options = static_cast<std::uint8_t>(m.GetInputArgAsInteger(5) & 0xFF);
+    UString buffer = m.GetInputArgAsString(0);
+    std::int32_t bufLen = m.GetInputArgAsInteger(1);
+    std::int32_t selStart = m.GetInputArgAsInteger(2);
+    std::int32_t selLength = m.GetInputArgAsInteger(3);
+    UString search = m.GetInputArgAsString(4);
     ReturnText(m, strutils::SearchBuf(buffer, bufLen, selStart, selLength, search, options));
 }
 
 void PosExProc(TdiVirtualMachine& m) {
-    UString sub = TextArg(m, 0);
-    UString text = TextArg(m, 1);
+    UString sub = m.GetInputArgAsString(0);
+    UString text = m.GetInputArgAsString(1);
     ReturnInteger(m, strutils::PosEx(sub, text, IntegerArgOr(m, 2, 1)));
 }
 
 constexpr std::int32_t kSoundexLength = 4;
 
 void SoundexTextProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
+    UString text = m.GetInputArgAsString(0);
     ReturnText(m, strutils::Soundex(text, IntegerArgOr(m, 1, kSoundexLength)));
 }
 
 void SoundexIntProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
+    UString text = m.GetInputArgAsString(0);
     ReturnInteger(m, strutils::SoundexInt(text, IntegerArgOr(m, 1, kSoundexLength)));
 }
 
 void SoundexSimilarProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
-    UString other = TextArg(m, 1);
+    UString text = m.GetInputArgAsString(0);
+    UString other = m.GetInputArgAsString(1);
     ReturnBoolean(m, strutils::SoundexSimilar(text, other, IntegerArgOr(m, 2, kSoundexLength)));
 }
 
 void SoundexCompareProc(TdiVirtualMachine& m) {
-    UString text = TextArg(m, 0);
-    UString other = TextArg(m, 1);
+    UString text = m.GetInputArgAsString(0);
+    UString other = m.GetInputArgAsString(1);
     ReturnInteger(m, strutils::SoundexCompare(text, other, IntegerArgOr(m, 2, kSoundexLength)));
 }
 
 void GetWordDelimitersProc(TdiVirtualMachine& m) { ReturnInteger(m, strutils::WordDelimitersLow32()); }
 
-LibraryRoutine Fn(const char* name, TMachineProc proc, std::int32_t args, const char* hints,
-                  TdiTypeKind kind = tkVariant, std::int32_t defaults = 0) {
-    return LibraryRoutine{name, args, defaults, kind, proc, hints};
-}
-
 std::vector<LibraryRoutine> StrUtilsRoutines() {
     return {
-        Fn("ResemblesText", RoutineProc<&strutils::ResemblesText>(), 2, "AText: string; AOther: string"),
-        Fn("ContainsText", RoutineProc<&strutils::ContainsText>(), 2, "AText: string; ASubText: string"),
-        Fn("StartsText", RoutineProc<&strutils::StartsText>(), 2, "ASubText: string; AText: string"),
-        Fn("EndsText", RoutineProc<&strutils::EndsText>(), 2, "ASubText: string; AText: string"),
-        Fn("ReplaceText", RoutineProc<&strutils::ReplaceText>(), 3,
-           "AText: string; AFromText: string; AToText: string"),
-        Fn("ContainsStr", RoutineProc<&strutils::ContainsStr>(), 2, "AText: string; ASubText: string"),
-        Fn("StartsStr", RoutineProc<&strutils::StartsStr>(), 2, "ASubText: string; AText: string"),
-        Fn("EndsStr", RoutineProc<&strutils::EndsStr>(), 2, "ASubText: string; AText: string"),
-        Fn("ReplaceStr", RoutineProc<&strutils::ReplaceStr>(), 3, "AText: string; AFromText: string; AToText: string"),
-        Fn("DupeString", RoutineProc<&strutils::DupeString>(), 2, "AText: string; ACount: Integer"),
-        Fn("ReverseString", RoutineProc<&strutils::ReverseString>(), 1, "AText: string"),
-        Fn("StuffString", RoutineProc<&strutils::StuffString>(), 4,
-           "AText: string; AStart: Cardinal; ALength: Cardinal; ASubText: string"),
+        {"ResemblesText", 2, 0, tkVariant, RoutineProc<&strutils::ResemblesText>(), "AText: string; AOther: string"},
+        {"ContainsText", 2, 0, tkVariant, RoutineProc<&strutils::ContainsText>(), "AText: string; ASubText: string"},
+        {"StartsText", 2, 0, tkVariant, RoutineProc<&strutils::StartsText>(), "ASubText: string; AText: string"},
+        {"EndsText", 2, 0, tkVariant, RoutineProc<&strutils::EndsText>(), "ASubText: string; AText: string"},
+        {"ReplaceText", 3, 0, tkVariant, RoutineProc<&strutils::ReplaceText>(),
+            "AText: string; AFromText: string; AToText: string"},
+        {"ContainsStr", 2, 0, tkVariant, RoutineProc<&strutils::ContainsStr>(), "AText: string; ASubText: string"},
+        {"StartsStr", 2, 0, tkVariant, RoutineProc<&strutils::StartsStr>(), "ASubText: string; AText: string"},
+        {"EndsStr", 2, 0, tkVariant, RoutineProc<&strutils::EndsStr>(), "ASubText: string; AText: string"},
+        {"ReplaceStr", 3, 0, tkVariant, RoutineProc<&strutils::ReplaceStr>(),
+            "AText: string; AFromText: string; AToText: string"},
+        {"DupeString", 2, 0, tkVariant, RoutineProc<&strutils::DupeString>(), "AText: string; ACount: Integer"},
+        {"ReverseString", 1, 0, tkVariant, RoutineProc<&strutils::ReverseString>(), "AText: string"},
+        {"StuffString", 4, 0, tkVariant, RoutineProc<&strutils::StuffString>(),
+            "AText: string; AStart: Cardinal; ALength: Cardinal; ASubText: string"},
         // The argument text is kept as the library has always registered it, quote and all.
-        Fn("IfThen", MakeMachineProc<&IfThenProc>(), 3, "AValue: Boolean; ATrue: string; AFalse: string = '",
-           tkVariant, 1),
-        Fn("LeftStr", MakeMachineProc<&LeftStrProc>(), 2, "AText: AnsiString; ACount: Integer"),
-        Fn("RightStr", MakeMachineProc<&RightStrProc>(), 2, "AText: AnsiString; ACount: Integer"),
-        Fn("MidStr", MakeMachineProc<&MidStrProc>(), 3, "AText: AnsiString; AStart: Integer; ACount: Integer"),
-        Fn("LeftBStr", MakeMachineProc<&LeftBStrProc>(), 2, "AText: AnsiString; AByteCount: Integer"),
-        Fn("RightBStr", MakeMachineProc<&RightBStrProc>(), 2, "AText: AnsiString; AByteCount: Integer"),
-        Fn("MidBStr", MakeMachineProc<&MidBStrProc>(), 3,
-           "AText: AnsiString; AByteStart: Integer; AByteCount: Integer"),
-        Fn("SearchBuf", MakeMachineProc<&SearchBufProc>(), 6,
-           "Buf: PAnsiChar; BufLen: Integer; SelStart: Integer; SelLength: Integer; SearchString: AnsiString; "
-           "Options: TStringSearchOptions = [soDown]",
-           tkVariant, 1),
-        Fn("PosEx", MakeMachineProc<&PosExProc>(), 3, "SubStr: string; S: string; Offset: Integer = 1", tkInteger, 1),
-        Fn("Soundex", MakeMachineProc<&SoundexTextProc>(), 2, "AText: string; ALength: TSoundexLength = 4", tkVariant, 1),
-        Fn("SoundexInt", MakeMachineProc<&SoundexIntProc>(), 2, "AText: string; ALength: TSoundexIntLength = 4",
-           tkInteger, 1),
-        Fn("DecodeSoundexInt", RoutineProc<&strutils::DecodeSoundexInt>(), 1, "AValue: Integer"),
-        Fn("SoundexWord", RoutineProc<&strutils::SoundexWord>(), 1, "AText: string", tkInteger),
-        Fn("DecodeSoundexWord", RoutineProc<&strutils::DecodeSoundexWord>(), 1, "AValue: Word"),
-        Fn("SoundexSimilar", MakeMachineProc<&SoundexSimilarProc>(), 3,
-           "AText: string; AOther: string; ALength: TSoundexLength = 4", tkVariant, 1),
-        Fn("SoundexCompare", MakeMachineProc<&SoundexCompareProc>(), 3,
-           "AText: string; AOther: string; ALength: TSoundexLength = 4", tkInteger, 1),
-        Fn("SoundexProc", RoutineProc<&strutils::SoundexProc>(), 2, "AText: string; AOther: string"),
+        {"IfThen", 3, 1, tkVariant, MakeMachineProc<&IfThenProc>(),
+            "AValue: Boolean; ATrue: string; AFalse: string = '"},
+        {"LeftStr", 2, 0, tkVariant, MakeMachineProc<&LeftStrProc>(), "AText: AnsiString; ACount: Integer"},
+        {"RightStr", 2, 0, tkVariant, MakeMachineProc<&RightStrProc>(), "AText: AnsiString; ACount: Integer"},
+        {"MidStr", 3, 0, tkVariant, MakeMachineProc<&MidStrProc>(),
+            "AText: AnsiString; AStart: Integer; ACount: Integer"},
+        {"LeftBStr", 2, 0, tkVariant, MakeMachineProc<&LeftBStrProc>(), "AText: AnsiString; AByteCount: Integer"},
+        {"RightBStr", 2, 0, tkVariant, MakeMachineProc<&RightBStrProc>(), "AText: AnsiString; AByteCount: Integer"},
+        {"MidBStr", 3, 0, tkVariant, MakeMachineProc<&MidBStrProc>(),
+            "AText: AnsiString; AByteStart: Integer; AByteCount: Integer"},
+        {"SearchBuf", 6, 1, tkVariant, MakeMachineProc<&SearchBufProc>(),
+            "Buf: PAnsiChar; BufLen: Integer; SelStart: Integer; SelLength: Integer; SearchString: AnsiString; "
+            "Options: TStringSearchOptions = [soDown]"},
+        {"PosEx", 3, 1, tkInteger, MakeMachineProc<&PosExProc>(), "SubStr: string; S: string; Offset: Integer = 1"},
+        {"Soundex", 2, 1, tkVariant, MakeMachineProc<&SoundexTextProc>(),
+            "AText: string; ALength: TSoundexLength = 4"},
+        {"SoundexInt", 2, 1, tkInteger, MakeMachineProc<&SoundexIntProc>(),
+            "AText: string; ALength: TSoundexIntLength = 4"},
+        {"DecodeSoundexInt", 1, 0, tkVariant, RoutineProc<&strutils::DecodeSoundexInt>(), "AValue: Integer"},
+        {"SoundexWord", 1, 0, tkInteger, RoutineProc<&strutils::SoundexWord>(), "AText: string"},
+        {"DecodeSoundexWord", 1, 0, tkVariant, RoutineProc<&strutils::DecodeSoundexWord>(), "AValue: Word"},
+        {"SoundexSimilar", 3, 1, tkVariant, MakeMachineProc<&SoundexSimilarProc>(),
+            "AText: string; AOther: string; ALength: TSoundexLength = 4"},
+        {"SoundexCompare", 3, 1, tkInteger, MakeMachineProc<&SoundexCompareProc>(),
+            "AText: string; AOther: string; ALength: TSoundexLength = 4"},
+        {"SoundexProc", 2, 0, tkVariant, RoutineProc<&strutils::SoundexProc>(), "AText: string; AOther: string"},
     };
 }
 

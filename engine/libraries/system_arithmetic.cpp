@@ -8,11 +8,14 @@
 
 #include "engine/core/error_texts.h"
 #include "engine/core/virtual_machine.h"
+#include "engine/libraries/library_routines.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/exception.h"
 #include "platform/random.h"
 
 namespace dral::system_library {
+
+using library::ReturnFloat;
 
 namespace {
 
@@ -33,8 +36,6 @@ std::int64_t ToInt64(double whole) {
     if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) InvalidOp();
     return static_cast<std::int64_t>(whole);
 }
-
-void ReturnFloat(TdiVirtualMachine& m, double x) { m.ReturnOutputArg(ScriptValue::Double(x)); }
 
 // Inc and Dec: the variable moves by one within the 32-bit range.
 void Step(TdiVirtualMachine& m, std::int32_t delta) {

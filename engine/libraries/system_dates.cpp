@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/virtual_machine.h"
+#include "engine/libraries/library_routines.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
@@ -11,13 +12,14 @@
 
 namespace dral::system_library {
 
+using library::ReturnText;
+
 namespace {
 
 // Arguments that the routines take as unsigned 16-bit numbers (years, months, hours...).
 int WordArg(TdiVirtualMachine& m, std::int32_t i) { return static_cast<std::uint16_t>(m.GetInputArgAsInteger(i)); }
 
 void ReturnDate(TdiVirtualMachine& m, TDateTime value) { m.ReturnOutputArg(ScriptValue::Date(value)); }
-void ReturnText(TdiVirtualMachine& m, UString text) { m.ReturnOutputArg(ScriptValue::Text(std::move(text))); }
 
 }  // namespace
 

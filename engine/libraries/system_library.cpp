@@ -6,14 +6,7 @@
 
 namespace dral {
 
-void TdiSystemLibrary::DefineRtClass() {
-    static const bool defined = [] {
-        TdiRarorezoLibrary::DefineRtClass();
-        rt::ClassBuilder<TdiSystemLibrary, TdiRarorezoLibrary>("TdiSystemLibrary", "diSystemLibrary");
-        return true;
-    }();
-    (void)defined;
-}
+void TdiSystemLibrary::DefineRtClass() { DefineLibraryRtClass<TdiSystemLibrary>("TdiSystemLibrary", "diSystemLibrary"); }
 
 void TdiSystemLibrary::Init() {
     TdiClass* libraryClass = Scripter().DefineClass(&rtClass());

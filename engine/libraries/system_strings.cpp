@@ -10,22 +10,16 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/libraries/string_utilities.h"
+#include "engine/libraries/library_routines.h"
 #include "engine/libraries/system_procs.h"
+#include "platform/ascii_case.h"
 #include "platform/case_mapping.h"
 
 namespace dral::system_library {
 
+using library::ReturnText;
+
 namespace {
-
-char16_t UpperAsciiUnit(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-char16_t LowerAsciiUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-template <class Map>
-UString MapUnits(std::u16string_view text, Map map) {
-    std::u16string result(text);
-    for (char16_t& c : result) c = map(c);
-    return UString(result);
-}
 
 // The difference of the first code units that differ, else of the lengths.
 template <class Fold>
@@ -41,12 +35,10 @@ std::int32_t CompareOrdinal(std::u16string_view a, std::u16string_view b, Fold f
 // Blanks and control characters, which the trim routines remove.
 bool Trimmed(char16_t c) { return c <= u' '; }
 
-void ReturnText(TdiVirtualMachine& m, UString text) { m.ReturnOutputArg(ScriptValue::Text(std::move(text))); }
-
 }  // namespace
 
-void UpperCaseProc(TdiVirtualMachine& m) { ReturnText(m, MapUnits(m.GetInputArgAsString(0).View(), UpperAsciiUnit)); }
-void LowerCaseProc(TdiVirtualMachine& m) { ReturnText(m, MapUnits(m.GetInputArgAsString(0).View(), LowerAsciiUnit)); }
+void UpperCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AsciiUpperCase(m.GetInputArgAsString(0).View()))); }
+void LowerCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AsciiLowerCase(m.GetInputArgAsString(0).View()))); }
 
 void CompareStrProc(TdiVirtualMachine& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
@@ -55,7 +47,7 @@ void CompareStrProc(TdiVirtualMachine& m) {
 
 void CompareTextProc(TdiVirtualMachine& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
-    m.ReturnOutputArg(ScriptValue::Integer(CompareOrdinal(a.View(), b.View(), UpperAsciiUnit)));
+    m.ReturnOutputArg(ScriptValue::Integer(CompareOrdinal(a.View(), b.View(), AsciiUpper<char16_t>)));
 }
 
 void AnsiUpperCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AnsiUpperCase(m.GetInputArgAsString(0).View()))); }
@@ -101,7 +93,7 @@ void IsValidIdentProc(TdiVirtualMachine& m) {
     bool valid = !text.IsEmpty();
     for (UString::size_type i = 0; valid && i < text.Length(); ++i) {
         const char16_t c = text[i];
-        const bool letter = c == u'_' || (c < 128 ? ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') : u_isalpha(c) != 0);
+        const bool letter = c == u'_' || (c < 128 ? IsAsciiLetter(c) : u_isalpha(c) != 0);
         const bool digit = c < 128 ? (c >= u'0' && c <= u'9') : u_isdigit(c) != 0;
         valid = letter || (i > 0 && digit);
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/rt/object.h"
 
 namespace dral::rt {
@@ -27,14 +28,14 @@ Method& StructuredType::addMethod(std::unique_ptr<Method> method) {
 
 const Field* RecordType::fieldByName(std::string_view name) const {
     for (const auto& field : fields())
-        if (sameName(field->name(), name)) return field.get();
+        if (SameAsciiText(field->name(), name)) return field.get();
     return nullptr;
 }
 
 std::vector<const Method*> RecordType::methodsByName(std::string_view name) const {
     std::vector<const Method*> found;
     for (const auto& method : methods())
-        if (sameName(method->name(), name)) found.push_back(method.get());
+        if (SameAsciiText(method->name(), name)) found.push_back(method.get());
     return found;
 }
 
@@ -104,14 +105,14 @@ std::vector<const Attribute*> ClassType::allAttributes() const {
 const Field* ClassType::fieldByName(std::string_view name) const {
     for (const ClassType* c = this; c; c = c->parent())
         for (const auto& field : c->fields())
-            if (sameName(field->name(), name)) return field.get();
+            if (SameAsciiText(field->name(), name)) return field.get();
     return nullptr;
 }
 
 const Property* ClassType::propertyByName(std::string_view name) const {
     for (const ClassType* c = this; c; c = c->parent())
         for (const auto& property : c->properties())
-            if (sameName(property->name(), name)) return property.get();
+            if (SameAsciiText(property->name(), name)) return property.get();
     return nullptr;
 }
 
@@ -126,7 +127,7 @@ std::vector<const Method*> ClassType::methodsByName(std::string_view name) const
     std::vector<const Method*> found;
     for (const ClassType* c = this; c; c = c->parent())
         for (const auto& method : c->methods())
-            if (sameName(method->name(), name)) found.push_back(method.get());
+            if (SameAsciiText(method->name(), name)) found.push_back(method.get());
     return found;
 }
 

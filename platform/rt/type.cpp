@@ -1,7 +1,9 @@
-// Reading and writing scalar storage by descriptor, enumeration names, ASCII name comparison.
+// Reading and writing scalar storage by descriptor and enumeration names.
 #include "platform/rt/type.h"
 
 #include <cstring>
+
+#include "platform/ascii_case.h"
 
 namespace dral::rt {
 namespace {
@@ -18,16 +20,7 @@ void store(void* at, S value) {
     std::memcpy(at, &value, sizeof(S));
 }
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 }  // namespace
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
 
 std::int64_t OrdinalType::read(const void* at) const {
     switch (storage_) {
@@ -65,7 +58,7 @@ std::string_view EnumType::valueName(std::int64_t ordinal) const {
 
 std::int64_t EnumType::valueOf(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (sameName(names_[i], name)) return static_cast<std::int64_t>(i);
+        if (SameAsciiText(names_[i], name)) return static_cast<std::int64_t>(i);
     return -1;
 }
 

@@ -193,7 +193,4 @@ private:
     bool ownsElements_;
 };
 
-// Compares ASCII letters without regard to case; every other byte must match exactly.
-bool sameName(std::string_view a, std::string_view b);
-
 }  // namespace dral::rt

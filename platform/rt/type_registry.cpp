@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/rt/type_of.h"
 #include "platform/ustring.h"
 #include "platform/rt/well_known.h"
@@ -88,7 +89,7 @@ const Type& TypeRegistry::add(std::unique_ptr<Type> type) {
 const Type* TypeRegistry::find(std::string_view name) const {
     std::lock_guard lock(mutex_);
     for (const auto& type : types_)
-        if (sameName(type->name(), name) || sameName(type->qualifiedName(), name)) return type.get();
+        if (SameAsciiText(type->name(), name) || SameAsciiText(type->qualifiedName(), name)) return type.get();
     return nullptr;
 }
 

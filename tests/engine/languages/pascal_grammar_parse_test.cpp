@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/languages/syntax_parser.h"
+#include "platform/ascii_case.h"
 #include "platform/utf.h"
 #include "tests/fixtures/pascal_grammar.h"
 
@@ -23,9 +24,7 @@ struct ReservedWords {
             u"then",  u"while", u"for", u"repeat", u"until", u"case",     u"with",     u"not",
             u"and",   u"or",   u"xor",  u"div",  u"mod",    u"shl",       u"shr",      u"is",
             u"as",    u"procedure", u"function", u"program", u"to", u"step", u"const", u"forward"};
-        std::u16string text = node.InputToken();
-        for (auto& c : text)
-            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        const std::u16string text = AsciiLowerCase(node.InputToken());
         if (std::find(words.begin(), words.end(), text) == words.end()) return true;
         TNoTerminalNode* parent = node.ParentNode();
         TNoTerminalNode* grand = parent ? parent->ParentNode() : nullptr;
