@@ -1,0 +1,29 @@
+// Loads a whole object graph: every object and list property is read, recursively, so that
+// each lazy association of the graph is fetched now.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "platform/rt/object.h"
+
+namespace dral {
+
+class TObjectLoader {
+public:
+    // Loads the graph of `root` at once; the loaded objects stay with their owner.
+    explicit TObjectLoader(rt::Object* root);
+
+    // Every object visited, in visiting order.
+    const std::vector<rt::Object*>& loadedObjects() const { return loadedObjects_; }
+
+private:
+    void LoadObject(rt::Object* object);
+    void Visit(rt::Object* object);
+
+    std::vector<rt::Object*> loadedObjects_;
+    // The visited test; a set beside the list keeps it from growing with the square of the graph.
+    std::unordered_set<const rt::Object*> visited_;
+};
+
+}  // namespace dral
