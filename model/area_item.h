@@ -9,7 +9,7 @@ namespace dral {
 class TIBF_Area;
 class TIBF_ControlAreaItem;
 
-#define DRAL_DEEMED(N, Fuel) \
+#define DRAL_AREA_ITEM_DEEMED(N, Fuel) \
     N(NullableDouble, DeemedSaving##Fuel, DRAL_DISPLAY("Deemed Saving " #Fuel) DRAL_GROUP("Deemed Savings") DRAL_DETAIL)
 #define DRAL_TIBF_AREA_ITEM_VALUES(N, P)                                                                          \
     N(NullableString, MeasureUnit, DRAL_SIZE(100) DRAL_NO_HASH)                                                   \
@@ -35,10 +35,10 @@ class TIBF_ControlAreaItem;
     N(NullableBoolean, PowerDensityExempt,                                                                        \
       DRAL_DISPLAY("Power Density Exempt") DRAL_GROUP("General") DRAL_DETAIL DRAL_LIST DRAL_NO_HASH)              \
     N(NullableBoolean, UseDeemedSavings, DRAL_DISPLAY("UseDeemedSavings") DRAL_GROUP("Deemed Savings") DRAL_DETAIL) \
-    DRAL_DEEMED(N, Electricity)                                                                                      \
-    DRAL_DEEMED(N, Gas)                                                                                              \
-    DRAL_DEEMED(N, Oil)                                                                                              \
-    DRAL_DEEMED(N, Water)                                                                                            \
+    DRAL_AREA_ITEM_DEEMED(N, Electricity)                                                                                      \
+    DRAL_AREA_ITEM_DEEMED(N, Gas)                                                                                              \
+    DRAL_AREA_ITEM_DEEMED(N, Oil)                                                                                              \
+    DRAL_AREA_ITEM_DEEMED(N, Water)                                                                                            \
     N(NullableDouble, DeemedSavingPropane)                                                                        \
     N(NullableDouble, DeemedSavingOther)                                                                          \
     N(NullableDouble, EnergyConsumptionRateElectricity,                                                           \

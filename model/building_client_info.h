@@ -11,15 +11,15 @@ namespace dral {
 inline constexpr char kDefaultBuildingInfoMapping[] = "DefaultBuildingInfoMapping";
 inline constexpr char kDefaultClientInfoMapping[] = "DefaultClientInfoMapping";
 
-#define DRAL_GENERAL(name) DRAL_DISPLAY(name) DRAL_GROUP("General") DRAL_DETAIL DRAL_LIST
+#define DRAL_BUILDING_INFO_GENERAL(name) DRAL_DISPLAY(name) DRAL_GROUP("General") DRAL_DETAIL DRAL_LIST
 #define DRAL_TIBF_BUILDING_INFO_VALUES(N, P)                                                               \
     N(std::string, BuildingType,                                                                           \
-      DRAL_GENERAL("Building Type") DRAL_SIZE(100) .attr<::dral::ValueListAttribute>("ZAV_VL_BuildingType", true)) \
-    N(std::string, FacilityLabel, DRAL_GENERAL("Facility Label") DRAL_SIZE(100))                           \
-    N(NullableDouble, TotalArea, DRAL_GENERAL("Total Area"))                                               \
-    N(NullableInteger, YearBuilt, DRAL_GENERAL("Year Built"))                                              \
+      DRAL_BUILDING_INFO_GENERAL("Building Type") DRAL_SIZE(100) .attr<::dral::ValueListAttribute>("ZAV_VL_BuildingType", true)) \
+    N(std::string, FacilityLabel, DRAL_BUILDING_INFO_GENERAL("Facility Label") DRAL_SIZE(100))                           \
+    N(NullableDouble, TotalArea, DRAL_BUILDING_INFO_GENERAL("Total Area"))                                               \
+    N(NullableInteger, YearBuilt, DRAL_BUILDING_INFO_GENERAL("Year Built"))                                              \
     N(std::string, BuildingStatus,                                                                         \
-      DRAL_GENERAL("Building Status") DRAL_SIZE(100) .attr<::dral::ValueListAttribute>("ZAV_VL_BuildingStatus", true)) \
+      DRAL_BUILDING_INFO_GENERAL("Building Status") DRAL_SIZE(100) .attr<::dral::ValueListAttribute>("ZAV_VL_BuildingStatus", true)) \
     N(std::string, ProposedPowerDensity, DRAL_DISPLAY("Proposed Power Density"))                           \
     N(NullableString, DynamicVisibility, DRAL_NO_HASH)                                                     \
     N(NullableString, SUnlimited_1)                                                                        \

@@ -71,7 +71,6 @@ std::vector<std::string> NonEmptyTexts(const NullableString* const (&slots)[N]) 
 #define DRAL_SLOT_PLAIN(n, Type, Prefix, ...)                   \
     const Type& Get##Prefix##n() const { return F##Prefix##n; } \
     void Set##Prefix##n(Type value) { F##Prefix##n = std::move(value); }
-#define DRAL_SLOT_ADDRESS(n, Type, Prefix, ...) &F##Prefix##n,
 
 // Every entity's GUID identity: field `FID`, property `ID` (read and written directly).
 #define DRAL_ENTITY_IDENTITY                            \

@@ -25,11 +25,18 @@ public:
     void SetLoader(Loader loader) { loader_ = loader; }
 
 protected:
+    // The loader is taken off while it runs, so a read of this holder from inside the load sees
+    // the value as it is instead of starting the load again; it is put back when it raises.
     void EnsureLoaded() {
         if (!loader_) return;
         Loader loader = loader_;
-        loader(*this);
         loader_ = {};
+        try {
+            loader(*this);
+        } catch (...) {
+            loader_ = loader;
+            throw;
+        }
     }
     void DropLoader() { loader_ = {}; }
 

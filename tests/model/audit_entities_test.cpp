@@ -90,6 +90,17 @@ TEST(AuditFileTest, ConstructorsMakeEmptyListsAndReferencesNotify) {
     EXPECT_EQ(area.calls, (Calls{{"_File", true}, {"_File", false}, {"_File", true}}));
 }
 
+TEST(AreaItemTest, DestroyingAnItemLeavesItsControlEntries) {
+    TIBF_ControlAreaItem control;
+    {
+        TIBF_AreaItem item;
+        EXPECT_TRUE(item.GetControlledItems().empty());
+        item.GetControlledItems().push_back(&control);
+        control.SetControlledCount(3);
+    }
+    EXPECT_EQ(control.GetControlledCount(), NullableInteger(3));
+}
+
 TEST(AreaItemTest, ExpressionsSkipAbsentAndEmptySlots) {
     TIBF_AreaItem item;
     item.SetSExpressions3(std::string("a"));

@@ -129,10 +129,15 @@ struct ItemSource {
     int runs = 0;
     bool fail = false;
     const HolderAccess* access = nullptr;
+    // Read again from inside the load, as an object manager resolving back links may.
+    TIBF_Area* rereads = nullptr;
 
     static void Load(void* self, LazyBase& holder) {
         auto& source = *static_cast<ItemSource*>(self);
         ++source.runs;
+        if (source.rereads) {
+            EXPECT_TRUE(source.rereads->GetAreaItems().empty());
+        }
         if (source.fail) throw std::runtime_error("database gone");
         source.access->setLoaded(holder, source.items);
     }
@@ -142,7 +147,7 @@ TEST(EntityMetadataTest, LazyHolderLoadsOnceOnFirstRead) {
     TIBF_Area area;
     TIBF_AreaItem first, second;
     const PersistentMember& items = *MetadataOf(&area)->member("AreaItems");
-    ItemSource source{{&first, &second}, 0, true, &items.association->access()};
+    ItemSource source{{&first, &second}, 0, true, &items.association->access(), &area};
     LazyBase& holder = items.association->access().holder(area);
     EXPECT_TRUE(holder.IsLoaded());
     holder.SetLoader({&ItemSource::Load, &source});
