@@ -7,26 +7,6 @@
 #include "platform/rt/builder.h"
 
 namespace dral {
-namespace {
-
-template <class Builder, class C, class X>
-Builder& ReferenceField(Builder& builder, std::string name, Lazy<X*> C::*member, std::string joinColumn,
-                        Cascade cascade) {
-    return builder.field(std::move(name), member)
-        .template attr<AssociationAttribute>(AssociationKind::Reference, JoinKind::Explicit, std::move(joinColumn),
-                                             Loading::Lazy, cascade, HolderOf(member));
-}
-
-// A list filled from the children's own reference field `mappedBy`.
-template <class Builder, class C, class X>
-Builder& MappedListField(Builder& builder, std::string name, Lazy<std::vector<X*>> C::*member, std::string mappedBy,
-                         Cascade cascade) {
-    return builder.field(std::move(name), member)
-        .template attr<AssociationAttribute>(AssociationKind::List, JoinKind::MappedBy, std::move(mappedBy),
-                                             Loading::Lazy, cascade, HolderOf(member));
-}
-
-}  // namespace
 
 struct EntityRegistration {
     static void File() {
@@ -39,29 +19,29 @@ struct EntityRegistration {
             .attr<PropertyNameAttribute>("AuditScriptData")
             .property("AuditScriptData", &Self::GetAuditScriptData, &Self::SetAuditScriptData) DRAL_NO_HASH;
         builder.property("FullFileID", &Self::GetFullFileID);
-        MappedListField(builder, "FAreas", &Self::FAreas, "FFile", Cascade::SaveMergeRemove)
+        ListField(builder, "FAreas", &Self::FAreas, JoinKind::MappedBy, "FFile", Cascade::SaveMergeRemove)
             .property("Areas", &Self::GetAreas);
-        MappedListField(builder, "FUtilities", &Self::FUtilities, "FFile", Cascade::SaveMergeRemove)
+        ListField(builder, "FUtilities", &Self::FUtilities, JoinKind::MappedBy, "FFile", Cascade::SaveMergeRemove)
             .property("Utilities", &Self::GetUtilities);
-        MappedListField(builder, "FVisibleToUsers", &Self::FVisibleToUsers, "FFileBacklink", Cascade::SaveMergeRemove)
+        ListField(builder, "FVisibleToUsers", &Self::FVisibleToUsers, JoinKind::MappedBy, "FFileBacklink", Cascade::SaveMergeRemove)
             .attr<MobileNoSyncAttribute>()
             .property("VisibleToUsers", &Self::GetVisibleToUsers);
-        ReferenceField(builder, "FBuilding", &Self::FBuilding, "ZAV_File_Building_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FBuilding", &Self::FBuilding, JoinKind::Explicit, "ZAV_File_Building_ID", Cascade::SaveMerge)
             .attr<MobileNoSyncAttribute>()
             .property("Building", &Self::GetBuilding, &Self::SetBuilding)
             .attr<NotifiesChangeAttribute>();
-        MappedListField(builder, "FOperating_Schedules", &Self::FOperating_Schedules, "FFile", Cascade::SaveMergeRemove)
+        ListField(builder, "FOperating_Schedules", &Self::FOperating_Schedules, JoinKind::MappedBy, "FFile", Cascade::SaveMergeRemove)
             .property("Operating_Schedules", &Self::GetOperating_Schedules);
-        MappedListField(builder, "FAssignedToUsers", &Self::FAssignedToUsers, "FFileBacklink", Cascade::SaveMergeRemove)
+        ListField(builder, "FAssignedToUsers", &Self::FAssignedToUsers, JoinKind::MappedBy, "FFileBacklink", Cascade::SaveMergeRemove)
             .attr<MobileNoSyncAttribute>()
             .property("AssignedToUsers", &Self::GetAssignedToUsers);
-        MappedListField(builder, "FToDo", &Self::FToDo, "FBacklink", Cascade::SaveMergeRemove)
+        ListField(builder, "FToDo", &Self::FToDo, JoinKind::MappedBy, "FBacklink", Cascade::SaveMergeRemove)
             .property("ToDo", &Self::GetToDo);
-        ReferenceField(builder, "FBuildingInfo", &Self::FBuildingInfo, "ZAV_File_BuildingInfo_ID",
+        ReferenceField(builder, "FBuildingInfo", &Self::FBuildingInfo, JoinKind::Explicit, "ZAV_File_BuildingInfo_ID",
                        Cascade::SaveMergeRemove)
             .property("BuildingInfo", &Self::GetBuildingInfo, &Self::SetBuildingInfo)
             .attr<NotifiesChangeAttribute>();
-        ReferenceField(builder, "FClientInfo", &Self::FClientInfo, "ZAV_File_ClientInfo_ID", Cascade::SaveMergeRemove)
+        ReferenceField(builder, "FClientInfo", &Self::FClientInfo, JoinKind::Explicit, "ZAV_File_ClientInfo_ID", Cascade::SaveMergeRemove)
             .property("ClientInfo", &Self::GetClientInfo, &Self::SetClientInfo)
             .attr<NotifiesChangeAttribute>();
         builder.method("GetRealPowerDensities", &Self::GetRealPowerDensities);
@@ -73,7 +53,7 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_Building");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_BUILDING_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        MappedListField(builder, "FFiles", &Self::FFiles, "FBuilding", Cascade::SaveMerge)
+        ListField(builder, "FFiles", &Self::FFiles, JoinKind::MappedBy, "FBuilding", Cascade::SaveMerge)
             .property("Files", &Self::GetFiles);
     }
 
@@ -89,9 +69,9 @@ struct EntityRegistration {
         DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableInteger, I)
         DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableBoolean, B)
         builder.field("FTags", &Self::FTags);
-        MappedListField(builder, "FAreaItems", &Self::FAreaItems, "FArea", Cascade::SaveMergeRemove)
+        ListField(builder, "FAreaItems", &Self::FAreaItems, JoinKind::MappedBy, "FArea", Cascade::SaveMergeRemove)
             .property("AreaItems", &Self::GetAreaItems) DRAL_DETAIL;
-        ReferenceField(builder, "FFile", &Self::FFile, "ZAV_Area_File_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FFile", &Self::FFile, JoinKind::Explicit, "ZAV_Area_File_ID", Cascade::SaveMerge)
             .attr<PropertyNameAttribute>("_File")
             .property("_File", &Self::Get_File, &Self::Set_File)
             .attr<NotifiesChangeAttribute>() DRAL_DETAIL;
@@ -108,10 +88,10 @@ struct EntityRegistration {
             .property("ClassIdentifier", &Self::GetStoredClassIdentifier, &Self::SetClassIdentifier)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Class Identifier") DRAL_HIDDEN DRAL_SIZE(64);
         DRAL_TIBF_AREA_ITEM_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        ReferenceField(builder, "FArea", &Self::FArea, "ZAV_AreaItem_Area_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FArea", &Self::FArea, JoinKind::Explicit, "ZAV_AreaItem_Area_ID", Cascade::SaveMerge)
             .property("Area", &Self::GetArea, &Self::SetArea)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Area") DRAL_NO_HASH;
-        MappedListField(builder, "FControlledItems", &Self::FControlledItems, "FControl", Cascade::SaveMergeRemove)
+        ListField(builder, "FControlledItems", &Self::FControlledItems, JoinKind::MappedBy, "FControl", Cascade::SaveMergeRemove)
             .property("ControlledItems", &Self::GetControlledItems) DRAL_DISPLAY("Controlled Items") DRAL_HIDDEN
                 DRAL_NO_HASH;
         builder.field("FSUnlimited_1", &Self::FSUnlimited_1)
@@ -172,7 +152,7 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_ToDo").attr<DisplayNameAttribute>("To Do").attr<DisplayGroupOrderAttribute>("");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_TO_DO_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        ReferenceField(builder, "FBacklink", &Self::FBacklink, "ZAV_ToDo_Backlink_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FBacklink", &Self::FBacklink, JoinKind::Explicit, "ZAV_ToDo_Backlink_ID", Cascade::SaveMerge)
             .property("Backlink", &Self::GetBacklink, &Self::SetBacklink)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Backlink");
     }
@@ -187,11 +167,11 @@ struct EntityRegistration {
             .attr<PropertyNameAttribute>("JSONData")
             .property("JSONData", &Self::GetJSONData, &Self::SetJSONData)
             .attr<NotifiesChangeAttribute>();
-        ReferenceField(builder, "FFile", &Self::FFile, "ZAV_Utility_File_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FFile", &Self::FFile, JoinKind::Explicit, "ZAV_Utility_File_ID", Cascade::SaveMerge)
             .attr<PropertyNameAttribute>("_File")
             .property("_File", &Self::Get_File, &Self::Set_File)
             .attr<NotifiesChangeAttribute>();
-        MappedListField(builder, "FTieredCosts", &Self::FTieredCosts, "FUtility", Cascade::SaveMergeRemove)
+        ListField(builder, "FTieredCosts", &Self::FTieredCosts, JoinKind::MappedBy, "FUtility", Cascade::SaveMergeRemove)
             .property("TieredCosts", &Self::GetTieredCosts);
     }
 
@@ -201,7 +181,7 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_TieredCost");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_TIERED_COST_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        ReferenceField(builder, "FUtility", &Self::FUtility, "ZAV_TieredCost_Utility_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FUtility", &Self::FUtility, JoinKind::Explicit, "ZAV_TieredCost_Utility_ID", Cascade::SaveMerge)
             .property("Utility", &Self::GetUtility, &Self::SetUtility)
             .attr<NotifiesChangeAttribute>();
     }
@@ -212,7 +192,7 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_OperatingSchedule");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_OPERATING_SCHEDULE_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        ReferenceField(builder, "FFile", &Self::FFile, "ZAV_OperatingSchedule_File_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FFile", &Self::FFile, JoinKind::Explicit, "ZAV_OperatingSchedule_File_ID", Cascade::SaveMerge)
             .attr<PropertyNameAttribute>("_File")
             .property("_File", &Self::Get_File, &Self::Set_File)
             .attr<NotifiesChangeAttribute>();
@@ -223,7 +203,7 @@ struct EntityRegistration {
         rt::ClassBuilder<Self, TBOBaseObject> builder(className, kAuditEntityUnit);
         builder.template attr<EntityAttribute>(wireName);
         DRAL_REGISTER_IDENTITY
-        ReferenceField(builder, "FFileBacklink", &Self::FFileBacklink, joinColumn, Cascade::SaveMerge)
+        ReferenceField(builder, "FFileBacklink", &Self::FFileBacklink, JoinKind::Explicit, joinColumn, Cascade::SaveMerge)
             .property("FileBacklink", &Self::GetFileBacklink, &Self::SetFileBacklink)
             .template attr<NotifiesChangeAttribute>();
     }
@@ -233,7 +213,7 @@ struct EntityRegistration {
         rt::ClassBuilder<Self, TBOBaseObject> builder("TIBF_ControlAreaItem", kAuditEntityUnit);
         builder.attr<EntityAttribute>("ZAV_ControlAreaItem");
         DRAL_REGISTER_IDENTITY
-        ReferenceField(builder, "FControl", &Self::FControl, "ZAV_ControlAreaItem_Control_ID", Cascade::SaveMerge)
+        ReferenceField(builder, "FControl", &Self::FControl, JoinKind::Explicit, "ZAV_ControlAreaItem_Control_ID", Cascade::SaveMerge)
             .property("Control", &Self::GetControl, &Self::SetControl)
             .attr<NotifiesChangeAttribute>();
         DRAL_TIBF_CONTROL_AREA_ITEM_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)

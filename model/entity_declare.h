@@ -33,6 +33,24 @@ std::unique_ptr<const HolderAccess> HolderOf(Lazy<V> C::*member) {
     return std::make_unique<HolderAccessFor<C, V>>(member);
 }
 
+// Registers an association field (lazy unless said otherwise): a reference with its explicit or
+// derived join column, or a list by its explicit or derived join column or its children's
+// reference field `mappedBy`.
+template <class Builder, class C, class X>
+Builder& ReferenceField(Builder& builder, std::string name, Lazy<X*> C::*member, JoinKind join,
+                        std::string joinColumn, Cascade cascade, Loading loading = Loading::Lazy) {
+    return builder.field(std::move(name), member)
+        .template attr<AssociationAttribute>(AssociationKind::Reference, join, std::move(joinColumn), loading,
+                                             cascade, HolderOf(member));
+}
+template <class Builder, class C, class X>
+Builder& ListField(Builder& builder, std::string name, Lazy<std::vector<X*>> C::*member, JoinKind join,
+                   std::string joinColumnOrMappedBy, Cascade cascade, Loading loading = Loading::Lazy) {
+    return builder.field(std::move(name), member)
+        .template attr<AssociationAttribute>(AssociationKind::List, join, std::move(joinColumnOrMappedBy), loading,
+                                             cascade, HolderOf(member));
+}
+
 // A reference setter: reads the current reference (loading it when a loader waits), reports
 // whether the new one is another object, then stores it.
 template <class X>
