@@ -1,6 +1,7 @@
 // `TDataAccessor`: the host object scripts reach as DRAL. It reads and writes the owner
-// project's property dictionaries, answers misses with Null or False instead of raising, and
-// writes every action as one or more lines through the project's OnLog event. The operations
+// project's property dictionaries, answers misses with Null or False instead of raising (only a
+// failing regular expression and an area without a name end the script), and writes every
+// action as one or more lines through the project's OnLog event. The operations
 // live in one file per group (data_accessor_*.cpp); RegisterDataAccessorClasses describes the
 // class for the script binding.
 #pragma once
@@ -12,10 +13,10 @@
 #include <vector>
 
 #include "engine/core/value.h"
-#include "platform/rt/object.h"
-#include "platform/ustring.h"
-#include "platform/rt/type_of.h"
 #include "model/pdf_annotation.h"
+#include "platform/rt/object.h"
+#include "platform/rt/type_of.h"
+#include "platform/ustring.h"
 #include "project/data_accessor_bulk_result.h"
 #include "project/result.h"
 
@@ -92,7 +93,7 @@ public:
     // The typed value of one item's property, or Empty.
     ScriptValue GetPropertyGlobal(const std::string& classIdentifier, const std::string& id,
                                   const std::string& propertyName);
-    // The areas' names; Empty without areas; an area without a name raises into the script.
+    // The areas' names in the project's order; an area without a name raises into the script.
     ScriptValue GetAreaNames();
 
     // --- device operations, documents and fixed test data (data_accessor_device.cpp) ---
@@ -120,7 +121,7 @@ public:
     // Sets the project's FAuditScriptOpenInfo; True.
     bool OpenInfo();
     void SetAuditStepDetailText(const std::string& text);
-    // Keep the audit step's HTML in the project's FAuditScriptHTML.
+    // Keep the audit step's HTML in the project's FAuditScriptHTML for the run commands.
     void SetAuditStepHTMLText(const std::string& text);
     void SetAuditStepHTMLTextArray(const ScriptValue& data);
     bool OpenClientInfo();

@@ -1,7 +1,7 @@
 // Type descriptions of the host object, the bulk result, utilities and annotation classes and the
 // TRegEx record, from which the scripter defines them for scripts. The host object's 53
-// operations are registered in the order the class declares them; every one is public, and no
-// constructor is offered to scripts.
+// operations are registered in their fixed order, the order scripts and the
+// workbench's lists see; every one is public, and no constructor is offered to scripts.
 #include "engine/core/value_type.h"
 #include "model/script_documents.h"
 #include "platform/rt/builder.h"
