@@ -1,6 +1,7 @@
 // `TDataAccessor`: the host object scripts reach as DRAL. It reads and writes the owner
-// project's property dictionaries, answers misses with Null or False instead of raising, and
-// writes every action as one or more lines through the project's OnLog event. The operations
+// project's property dictionaries, answers misses with Null or False instead of raising (only a
+// failing regular expression and an area without a name end the script), and writes every
+// action as one or more lines through the project's OnLog event. The operations
 // live in one file per group (data_accessor_*.cpp); RegisterDataAccessorClasses describes the
 // class for the script binding.
 #pragma once
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "engine/core/value.h"
+#include "model/pdf_annotation.h"
 #include "platform/rt/object.h"
 #include "platform/rt/type_of.h"
+#include "platform/ustring.h"
 #include "project/data_accessor_bulk_result.h"
 #include "project/result.h"
 
@@ -36,7 +39,8 @@ public:
     // an owner the operations find nothing and log nothing.
     TProject* owner = nullptr;
     // Objects handed to scripts stay valid until the host object itself goes, over any number of
-    // runs. FIXME: the annotation objects' list joins these with the document operations.
+    // runs.
+    std::vector<std::unique_ptr<TJSONPDFAnnotation>> annotationObjectsForDestroying;
     std::vector<std::unique_ptr<TDataAccessorBulkResult>> DataAccessorBulkResultObjectsForDestroying;
 
     // --- property access (data_accessor_properties.cpp) ---
@@ -80,6 +84,65 @@ public:
     void BulkValidation(const ScriptValue& data);
     void BulkDralMessage(const ScriptValue& data, const std::string& messagePropertyName);
 
+    // --- searches over the project's items and areas (data_accessor_search.cpp) ---
+    // The typed values of `propertyName` of every item of the class (when the flag is set).
+    ScriptValue SearchGlobal(const std::string& classIdentifier, const std::string& propertyName,
+                             bool searchInExistingItems);
+    // The braced upper-case identifiers of the class's items.
+    ScriptValue SearchGlobalExistingItemIDS(const std::string& classIdentifier);
+    // The typed value of one item's property, or Empty.
+    ScriptValue GetPropertyGlobal(const std::string& classIdentifier, const std::string& id,
+                                  const std::string& propertyName);
+    // The areas' names in the project's order; an area without a name raises into the script.
+    ScriptValue GetAreaNames();
+
+    // --- device operations, documents and fixed test data (data_accessor_device.cpp) ---
+    ScriptValue SearchGlobalRecommendedItemIDS(const std::string& classIdentifier);
+    ScriptValue GetPropertyGlobalRecommended(const std::string& measureID, const std::string& transformationID,
+                                             const std::string& propertyName);
+    // A new result of three sample rows, kept until the host object goes.
+    TDataAccessorBulkResult* RetrieveGlobalPropertiesRecommendedAndExistingBulk(const std::string& classIdentifier,
+                                                                                const ScriptValue& arrayOfPropertyNames,
+                                                                                bool useProposalMeasures,
+                                                                                const std::string& proposalID);
+    ScriptValue GetProposalIDs();
+    ScriptValue GetDocumentNames();
+    ScriptValue GetReportNames();
+    // The workbench keeps no signatures: always False.
+    bool IsDocumentSigned(const std::string& documentName);
+    // The open family only logs the call; each answers True.
+    bool OpenDocuments();
+    bool OpenReports();
+    bool OpenReport(const std::string& reportName);
+    bool OpenDocument(const std::string& documentName);
+    bool OpenArea(const std::string& areaName);
+    bool OpenAreaItemExisting(const std::string& areaName, const std::string& areaItemName);
+    bool OpenAreaItemExistingByID(const std::string& id);
+    // Sets the project's FAuditScriptOpenInfo; True.
+    bool OpenInfo();
+    void SetAuditStepDetailText(const std::string& text);
+    // Keep the audit step's HTML in the project's FAuditScriptHTML for the run commands.
+    void SetAuditStepHTMLText(const std::string& text);
+    void SetAuditStepHTMLTextArray(const ScriptValue& data);
+    bool OpenClientInfo();
+    bool OpenBuildingInfo();
+    bool OpenDrawings();
+    bool IsPDFDocumentProcessed(const std::string& documentName);
+    ScriptValue GetPDFAnnotationItemList(const std::string& documentName);
+    // A new annotation filled by the lower-cased name, kept until the host object goes.
+    TJSONPDFAnnotation* GetPDFAnnotationObject(const std::string& documentName, const std::string& annotationName);
+    bool HasPDFAnnotationObject(const std::string& documentName, const std::string& annotationName);
+
+    // --- regular expressions (data_accessor_regex.cpp) ---
+    // A pattern that does not compile, a match that exceeds the matcher's limits and text that is
+    // not valid UTF-16 raise into the script, naming the cause.
+    bool RegExIsMatch(const UString& input, const UString& pattern);
+    // "$n", "${n}" and "\n" in the replacement stand for group n's text.
+    UString RegExReplace(const UString& input, const UString& pattern, const UString& replacement);
+    // The pieces around the non-empty matches, each piece that ends at a match followed by the
+    // text of the pattern's last group (when it has groups).
+    ScriptValue RegExSplit(const UString& input, const UString& pattern);
+
 protected:
     // Whether lines go anywhere: an owner with an OnLog handler. Callers skip building lines
     // nobody receives.
@@ -102,7 +165,11 @@ private:
     void BetweenBulkLines(std::string_view operation, Body body);
 };
 
-// Describes TDataAccessor and the bulk result classes for the script binding (idempotent).
+// The regular-expression record scripts may declare values of; it offers no members.
+struct TRegEx {};
+
+// Describes TDataAccessor, the bulk result, utilities and annotation classes and the TRegEx
+// record for the script binding (idempotent).
 void RegisterDataAccessorClasses();
 
 }  // namespace dral

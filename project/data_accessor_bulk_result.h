@@ -1,15 +1,15 @@
 // The bulk retrieval result handed to scripts: one row per item found, with the existing and
-// recommended values of the asked properties. Scripts read the rows' fields by name.
+// recommended values of the asked properties. Scripts read `items` (its Count, its rows by
+// index) and the rows' fields by name.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/value.h"
 #include "platform/rt/object.h"
 #include "platform/rt/type_of.h"
+#include "project/host_object_list.h"
 
 namespace dral {
 
@@ -40,7 +40,9 @@ class TDataAccessorBulkResult : public rt::Object {
     DRAL_RT_CLASS(TDataAccessorBulkResult)
 
 public:
-    std::vector<std::unique_ptr<TDataAccessorBulkResultRow>> items;  // owned
+    THostObjectList<TDataAccessorBulkResultRow> items;
+    // What scripts read as `items`: the list itself, which they cannot replace.
+    THostObjectList<TDataAccessorBulkResultRow>* ItemList() { return &items; }
 };
 
 }  // namespace dral

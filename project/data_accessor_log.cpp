@@ -81,7 +81,7 @@ void TDataAccessor::LogTDataAccessorBulkResult(TDataAccessorBulkResult* value) {
     if (!value) return;
     Log("Item Count: " + std::to_string(value->items.size()));
     for (std::size_t i = 0; i < value->items.size(); ++i) {
-        const TDataAccessorBulkResultRow& row = *value->items[i];
+        const TDataAccessorBulkResultRow& row = value->items[i];
         Log("ItemIndex: " + std::to_string(i));
         Log("AreaID: " + row.areaID);
         Log(std::string("hasExisting: ") + TrueFalse(row.hasExisting));

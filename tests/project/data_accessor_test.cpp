@@ -362,7 +362,7 @@ TEST_F(DataAccessorTest, BulkResultListing) {
     row->unitMaterialTax = 99;
     row->existingValues = Array({ScriptValue::Integer(7)});
     row->usedInProposal = true;
-    result.items.push_back(std::move(row));
+    result.items.Add(std::move(row));
     accessor.LogTDataAccessorBulkResult(&result);
     EXPECT_EQ(TakeLog(),
               (Lines{"DRAL.LogTDataAccessorBulkResult-> Start", "Item Count: 1", "ItemIndex: 0", "AreaID: {A}",

@@ -8,11 +8,18 @@
 
 namespace dral::testing {
 
-// As the main window does it: the class from its description with the public and published
-// members, no renaming, no redefinition; then the instance under its script name.
+// As the main window does it: each class from its description with the public and published
+// members, no renaming, no redefinition (the bulk result and utilities classes recursively, so
+// their rows' classes come too); then the instances under their script names.
 DralTestHost::DralTestHost() : scripter(TdiRarorezo::Create()) {
     scripter->DefineClassByRTTI(&rt::classOf<TDataAccessor>(), "", kPublicAndPublished, false, roNone);
     scripter->InternalClass()->AddObject("DRAL", &accessor);
+    scripter->DefineClassByRTTI(&rt::classOf<TJSONPDFAnnotation>(), "", kPublicAndPublished, false, roNone);
+    scripter->DefineClassByRTTI(&rt::classOf<TDataAccessorBulkResult>(), "", kPublicAndPublished, true, roNone);
+    scripter->DefineRecordByRTTI(static_cast<const rt::RecordType*>(&rt::typeOf<TRegEx>()));
+    scripter->DefineClassByRTTI(&rt::classOf<TDataAccessorUtilities>(), "", kPublicAndPublished, true, roNone);
+    AppendSampleUtilities(utilities);
+    scripter->InternalClass()->AddObject("Utilities", &utilities);
 }
 
 DralTestHost::~DralTestHost() = default;

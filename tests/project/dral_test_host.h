@@ -1,6 +1,7 @@
 // The test host of the host object: a Pascal scripter with DRAL registered over a project
-// fixture, the way the workbench's main window sets it up. Script-level tests of every host
-// operation group run their scripts through it.
+// fixture, the way the workbench's main window sets it up (with the annotation, bulk result and
+// utilities classes, the TRegEx record and the sample `Utilities` object). Script-level tests of
+// every host operation group run their scripts through it.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/core/value.h"
 #include "engine/languages/scripter_language.h"
 #include "host_fixture.h"
+#include "project/data_accessor_utilities.h"
 
 namespace dral::testing {
 
@@ -26,6 +28,7 @@ public:
     // message (prefixed "error: "), a result with its text.
     std::string RunScript(std::string_view source, std::string_view routine = "Main");
 
+    TDataAccessorUtilities utilities;
     std::unique_ptr<TdiRarorezo> scripter;
 };
 
