@@ -2,6 +2,10 @@
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RELEASE_DIR := build/release
+# Compile-cache entries name files relative to the clone, so a fresh clone elsewhere (CI) reuses
+# what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps test run build-test build-release bench clean
 
