@@ -1,6 +1,7 @@
 // Compact ASCII JSON writer.
 #include "model/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -165,6 +166,11 @@ JsonWriter& JsonWriter::Unsigned(uint64_t value) {
 JsonWriter& JsonWriter::Real(double value) {
     if (!std::isfinite(value)) return Null();
     BeforeValue();
+    // Fifteen significant digits round the reals nearest the largest double up past it
+    // (1.79769313486232E308), a text that reads back as infinity and so loses the value; those
+    // few are written as the largest fifteen-digit number below it instead.
+    constexpr double kLargestFifteenDigits = 1.79769313486231e308;
+    value = std::clamp(value, -kLargestFifteenDigits, kLargestFifteenDigits);
     // JSON numbers never follow the regional settings.
     static const FormatSettings invariant;
     text_ += Utf16ToUtf8(FloatToStr(value, invariant).View());

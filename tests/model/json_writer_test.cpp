@@ -2,7 +2,9 @@
 #include "model/json_writer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/format_settings.h"
@@ -79,6 +81,15 @@ TEST(JsonWriter, WritesRealsInGeneralFormatWithAPoint) {
     JsonWriter w;
     w.BeginArray().Real(1.5).Real(0.1).Real(1e20).Real(-1.5e-7).Real(100).Real(0).EndArray();
     EXPECT_EQ(w.Text(), "[1.5,0.1,1E20,-1.5E-7,100,0]");
+}
+
+TEST(JsonWriter, RealsNearTheLargestDoubleReadBackFinite) {
+    // Rounded to fifteen digits these would read back as infinity and be lost.
+    const double largest = std::numeric_limits<double>::max();
+    JsonWriter w;
+    w.BeginArray().Real(largest).Real(-largest).Real(1.797693134862315e308).Real(1.7976931348623e308).EndArray();
+    EXPECT_EQ(w.Text(), "[1.79769313486231E308,-1.79769313486231E308,1.79769313486231E308,1.7976931348623E308]");
+    for (const auto& number : nlohmann::json::parse(w.Text())) EXPECT_TRUE(std::isfinite(number.get<double>())) << number;
 }
 
 TEST(JsonWriter, WritesNonFiniteRealsAsNull) {
