@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the measure library and of the two script lists of a
 // program. A reader either gives a document (or none) or raises EJsonDocumentError; what it gives
-// writes and reads back until the text settles, and a copy of every expression tree read writes
+// writes a text that reads back to the same text, and a copy of every expression tree read writes
 // as its source.
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +43,7 @@ void CheckCopies(const dral::JSONProgramExpressions& sets) {
 
 void CheckCopies(const dral::JSONAuditScripts&) {}
 
-// Writing and reading back may change a number twice before the text settles: a double near
-// the largest one is written with 15 digits that read back as infinity, written as null, read
-// back as 0. After that every writing must give the same text.
+// What was read writes a text that reads back and writes as the same text.
 template <class Document>
 void CheckReader(std::string_view text, std::unique_ptr<Document> (*read)(std::string_view)) {
     std::unique_ptr<Document> document;
@@ -56,12 +54,8 @@ void CheckReader(std::string_view text, std::unique_ptr<Document> (*read)(std::s
     }
     if (!document) return;
     CheckCopies(*document);
-    std::string written = dral::WriteJsonDocument(*document);
-    for (int round = 1; round <= 3; ++round) {
-        std::string again = WrittenOrNothing(read(written));
-        if (round == 3 && again != written) std::abort();
-        written = std::move(again);
-    }
+    const std::string written = dral::WriteJsonDocument(*document);
+    if (WrittenOrNothing(read(written)) != written) std::abort();
 }
 
 }  // namespace
