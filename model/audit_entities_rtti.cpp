@@ -247,8 +247,7 @@ struct EntityRegistration {
 
 void RegisterAuditEntities() {
     static const bool done = [] {
-        // The base registers itself with its first instance.
-        { TBOBaseObject registersTheBase; }
+        RegisterBOBaseObject();
         rt::registerEnum<TEnumFileType>(
             "TEnumFileType", kAuditEntityUnit,
             {"SiteAssessmentData", "ConsolidatedSiteAssessmentData", "ProposalData", "ConsolidatedProposalData",

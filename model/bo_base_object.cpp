@@ -6,8 +6,6 @@
 
 namespace dral {
 
-namespace {
-
 void RegisterBOBaseObject() {
     static const bool done = [] {
         rt::ClassBuilder<TBOBaseObject>("TBOBaseObject", "UBOBaseObject");
@@ -15,8 +13,6 @@ void RegisterBOBaseObject() {
     }();
     (void)done;
 }
-
-}  // namespace
 
 TBOBaseObject::TBOBaseObject() { RegisterBOBaseObject(); }
 

@@ -15,6 +15,10 @@ namespace dral {
 
 class JSONDynamicVisibilities;
 
+// Registers TBOBaseObject's run-time description once; its constructor calls it, and so does
+// every registration of derived classes, which needs the base described first.
+void RegisterBOBaseObject();
+
 class TBOBaseObject : public rt::Object {
     DRAL_RT_CLASS(TBOBaseObject)
 
