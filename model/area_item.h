@@ -8,6 +8,7 @@ namespace dral {
 
 class TIBF_Area;
 class TIBF_ControlAreaItem;
+class TIQF_Organization;
 
 #define DRAL_AREA_ITEM_DEEMED(N, Fuel) \
     N(NullableDouble, DeemedSaving##Fuel, DRAL_DISPLAY("Deemed Saving " #Fuel) DRAL_GROUP("Deemed Savings") DRAL_DETAIL)
@@ -82,6 +83,9 @@ public:
 
     TIBF_Area* GetArea() { return FArea.Get(); }
     void SetArea(TIBF_Area* value) { AssignReference(*this, "Area", FArea, value); }
+    // Not synchronised.
+    TIQF_Organization* GetOrganization() { return FOrganization.Get(); }
+    void SetOrganization(TIQF_Organization* value) { AssignReference(*this, "Organization", FOrganization, value); }
     // Read-only: callers change the list the item holds.
     std::vector<TIBF_ControlAreaItem*>& GetControlledItems() { return FControlledItems.Get(); }
 
@@ -113,6 +117,7 @@ private:
     // Stored, loaded and serialized, but without a property.
     NullableDouble FOtherCosts;
     Lazy<TIBF_Area*> FArea;
+    Lazy<TIQF_Organization*> FOrganization;
     Lazy<std::vector<TIBF_ControlAreaItem*>> FControlledItems;
 };
 

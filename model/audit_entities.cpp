@@ -60,6 +60,7 @@ std::string TIBF_File::GetFullFileID() const {
 void TIBF_File::SetBuilding(TIBF_Building* value) { AssignReference(*this, "Building", FBuilding, value); }
 void TIBF_File::SetBuildingInfo(TIBF_BuildingInfo* value) { AssignReference(*this, "BuildingInfo", FBuildingInfo, value); }
 void TIBF_File::SetClientInfo(TIBF_ClientInfo* value) { AssignReference(*this, "ClientInfo", FClientInfo, value); }
+void TIBF_File::Set_Program(TIBF_Program* value) { AssignReference(*this, "_Program", FProgram, value); }
 
 // --- area ------------------------------------------------------------------------------------
 

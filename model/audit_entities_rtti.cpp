@@ -1,9 +1,13 @@
 // The rt registration of the audit entities: each class with its entity marker, its members in
-// declaration order, their columns, associations and attributes.
+// declaration order, their columns, associations and attributes; then the other entity families.
 #include "model/area.h"
 #include "model/area_item.h"
 #include "model/audit_file_parts.h"
 #include "model/building_client_info.h"
+#include "model/entity_registration.h"
+#include "model/organization.h"
+#include "model/program.h"
+#include "model/user_extension.h"
 #include "platform/rt/builder.h"
 
 namespace dral {
@@ -43,6 +47,11 @@ struct EntityRegistration {
             .attr<NotifiesChangeAttribute>();
         ReferenceField(builder, "FClientInfo", &Self::FClientInfo, JoinKind::Explicit, "ZAV_File_ClientInfo_ID", Cascade::SaveMergeRemove)
             .property("ClientInfo", &Self::GetClientInfo, &Self::SetClientInfo)
+            .attr<NotifiesChangeAttribute>();
+        ReferenceField(builder, "FProgram", &Self::FProgram, JoinKind::Explicit, "ZAV_File_Program_ID", Cascade::SaveMerge)
+            .attr<SyncOIDOnlyAttribute>()
+            .attr<PropertyNameAttribute>("_Program")
+            .property("_Program", &Self::Get_Program, &Self::Set_Program)
             .attr<NotifiesChangeAttribute>();
         builder.method("GetRealPowerDensities", &Self::GetRealPowerDensities);
     }
@@ -91,6 +100,11 @@ struct EntityRegistration {
         ReferenceField(builder, "FArea", &Self::FArea, JoinKind::Explicit, "ZAV_AreaItem_Area_ID", Cascade::SaveMerge)
             .property("Area", &Self::GetArea, &Self::SetArea)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Area") DRAL_NO_HASH;
+        ReferenceField(builder, "FOrganization", &Self::FOrganization, JoinKind::Explicit, "ZAV_AreaItem_Organization_ID",
+                       Cascade::SaveMerge)
+            .attr<MobileNoSyncAttribute>()
+            .property("Organization", &Self::GetOrganization, &Self::SetOrganization)
+            .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Organization") DRAL_NO_HASH;
         ListField(builder, "FControlledItems", &Self::FControlledItems, JoinKind::MappedBy, "FControl", Cascade::SaveMergeRemove)
             .property("ControlledItems", &Self::GetControlledItems) DRAL_DISPLAY("Controlled Items") DRAL_HIDDEN
                 DRAL_NO_HASH;
@@ -234,6 +248,10 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_OrganizationStateStore");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_ORGANIZATION_STATE_STORE_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
+        ReferenceField(builder, "FOrganization", &Self::FOrganization, JoinKind::Explicit,
+                       "ZAV_OrganizationStateStore_Organization_ID", Cascade::SaveMerge)
+            .property("Organization", &Self::GetOrganization, &Self::SetOrganization)
+            .attr<NotifiesChangeAttribute>();
     }
 
     static void TimeRecord() {
@@ -242,6 +260,9 @@ struct EntityRegistration {
         builder.attr<EntityAttribute>("ZAV_TimeRecord");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_TIME_RECORD_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
+        ReferenceField(builder, "FBacklink", &Self::FBacklink, JoinKind::Explicit, "ZAV_TimeRecord_Backlink_ID",
+                       Cascade::SaveMerge)
+            .property("Backlink", &Self::GetBacklink, &Self::SetBacklink);
     }
 };
 
@@ -274,6 +295,9 @@ void RegisterAuditEntities() {
         EntityRegistration::Project();
         EntityRegistration::OrganizationStateStore();
         EntityRegistration::TimeRecord();
+        RegisterFrameworkEntities();
+        RegisterProgramEntities();
+        RegisterSettingsEntities();
         return true;
     }();
     (void)done;

@@ -17,6 +17,7 @@ class TIBF_ToDo;
 class TIBF_BuildingInfo;
 class TIBF_ClientInfo;
 class TIBF_Building;
+class TIBF_Program;
 
 enum class TEnumFileType : int32_t {
     SiteAssessmentData,
@@ -100,6 +101,9 @@ public:
     void SetBuildingInfo(TIBF_BuildingInfo* value);
     TIBF_ClientInfo* GetClientInfo() { return FClientInfo.Get(); }
     void SetClientInfo(TIBF_ClientInfo* value);
+    // The shared program; synchronised as its identifier only.
+    TIBF_Program* Get_Program() { return FProgram.Get(); }
+    void Set_Program(TIBF_Program* value);
 
     // "[]", whatever the file holds.
     std::string GetRealPowerDensities() const { return "[]"; }
@@ -120,6 +124,7 @@ private:
     Lazy<std::vector<TIBF_ToDo*>> FToDo;
     Lazy<TIBF_BuildingInfo*> FBuildingInfo;
     Lazy<TIBF_ClientInfo*> FClientInfo;
+    Lazy<TIBF_Program*> FProgram;
 };
 
 class TIBF_Building : public TBOBaseObject {
@@ -144,7 +149,8 @@ private:
     Lazy<std::vector<TIBF_File*>> FFiles;
 };
 
-// Registers every audit entity class with rt (once; later calls do nothing).
+// Registers every entity class of the audit data model with rt, settings and framework classes
+// included (once; later calls do nothing).
 void RegisterAuditEntities();
 
 }  // namespace dral

@@ -9,6 +9,8 @@ namespace dral {
 
 class TIBF_AreaItem;
 class TIBF_TieredCost;
+class TIBF_UserExtension;
+class TIQF_Organization;
 
 class TIBF_Utility : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_Utility)
@@ -171,7 +173,6 @@ private:
 };
 
 // One usage-time record of the user; all setters are plain.
-// FIXME: `Backlink` (to the user extension) joins with its target class.
 class TIBF_TimeRecord : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_TimeRecord)
     DRAL_ENTITY_IDENTITY
@@ -185,14 +186,18 @@ public:
     P(rt::Time, UsageTime)
     DRAL_TIBF_TIME_RECORD_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
 
+    // The owning user extension.
+    TIBF_UserExtension* GetBacklink() { return FBacklink.Get(); }
+    void SetBacklink(TIBF_UserExtension* value) { FBacklink.Set(value); }
+
 private:
     friend struct EntityRegistration;
 
     DRAL_TIBF_TIME_RECORD_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
+    Lazy<TIBF_UserExtension*> FBacklink;
 };
 
 // Per-organisation numbering state; nothing here computes or advances the counters.
-// FIXME: `Organization` joins with its target class.
 class TIBF_OrganizationStateStore : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_OrganizationStateStore)
     DRAL_ENTITY_IDENTITY
@@ -206,10 +211,14 @@ public:
     N(NullableInteger, ProjectIDCounter)
     DRAL_TIBF_ORGANIZATION_STATE_STORE_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
 
+    TIQF_Organization* GetOrganization() { return FOrganization.Get(); }
+    void SetOrganization(TIQF_Organization* value) { AssignReference(*this, "Organization", FOrganization, value); }
+
 private:
     friend struct EntityRegistration;
 
     DRAL_TIBF_ORGANIZATION_STATE_STORE_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
+    Lazy<TIQF_Organization*> FOrganization;
 };
 
 }  // namespace dral

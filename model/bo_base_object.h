@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rt/type_of.h"
+#include "platform/rt/well_known.h"
 
 namespace dral {
 
@@ -18,6 +19,13 @@ class JSONDynamicVisibilities;
 // Registers TBOBaseObject's run-time description once; its constructor calls it, and so does
 // every registration of derived classes, which needs the base described first.
 void RegisterBOBaseObject();
+
+// Whether a setter's new value equals the stored one; date-times compare by their day count.
+template <class Stored, class Value>
+bool SameStoredValue(const Stored& stored, const Value& value) {
+    return stored == value;
+}
+inline bool SameStoredValue(const rt::DateTime& stored, const rt::DateTime& value) { return stored.value == value.value; }
 
 class TBOBaseObject : public rt::Object {
     DRAL_RT_CLASS(TBOBaseObject)
@@ -50,7 +58,7 @@ protected:
     // holds the loaded reference when compared.
     template <class Stored, class Value>
     void SetNotifying(std::string_view propertyName, Stored& stored, Value&& value) {
-        const bool changed = !(stored == value);
+        const bool changed = !SameStoredValue(stored, value);
         UpdateAdapter(propertyName, changed);
         stored = std::forward<Value>(value);
     }

@@ -257,7 +257,7 @@ TEST(FileRecordsTest, SettersNotifyUnlessPlain) {
     ExpectNotifications<TIBF_Area>({"LastModifiedDate", "Configuration", "History", "AllowedClassMappingModule"});
     ExpectNotifications<TIBF_Utility>({});
     ExpectNotifications<TIBF_ControlAreaItem>({"AreaItemLinkID"});
-    ExpectNotifications<TIBF_TimeRecord>({"SyncDate", "Source", "UsageTime"});
+    ExpectNotifications<TIBF_TimeRecord>({"SyncDate", "Source", "UsageTime", "Backlink"});
 }
 
 }  // namespace

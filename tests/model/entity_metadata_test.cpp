@@ -38,22 +38,6 @@ TableLines GoldenSchema() {
     return tables;
 }
 
-// The tables of the program, organisation and settings entities, and the join columns their
-// associations add to the audit tables: the diff allows them until those classes are registered.
-const std::set<std::string> kTablesStillToCome = {
-    "IQF_ORGANIZATION", "IQF_ORGANIZATION_INFORMATION_ITEM", "IQF_USER_EXTENSION", "IQF_ORGANIZATION_EXTENSION",
-    "IQF_ERROR_LOG_ENTRY", "QOSETTINGS", "QOFILE_STATE", "QOSYNC_STATE", "QOUSER_DATA", "BOTABLE_HASH",
-    "ZAV_PROGRAM", "ZAV_LIBRARY_SYNC_CLASS_STATE", "ZAV_LIBRARY_SYNC_USER_STATE", "ZAV_USER_EXTENSION",
-    "ZAV_ORGANIZATION_EXTENSION_FOR_BUILDINGS", "ZAV_MAPPING_PROPERTY", "ZAV_AREA_ITEM_CLASS_MAPPING",
-    "ZAV_AREA_ITEM_CLASS_MAPPING_MODULE", "ZAV_VALUE_LIST_MAPPING", "ZAV_VALUE_LIST", "ZAV_USER_REQUEST"};
-const std::set<std::string> kColumnsStillToCome = {
-    "ZAV_FILE ZAV_File_Program_ID guid NULL",
-    "ZAV_FILE LIST_ZAV_UserExtension_TransferFiles_ID guid NULL",
-    "ZAV_AREA_ITEM ZAV_AreaItem_Organization_ID guid NULL",
-    "ZAV_ORGANIZATION_STATE_STORE ZAV_OrganizationStateStore_Organization_ID guid NULL",
-    "ZAV_TIME_RECORD ZAV_TimeRecord_Backlink_ID guid NULL",
-};
-
 TEST(EntityMetadataTest, EveryRegisteredTableMatchesTheGoldenSchema) {
     RegisterAuditEntities();
     const TableLines golden = GoldenSchema();
@@ -69,18 +53,18 @@ TEST(EntityMetadataTest, EveryRegisteredTableMatchesTheGoldenSchema) {
             EXPECT_TRUE(actual.insert(ColumnLine(table, column)).second) << "duplicate column " << column.name;
         }
         for (const std::string& line : expected->second)
-            if (!actual.contains(line) && !kColumnsStillToCome.contains(line)) ADD_FAILURE() << "missing: " << line;
+            if (!actual.contains(line)) ADD_FAILURE() << "missing: " << line;
         for (const std::string& line : actual)
             if (!expected->second.contains(line)) ADD_FAILURE() << "unexpected: " << line;
     }
-    for (const auto& [table, lines] : golden)
-        EXPECT_NE(registered.contains(table), kTablesStillToCome.contains(table)) << table;
+    for (const auto& [table, lines] : golden) EXPECT_TRUE(registered.contains(table)) << table;
+    EXPECT_EQ(registered.size(), 37u);
 }
 
 TEST(EntityMetadataTest, WideRecordsHaveTheirColumnCounts) {
     RegisterAuditEntities();
     const std::map<std::string, std::size_t> counts = {
-        {"ZAV_BUILDING_INFO", 206}, {"ZAV_CLIENT_INFO", 175}, {"ZAV_AREA_ITEM", 244}};
+        {"ZAV_BUILDING_INFO", 206}, {"ZAV_CLIENT_INFO", 175}, {"ZAV_AREA_ITEM", 245}};
     for (const EntityMetadata* entity : RegisteredEntities()) {
         auto count = counts.find(entity->tableName());
         if (count != counts.end()) {
