@@ -231,7 +231,7 @@ TEST(ProgramEntitiesTest, OwnersCreateTheirListsEmptyAndLeaveTheirEntriesAlive) 
     EXPECT_EQ(mapping.GetProperties().front(), &property);
 }
 
-TEST(ProgramEntitiesTest, ReferencesNotifyByIdentity) {
+TEST(ProgramEntitiesTest, ReferencesNotifyByIdentityDatesByValue) {
     TIQF_Organization first, second;
     Recording<TIBF_AreaItem> item;
     item.SetOrganization(&first);
@@ -253,6 +253,13 @@ TEST(ProgramEntitiesTest, ReferencesNotifyByIdentity) {
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->propertyName(), "_Program");
     EXPECT_EQ(member->joinColumn, "ZAV_File_Program_ID");
+
+    // Date-times compare by their day count.
+    Recording<TIQF_ErrorLogEntry> entry;
+    entry.SetDate(rt::DateTime{45000.5});
+    entry.SetDate(rt::DateTime{45000.5});
+    entry.SetDate(rt::DateTime{45000.25});
+    EXPECT_EQ(entry.calls, (Calls{{"Date", true}, {"Date", false}, {"Date", true}}));
 
     TIBF_UserExtension user;
     Recording<TIBF_TimeRecord> record;
