@@ -20,6 +20,7 @@
 #include "model/program_logos.h"
 #include "model/program_lookup_tables.h"
 #include "model/signable_documents.h"
+#include "model/value_list_models.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Feed([&] { return Plain<TAreaItemNotes>(text); });
     Feed([&] { return GlobalProperties::CreateFromString(text); });
     Feed([&] { return Plain<TConfiguration>(text); });
+    Feed([&] { return Plain<TQDEModel_ValueListValues>(text); });
+    Feed([&] { return Plain<TQDEModel_ValueListOverrideManualEntries>(text); });
     // Never raises.
     if (auto annotation = TJSONPDFAnnotation::FromJSONString(text)) ExpectStableRoundTrip(*annotation);
 

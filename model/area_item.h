@@ -10,6 +10,12 @@ class TIBF_Area;
 class TIBF_ControlAreaItem;
 class TIQF_Organization;
 
+// The content hash that TIBF_AreaItem::OnSaving stores. It walks the class-mapping registry,
+// which lives above the model, so that layer installs it at program start; OnSaving raises
+// while none is installed rather than store a wrong hash.
+using TObjectHashFunction = std::string (*)(const rt::Object* object);
+void SetObjectHashFunction(TObjectHashFunction function);
+
 #define DRAL_AREA_ITEM_DEEMED(N, Fuel) \
     N(NullableDouble, DeemedSaving##Fuel, DRAL_DISPLAY("Deemed Saving " #Fuel) DRAL_GROUP("Deemed Savings") DRAL_DETAIL)
 #define DRAL_TIBF_AREA_ITEM_VALUES(N, P)                                                                          \
@@ -89,8 +95,9 @@ public:
     // Read-only: callers change the list the item holds.
     std::vector<TIBF_ControlAreaItem*>& GetControlledItems() { return FControlledItems.Get(); }
 
-    // FIXME: refreshes the content hash and the modification time once the content hash exists.
-    void OnSaving() override {}
+    // Stores the modification time in UTC and, when it changed, the content hash (through the
+    // change-notifying setter).
+    void OnSaving() override;
     // The stored class identifier, empty when none was set.
     std::string GetClassIdentifier() const override { return FClassIdentifier; }
     std::vector<std::string> GetSExpressions() const override;
