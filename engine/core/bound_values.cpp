@@ -5,9 +5,9 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "platform/ascii_case.h"
 
 namespace dral {
@@ -64,15 +64,15 @@ void TdiProperty::WriteBoundValue(const ScriptValue& value) const {
                FVariable);
 }
 
-void TdiProperty::GetHostObjectPropProc(TdiVirtualMachine& machine) { machine.ReturnOutputArg(FValue); }
-void TdiProperty::ReadConstantProc(void* property, TdiVirtualMachine& machine) {
+void TdiProperty::GetHostObjectPropProc(TdiMachineCall& machine) { machine.ReturnOutputArg(FValue); }
+void TdiProperty::ReadConstantProc(void* property, TdiMachineCall& machine) {
     machine.ReturnOutputArg(static_cast<const TdiProperty*>(property)->FValue);
 }
 
 // Every overload reads and writes through the bound cell, which knows the variable's type.
 #define DRAL_BOUND_VARIABLE_PROCS(Get, Set)                                                        \
-    void TdiProperty::Get(TdiVirtualMachine& machine) { machine.ReturnOutputArg(ReadBoundValue()); } \
-    void TdiProperty::Set(TdiVirtualMachine& machine) { WriteBoundValue(machine.GetInputArg(0)); }
+    void TdiProperty::Get(TdiMachineCall& machine) { machine.ReturnOutputArg(ReadBoundValue()); } \
+    void TdiProperty::Set(TdiMachineCall& machine) { WriteBoundValue(machine.GetInputArg(0)); }
 DRAL_BOUND_VARIABLE_PROCS(GetVarVariablePropProc, SetVarVariablePropProc)
 DRAL_BOUND_VARIABLE_PROCS(GetExtVariablePropProc, SetExtVariablePropProc)
 DRAL_BOUND_VARIABLE_PROCS(GetDblVariablePropProc, SetDblVariablePropProc)

@@ -45,15 +45,15 @@ void TdiScriptBreakPoint::RemoveBreak() {
     if (FBreakInst) FOwner.Detach(this);
 }
 
-void TdiScriptBreakPoint::NormalBreakProc(void* target, TdiVirtualMachine& machine) {
+void TdiScriptBreakPoint::NormalBreakProc(void* target, TdiMachineCall& call) {
     auto* self = static_cast<TdiScriptBreakPoint*>(target);
     if (self->FBreakInst) self->FOwner.Hit(self->FBreakInst);
 }
-void TdiScriptBreakPoint::TemporaryBreakProc(void* target, TdiVirtualMachine& machine) {
-    NormalBreakProc(target, machine);
+void TdiScriptBreakPoint::TemporaryBreakProc(void* target, TdiMachineCall& call) {
+    NormalBreakProc(target, call);
 }
-void TdiScriptBreakPoint::LineTemporaryBreakProc(void* target, TdiVirtualMachine& machine) {
-    NormalBreakProc(target, machine);
+void TdiScriptBreakPoint::LineTemporaryBreakProc(void* target, TdiMachineCall& call) {
+    NormalBreakProc(target, call);
 }
 
 // --- the collection ---

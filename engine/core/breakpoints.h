@@ -15,6 +15,7 @@
 
 namespace dral {
 
+class TdiMachineCall;
 class TdiVirtualMachine;
 class TdiScriptBreak;
 class TdiScriptBreakPoints;
@@ -55,9 +56,9 @@ public:
     void RemoveBreak();
 
     // The procedures a patched instruction calls (target: the breakpoint).
-    static void NormalBreakProc(void* target, TdiVirtualMachine& machine);
-    static void TemporaryBreakProc(void* target, TdiVirtualMachine& machine);
-    static void LineTemporaryBreakProc(void* target, TdiVirtualMachine& machine);
+    static void NormalBreakProc(void* target, TdiMachineCall& call);
+    static void TemporaryBreakProc(void* target, TdiMachineCall& call);
+    static void LineTemporaryBreakProc(void* target, TdiMachineCall& call);
 
 private:
     friend class TdiScriptBreakPoints;

@@ -23,7 +23,7 @@ namespace dral {
 
 class TdiClass;
 class TdiCustomScripter;
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 enum TdiArgumentModifier : std::uint8_t { moNone = 0, moConst = 1, moVar = 2 };
 
@@ -143,31 +143,31 @@ public:
 
     // Machine callbacks bound to this property: host objects and constants answer the stored
     // value; the host-variable pairs read and write the bound variable.
-    void GetHostObjectPropProc(TdiVirtualMachine& machine);
+    void GetHostObjectPropProc(TdiMachineCall& machine);
     // The getter of constants (`property` is the TdiProperty). The machine recognises it by its
     // address and reads the property's value without the host-call set-up.
-    static void ReadConstantProc(void* property, TdiVirtualMachine& machine);
-    void GetVarVariablePropProc(TdiVirtualMachine& machine);
-    void SetVarVariablePropProc(TdiVirtualMachine& machine);
-    void GetExtVariablePropProc(TdiVirtualMachine& machine);
-    void SetExtVariablePropProc(TdiVirtualMachine& machine);
-    void GetDblVariablePropProc(TdiVirtualMachine& machine);
-    void SetDblVariablePropProc(TdiVirtualMachine& machine);
-    void GetSglVariablePropProc(TdiVirtualMachine& machine);
-    void SetSglVariablePropProc(TdiVirtualMachine& machine);
-    void GetStrVariablePropProc(TdiVirtualMachine& machine);
-    void SetStrVariablePropProc(TdiVirtualMachine& machine);
-    void GetShortStrVariablePropProc(TdiVirtualMachine& machine);
-    void SetShortStrVariablePropProc(TdiVirtualMachine& machine);
-    void GetWStrVariablePropProc(TdiVirtualMachine& machine);
-    void SetWStrVariablePropProc(TdiVirtualMachine& machine);
-    void GetIntVariablePropProc(TdiVirtualMachine& machine);
-    void SetIntVariablePropProc(TdiVirtualMachine& machine);
-    void GetBoolVariablePropProc(TdiVirtualMachine& machine);
-    void SetBoolVariablePropProc(TdiVirtualMachine& machine);
+    static void ReadConstantProc(void* property, TdiMachineCall& machine);
+    void GetVarVariablePropProc(TdiMachineCall& machine);
+    void SetVarVariablePropProc(TdiMachineCall& machine);
+    void GetExtVariablePropProc(TdiMachineCall& machine);
+    void SetExtVariablePropProc(TdiMachineCall& machine);
+    void GetDblVariablePropProc(TdiMachineCall& machine);
+    void SetDblVariablePropProc(TdiMachineCall& machine);
+    void GetSglVariablePropProc(TdiMachineCall& machine);
+    void SetSglVariablePropProc(TdiMachineCall& machine);
+    void GetStrVariablePropProc(TdiMachineCall& machine);
+    void SetStrVariablePropProc(TdiMachineCall& machine);
+    void GetShortStrVariablePropProc(TdiMachineCall& machine);
+    void SetShortStrVariablePropProc(TdiMachineCall& machine);
+    void GetWStrVariablePropProc(TdiMachineCall& machine);
+    void SetWStrVariablePropProc(TdiMachineCall& machine);
+    void GetIntVariablePropProc(TdiMachineCall& machine);
+    void SetIntVariablePropProc(TdiMachineCall& machine);
+    void GetBoolVariablePropProc(TdiMachineCall& machine);
+    void SetBoolVariablePropProc(TdiMachineCall& machine);
     // Published properties (AddByRTTI): read and write the current object's property by kind.
-    void RTTIGetterProc(TdiVirtualMachine& machine);
-    void RTTISetterProc(TdiVirtualMachine& machine);
+    void RTTIGetterProc(TdiMachineCall& machine);
+    void RTTISetterProc(TdiMachineCall& machine);
 
 private:
     friend class TdiClass;

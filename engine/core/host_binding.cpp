@@ -8,11 +8,11 @@
 #include "engine/core/counted_handles.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_type.h"
-#include "engine/core/virtual_machine.h"
 #include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/rt/builder.h"
@@ -187,7 +187,7 @@ const std::vector<const rt::Method*>& TdiHostBinding::MethodsNamed(const rt::Str
     return FMethodCache.emplace(FProbe, std::move(methods)).first->second;
 }
 
-ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiVirtualMachine* AMaker) {
+ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiMachineCall* AMaker) {
     const rt::Type* type = AValue.type();
     if (!type) return ScriptValue::Null();
     switch (type->kind()) {
@@ -233,11 +233,11 @@ ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiVirt
     }
 }
 
-void TdiHostBinding::ReturnOutputArgValue(TdiVirtualMachine& AMachine, const rt::Value& AValue) {
+void TdiHostBinding::ReturnOutputArgValue(TdiMachineCall& AMachine, const rt::Value& AValue) {
     AMachine.ReturnOutputArg(ToScriptValue(AValue, &AMachine));
 }
 
-void TdiHostBinding::SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t i, const rt::Value& AValue) {
+void TdiHostBinding::SetInputArgValue(TdiMachineCall& AMachine, std::int32_t i, const rt::Value& AValue) {
     const rt::Type* type = AValue.type();
     if (type && type == &rt::typeOf<std::int32_t>())
         AMachine.SetInputArg(i, ScriptValue::Integer(AValue.get<std::int32_t>()));
@@ -249,7 +249,7 @@ void TdiHostBinding::SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t 
 
 // --- objects scripts made ---
 
-rt::Object* TdiHostBinding::AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiVirtualMachine* AMaker) {
+rt::Object* TdiHostBinding::AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiMachineCall* AMaker) {
     rt::Object* object = AObject.get();
     if (object) FScriptObjects.emplace(object->handle(), ScriptObject{std::move(AObject), AMaker});
     return object;
@@ -263,7 +263,7 @@ void ReleaseCountedWrapper(void* binding, std::int64_t handle) {
 
 }  // namespace
 
-ScriptValue TdiHostBinding::NewRecordWrapper(const rt::Value& AValue, const TdiVirtualMachine* AMaker) {
+ScriptValue TdiHostBinding::NewRecordWrapper(const rt::Value& AValue, const TdiMachineCall* AMaker) {
     rt::Object* wrapper = AdoptScriptObject(std::make_unique<TGenericRecordWrapper>(AValue), AMaker);
     return CountedHandleValue(static_cast<std::int64_t>(wrapper->handle()), {&ReleaseCountedWrapper, this});
 }
@@ -285,7 +285,7 @@ void TdiHostBinding::ReleaseScriptObjects() {
     while (!FScriptObjects.empty()) FreeScriptObject(FScriptObjects.begin()->first);
 }
 
-void TdiHostBinding::ReleaseScriptObjects(const TdiVirtualMachine& AMaker) {
+void TdiHostBinding::ReleaseScriptObjects(const TdiMachineCall& AMaker) {
     std::vector<rt::Handle> made;
     for (const auto& [handle, entry] : FScriptObjects)
         if (entry.maker == &AMaker) made.push_back(handle);

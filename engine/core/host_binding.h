@@ -22,7 +22,7 @@ namespace dral {
 
 class TdiClass;
 class TdiClasses;
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 enum TRedefineOption : std::uint8_t { roNone = 0, roInclude = 1, roOverwrite = 2 };
 
@@ -108,38 +108,38 @@ public:
 
     // Machine-side conversions of typed host values. A record becomes a new wrapper that
     // `AMaker` made.
-    void ReturnOutputArgValue(TdiVirtualMachine& AMachine, const rt::Value& AValue);
-    void SetInputArgValue(TdiVirtualMachine& AMachine, std::int32_t i, const rt::Value& AValue);
-    ScriptValue ToScriptValue(const rt::Value& AValue, const TdiVirtualMachine* AMaker = nullptr);
+    void ReturnOutputArgValue(TdiMachineCall& AMachine, const rt::Value& AValue);
+    void SetInputArgValue(TdiMachineCall& AMachine, std::int32_t i, const rt::Value& AValue);
+    ScriptValue ToScriptValue(const rt::Value& AValue, const TdiMachineCall* AMaker = nullptr);
 
     // The generic procedures.
-    void GenericMethodMachineProc(TdiVirtualMachine& AMachine);
-    void GenericPropGetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericPropSetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericIdxPropGetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericIdxPropSetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericFieldGetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericFieldSetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericRecordMethodMachineProc(TdiVirtualMachine& AMachine);
-    void GenericRecordFieldGetterMachineProc(TdiVirtualMachine& AMachine);
-    void GenericRecordFieldSetterMachineProc(TdiVirtualMachine& AMachine);
-    void RecordCreateProc(TdiVirtualMachine& AMachine);
-    void RecordFreeProc(TdiVirtualMachine& AMachine);
+    void GenericMethodMachineProc(TdiMachineCall& AMachine);
+    void GenericPropGetterMachineProc(TdiMachineCall& AMachine);
+    void GenericPropSetterMachineProc(TdiMachineCall& AMachine);
+    void GenericIdxPropGetterMachineProc(TdiMachineCall& AMachine);
+    void GenericIdxPropSetterMachineProc(TdiMachineCall& AMachine);
+    void GenericFieldGetterMachineProc(TdiMachineCall& AMachine);
+    void GenericFieldSetterMachineProc(TdiMachineCall& AMachine);
+    void GenericRecordMethodMachineProc(TdiMachineCall& AMachine);
+    void GenericRecordFieldGetterMachineProc(TdiMachineCall& AMachine);
+    void GenericRecordFieldSetterMachineProc(TdiMachineCall& AMachine);
+    void RecordCreateProc(TdiMachineCall& AMachine);
+    void RecordFreeProc(TdiMachineCall& AMachine);
     // `Free` of host classes: frees an object a script made, refuses one the host owns.
-    void ObjectFreeProc(TdiVirtualMachine& AMachine);
+    void ObjectFreeProc(TdiMachineCall& AMachine);
 
     // Objects scripts made; `AMaker` is the machine whose run made the object (nil: none).
-    rt::Object* AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiVirtualMachine* AMaker = nullptr);
+    rt::Object* AdoptScriptObject(std::unique_ptr<rt::Object> AObject, const TdiMachineCall* AMaker = nullptr);
     // A new record wrapper of `AValue`, and the first of the counted values that hold it: the
     // wrapper is freed when the last value holding it goes.
-    ScriptValue NewRecordWrapper(const rt::Value& AValue, const TdiVirtualMachine* AMaker);
+    ScriptValue NewRecordWrapper(const rt::Value& AValue, const TdiMachineCall* AMaker);
     // Frees a script-made object (its handle then resolves to nil); false for any other object.
     bool FreeScriptObject(const rt::Object* AObject);
     bool FreeScriptObject(rt::Handle AHandle);
     // Frees every script-made object; runs when the binding goes.
     void ReleaseScriptObjects();
     // Frees the objects a machine made; the scripter calls it when that machine is cleared.
-    void ReleaseScriptObjects(const TdiVirtualMachine& AMaker);
+    void ReleaseScriptObjects(const TdiMachineCall& AMaker);
     std::size_t ScriptObjectCount() const { return FScriptObjects.size(); }
 
 private:
@@ -155,12 +155,12 @@ private:
     // The methods of that name of the class (inherited ones included) or the record type; kept
     // per actual host type and case-folded name, so a lookup allocates nothing once warm.
     const std::vector<const rt::Method*>& MethodsNamed(const rt::StructuredType& owner, const UString& name);
-    void InvokeChosen(TdiVirtualMachine& AMachine, const std::vector<const rt::Method*>& candidates,
+    void InvokeChosen(TdiMachineCall& AMachine, const std::vector<const rt::Method*>& candidates,
                       rt::Object* self, void* recordData);
 
     struct ScriptObject {
         std::unique_ptr<rt::Object> object;
-        const TdiVirtualMachine* maker;
+        const TdiMachineCall* maker;
     };
 
     TdiClasses& FClasses;

@@ -5,31 +5,31 @@
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/host_binding.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_constants.h"
-#include "engine/core/virtual_machine.h"
 
 namespace dral {
 
 namespace {
 
 // The unit's runtime error, its message `pattern` filled with the UTF-8 `args`; it always raises.
-[[noreturn]] void Fail(TdiVirtualMachine& m, std::string_view pattern, std::initializer_list<std::string_view> args) {
+[[noreturn]] void Fail(TdiMachineCall& m, std::string_view pattern, std::initializer_list<std::string_view> args) {
     const UString message = UString::FromUtf8(FillPlaceholders(pattern, args));
     m.RuntimeError(message);
     RaiseRuntimeError(message);
 }
 
-rt::Object* CurrentHostObject(TdiVirtualMachine& m) { return static_cast<rt::Object*>(m.CurrentObject()); }
+rt::Object* CurrentHostObject(TdiMachineCall& m) { return static_cast<rt::Object*>(m.CurrentObject()); }
 
-UString MemberName(TdiVirtualMachine& m) {
+UString MemberName(TdiMachineCall& m) {
     UString name = m.CurrentMethodName();
     return name.IsEmpty() ? m.CurrentPropertyName() : name;
 }
 
 // The current object, which a property or field access needs; nil is the runtime error that
 // names the member.
-rt::Object& RequireObject(TdiVirtualMachine& m, bool isMethod) {
+rt::Object& RequireObject(TdiMachineCall& m, bool isMethod) {
     rt::Object* object = CurrentHostObject(m);
     if (!object) {
         const std::string name = MemberName(m).ToUtf8();
@@ -38,11 +38,11 @@ rt::Object& RequireObject(TdiVirtualMachine& m, bool isMethod) {
     return *object;
 }
 
-[[noreturn]] void MemberMissing(TdiVirtualMachine& m, const std::string& member, const std::string& owner) {
+[[noreturn]] void MemberMissing(TdiMachineCall& m, const std::string& member, const std::string& owner) {
     Fail(m, error_text::HostMemberNotFound, {member, owner});
 }
 
-const rt::Property& PropertyOf(TdiVirtualMachine& m, const rt::Object& object) {
+const rt::Property& PropertyOf(TdiMachineCall& m, const rt::Object& object) {
     const rt::ClassType& cls = object.rtClass();
     const std::string name = m.CurrentPropertyName().ToUtf8();
     const rt::Property* property = cls.propertyByName(name);
@@ -50,7 +50,7 @@ const rt::Property& PropertyOf(TdiVirtualMachine& m, const rt::Object& object) {
     return *property;
 }
 
-const rt::Field& FieldOf(TdiVirtualMachine& m, const rt::Object& object) {
+const rt::Field& FieldOf(TdiMachineCall& m, const rt::Object& object) {
     const rt::ClassType& cls = object.rtClass();
     const std::string name = m.CurrentPropertyName().ToUtf8();
     const rt::Field* field = cls.fieldByName(name);
@@ -60,7 +60,7 @@ const rt::Field& FieldOf(TdiVirtualMachine& m, const rt::Object& object) {
 
 }  // namespace
 
-void TdiHostBinding::InvokeChosen(TdiVirtualMachine& AMachine, const std::vector<const rt::Method*>& candidates,
+void TdiHostBinding::InvokeChosen(TdiMachineCall& AMachine, const std::vector<const rt::Method*>& candidates,
                                   rt::Object* self, void* recordData) {
     const std::int32_t n = AMachine.InputArgCount();
     const rt::Method* method = nullptr;
@@ -102,7 +102,7 @@ void TdiHostBinding::InvokeChosen(TdiVirtualMachine& AMachine, const std::vector
             SetInputArgValue(AMachine, i, args[static_cast<std::size_t>(i)]);
 }
 
-void TdiHostBinding::GenericMethodMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericMethodMachineProc(TdiMachineCall& AMachine) {
     rt::Object* object = CurrentHostObject(AMachine);
     const rt::ClassType* hostClass = nullptr;
     if (object) {
@@ -115,7 +115,7 @@ void TdiHostBinding::GenericMethodMachineProc(TdiVirtualMachine& AMachine) {
     InvokeChosen(AMachine, MethodsNamed(*hostClass, name), object, nullptr);
 }
 
-void TdiHostBinding::GenericPropGetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericPropGetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
     // FIXME: event-typed properties read through the scripter's translate hook once it exists.
@@ -128,7 +128,7 @@ void TdiHostBinding::GenericPropGetterMachineProc(TdiVirtualMachine& AMachine) {
     ReturnOutputArgValue(AMachine, value);
 }
 
-void TdiHostBinding::GenericPropSetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericPropSetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
     if (ScrTypeKind(property.type()) == tkMethod) return;
@@ -137,7 +137,7 @@ void TdiHostBinding::GenericPropSetterMachineProc(TdiVirtualMachine& AMachine) {
     property.set(property.instanceOf(object), value);
 }
 
-void TdiHostBinding::GenericIdxPropGetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericIdxPropGetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
     if (ScrTypeKind(property.type()) == tkMethod) {
@@ -154,7 +154,7 @@ void TdiHostBinding::GenericIdxPropGetterMachineProc(TdiVirtualMachine& AMachine
     ReturnOutputArgValue(AMachine, value);
 }
 
-void TdiHostBinding::GenericIdxPropSetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericIdxPropSetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
     if (ScrTypeKind(property.type()) == tkMethod) return;
@@ -168,7 +168,7 @@ void TdiHostBinding::GenericIdxPropSetterMachineProc(TdiVirtualMachine& AMachine
     property.set(property.instanceOf(object), indexes, value);
 }
 
-void TdiHostBinding::GenericFieldGetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericFieldGetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Field& field = FieldOf(AMachine, object);
     rt::Value value;
@@ -176,7 +176,7 @@ void TdiHostBinding::GenericFieldGetterMachineProc(TdiVirtualMachine& AMachine) 
     ReturnOutputArgValue(AMachine, value);
 }
 
-void TdiHostBinding::GenericFieldSetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericFieldSetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Field& field = FieldOf(AMachine, object);
     rt::Value value;
@@ -184,7 +184,7 @@ void TdiHostBinding::GenericFieldSetterMachineProc(TdiVirtualMachine& AMachine) 
     field.set(field.instanceOf(object), value);
 }
 
-void TdiHostBinding::GenericRecordMethodMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericRecordMethodMachineProc(TdiMachineCall& AMachine) {
     auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(CurrentHostObject(AMachine));
     if (!wrapper || !wrapper->RecordType())
         Fail(AMachine, error_text::RecordMethodWithoutTypeInfo, {});
@@ -193,7 +193,7 @@ void TdiHostBinding::GenericRecordMethodMachineProc(TdiVirtualMachine& AMachine)
 
 namespace {
 
-const rt::Field* RecordFieldOf(TdiVirtualMachine& m, TGenericRecordWrapper& wrapper) {
+const rt::Field* RecordFieldOf(TdiMachineCall& m, TGenericRecordWrapper& wrapper) {
     const std::string name = m.CurrentPropertyName().ToUtf8();
     const rt::Field* field = wrapper.RecordType()->fieldByName(name);
     if (!field) MemberMissing(m, name, wrapper.RecordType()->name());
@@ -202,7 +202,7 @@ const rt::Field* RecordFieldOf(TdiVirtualMachine& m, TGenericRecordWrapper& wrap
 
 }  // namespace
 
-void TdiHostBinding::GenericRecordFieldGetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericRecordFieldGetterMachineProc(TdiMachineCall& AMachine) {
     auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(CurrentHostObject(AMachine));
     if (!wrapper || !wrapper->RecordType()) return;
     rt::Value value;
@@ -210,7 +210,7 @@ void TdiHostBinding::GenericRecordFieldGetterMachineProc(TdiVirtualMachine& AMac
     ReturnOutputArgValue(AMachine, value);
 }
 
-void TdiHostBinding::GenericRecordFieldSetterMachineProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::GenericRecordFieldSetterMachineProc(TdiMachineCall& AMachine) {
     auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(CurrentHostObject(AMachine));
     if (!wrapper || !wrapper->RecordType()) return;
     const rt::Field* field = RecordFieldOf(AMachine, *wrapper);
@@ -219,19 +219,19 @@ void TdiHostBinding::GenericRecordFieldSetterMachineProc(TdiVirtualMachine& AMac
     field->set(wrapper->Rec(), value);
 }
 
-void TdiHostBinding::RecordCreateProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::RecordCreateProc(TdiMachineCall& AMachine) {
     TdiClass* cls = AMachine.CurrentClass();
     if (!cls || !cls->RecordRef())
         Fail(AMachine, error_text::HostClassRequired, {MemberName(AMachine).ToUtf8()});
     AMachine.ReturnOutputArg(NewRecordWrapper(rt::Value(*cls->RecordRef()), &AMachine));
 }
 
-void TdiHostBinding::RecordFreeProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::RecordFreeProc(TdiMachineCall& AMachine) {
     auto* wrapper = dynamic_cast<TGenericRecordWrapper*>(CurrentHostObject(AMachine));
     if (wrapper) FreeScriptObject(wrapper);
 }
 
-void TdiHostBinding::ObjectFreeProc(TdiVirtualMachine& AMachine) {
+void TdiHostBinding::ObjectFreeProc(TdiMachineCall& AMachine) {
     rt::Object* object = CurrentHostObject(AMachine);
     if (!object) return;
     if (!FreeScriptObject(object))

@@ -48,8 +48,8 @@ void TdiScriptBreak::BreakpointDestroyed(TdiScriptBreakPoint* breakPoint) {
     std::erase(FBreakList, breakPoint);
 }
 
-void TdiScriptBreak::TemporaryBreakProc(TdiVirtualMachine& machine) {
-    machine.ScripterPauseAll();
+void TdiScriptBreak::TemporaryBreakProc(TdiMachineCall& call) {
+    call.Machine().ScripterPauseAll();
     Free();
 }
 

@@ -12,6 +12,7 @@ namespace dral {
 class ScriptCode;
 class TdiScriptBreakPoint;
 class TdiScriptBreaks;
+class TdiMachineCall;
 class TdiVirtualMachine;
 
 class TdiScriptBreak {
@@ -32,7 +33,7 @@ public:
     void RemoveBreakPoints();
     // A run-to-line stop: pauses the scripter without a pause event, restores the code and
     // frees this line breakpoint.
-    void TemporaryBreakProc(TdiVirtualMachine& machine);
+    void TemporaryBreakProc(TdiMachineCall& call);
     // Frees this line breakpoint (it leaves its collection).
     void Free();
     // An instruction breakpoint it created is going away.

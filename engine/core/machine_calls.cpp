@@ -19,13 +19,10 @@ namespace {
 
 rt::Object* AsObject(void* object) { return static_cast<rt::Object*>(object); }
 
-// Registry classes travel as handles of their entries; any other object is no class.
-TdiClass* AsClass(void* object) { return dynamic_cast<TdiClass*>(AsObject(object)); }
-
 }  // namespace
 
 TdiClass* TdiVirtualMachine::LinkedClass(const TSimplifiedCode* code) {
-    return code->Literal.IsEmpty() ? nullptr : AsClass(VarToObject(code->Literal));
+    return code->Literal.IsEmpty() ? nullptr : RegistryClassOf(code->Literal);
 }
 
 TdiClass* TdiVirtualMachine::InstructionClass(TSimplifiedCode* code) {
@@ -36,21 +33,6 @@ TdiClass* TdiVirtualMachine::InstructionClass(TSimplifiedCode* code) {
     TdiClass* found = classes ? classes->ClassByName(code->vString.ToUtf8()) : nullptr;
     code->Literal = found ? ObjectToVar(static_cast<rt::Object*>(found)) : ScriptValue();
     return found;
-}
-
-const rt::ClassType* TdiVirtualMachine::TranslateClass(const ScriptValue& value) const {
-    TdiClass* entry = AsClass(VarToObject(value));
-    return entry ? entry->ClassRef() : nullptr;
-}
-
-TdiClass* TdiVirtualMachine::CurrentClass() const {
-    if (FCurrentClass || !FCurrentObject) return FCurrentClass;
-    TdiClasses* classes = FScript.Classes();
-    return classes ? classes->ClassByName(AsObject(FCurrentObject)->rtClass().name()) : nullptr;
-}
-
-const rt::ClassType* TdiVirtualMachine::GetInputArgAsClass(std::int32_t i) const {
-    return TranslateClass(GetInputArg(i));
 }
 
 // --- script routines ---

@@ -82,7 +82,7 @@ ScriptValue TdiVirtualMachine::ArrayIndexes(std::int32_t extra) const {
     return MakeScriptArray(std::span<const ScriptValue>(items));
 }
 
-void TdiVirtualMachine::UndefinedGetterProc(TdiVirtualMachine&) {
+void TdiVirtualMachine::UndefinedGetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
@@ -107,7 +107,7 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiVirtualMachine&) {
     LateBindingError(error_text::UnknownPropertyOrMethod, code);
 }
 
-void TdiVirtualMachine::UndefinedSetterProc(TdiVirtualMachine&) {
+void TdiVirtualMachine::UndefinedSetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
@@ -126,7 +126,7 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiVirtualMachine&) {
     LateBindingError(error_text::UnknownProperty, code);
 }
 
-void TdiVirtualMachine::UndefinedMethodProc(TdiVirtualMachine&) {
+void TdiVirtualMachine::UndefinedMethodProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, true, found)) {

@@ -1,19 +1,20 @@
 // Host callbacks: the two-word {function, target} pair through which the virtual machine calls
-// every host getter, setter, method and library routine. Comparable, trivially copyable, no heap.
+// every host getter, setter, method and library routine with the call at hand
+// (`TdiMachineCall`, machine_call.h). Comparable, trivially copyable, no heap.
 #pragma once
 
 namespace dral {
 
-class TdiVirtualMachine;
+class TdiMachineCall;
 
-// A callback the machine calls with itself as the only argument; `target` is the object it
+// A callback the machine calls with the call as the only argument; `target` is the object it
 // acts for (may be null for free routines).
 struct TMachineProc {
-    using Code = void (*)(void* target, TdiVirtualMachine& machine);
+    using Code = void (*)(void* target, TdiMachineCall& call);
     Code code = nullptr;
     void* target = nullptr;
 
-    void operator()(TdiVirtualMachine& machine) const { code(target, machine); }
+    void operator()(TdiMachineCall& call) const { code(target, call); }
     friend bool operator==(const TMachineProc&, const TMachineProc&) = default;
 };
 
@@ -46,18 +47,17 @@ inline bool AssignedMethod(const TGenericProc& m) { return m.code != nullptr; }
 inline bool SameMethod(const TMachineProc& a, const TMachineProc& b) { return a == b; }
 inline bool SameMethod(const TGenericProc& a, const TGenericProc& b) { return a == b; }
 
-// Binds a member function `void T::f(TdiVirtualMachine&)` of `target` as a machine callback:
+// Binds a member function `void T::f(TdiMachineCall&)` of `target` as a machine callback:
 //   MakeMachineProc<&TFoo::GetBar>(foo)
 template <auto Method, class T>
 TMachineProc MakeMachineProc(T* target) {
-    return {[](void* self, TdiVirtualMachine& machine) { (static_cast<T*>(self)->*Method)(machine); },
-            target};
+    return {[](void* self, TdiMachineCall& call) { (static_cast<T*>(self)->*Method)(call); }, target};
 }
 
-// Binds a free function `void f(TdiVirtualMachine&)`.
-template <void (*Function)(TdiVirtualMachine&)>
+// Binds a free function `void f(TdiMachineCall&)`.
+template <void (*Function)(TdiMachineCall&)>
 TMachineProc MakeMachineProc() {
-    return {[](void*, TdiVirtualMachine& machine) { Function(machine); }, nullptr};
+    return {[](void*, TdiMachineCall& call) { Function(call); }, nullptr};
 }
 
 }  // namespace dral

@@ -4,11 +4,11 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_type.h"
-#include "engine/core/virtual_machine.h"
 #include "platform/rt/type_of.h"
 
 namespace dral {
@@ -30,7 +30,7 @@ namespace {
 
 // The instance pointer of the current object for the published property; an object of a class
 // without the property (or nil) is the runtime error that names it.
-void* InstanceFor(TdiVirtualMachine& machine, const rt::Property& info) {
+void* InstanceFor(TdiMachineCall& machine, const rt::Property& info) {
     auto* object = static_cast<rt::Object*>(machine.CurrentObject());
     const auto* owner = info.owner() ? info.owner()->as<rt::ClassType>() : nullptr;
     if (!object) {
@@ -64,7 +64,7 @@ EnumNameLookup NamesOf(const rt::Type* type) {
 
 }  // namespace
 
-void TdiProperty::RTTIGetterProc(TdiVirtualMachine& machine) {
+void TdiProperty::RTTIGetterProc(TdiMachineCall& machine) {
     if (!FPropInfo) return machine.ReturnOutputArg(NullValue);
     const rt::Property& info = *FPropInfo;
     const rt::Type* type = info.type();
@@ -99,7 +99,7 @@ void TdiProperty::RTTIGetterProc(TdiVirtualMachine& machine) {
     }
 }
 
-void TdiProperty::RTTISetterProc(TdiVirtualMachine& machine) {
+void TdiProperty::RTTISetterProc(TdiMachineCall& machine) {
     if (!FPropInfo) return;
     const rt::Property& info = *FPropInfo;
     const rt::Type* type = info.type();

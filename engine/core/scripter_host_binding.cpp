@@ -2,6 +2,7 @@
 // it owns, load on demand from type descriptors, and the release of what a machine's runs made
 // once that machine is cleared.
 #include "engine/core/scripter.h"
+#include "engine/core/virtual_machine.h"
 
 namespace dral {
 

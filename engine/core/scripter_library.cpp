@@ -2,8 +2,8 @@
 // registered libraries.
 #include "engine/core/scripter_library.h"
 
+#include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
-#include "engine/core/virtual_machine.h"
 #include "platform/ascii_case.h"
 
 namespace dral {
@@ -28,8 +28,8 @@ std::string TdiRarorezoLibrary::DefaultLibraryName(std::string_view className) {
     return std::string(className);
 }
 
-void TdiRarorezoLibrary::SelfProc(TdiVirtualMachine& machine) {
-    machine.ReturnOutputArg(ObjectToVar(static_cast<rt::Object*>(this)));
+void TdiRarorezoLibrary::SelfProc(TdiMachineCall& call) {
+    call.ReturnOutputArg(ObjectToVar(static_cast<rt::Object*>(this)));
 }
 
 TdiLibraryListItem* TdiLibraryList::GetItem(int index) {

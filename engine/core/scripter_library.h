@@ -16,7 +16,7 @@ namespace dral {
 
 class TdiCustomScripter;
 class TdiRarorezoLibrary;
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 // What a class reference to a library class carries. One instance exists per library class,
 // so two references name the same class exactly when they are the same pointer.
@@ -52,7 +52,7 @@ public:
     std::string LibraryName() const;
 
     // Host callback: returns this library object.
-    void SelfProc(TdiVirtualMachine& machine);
+    void SelfProc(TdiMachineCall& call);
 
     // The class-level library name. A library class overrides it by declaring its own static
     // ClassLibraryName; empty means the default taken from the class name (DefaultLibraryName).

@@ -1,5 +1,5 @@
 // The machine's life cycle, runs started by the host, activations of script routines, the
-// conversion of errors inside the loop into runtime errors, and the host-callback accessors.
+// conversion of errors inside the loop into runtime errors.
 #include "engine/core/virtual_machine.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ std::string Hex(std::int64_t value) {
 }  // namespace
 
 TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script)
-    : FScript(script), FBreakPoints(std::make_unique<TdiScriptBreakPoints>(*this)) {
+    : TdiMachineCall(script), FBreakPoints(std::make_unique<TdiScriptBreakPoints>(*this)) {
     if (!FScript.VirtualMachine()) FScript.SetVirtualMachine(this);
     for (ScriptValue& slot : FProcStack) slot = NullValue;
 }
@@ -45,21 +45,8 @@ TdiVirtualMachine::~TdiVirtualMachine() {
     if (FScript.VirtualMachine() == this) FScript.SetVirtualMachine(nullptr);
 }
 
-void TdiVirtualMachine::RaiseMark(std::int32_t index) {
-    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(kStackSize)) StackOverflow();
-    // Some slack so that a growing stack does not take this path on every push.
-    constexpr std::int32_t kSlack = 64;
-    FStackMark = index + 1 + kSlack < kStackSize ? index + 1 + kSlack : kStackSize;
-}
-
-void TdiVirtualMachine::StackOverflow() { RaiseRuntimeError(std::string_view(error_text::StackOverflow)); }
 void TdiVirtualMachine::StackUnderflow() {
     RaiseRuntimeError(std::string_view(error_text::StackUnderflow));
-}
-
-const ScriptValue& TdiVirtualMachine::StackSlot(std::int32_t i) const {
-    if (static_cast<std::uint32_t>(i) >= static_cast<std::uint32_t>(kStackSize)) return NullValue;
-    return FProcStack[i];
 }
 
 // --- attention word ---
@@ -174,12 +161,6 @@ TSimplifiedCode* TdiVirtualMachine::EntryPoint(const UString& name) {
     TSimplifiedCode* entry = FScript.FindEntryPoint(name);
     if (!entry) RuntimeError(FillPlaceholders(error_text::SubroutineDoesNotExist, {name}));
     return entry;
-}
-
-void TdiVirtualMachine::RuntimeError(const UString& message) {
-    // A watch's errors reach only the watch.
-    if (FQuietRuns > 0) throw EdiRuntimeError(message);
-    FScript.RuntimeError(message);
 }
 
 void TdiVirtualMachine::ClearLastException() {
@@ -442,87 +423,6 @@ ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry,
         if (!entry || !FScript.FirstInstruction()) return NullValue;
         return DerefValue(RunEntry(entry, argCount));
     });
-}
-
-// --- host-callback accessors ---
-
-std::int32_t TdiVirtualMachine::InputArgCount() const {
-    return FCurrentInstruction ? FCurrentInstruction->vByte : 0;
-}
-
-ScriptValue TdiVirtualMachine::GetInputArg(std::int32_t i) const {
-    return DerefValue(StackSlot(FFrame.CurrentInputArgBase + i));
-}
-
-UString TdiVirtualMachine::GetInputArgAsString(std::int32_t i) const {
-    return ScriptValueAsString(GetInputArg(i));
-}
-std::int32_t TdiVirtualMachine::GetInputArgAsInteger(std::int32_t i) const {
-    return VarToInteger(GetInputArg(i));
-}
-std::int64_t TdiVirtualMachine::GetInputArgAsInt64(std::int32_t i) const {
-    return VarToInt64(GetInputArg(i));
-}
-std::uint64_t TdiVirtualMachine::GetInputArgAsUInt64(std::int32_t i) const {
-    return VarToUInt64(GetInputArg(i));
-}
-char16_t TdiVirtualMachine::GetInputArgAsChar(std::int32_t i) const { return VarToChar(GetInputArg(i)); }
-char16_t TdiVirtualMachine::GetInputArgAsWideChar(std::int32_t i) const {
-    return VarToWideChar(GetInputArg(i));
-}
-double TdiVirtualMachine::GetInputArgAsFloat(std::int32_t i) const { return VarToFloat(GetInputArg(i)); }
-bool TdiVirtualMachine::GetInputArgAsBoolean(std::int32_t i) const {
-    return VarToInteger(GetInputArg(i)) != 0;
-}
-void* TdiVirtualMachine::GetInputArgAsObject(std::int32_t i) const { return VarToObject(GetInputArg(i)); }
-
-ScriptValue TdiVirtualMachine::GetArrayIndex(std::int32_t d) const {
-    return DerefValue(StackSlot(FFrame.CurrentArrayIndexBase + d));
-}
-std::int32_t TdiVirtualMachine::GetArrayIndexAsInteger(std::int32_t d) const {
-    return VarToInteger(GetArrayIndex(d));
-}
-UString TdiVirtualMachine::GetArrayIndexAsString(std::int32_t d) const {
-    return ScriptValueAsString(GetArrayIndex(d));
-}
-
-void TdiVirtualMachine::ReturnOutputArg(const ScriptValue& value) { Slot(FFrame.OutputBase) = value; }
-
-void TdiVirtualMachine::SetInputArg(std::int32_t i, const ScriptValue& value) {
-    std::int32_t index = FFrame.CurrentInputArgBase + i;
-    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(kStackSize) &&
-        FProcStack[index].IsReference()) {
-        *FProcStack[index].ReferenceTarget() = value;
-        return;
-    }
-    RuntimeError(UString::FromUtf8(FillPlaceholders(error_text::ArgumentExpectedByReference, {std::to_string(i)})));
-}
-
-void TdiVirtualMachine::SetInputArgIfByRef(std::int32_t i, const ScriptValue& value) {
-    std::int32_t index = FFrame.CurrentInputArgBase + i;
-    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(kStackSize) &&
-        FProcStack[index].IsReference()) {
-        *FProcStack[index].ReferenceTarget() = value;
-    }
-}
-
-UString TdiVirtualMachine::CurrentMethodName() const {
-    const TSimplifiedCode* code = FCurrentInstruction;
-    if (FRunning && code && (code->OpCode == inCallProc || code->OpCode == inCallClassProc) &&
-        code->vSmallInt == 1) {
-        return code->vString;
-    }
-    return UString();
-}
-
-UString TdiVirtualMachine::CurrentPropertyName() const {
-    if (!FTempCurrentPropertyName.IsEmpty()) return FTempCurrentPropertyName;
-    const TSimplifiedCode* code = FCurrentInstruction;
-    if (FRunning && code && (code->OpCode == inCallProc || code->OpCode == inCallClassProc) &&
-        code->vSmallInt != 1) {
-        return code->vString;
-    }
-    return UString();
 }
 
 }  // namespace dral

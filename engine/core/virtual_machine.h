@@ -1,6 +1,6 @@
 // `TdiVirtualMachine`: runs a unit's instruction list on a fixed value stack. Holds the machine
-// state and frame registers, runs routines for the host, and offers host callbacks the accessors
-// through which they read arguments and return results.
+// state and frame registers and runs routines for the host; what a host callback reads of a call
+// is its base, TdiMachineCall (machine_call.h).
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/core/machine_call.h"
 #include "engine/core/machine_host.h"
 #include "engine/core/machine_proc.h"
 #include "engine/core/script_code.h"
@@ -28,29 +29,12 @@ class TdiScript;
 class TdiRarorezoWatch;
 class TdiDebugWatch;
 class TdiDebugWatches;
-namespace rt {
-class ClassType;
-}
 
 // The comparison operators (machine_dispatch.cpp).
 enum class CompareOp : std::uint8_t;
 
-// The registers a script routine's activation saves on entry and restores on exit.
-struct TMachineFrame {
-    std::int32_t StackBase = 0;
-    std::int32_t InputBase = 0;
-    std::int32_t OutputBase = 0;
-    std::int32_t InputOffset = 0;
-    std::int32_t OutputOffset = 0;
-    std::int32_t CurrentInputArgBase = 0;
-    std::int32_t CurrentArrayIndexBase = 0;
-    std::int32_t CurrentOutputArgIndex = 0;
-    TSimplifiedCode* PrepareInstruction = nullptr;
-};
-
-class TdiVirtualMachine {
+class TdiVirtualMachine : public TdiMachineCall {
 public:
-    static constexpr std::int32_t kStackSize = 3000;
     static constexpr std::int32_t kTempStackSize = 50;
     // Nested dispatch loops (routine calls, try blocks, host re-entry). Each costs C++ stack, and
     // a routine without arguments or locals uses no slot, so only this cap stops runaway
@@ -65,7 +49,6 @@ public:
     TdiVirtualMachine(const TdiVirtualMachine&) = delete;
     TdiVirtualMachine& operator=(const TdiVirtualMachine&) = delete;
 
-    ScriptCode& Script() const { return FScript; }
     // The scripter that runs this machine (nil for a machine on its own).
     TdiMachineHost* Host() const { return FHost; }
     void SetHost(TdiMachineHost* host) { FHost = host; }
@@ -112,7 +95,6 @@ public:
     virtual void DoDebugHook();
     // Links the unit's code: handlers, jump and call targets, literals, entry points.
     virtual void SolveAbsoluteAddressing();
-    void RuntimeError(const UString& message);
     UString GetStackContentAsString() const;
 
     // --- debugger (machine_debugger.cpp) ---
@@ -164,48 +146,13 @@ public:
     void InProcessExecute(const UString& text);
     TdiDebugWatches& DebugWatches();
 
-    // --- host-callback accessors ---
-    std::int32_t InputArgCount() const;
-    ScriptValue GetInputArg(std::int32_t i) const;
-    ScriptValue GetInputArgAsVariant(std::int32_t i) const { return GetInputArg(i); }
-    UString GetInputArgAsString(std::int32_t i) const;
-    UString GetInputArgAsWideString(std::int32_t i) const { return GetInputArgAsString(i); }
-    std::uint64_t GetInputArgAsUInt64(std::int32_t i) const;
-    char16_t GetInputArgAsChar(std::int32_t i) const;
-    char16_t GetInputArgAsWideChar(std::int32_t i) const;
-    std::int32_t GetInputArgAsInteger(std::int32_t i) const;
-    std::int64_t GetInputArgAsInt64(std::int32_t i) const;
-    double GetInputArgAsFloat(std::int32_t i) const;
-    bool GetInputArgAsBoolean(std::int32_t i) const;
-    void* GetInputArgAsObject(std::int32_t i) const;
-    ScriptValue GetArrayIndex(std::int32_t d) const;
-    std::int32_t GetArrayIndexAsInteger(std::int32_t d) const;
-    UString GetArrayIndexAsString(std::int32_t d) const;
-    // The host object of the current member call (the live-object table resolved its handle).
-    void* CurrentObject() const { return FCurrentObject; }
-    // The class of the current class-member call, else the registry class of the current
-    // object's class.
-    TdiClass* CurrentClass() const;
-    // The host class of the registry class whose handle `value` holds (nil for anything else).
-    const rt::ClassType* TranslateClass(const ScriptValue& value) const;
-    const rt::ClassType* GetInputArgAsClass(std::int32_t i) const;
-    const ScriptValue& CurrentOleObject() const { return FCurrentOleObject; }
-    void ReturnOutputArg(const ScriptValue& value);
-    void ReturnOutputArgAsVariant(const ScriptValue& value) { ReturnOutputArg(value); }
-    // Writes through a by-reference argument; a by-value argument is a runtime error.
-    void SetInputArg(std::int32_t i, const ScriptValue& value);
-    void SetInputArgIfByRef(std::int32_t i, const ScriptValue& value);
-    // Member name of the running member call (empty outside one).
-    UString CurrentMethodName() const;
-    UString CurrentPropertyName() const;
-
     // --- late binding ---
     // Callbacks the link step binds to members the compiler left unbound (this machine is their
     // target): they find the property or method by name on the object at hand, or pass the call
     // on to an automation object.
-    void UndefinedGetterProc(TdiVirtualMachine& machine);
-    void UndefinedSetterProc(TdiVirtualMachine& machine);
-    void UndefinedMethodProc(TdiVirtualMachine& machine);
+    void UndefinedGetterProc(TdiMachineCall&);
+    void UndefinedSetterProc(TdiMachineCall&);
+    void UndefinedMethodProc(TdiMachineCall&);
     // The script class name of a script-based object, under which the registry knows its
     // class; empty for host objects.
     virtual UString GetScriptObjectClassName(void* object) const { return UString(); }
@@ -242,8 +189,7 @@ public:
 
     // --- value stack ---
     std::int32_t StackTop() const { return FStackTop; }
-    // Slot i; slots outside the stack read as Null.
-    const ScriptValue& StackSlot(std::int32_t i) const;
+    using TdiMachineCall::StackSlot;
     // Writes slot i (symbol information writes variables of a paused or calling routine);
     // outside the stack it raises "Stack overflow".
     void SetStackSlot(std::int32_t i, const ScriptValue& value) { Slot(i) = value; }
@@ -256,21 +202,14 @@ public:
 
 private:
 
-    ScriptCode& FScript;
     TdiMachineHost* FHost = nullptr;
-    // Hot state of the dispatch loop.
-    TSimplifiedCode* FCurrentInstruction = nullptr;
+    // Hot state of the dispatch loop (with the current instruction, frame and stack of the base).
     TSimplifiedCode* FNextInstruction = nullptr;
     std::int32_t FStackTop = 0;
-    std::int32_t FStackMark = 0;
     // Non-zero while any per-step work is due (auto-pause, paused, exec hook), so a plain run
     // pays one test per instruction.
     std::uint32_t FAttention = 0;
-    TMachineFrame FFrame;
 
-    void* FCurrentObject = nullptr;
-    TdiClass* FCurrentClass = nullptr;
-    ScriptValue FCurrentOleObject;
     // Object that inWithObject binds to the next host call.
     void* FWithObject = nullptr;
     bool FWithObjectSet = false;
@@ -282,7 +221,6 @@ private:
     UString FLastExceptionClassName;
 
     bool FHalted = false;
-    bool FRunning = false;
     bool FPaused = false;
     bool FCallExecHookEvent = false;
     bool FAutoPause = false;
@@ -297,7 +235,6 @@ private:
     std::int32_t FInitialStackTop = 0;
     TSimplifiedCode* FMainBegin = nullptr;
     TSimplifiedCode* FStopInstruction = nullptr;
-    UString FTempCurrentPropertyName;
     // A jump leaving try statements (inJump with vByte > 0): its target and how many try statements are
     // still to be left; zero when none is under way.
     TSimplifiedCode* FLeaveTarget = nullptr;
@@ -305,7 +242,6 @@ private:
 
     std::int32_t FTempStackTop = 0;
     std::array<ScriptValue, kTempStackSize> FTempStack;
-    std::array<ScriptValue, kStackSize> FProcStack;
 
     enum : std::uint32_t {
         kAttendAutoPause = 1,
@@ -321,9 +257,6 @@ private:
 
     std::unique_ptr<TdiScriptBreakPoints> FBreakPoints;
     std::unique_ptr<TdiDebugWatches> FDebugWatches;
-    // Non-zero while a watch's unit runs: no pauses, hooks or breakpoint procedures, and errors
-    // leave unconverted, without the error events.
-    std::int32_t FQuietRuns = 0;
     TMachineProc FYieldHook;
     std::int32_t FYieldEvery = 0;
     std::int32_t FYieldCountdown = 0;
@@ -372,18 +305,8 @@ private:
     // its locals (null, the value, or an array of them).
     ScriptValue RunEntry(TSimplifiedCode* entry, std::int32_t argCount);
 
-    // Stack helpers: every slot access is checked, so damaged or runaway code raises
-    // "Stack overflow" instead of touching memory outside the stack. The check compares with
-    // FStackMark, below which every slot ever written lies (slots at or above it are Null), so
-    // clearing the stack after a run touches only the slots in use.
-    [[noreturn]] static void StackOverflow();
+    // Stack helpers, checked as Slot is (machine_call.h).
     [[noreturn]] static void StackUnderflow();
-    void RaiseMark(std::int32_t index);
-    ScriptValue& Slot(std::int32_t index) {
-        if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(FStackMark))
-            [[unlikely]] RaiseMark(index);
-        return FProcStack[index];
-    }
     ScriptValue& Local(const TSimplifiedCode* code) { return Slot(FFrame.StackBase + code->vInteger); }
     ScriptValue& Push() {
         if (FStackTop >= FStackMark) [[unlikely]] RaiseMark(FStackTop);

@@ -4,8 +4,8 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "platform/exception.h"
 
 namespace dral {
@@ -20,15 +20,15 @@ void DefineLibraryRoutines(TdiClass& cls, std::span<const LibraryRoutine> routin
 
 namespace library {
 
-double FloatArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsDouble(m.GetInputArg(i)); }
+double FloatArg(const TdiMachineCall& m, std::int32_t i) { return ScriptValueAsDouble(m.GetInputArg(i)); }
 
-std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback) {
+std::int32_t IntegerArgOr(const TdiMachineCall& m, std::int32_t i, std::int32_t fallback) {
     return HasArg(m, i) ? m.GetInputArgAsInteger(i) : fallback;
 }
 
-bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i) { return ScriptValueAsBool(m.GetInputArg(i)); }
+bool BooleanArg(const TdiMachineCall& m, std::int32_t i) { return ScriptValueAsBool(m.GetInputArg(i)); }
 
-UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i) {
+UString StringCastArg(const TdiMachineCall& m, std::int32_t i) {
     ScriptValue v = m.GetInputArg(i);
     if (v.IsNull())
         throw EVariantTypeCastError(FillPlaceholders(error_text::VariantCouldNotConvert,
@@ -36,29 +36,29 @@ UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i) {
     return ScriptValueAsString(v);
 }
 
-bool HasArg(const TdiVirtualMachine& m, std::int32_t i) { return i < m.InputArgCount(); }
+bool HasArg(const TdiMachineCall& m, std::int32_t i) { return i < m.InputArgCount(); }
 
 template <>
-std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i) {
+std::int32_t ReadArg<std::int32_t>(const TdiMachineCall& m, std::int32_t i) {
     return m.GetInputArgAsInteger(i);
 }
 template <>
-std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i) {
+std::uint32_t ReadArg<std::uint32_t>(const TdiMachineCall& m, std::int32_t i) {
     return static_cast<std::uint32_t>(m.GetInputArgAsInteger(i));
 }
 template <>
-ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i) {
+ScriptValue ReadArg<ScriptValue>(const TdiMachineCall& m, std::int32_t i) {
     return m.GetInputArg(i);
 }
 template <>
-UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i) {
+UString ReadArg<UString>(const TdiMachineCall& m, std::int32_t i) {
     return m.GetInputArgAsString(i);
 }
 
-void ReturnFloat(TdiVirtualMachine& m, double value) { m.ReturnOutputArg(ScriptValue::Double(value)); }
-void ReturnInteger(TdiVirtualMachine& m, std::int32_t value) { m.ReturnOutputArg(ScriptValue::Integer(value)); }
-void ReturnBoolean(TdiVirtualMachine& m, bool value) { m.ReturnOutputArg(ScriptValue::Boolean(value)); }
-void ReturnText(TdiVirtualMachine& m, UString value) { m.ReturnOutputArg(ScriptValue::Text(std::move(value))); }
+void ReturnFloat(TdiMachineCall& m, double value) { m.ReturnOutputArg(ScriptValue::Double(value)); }
+void ReturnInteger(TdiMachineCall& m, std::int32_t value) { m.ReturnOutputArg(ScriptValue::Integer(value)); }
+void ReturnBoolean(TdiMachineCall& m, bool value) { m.ReturnOutputArg(ScriptValue::Boolean(value)); }
+void ReturnText(TdiMachineCall& m, UString value) { m.ReturnOutputArg(ScriptValue::Text(std::move(value))); }
 
 }  // namespace library
 }  // namespace dral

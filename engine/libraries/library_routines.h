@@ -1,8 +1,8 @@
 // What the library classes share: the registration record of one routine, the loop that defines
 // a table of them on a class, and the argument readers and result writers their handlers use.
-// Handlers read arguments with the machine's GetInputArgAs* accessors; the readers here are the
-// ones the machine has no accessor for (the platform's float and Boolean conversions, the direct
-// string cast, left-out arguments).
+// Handlers read arguments with the call's GetInputArgAs* accessors (machine_call.h); the readers
+// here are the ones the call has no accessor for (the platform's float and Boolean conversions,
+// the direct string cast, left-out arguments).
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@
 namespace dral {
 
 class TdiClass;
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 namespace rt {
 class ClassType;
@@ -63,43 +63,43 @@ namespace library {
 // Argument `i` of the running call, a reference followed, read with the platform's conversions:
 // numbers as they are and text parsed (Null and unreadable text raise). GetInputArgAsFloat is
 // the engine's host-argument conversion instead.
-double FloatArg(const TdiVirtualMachine& m, std::int32_t i);
+double FloatArg(const TdiMachineCall& m, std::int32_t i);
 // GetInputArgAsInteger, or `fallback` when the call left the argument out.
-std::int32_t IntegerArgOr(const TdiVirtualMachine& m, std::int32_t i, std::int32_t fallback);
+std::int32_t IntegerArgOr(const TdiMachineCall& m, std::int32_t i, std::int32_t fallback);
 // The platform's condition test (any number but 0 is True; Null raises).
-bool BooleanArg(const TdiVirtualMachine& m, std::int32_t i);
+bool BooleanArg(const TdiMachineCall& m, std::int32_t i);
 // The direct cast to a UTF-16 string, which refuses Null.
-UString StringCastArg(const TdiVirtualMachine& m, std::int32_t i);
+UString StringCastArg(const TdiMachineCall& m, std::int32_t i);
 // Whether the call passed argument `i`; a left-out trailing argument is not on the stack.
-bool HasArg(const TdiVirtualMachine& m, std::int32_t i);
+bool HasArg(const TdiMachineCall& m, std::int32_t i);
 
-void ReturnFloat(TdiVirtualMachine& m, double value);
-void ReturnInteger(TdiVirtualMachine& m, std::int32_t value);
-void ReturnBoolean(TdiVirtualMachine& m, bool value);
-void ReturnText(TdiVirtualMachine& m, UString value);
+void ReturnFloat(TdiMachineCall& m, double value);
+void ReturnInteger(TdiMachineCall& m, std::int32_t value);
+void ReturnBoolean(TdiMachineCall& m, bool value);
+void ReturnText(TdiMachineCall& m, UString value);
 
 // Argument `i` read by the C++ type of a routine's parameter: double with FloatArg, the integer
 // types with GetInputArgAsInteger, UString with GetInputArgAsString, ScriptValue as it is.
 template <class T>
-T ReadArg(const TdiVirtualMachine& m, std::int32_t i);
+T ReadArg(const TdiMachineCall& m, std::int32_t i);
 template <>
-inline double ReadArg<double>(const TdiVirtualMachine& m, std::int32_t i) { return FloatArg(m, i); }
+inline double ReadArg<double>(const TdiMachineCall& m, std::int32_t i) { return FloatArg(m, i); }
 template <>
-std::int32_t ReadArg<std::int32_t>(const TdiVirtualMachine& m, std::int32_t i);
+std::int32_t ReadArg<std::int32_t>(const TdiMachineCall& m, std::int32_t i);
 template <>
-std::uint32_t ReadArg<std::uint32_t>(const TdiVirtualMachine& m, std::int32_t i);
+std::uint32_t ReadArg<std::uint32_t>(const TdiMachineCall& m, std::int32_t i);
 template <>
-ScriptValue ReadArg<ScriptValue>(const TdiVirtualMachine& m, std::int32_t i);
+ScriptValue ReadArg<ScriptValue>(const TdiMachineCall& m, std::int32_t i);
 template <>
-UString ReadArg<UString>(const TdiVirtualMachine& m, std::int32_t i);
+UString ReadArg<UString>(const TdiMachineCall& m, std::int32_t i);
 
-inline void ReturnValue(TdiVirtualMachine& m, double v) { ReturnFloat(m, v); }
-inline void ReturnValue(TdiVirtualMachine& m, std::int32_t v) { ReturnInteger(m, v); }
-inline void ReturnValue(TdiVirtualMachine& m, bool v) { ReturnBoolean(m, v); }
-inline void ReturnValue(TdiVirtualMachine& m, UString v) { ReturnText(m, std::move(v)); }
+inline void ReturnValue(TdiMachineCall& m, double v) { ReturnFloat(m, v); }
+inline void ReturnValue(TdiMachineCall& m, std::int32_t v) { ReturnInteger(m, v); }
+inline void ReturnValue(TdiMachineCall& m, bool v) { ReturnBoolean(m, v); }
+inline void ReturnValue(TdiMachineCall& m, UString v) { ReturnText(m, std::move(v)); }
 
 template <class R, class... A, std::size_t... I>
-void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m, std::index_sequence<I...>) {
+void CallWithArgs(R (*f)(A...), TdiMachineCall& m, std::index_sequence<I...>) {
     // A braced list reads the arguments left to right, so a conversion error names the first
     // argument that fails.
     std::tuple<std::remove_cvref_t<A>...> args{ReadArg<std::remove_cvref_t<A>>(m, static_cast<std::int32_t>(I))...};
@@ -107,7 +107,7 @@ void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m, std::index_sequence<I...>)
 }
 
 template <class R, class... A>
-void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m) {
+void CallWithArgs(R (*f)(A...), TdiMachineCall& m) {
     CallWithArgs(f, m, std::index_sequence_for<A...>{});
 }
 
@@ -115,7 +115,7 @@ void CallWithArgs(R (*f)(A...), TdiVirtualMachine& m) {
 // `Routine<&math::Hypot>`. Routines with optional arguments or special readings have handlers
 // of their own.
 template <auto F>
-void Routine(TdiVirtualMachine& m) {
+void Routine(TdiMachineCall& m) {
     CallWithArgs(F, m);
 }
 

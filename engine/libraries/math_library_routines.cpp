@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "engine/libraries/library_routines.h"
 #include "engine/libraries/math_routines.h"
 #include "engine/libraries/value_tests.h"
@@ -21,13 +21,13 @@ using namespace library;
 // --- routines whose arguments are not all read by their C++ type ---
 
 // Sine and cosine go back through arguments 1 and 2; nothing is returned.
-void SinCosProc(TdiVirtualMachine& m) {
+void SinCosProc(TdiMachineCall& m) {
     math::SinCosResult r = math::SinCos(FloatArg(m, 0));
     m.SetInputArg(1, ScriptValue::Double(r.sin));
     m.SetInputArg(2, ScriptValue::Double(r.cos));
 }
 
-void FrexpProc(TdiVirtualMachine& m) {
+void FrexpProc(TdiMachineCall& m) {
     math::FrexpResult r = math::Frexp(FloatArg(m, 0));
     m.SetInputArg(1, ScriptValue::Double(r.mantissa));
     m.SetInputArg(2, ScriptValue::Integer(r.exponent));
@@ -35,7 +35,7 @@ void FrexpProc(TdiVirtualMachine& m) {
 
 // The core raises before anything is written, so a failed division leaves both variables as
 // they were.
-void DivModProc(TdiVirtualMachine& m) {
+void DivModProc(TdiMachineCall& m) {
     std::int32_t dividend = m.GetInputArgAsInteger(0);
     std::int32_t divisor = m.GetInputArgAsInteger(1);
     math::DivModResult r = math::DivMod(dividend, divisor);
@@ -44,19 +44,19 @@ void DivModProc(TdiVirtualMachine& m) {
 }
 
 // A left-out tolerance is 0, which picks the default tolerance.
-double Epsilon(const TdiVirtualMachine& m, std::int32_t i) { return HasArg(m, i) ? FloatArg(m, i) : 0.0; }
+double Epsilon(const TdiMachineCall& m, std::int32_t i) { return HasArg(m, i) ? FloatArg(m, i) : 0.0; }
 
-void CompareValueProc(TdiVirtualMachine& m) {
+void CompareValueProc(TdiMachineCall& m) {
     ReturnInteger(m, math::CompareValue(FloatArg(m, 0), FloatArg(m, 1), Epsilon(m, 2)));
 }
 
-void SameValueProc(TdiVirtualMachine& m) {
+void SameValueProc(TdiMachineCall& m) {
     ReturnBoolean(m, math::SameValue(FloatArg(m, 0), FloatArg(m, 1), Epsilon(m, 2)));
 }
 
-void IsZeroProc(TdiVirtualMachine& m) { ReturnBoolean(m, math::IsZero(FloatArg(m, 0), Epsilon(m, 1))); }
+void IsZeroProc(TdiMachineCall& m) { ReturnBoolean(m, math::IsZero(FloatArg(m, 0), Epsilon(m, 1))); }
 
-void IfThenProc(TdiVirtualMachine& m) {
+void IfThenProc(TdiMachineCall& m) {
     bool condition = BooleanArg(m, 0);
     std::int32_t ifTrue = m.GetInputArgAsInteger(1);
     std::int32_t ifFalse = IntegerArgOr(m, 2, 0);
@@ -64,9 +64,9 @@ void IfThenProc(TdiVirtualMachine& m) {
 }
 
 // Either value comes back unchanged, of whatever kind it is.
-void IfThen2Proc(TdiVirtualMachine& m) { m.ReturnOutputArg(m.GetInputArg(VarToBoolean(m.GetInputArg(0)) ? 1 : 2)); }
+void IfThen2Proc(TdiMachineCall& m) { m.ReturnOutputArg(m.GetInputArg(VarToBoolean(m.GetInputArg(0)) ? 1 : 2)); }
 
-void SimpleRoundToProc(TdiVirtualMachine& m) {
+void SimpleRoundToProc(TdiMachineCall& m) {
     double value = FloatArg(m, 0);
     std::int32_t digit = IntegerArgOr(m, 1, -2);
     ReturnFloat(m, math::SimpleRoundTo(value, digit));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/class_registry.h"
-#include "engine/core/virtual_machine.h"
+#include "engine/core/machine_call.h"
 #include "engine/libraries/library_routines.h"
 #include "engine/libraries/soundex.h"
 #include "engine/libraries/string_utilities.h"
@@ -17,45 +17,45 @@ namespace {
 
 using namespace library;
 
-void ReturnByteText(TdiVirtualMachine& m, UString value) {
+void ReturnByteText(TdiMachineCall& m, UString value) {
     m.ReturnOutputArg(ScriptValue::Text(std::move(value), varString));
 }
 
 // A call with two arguments chooses between ATrue and the empty text.
-void IfThenProc(TdiVirtualMachine& m) {
+void IfThenProc(TdiMachineCall& m) {
     bool condition = BooleanArg(m, 0);
     UString ifTrue = m.GetInputArgAsString(1);
     UString ifFalse = HasArg(m, 2) ? m.GetInputArgAsString(2) : UString();
     ReturnText(m, strutils::IfThen(condition, ifTrue, ifFalse));
 }
 
-void LeftStrProc(TdiVirtualMachine& m) {
+void LeftStrProc(TdiMachineCall& m) {
     UString text = StringCastArg(m, 0);
     ReturnText(m, strutils::LeftStr(text, m.GetInputArgAsInteger(1)));
 }
 
-void RightStrProc(TdiVirtualMachine& m) {
+void RightStrProc(TdiMachineCall& m) {
     UString text = StringCastArg(m, 0);
     ReturnText(m, strutils::RightStr(text, m.GetInputArgAsInteger(1)));
 }
 
-void MidStrProc(TdiVirtualMachine& m) {
+void MidStrProc(TdiMachineCall& m) {
     UString text = StringCastArg(m, 0);
     std::int32_t start = m.GetInputArgAsInteger(1);
     ReturnText(m, strutils::MidStr(text, start, m.GetInputArgAsInteger(2)));
 }
 
-void LeftBStrProc(TdiVirtualMachine& m) {
+void LeftBStrProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     ReturnByteText(m, strutils::LeftBStr(text, m.GetInputArgAsInteger(1)));
 }
 
-void RightBStrProc(TdiVirtualMachine& m) {
+void RightBStrProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     ReturnByteText(m, strutils::RightBStr(text, m.GetInputArgAsInteger(1)));
 }
 
-void MidBStrProc(TdiVirtualMachine& m) {
+void MidBStrProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     std::int32_t start = m.GetInputArgAsInteger(1);
     ReturnByteText(m, strutils::MidBStr(text, start, m.GetInputArgAsInteger(2)));
@@ -63,7 +63,7 @@ void MidBStrProc(TdiVirtualMachine& m) {
 
 // Five arguments search down; a sixth is the option set as its low byte (SetOf of the option
 // ordinals builds it).
-void SearchBufProc(TdiVirtualMachine& m) {
+void SearchBufProc(TdiMachineCall& m) {
     std::uint8_t options = strutils::kSearchDown;
     if (HasArg(m, 5)) options = static_cast<std::uint8_t>(m.GetInputArgAsInteger(5) & 0xFF);
     UString buffer = m.GetInputArgAsString(0);
@@ -74,7 +74,7 @@ void SearchBufProc(TdiVirtualMachine& m) {
     ReturnText(m, strutils::SearchBuf(buffer, bufLen, selStart, selLength, search, options));
 }
 
-void PosExProc(TdiVirtualMachine& m) {
+void PosExProc(TdiMachineCall& m) {
     UString sub = m.GetInputArgAsString(0);
     UString text = m.GetInputArgAsString(1);
     ReturnInteger(m, strutils::PosEx(sub, text, IntegerArgOr(m, 2, 1)));
@@ -82,29 +82,29 @@ void PosExProc(TdiVirtualMachine& m) {
 
 constexpr std::int32_t kSoundexLength = 4;
 
-void SoundexTextProc(TdiVirtualMachine& m) {
+void SoundexTextProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     ReturnText(m, strutils::Soundex(text, IntegerArgOr(m, 1, kSoundexLength)));
 }
 
-void SoundexIntProc(TdiVirtualMachine& m) {
+void SoundexIntProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     ReturnInteger(m, strutils::SoundexInt(text, IntegerArgOr(m, 1, kSoundexLength)));
 }
 
-void SoundexSimilarProc(TdiVirtualMachine& m) {
+void SoundexSimilarProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     UString other = m.GetInputArgAsString(1);
     ReturnBoolean(m, strutils::SoundexSimilar(text, other, IntegerArgOr(m, 2, kSoundexLength)));
 }
 
-void SoundexCompareProc(TdiVirtualMachine& m) {
+void SoundexCompareProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     UString other = m.GetInputArgAsString(1);
     ReturnInteger(m, strutils::SoundexCompare(text, other, IntegerArgOr(m, 2, kSoundexLength)));
 }
 
-void GetWordDelimitersProc(TdiVirtualMachine& m) { ReturnInteger(m, strutils::WordDelimitersLow32()); }
+void GetWordDelimitersProc(TdiMachineCall& m) { ReturnInteger(m, strutils::WordDelimitersLow32()); }
 
 std::vector<LibraryRoutine> StrUtilsRoutines() {
     return {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/error_texts.h"
-#include "engine/core/virtual_machine.h"
+#include "engine/core/machine_call.h"
 #include "engine/libraries/library_routines.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/exception.h"
@@ -38,7 +38,7 @@ std::int64_t ToInt64(double whole) {
 }
 
 // Inc and Dec: the variable moves by one within the 32-bit range.
-void Step(TdiVirtualMachine& m, std::int32_t delta) {
+void Step(TdiMachineCall& m, std::int32_t delta) {
     const std::int64_t result = std::int64_t{m.GetInputArgAsInteger(0)} + delta;
     if (result < std::numeric_limits<std::int32_t>::min() || result > std::numeric_limits<std::int32_t>::max())
         throw EIntOverflow(std::string_view(error_text::IntegerOverflow));
@@ -48,50 +48,50 @@ void Step(TdiVirtualMachine& m, std::int32_t delta) {
 }  // namespace
 
 // nearbyint rounds ties to even in the default rounding mode, which the engine never changes.
-void RoundProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Int64(ToInt64(std::nearbyint(m.GetInputArgAsFloat(0))))); }
-void TruncProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Int64(ToInt64(std::trunc(m.GetInputArgAsFloat(0))))); }
+void RoundProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Int64(ToInt64(std::nearbyint(m.GetInputArgAsFloat(0))))); }
+void TruncProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Int64(ToInt64(std::trunc(m.GetInputArgAsFloat(0))))); }
 
-void RandomProc(TdiVirtualMachine& m) {
+void RandomProc(TdiMachineCall& m) {
     if (m.InputArgCount() == 0)
         ReturnFloat(m, RandomFloat());
     else
         m.ReturnOutputArg(ScriptValue::Integer(RandomInt(m.GetInputArgAsInteger(0))));
 }
 
-void SinProc(TdiVirtualMachine& m) {
+void SinProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(std::sin(x), x));
 }
-void CosProc(TdiVirtualMachine& m) {
+void CosProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(std::cos(x), x));
 }
-void AbsProc(TdiVirtualMachine& m) { ReturnFloat(m, std::fabs(m.GetInputArgAsFloat(0))); }
-void ArcTanProc(TdiVirtualMachine& m) { ReturnFloat(m, std::atan(m.GetInputArgAsFloat(0))); }
-void ExpProc(TdiVirtualMachine& m) {
+void AbsProc(TdiMachineCall& m) { ReturnFloat(m, std::fabs(m.GetInputArgAsFloat(0))); }
+void ArcTanProc(TdiMachineCall& m) { ReturnFloat(m, std::atan(m.GetInputArgAsFloat(0))); }
+void ExpProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(std::exp(x), x));
 }
-void FracProc(TdiVirtualMachine& m) {
+void FracProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(x - std::trunc(x), x));
 }
-void IntProc(TdiVirtualMachine& m) { ReturnFloat(m, std::trunc(m.GetInputArgAsFloat(0))); }
-void LnProc(TdiVirtualMachine& m) {
+void IntProc(TdiMachineCall& m) { ReturnFloat(m, std::trunc(m.GetInputArgAsFloat(0))); }
+void LnProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(std::log(x), x, x == 0));
 }
-void OddProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Boolean((m.GetInputArgAsInteger(0) & 1) != 0)); }
-void SqrProc(TdiVirtualMachine& m) {
+void OddProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Boolean((m.GetInputArgAsInteger(0) & 1) != 0)); }
+void SqrProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(x * x, x));
 }
-void SqrtProc(TdiVirtualMachine& m) {
+void SqrtProc(TdiMachineCall& m) {
     const double x = m.GetInputArgAsFloat(0);
     ReturnFloat(m, Checked(std::sqrt(x), x));
 }
 
-void IncProc(TdiVirtualMachine& m) { Step(m, 1); }
-void DecProc(TdiVirtualMachine& m) { Step(m, -1); }
+void IncProc(TdiMachineCall& m) { Step(m, 1); }
+void DecProc(TdiMachineCall& m) { Step(m, -1); }
 
 }  // namespace dral::system_library

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/machine_call.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "engine/libraries/format_arguments.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/format_text.h"
@@ -19,9 +19,9 @@ constexpr std::int32_t kMaxHexDigits = 32;
 
 }  // namespace
 
-void IntToStrProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Text(IntToStr(m.GetInputArgAsInt64(0)))); }
+void IntToStrProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Text(IntToStr(m.GetInputArgAsInt64(0)))); }
 
-void IntToHexProc(TdiVirtualMachine& m) {
+void IntToHexProc(TdiMachineCall& m) {
     std::uint32_t value = static_cast<std::uint32_t>(m.GetInputArgAsInteger(0));
     const std::int32_t digits = std::clamp(m.GetInputArgAsInteger(1), 0, kMaxHexDigits);
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
@@ -35,31 +35,31 @@ void IntToHexProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(ScriptValue::Text(UString(buffer + (kMaxHexDigits - n), n)));
 }
 
-void StrToIntProc(TdiVirtualMachine& m) {
+void StrToIntProc(TdiMachineCall& m) {
     m.ReturnOutputArg(ScriptValue::Integer(StrToInt(m.GetInputArgAsString(0).View())));
 }
 
-void StrToIntDefProc(TdiVirtualMachine& m) {
+void StrToIntDefProc(TdiMachineCall& m) {
     std::int32_t value = 0;
     if (!TryStrToInt(m.GetInputArgAsString(0).View(), value)) value = m.GetInputArgAsInteger(1);
     m.ReturnOutputArg(ScriptValue::Integer(value));
 }
 
-void FloatToStrProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Text(FloatToStr(m.GetInputArgAsFloat(0)))); }
+void FloatToStrProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Text(FloatToStr(m.GetInputArgAsFloat(0)))); }
 
-void FormatProc(TdiVirtualMachine& m) {
+void FormatProc(TdiMachineCall& m) {
     // The argument list is checked before the format text is read.
     const std::vector<FormatArg> args = FormatArgsFromArray(m.GetInputArg(1));
     const UString format = m.GetInputArgAsString(0);
     m.ReturnOutputArg(ScriptValue::Text(Format(format.View(), args)));
 }
 
-void FormatFloatProc(TdiVirtualMachine& m) {
+void FormatFloatProc(TdiMachineCall& m) {
     const UString format = m.GetInputArgAsString(0);
     m.ReturnOutputArg(ScriptValue::Text(FormatFloat(format.View(), m.GetInputArgAsFloat(1))));
 }
 
-void StrToFloatProc(TdiVirtualMachine& m) {
+void StrToFloatProc(TdiMachineCall& m) {
     m.ReturnOutputArg(ScriptValue::Double(StrToFloat(m.GetInputArgAsString(0).View())));
 }
 

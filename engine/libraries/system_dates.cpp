@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/virtual_machine.h"
+#include "engine/core/machine_call.h"
 #include "engine/libraries/library_routines.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/clock.h"
@@ -17,19 +17,19 @@ using library::ReturnText;
 namespace {
 
 // Arguments that the routines take as unsigned 16-bit numbers (years, months, hours...).
-int WordArg(TdiVirtualMachine& m, std::int32_t i) { return static_cast<std::uint16_t>(m.GetInputArgAsInteger(i)); }
+int WordArg(TdiMachineCall& m, std::int32_t i) { return static_cast<std::uint16_t>(m.GetInputArgAsInteger(i)); }
 
-void ReturnDate(TdiVirtualMachine& m, TDateTime value) { m.ReturnOutputArg(ScriptValue::Date(value)); }
+void ReturnDate(TdiMachineCall& m, TDateTime value) { m.ReturnOutputArg(ScriptValue::Date(value)); }
 
 }  // namespace
 
-void EncodeDateProc(TdiVirtualMachine& m) { ReturnDate(m, EncodeDate(WordArg(m, 0), WordArg(m, 1), WordArg(m, 2))); }
+void EncodeDateProc(TdiMachineCall& m) { ReturnDate(m, EncodeDate(WordArg(m, 0), WordArg(m, 1), WordArg(m, 2))); }
 
-void EncodeTimeProc(TdiVirtualMachine& m) {
+void EncodeTimeProc(TdiMachineCall& m) {
     ReturnDate(m, EncodeTime(WordArg(m, 0), WordArg(m, 1), WordArg(m, 2), WordArg(m, 3)));
 }
 
-void DecodeDateProc(TdiVirtualMachine& m) {
+void DecodeDateProc(TdiMachineCall& m) {
     int year = 0, month = 0, day = 0;
     DecodeDate(m.GetInputArgAsFloat(0), year, month, day);
     m.SetInputArg(1, ScriptValue::Word(static_cast<std::uint16_t>(year)));
@@ -37,7 +37,7 @@ void DecodeDateProc(TdiVirtualMachine& m) {
     m.SetInputArg(3, ScriptValue::Word(static_cast<std::uint16_t>(day)));
 }
 
-void DecodeTimeProc(TdiVirtualMachine& m) {
+void DecodeTimeProc(TdiMachineCall& m) {
     int hour = 0, minute = 0, second = 0, msec = 0;
     DecodeTime(m.GetInputArgAsFloat(0), hour, minute, second, msec);
     m.SetInputArg(1, ScriptValue::Word(static_cast<std::uint16_t>(hour)));
@@ -46,15 +46,15 @@ void DecodeTimeProc(TdiVirtualMachine& m) {
     m.SetInputArg(4, ScriptValue::Word(static_cast<std::uint16_t>(msec)));
 }
 
-void DayOfWeekProc(TdiVirtualMachine& m) {
+void DayOfWeekProc(TdiMachineCall& m) {
     m.ReturnOutputArg(ScriptValue::Word(static_cast<std::uint16_t>(DayOfWeek(m.GetInputArgAsFloat(0)))));
 }
 
-void DateProc(TdiVirtualMachine& m) { ReturnDate(m, Today()); }
-void TimeProc(TdiVirtualMachine& m) { ReturnDate(m, TimeOfDay()); }
-void NowProc(TdiVirtualMachine& m) { ReturnDate(m, Now()); }
+void DateProc(TdiMachineCall& m) { ReturnDate(m, Today()); }
+void TimeProc(TdiMachineCall& m) { ReturnDate(m, TimeOfDay()); }
+void NowProc(TdiMachineCall& m) { ReturnDate(m, Now()); }
 
-void IncMonthProc(TdiVirtualMachine& m) {
+void IncMonthProc(TdiMachineCall& m) {
     const TDateTime value = m.GetInputArgAsFloat(0);
     const std::int64_t months = m.GetInputArgAsInteger(1);
     int year = 0, month = 0, day = 0;
@@ -72,17 +72,17 @@ void IncMonthProc(TdiVirtualMachine& m) {
     ReturnDate(m, date < 0 ? date - time : date + time);
 }
 
-void IsLeapYearProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Boolean(IsLeapYear(WordArg(m, 0)))); }
+void IsLeapYearProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Boolean(IsLeapYear(WordArg(m, 0)))); }
 
-void DateToStrProc(TdiVirtualMachine& m) { ReturnText(m, DateToStr(m.GetInputArgAsFloat(0))); }
-void TimeToStrProc(TdiVirtualMachine& m) { ReturnText(m, TimeToStr(m.GetInputArgAsFloat(0))); }
-void DateTimeToStrProc(TdiVirtualMachine& m) { ReturnText(m, DateTimeToStr(m.GetInputArgAsFloat(0))); }
+void DateToStrProc(TdiMachineCall& m) { ReturnText(m, DateToStr(m.GetInputArgAsFloat(0))); }
+void TimeToStrProc(TdiMachineCall& m) { ReturnText(m, TimeToStr(m.GetInputArgAsFloat(0))); }
+void DateTimeToStrProc(TdiMachineCall& m) { ReturnText(m, DateTimeToStr(m.GetInputArgAsFloat(0))); }
 
-void StrToDateProc(TdiVirtualMachine& m) { ReturnDate(m, StrToDate(m.GetInputArgAsString(0).View())); }
-void StrToTimeProc(TdiVirtualMachine& m) { ReturnDate(m, StrToTime(m.GetInputArgAsString(0).View())); }
-void StrToDateTimeProc(TdiVirtualMachine& m) { ReturnDate(m, StrToDateTime(m.GetInputArgAsString(0).View())); }
+void StrToDateProc(TdiMachineCall& m) { ReturnDate(m, StrToDate(m.GetInputArgAsString(0).View())); }
+void StrToTimeProc(TdiMachineCall& m) { ReturnDate(m, StrToTime(m.GetInputArgAsString(0).View())); }
+void StrToDateTimeProc(TdiMachineCall& m) { ReturnDate(m, StrToDateTime(m.GetInputArgAsString(0).View())); }
 
-void FormatDateTimeProc(TdiVirtualMachine& m) {
+void FormatDateTimeProc(TdiMachineCall& m) {
     const UString format = m.GetInputArgAsString(0);
     ReturnText(m, FormatDateTime(format.View(), m.GetInputArgAsFloat(1)));
 }

@@ -6,10 +6,10 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
 #include "engine/core/script_code.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "engine/libraries/system_procs.h"
 #include "engine/libraries/text_file_class.h"
 #include "platform/rt/builder.h"
@@ -30,7 +30,7 @@ namespace {
 
 // The file object of argument 0. A value that names no file object (nil, a stale handle,
 // another object) has no open file: the input-output error "File not open".
-TTextFile& FileArg(TdiVirtualMachine& m) {
+TTextFile& FileArg(TdiMachineCall& m) {
     auto* file = dynamic_cast<TFileClass*>(static_cast<rt::Object*>(m.GetInputArgAsObject(0)));
     if (!file) RaiseInOutError(103);
     return file->TextFile();
@@ -38,7 +38,7 @@ TTextFile& FileArg(TdiVirtualMachine& m) {
 
 }  // namespace
 
-void AssignFileProc(TdiVirtualMachine& m) {
+void AssignFileProc(TdiMachineCall& m) {
     RegisterFileClass();
     const UString name = m.GetInputArgAsString(1);
     // A failed assignment raises from the constructor, so no half-made object remains.
@@ -53,31 +53,31 @@ void AssignFileProc(TdiVirtualMachine& m) {
     }
 }
 
-void ResetProc(TdiVirtualMachine& m) { FileArg(m).Reset(); }
-void RewriteProc(TdiVirtualMachine& m) { FileArg(m).Rewrite(); }
-void AppendProc(TdiVirtualMachine& m) { FileArg(m).Append(); }
-void CloseFileProc(TdiVirtualMachine& m) { FileArg(m).Close(); }
+void ResetProc(TdiMachineCall& m) { FileArg(m).Reset(); }
+void RewriteProc(TdiMachineCall& m) { FileArg(m).Rewrite(); }
+void AppendProc(TdiMachineCall& m) { FileArg(m).Append(); }
+void CloseFileProc(TdiMachineCall& m) { FileArg(m).Close(); }
 
-void WriteProc(TdiVirtualMachine& m) {
+void WriteProc(TdiMachineCall& m) {
     TTextFile& file = FileArg(m);
     file.Write(VarToStr(m.GetInputArg(1)).View());
 }
 
-void WriteLnProc(TdiVirtualMachine& m) {
+void WriteLnProc(TdiMachineCall& m) {
     TTextFile& file = FileArg(m);
     file.WriteLn(VarToStr(m.GetInputArg(1)).View());
 }
 
-void ReadLnProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Text(FileArg(m).ReadLn())); }
-void EOFProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Boolean(FileArg(m).Eof())); }
+void ReadLnProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Text(FileArg(m).ReadLn())); }
+void EOFProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Boolean(FileArg(m).Eof())); }
 
 // Positions and sizes are in bytes; a file beyond 2 GiB reports the largest 32-bit value.
-void FilePosProc(TdiVirtualMachine& m) {
+void FilePosProc(TdiMachineCall& m) {
     const std::int64_t pos = FileArg(m).FilePos();
     m.ReturnOutputArg(ScriptValue::Integer(static_cast<std::int32_t>(std::min<std::int64_t>(pos, 2147483647))));
 }
 
-void FileSizeProc(TdiVirtualMachine& m) {
+void FileSizeProc(TdiMachineCall& m) {
     const std::int64_t size = FileArg(m).FileSize();
     m.ReturnOutputArg(ScriptValue::Integer(static_cast<std::int32_t>(std::min<std::int64_t>(size, 2147483647))));
 }

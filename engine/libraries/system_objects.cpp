@@ -24,9 +24,9 @@ namespace {
 
 // Takes a script-made object away from the unit that owns it: the running unit first, then the
 // scripter's other units (an object may travel between units through the host).
-std::unique_ptr<rt::Object> TakeScriptObject(TdiVirtualMachine& m, rt::Object* object) {
+std::unique_ptr<rt::Object> TakeScriptObject(TdiMachineCall& m, rt::Object* object) {
     if (std::unique_ptr<rt::Object> owned = m.Script().ReleaseObject(object)) return owned;
-    if (auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Host())) {
+    if (auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Machine().Host())) {
         TdiScripts& units = scripter->Scripts();
         for (std::int32_t i = 0; i < units.Count(); ++i)
             if (std::unique_ptr<rt::Object> owned = units.GetItem(i)->ReleaseObject(object)) return owned;
@@ -36,7 +36,7 @@ std::unique_ptr<rt::Object> TakeScriptObject(TdiVirtualMachine& m, rt::Object* o
 
 }  // namespace
 
-void TObjectCreateProc(TdiVirtualMachine& m) {
+void TObjectCreateProc(TdiMachineCall& m) {
     TdiClass* cls = m.CurrentClass();
     const rt::ClassType* type = cls ? cls->ClassRef() : nullptr;
     // Only a class with a registered factory is built: anything else would skip the class's
@@ -49,7 +49,7 @@ void TObjectCreateProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(ObjectToVar(object));
 }
 
-void TObjectFreeProc(TdiVirtualMachine& m) {
+void TObjectFreeProc(TdiMachineCall& m) {
     auto* object = static_cast<rt::Object*>(m.CurrentObject());
     if (!object) {
         // Nil frees nothing; a handle that names no live object any more is a fault.
@@ -61,7 +61,7 @@ void TObjectFreeProc(TdiVirtualMachine& m) {
     std::unique_ptr<rt::Object> owned = TakeScriptObject(m, object);
     if (!owned) {
         // Objects scripts made through a host class's constructor belong to the host binding.
-        auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Host());
+        auto* scripter = dynamic_cast<TdiCustomScripter*>(m.Machine().Host());
         if (scripter && scripter->HostBinding().FreeScriptObject(object)) return;
         RaiseRuntimeError(FillPlaceholders(error_text::CannotFreeHostObject, {object->rtClass().name()}));
     }

@@ -1,126 +1,126 @@
 // The handlers of the system library's routines, grouped by theme; each is a machine callback
-// that reads its arguments from the running machine and hands its result back. They keep no
+// that reads its arguments from the call (TdiMachineCall) and hands its result back. They keep no
 // state: the registration (system_library_routines.cpp) binds them as free callbacks.
 #pragma once
 
 namespace dral {
 
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 namespace system_library {
 
 // --- strings (system_strings.cpp) ---
-void UpperCaseProc(TdiVirtualMachine& m);
-void LowerCaseProc(TdiVirtualMachine& m);
-void CompareStrProc(TdiVirtualMachine& m);
-void CompareTextProc(TdiVirtualMachine& m);
-void AnsiUpperCaseProc(TdiVirtualMachine& m);
-void AnsiLowerCaseProc(TdiVirtualMachine& m);
-void AnsiCompareStrProc(TdiVirtualMachine& m);
-void AnsiCompareTextProc(TdiVirtualMachine& m);
-void TrimProc(TdiVirtualMachine& m);
-void TrimLeftProc(TdiVirtualMachine& m);
-void TrimRightProc(TdiVirtualMachine& m);
-void IsValidIdentProc(TdiVirtualMachine& m);
-void CopyProc(TdiVirtualMachine& m);
-void DeleteProc(TdiVirtualMachine& m);
-void InsertProc(TdiVirtualMachine& m);
-void PosProc(TdiVirtualMachine& m);
-void LengthProc(TdiVirtualMachine& m);
-void ChrProc(TdiVirtualMachine& m);
-void OrdProc(TdiVirtualMachine& m);
-void VarToStrProc(TdiVirtualMachine& m);
+void UpperCaseProc(TdiMachineCall& m);
+void LowerCaseProc(TdiMachineCall& m);
+void CompareStrProc(TdiMachineCall& m);
+void CompareTextProc(TdiMachineCall& m);
+void AnsiUpperCaseProc(TdiMachineCall& m);
+void AnsiLowerCaseProc(TdiMachineCall& m);
+void AnsiCompareStrProc(TdiMachineCall& m);
+void AnsiCompareTextProc(TdiMachineCall& m);
+void TrimProc(TdiMachineCall& m);
+void TrimLeftProc(TdiMachineCall& m);
+void TrimRightProc(TdiMachineCall& m);
+void IsValidIdentProc(TdiMachineCall& m);
+void CopyProc(TdiMachineCall& m);
+void DeleteProc(TdiMachineCall& m);
+void InsertProc(TdiMachineCall& m);
+void PosProc(TdiMachineCall& m);
+void LengthProc(TdiMachineCall& m);
+void ChrProc(TdiMachineCall& m);
+void OrdProc(TdiMachineCall& m);
+void VarToStrProc(TdiMachineCall& m);
 
 // --- number conversion and Format (system_conversions.cpp) ---
-void IntToStrProc(TdiVirtualMachine& m);
-void IntToHexProc(TdiVirtualMachine& m);
-void StrToIntProc(TdiVirtualMachine& m);
-void StrToIntDefProc(TdiVirtualMachine& m);
-void FloatToStrProc(TdiVirtualMachine& m);
-void FormatProc(TdiVirtualMachine& m);
-void FormatFloatProc(TdiVirtualMachine& m);
-void StrToFloatProc(TdiVirtualMachine& m);
+void IntToStrProc(TdiMachineCall& m);
+void IntToHexProc(TdiMachineCall& m);
+void StrToIntProc(TdiMachineCall& m);
+void StrToIntDefProc(TdiMachineCall& m);
+void FloatToStrProc(TdiMachineCall& m);
+void FormatProc(TdiMachineCall& m);
+void FormatFloatProc(TdiMachineCall& m);
+void StrToFloatProc(TdiMachineCall& m);
 
 // --- dates and times (system_dates.cpp) ---
-void EncodeDateProc(TdiVirtualMachine& m);
-void EncodeTimeProc(TdiVirtualMachine& m);
-void DecodeDateProc(TdiVirtualMachine& m);
-void DecodeTimeProc(TdiVirtualMachine& m);
-void DayOfWeekProc(TdiVirtualMachine& m);
-void DateProc(TdiVirtualMachine& m);
-void TimeProc(TdiVirtualMachine& m);
-void NowProc(TdiVirtualMachine& m);
-void IncMonthProc(TdiVirtualMachine& m);
-void IsLeapYearProc(TdiVirtualMachine& m);
-void DateToStrProc(TdiVirtualMachine& m);
-void TimeToStrProc(TdiVirtualMachine& m);
-void DateTimeToStrProc(TdiVirtualMachine& m);
-void StrToDateProc(TdiVirtualMachine& m);
-void StrToTimeProc(TdiVirtualMachine& m);
-void StrToDateTimeProc(TdiVirtualMachine& m);
-void FormatDateTimeProc(TdiVirtualMachine& m);
+void EncodeDateProc(TdiMachineCall& m);
+void EncodeTimeProc(TdiMachineCall& m);
+void DecodeDateProc(TdiMachineCall& m);
+void DecodeTimeProc(TdiMachineCall& m);
+void DayOfWeekProc(TdiMachineCall& m);
+void DateProc(TdiMachineCall& m);
+void TimeProc(TdiMachineCall& m);
+void NowProc(TdiMachineCall& m);
+void IncMonthProc(TdiMachineCall& m);
+void IsLeapYearProc(TdiMachineCall& m);
+void DateToStrProc(TdiMachineCall& m);
+void TimeToStrProc(TdiMachineCall& m);
+void DateTimeToStrProc(TdiMachineCall& m);
+void StrToDateProc(TdiMachineCall& m);
+void StrToTimeProc(TdiMachineCall& m);
+void StrToDateTimeProc(TdiMachineCall& m);
+void FormatDateTimeProc(TdiMachineCall& m);
 
 // --- arithmetic and elementary functions (system_arithmetic.cpp) ---
-void RoundProc(TdiVirtualMachine& m);
-void TruncProc(TdiVirtualMachine& m);
-void RandomProc(TdiVirtualMachine& m);
-void SinProc(TdiVirtualMachine& m);
-void CosProc(TdiVirtualMachine& m);
-void AbsProc(TdiVirtualMachine& m);
-void ArcTanProc(TdiVirtualMachine& m);
-void ExpProc(TdiVirtualMachine& m);
-void FracProc(TdiVirtualMachine& m);
-void IntProc(TdiVirtualMachine& m);
-void LnProc(TdiVirtualMachine& m);
-void OddProc(TdiVirtualMachine& m);
-void SqrProc(TdiVirtualMachine& m);
-void SqrtProc(TdiVirtualMachine& m);
-void IncProc(TdiVirtualMachine& m);
-void DecProc(TdiVirtualMachine& m);
+void RoundProc(TdiMachineCall& m);
+void TruncProc(TdiMachineCall& m);
+void RandomProc(TdiMachineCall& m);
+void SinProc(TdiMachineCall& m);
+void CosProc(TdiMachineCall& m);
+void AbsProc(TdiMachineCall& m);
+void ArcTanProc(TdiMachineCall& m);
+void ExpProc(TdiMachineCall& m);
+void FracProc(TdiMachineCall& m);
+void IntProc(TdiMachineCall& m);
+void LnProc(TdiMachineCall& m);
+void OddProc(TdiMachineCall& m);
+void SqrProc(TdiMachineCall& m);
+void SqrtProc(TdiMachineCall& m);
+void IncProc(TdiMachineCall& m);
+void DecProc(TdiMachineCall& m);
 
 // --- values, arrays and sets (system_values.cpp) ---
-void VarIsNullProc(TdiVirtualMachine& m);
-void AssignedProc(TdiVirtualMachine& m);
-void HighProc(TdiVirtualMachine& m);
-void LowProc(TdiVirtualMachine& m);
-void VarArrayHighBoundProc(TdiVirtualMachine& m);
-void VarArrayLowBoundProc(TdiVirtualMachine& m);
-void VarArrayCreateProc(TdiVirtualMachine& m);
-void SetOfProc(TdiVirtualMachine& m);
+void VarIsNullProc(TdiMachineCall& m);
+void AssignedProc(TdiMachineCall& m);
+void HighProc(TdiMachineCall& m);
+void LowProc(TdiMachineCall& m);
+void VarArrayHighBoundProc(TdiMachineCall& m);
+void VarArrayLowBoundProc(TdiMachineCall& m);
+void VarArrayCreateProc(TdiMachineCall& m);
+void SetOfProc(TdiMachineCall& m);
 
 // --- dialogs, errors, the engine and the environment (system_environment.cpp) ---
-void BeepProc(TdiVirtualMachine& m);
-void ShowMessageProc(TdiVirtualMachine& m);
-void InputQueryProc(TdiVirtualMachine& m);
-void RaiseProc(TdiVirtualMachine& m);
-void CreateOleObjectProc(TdiVirtualMachine& m);
-void GetActiveOleObjectProc(TdiVirtualMachine& m);
-void MachineProc(TdiVirtualMachine& m);
-void ScripterProc(TdiVirtualMachine& m);
-void InterpretProc(TdiVirtualMachine& m);
-void ChdirProc(TdiVirtualMachine& m);
-void LastExceptionMessageProc(TdiVirtualMachine& m);
-void LastExceptionHelpContextProc(TdiVirtualMachine& m);
-void LastExceptionClassNameProc(TdiVirtualMachine& m);
-void LastExceptionLineProc(TdiVirtualMachine& m);
-void LastExceptionColProc(TdiVirtualMachine& m);
+void BeepProc(TdiMachineCall& m);
+void ShowMessageProc(TdiMachineCall& m);
+void InputQueryProc(TdiMachineCall& m);
+void RaiseProc(TdiMachineCall& m);
+void CreateOleObjectProc(TdiMachineCall& m);
+void GetActiveOleObjectProc(TdiMachineCall& m);
+void MachineProc(TdiMachineCall& m);
+void ScripterProc(TdiMachineCall& m);
+void InterpretProc(TdiMachineCall& m);
+void ChdirProc(TdiMachineCall& m);
+void LastExceptionMessageProc(TdiMachineCall& m);
+void LastExceptionHelpContextProc(TdiMachineCall& m);
+void LastExceptionClassNameProc(TdiMachineCall& m);
+void LastExceptionLineProc(TdiMachineCall& m);
+void LastExceptionColProc(TdiMachineCall& m);
 
 // --- TObject (system_objects.cpp) ---
-void TObjectCreateProc(TdiVirtualMachine& m);
-void TObjectFreeProc(TdiVirtualMachine& m);
+void TObjectCreateProc(TdiMachineCall& m);
+void TObjectFreeProc(TdiMachineCall& m);
 
 // --- text files (system_files.cpp) ---
-void AssignFileProc(TdiVirtualMachine& m);
-void ResetProc(TdiVirtualMachine& m);
-void RewriteProc(TdiVirtualMachine& m);
-void AppendProc(TdiVirtualMachine& m);
-void CloseFileProc(TdiVirtualMachine& m);
-void WriteProc(TdiVirtualMachine& m);
-void WriteLnProc(TdiVirtualMachine& m);
-void ReadLnProc(TdiVirtualMachine& m);
-void EOFProc(TdiVirtualMachine& m);
-void FilePosProc(TdiVirtualMachine& m);
-void FileSizeProc(TdiVirtualMachine& m);
+void AssignFileProc(TdiMachineCall& m);
+void ResetProc(TdiMachineCall& m);
+void RewriteProc(TdiMachineCall& m);
+void AppendProc(TdiMachineCall& m);
+void CloseFileProc(TdiMachineCall& m);
+void WriteProc(TdiMachineCall& m);
+void WriteLnProc(TdiMachineCall& m);
+void ReadLnProc(TdiMachineCall& m);
+void EOFProc(TdiMachineCall& m);
+void FilePosProc(TdiMachineCall& m);
+void FileSizeProc(TdiMachineCall& m);
 
 }  // namespace system_library
 }  // namespace dral

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/machine_call.h"
 #include "engine/core/value_arrays.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
-#include "engine/libraries/string_utilities.h"
 #include "engine/libraries/library_routines.h"
+#include "engine/libraries/string_utilities.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/ascii_case.h"
 #include "platform/case_mapping.h"
@@ -37,33 +37,33 @@ bool Trimmed(char16_t c) { return c <= u' '; }
 
 }  // namespace
 
-void UpperCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AsciiUpperCase(m.GetInputArgAsString(0).View()))); }
-void LowerCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AsciiLowerCase(m.GetInputArgAsString(0).View()))); }
+void UpperCaseProc(TdiMachineCall& m) { ReturnText(m, UString(AsciiUpperCase(m.GetInputArgAsString(0).View()))); }
+void LowerCaseProc(TdiMachineCall& m) { ReturnText(m, UString(AsciiLowerCase(m.GetInputArgAsString(0).View()))); }
 
-void CompareStrProc(TdiVirtualMachine& m) {
+void CompareStrProc(TdiMachineCall& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
     m.ReturnOutputArg(ScriptValue::Integer(CompareOrdinal(a.View(), b.View(), [](char16_t c) { return c; })));
 }
 
-void CompareTextProc(TdiVirtualMachine& m) {
+void CompareTextProc(TdiMachineCall& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
     m.ReturnOutputArg(ScriptValue::Integer(CompareOrdinal(a.View(), b.View(), AsciiUpper<char16_t>)));
 }
 
-void AnsiUpperCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AnsiUpperCase(m.GetInputArgAsString(0).View()))); }
-void AnsiLowerCaseProc(TdiVirtualMachine& m) { ReturnText(m, UString(AnsiLowerCase(m.GetInputArgAsString(0).View()))); }
+void AnsiUpperCaseProc(TdiMachineCall& m) { ReturnText(m, UString(AnsiUpperCase(m.GetInputArgAsString(0).View()))); }
+void AnsiLowerCaseProc(TdiMachineCall& m) { ReturnText(m, UString(AnsiLowerCase(m.GetInputArgAsString(0).View()))); }
 
-void AnsiCompareStrProc(TdiVirtualMachine& m) {
+void AnsiCompareStrProc(TdiMachineCall& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
     m.ReturnOutputArg(ScriptValue::Integer(AnsiCompareStr(a.View(), b.View())));
 }
 
-void AnsiCompareTextProc(TdiVirtualMachine& m) {
+void AnsiCompareTextProc(TdiMachineCall& m) {
     const UString a = m.GetInputArgAsString(0), b = m.GetInputArgAsString(1);
     m.ReturnOutputArg(ScriptValue::Integer(AnsiCompareText(a.View(), b.View())));
 }
 
-void TrimProc(TdiVirtualMachine& m) {
+void TrimProc(TdiMachineCall& m) {
     const UString text = m.GetInputArgAsString(0);
     const std::u16string_view s = text.View();
     std::size_t first = 0, last = s.size();
@@ -72,7 +72,7 @@ void TrimProc(TdiVirtualMachine& m) {
     ReturnText(m, UString(s.substr(first, last - first)));
 }
 
-void TrimLeftProc(TdiVirtualMachine& m) {
+void TrimLeftProc(TdiMachineCall& m) {
     const UString text = m.GetInputArgAsString(0);
     std::u16string_view s = text.View();
     std::size_t first = 0;
@@ -80,7 +80,7 @@ void TrimLeftProc(TdiVirtualMachine& m) {
     ReturnText(m, UString(s.substr(first)));
 }
 
-void TrimRightProc(TdiVirtualMachine& m) {
+void TrimRightProc(TdiMachineCall& m) {
     const UString text = m.GetInputArgAsString(0);
     std::u16string_view s = text.View();
     std::size_t last = s.size();
@@ -88,7 +88,7 @@ void TrimRightProc(TdiVirtualMachine& m) {
     ReturnText(m, UString(s.substr(0, last)));
 }
 
-void IsValidIdentProc(TdiVirtualMachine& m) {
+void IsValidIdentProc(TdiMachineCall& m) {
     const UString text = m.GetInputArgAsString(0);
     bool valid = !text.IsEmpty();
     for (UString::size_type i = 0; valid && i < text.Length(); ++i) {
@@ -100,7 +100,7 @@ void IsValidIdentProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(ScriptValue::Boolean(valid));
 }
 
-void CopyProc(TdiVirtualMachine& m) {
+void CopyProc(TdiMachineCall& m) {
     const UString text = m.GetInputArgAsString(0);
     const std::int32_t index = m.GetInputArgAsInteger(1);
     // Without a count the rest of the string is taken.
@@ -108,7 +108,7 @@ void CopyProc(TdiVirtualMachine& m) {
     ReturnText(m, strutils::Copy(text, index, count));
 }
 
-void DeleteProc(TdiVirtualMachine& m) {
+void DeleteProc(TdiMachineCall& m) {
     UString text = m.GetInputArgAsString(0);
     const std::int64_t index = m.GetInputArgAsInteger(1);
     const std::int64_t count = m.GetInputArgAsInteger(2);
@@ -122,7 +122,7 @@ void DeleteProc(TdiVirtualMachine& m) {
     m.SetInputArg(0, ScriptValue::Text(std::move(text)));
 }
 
-void InsertProc(TdiVirtualMachine& m) {
+void InsertProc(TdiMachineCall& m) {
     const UString sub = m.GetInputArgAsString(0);
     const UString dest = m.GetInputArgAsString(1);
     std::int64_t index = m.GetInputArgAsInteger(2);
@@ -132,7 +132,7 @@ void InsertProc(TdiVirtualMachine& m) {
     m.SetInputArg(1, ScriptValue::Text(UString(s)));
 }
 
-void PosProc(TdiVirtualMachine& m) {
+void PosProc(TdiMachineCall& m) {
     const UString sub = m.GetInputArgAsString(0);
     const UString text = m.GetInputArgAsString(1);
     std::int32_t position = 0;
@@ -143,14 +143,14 @@ void PosProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(ScriptValue::Integer(position));
 }
 
-void LengthProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptValueLength(m.GetInputArg(0)))); }
+void LengthProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptValueLength(m.GetInputArg(0)))); }
 
-void ChrProc(TdiVirtualMachine& m) {
+void ChrProc(TdiMachineCall& m) {
     const char16_t unit = static_cast<char16_t>(static_cast<std::uint32_t>(m.GetInputArgAsInteger(0)) & 0xFFFFu);
     ReturnText(m, UString(1, unit));
 }
 
-void OrdProc(TdiVirtualMachine& m) {
+void OrdProc(TdiMachineCall& m) {
     const ScriptValue v = m.GetInputArg(0);
     std::int64_t result = 0;
     if (ScriptValueIsOrdinal(v)) {
@@ -162,6 +162,6 @@ void OrdProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(ScriptValue::Int64(result));
 }
 
-void VarToStrProc(TdiVirtualMachine& m) { ReturnText(m, m.GetInputArgAsString(0)); }
+void VarToStrProc(TdiMachineCall& m) { ReturnText(m, m.GetInputArgAsString(0)); }
 
 }  // namespace dral::system_library

@@ -7,9 +7,9 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
 #include "engine/core/value_arrays.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
 #include "engine/libraries/system_procs.h"
 #include "platform/exception.h"
 
@@ -34,7 +34,7 @@ std::vector<std::int32_t> VarArrayAsIntegerArray(const ScriptValue& v) {
     return result;
 }
 
-ScriptArrayBound DimensionBound(TdiVirtualMachine& m) {
+ScriptArrayBound DimensionBound(TdiMachineCall& m) {
     const ScriptValue v = m.GetInputArg(0);
     if (!v.IsArray()) throw EVariantError(std::string_view(error_text::VariantNotArray));
     const std::int32_t dimension = m.GetInputArgAsInteger(1);
@@ -46,18 +46,18 @@ ScriptArrayBound DimensionBound(TdiVirtualMachine& m) {
 
 }  // namespace
 
-void VarIsNullProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Boolean(m.GetInputArg(0).IsNull())); }
+void VarIsNullProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Boolean(m.GetInputArg(0).IsNull())); }
 
 // A stale handle names no object, so it counts as unassigned too.
-void AssignedProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Boolean(m.GetInputArgAsObject(0) != nullptr)); }
+void AssignedProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Boolean(m.GetInputArgAsObject(0) != nullptr)); }
 
-void HighProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptArrayHigh(m.GetInputArg(0)))); }
-void LowProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptArrayLow(m.GetInputArg(0)))); }
+void HighProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptArrayHigh(m.GetInputArg(0)))); }
+void LowProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(ScriptArrayLow(m.GetInputArg(0)))); }
 
-void VarArrayHighBoundProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(DimensionBound(m).High())); }
-void VarArrayLowBoundProc(TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(DimensionBound(m).low)); }
+void VarArrayHighBoundProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(DimensionBound(m).High())); }
+void VarArrayLowBoundProc(TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(DimensionBound(m).low)); }
 
-void VarArrayCreateProc(TdiVirtualMachine& m) {
+void VarArrayCreateProc(TdiMachineCall& m) {
     const std::vector<std::int32_t> bounds = VarArrayAsIntegerArray(m.GetInputArg(0));
     const std::int32_t kind = m.GetInputArgAsInteger(1);
     // Bounds come in (low, high) pairs, one pair per dimension, each with high >= low - 1.
@@ -80,7 +80,7 @@ void VarArrayCreateProc(TdiVirtualMachine& m) {
     m.ReturnOutputArg(array);
 }
 
-void SetOfProc(TdiVirtualMachine& m) {
+void SetOfProc(TdiMachineCall& m) {
     m.ReturnOutputArg(ScriptValue::Integer(static_cast<std::int32_t>(VarToSet(m.GetInputArg(0)))));
 }
 

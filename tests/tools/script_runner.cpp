@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/code_dump.h"
-#include "engine/core/virtual_machine.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
 #include "platform/text_file.h"
@@ -19,7 +19,7 @@ namespace {
 
 using namespace dral;
 
-void Print(TdiVirtualMachine& machine) {
+void Print(TdiMachineCall& machine) {
     // The same text the system library's VarToStr gives.
     std::string text = VarToStr(machine.GetInputArg(0)).ToUtf8();
     text += '\n';

@@ -164,7 +164,7 @@ TEST_F(QtScreenBindingTest, ExceptionOfAnEventHandlerDuringAPauseIsRaisedAtThePa
 }
 
 // The workbench's yield hook: keeps the interface alive while a script runs unpaused.
-void ProcessEventsWhileRunning(void*, TdiVirtualMachine&) { QCoreApplication::processEvents(); }
+void ProcessEventsWhileRunning(void*, TdiMachineCall&) { QCoreApplication::processEvents(); }
 
 TEST_F(QtScreenBindingTest, EndlessLoopIsPausedAndHaltedFromTheInterfaceThroughTheYieldHook) {
     SetSourceText(*scripter->CurrentScript(), "var g;\n"

@@ -102,7 +102,8 @@ TEST_F(BoundMembersTest, ConstantReadOnADefaultInstance) {
         std::vector<TInstruction> codes;
         std::vector<std::int32_t> tops;
     } seen;
-    machine.OnExecHook = {[](void* target, TdiVirtualMachine& m) {
+    machine.OnExecHook = {[](void* target, TdiMachineCall& call) {
+                              const TdiVirtualMachine& m = call.Machine();
                               static_cast<Seen*>(target)->codes.push_back(m.CurrentInstruction()->OpCode);
                               static_cast<Seen*>(target)->tops.push_back(m.StackTop());
                           },

@@ -37,8 +37,8 @@ void RegisterHostClasses() {
     (void)done;
 }
 
-void HandlerA(TdiVirtualMachine&) {}
-void HandlerB(TdiVirtualMachine&) {}
+void HandlerA(TdiMachineCall&) {}
+void HandlerB(TdiMachineCall&) {}
 const TMachineProc kA = MakeMachineProc<&HandlerA>();
 const TMachineProc kB = MakeMachineProc<&HandlerB>();
 

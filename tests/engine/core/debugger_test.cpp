@@ -381,10 +381,10 @@ protected:
     std::int32_t calls = 0;
     std::function<void(TdiVirtualMachine&)> onYield;
 
-    static void Hook(void* self, TdiVirtualMachine& m) {
+    static void Hook(void* self, TdiMachineCall& call) {
         auto* test = static_cast<YieldTest*>(self);
         ++test->calls;
-        if (test->onYield) test->onYield(m);
+        if (test->onYield) test->onYield(call.Machine());
     }
 
     // while True do ;

@@ -8,11 +8,11 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/machine_proc.h"
 #include "engine/core/object_handles.h"
-#include "engine/core/type_names.h"
-#include "platform/rt/type_of.h"
 #include "engine/core/simplified_code.h"
+#include "engine/core/type_names.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
+#include "platform/rt/type_of.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -56,10 +56,10 @@ TEST(SourcePosition, DecodesZeroBasedLineAndColumn) {
 
 struct Counter {
     int calls = 0;
-    void Tick(TdiVirtualMachine&) { ++calls; }
+    void Tick(TdiMachineCall&) { ++calls; }
 };
 
-void FreeRoutine(TdiVirtualMachine&) {}
+void FreeRoutine(TdiMachineCall&) {}
 
 TEST(MethodPointers, AssignedAndSame) {
     Counter a, b;

@@ -141,12 +141,12 @@ TEST_F(ClassesTest, CastClassChecksTheObjectAndKeepsIt) {
 
 TEST_F(ClassesTest, LinkingBindsMembersByIndexAndFixedDefaultInstances) {
     std::vector<std::string> calls;
-    Callback area{[&](TdiVirtualMachine& m) {
+    Callback area{[&](TdiMachineCall& m) {
         calls.push_back("Area of " + std::string(m.CurrentObject() ? "object" : "nil") + " in " +
                         (m.CurrentClass() ? m.CurrentClass()->Name() : "none"));
         m.ReturnOutputArg(ScriptValue::Integer(m.InputArgCount()));
     }};
-    Callback create{[&](TdiVirtualMachine& m) {
+    Callback create{[&](TdiMachineCall& m) {
         calls.push_back("Create in " + (m.CurrentClass() ? m.CurrentClass()->Name() : std::string("none")));
     }};
     // Member 0 of class 0 would encode as a late-bound reference; start at member 1.
@@ -182,8 +182,8 @@ TEST_F(ClassesTest, MemberZeroOfClassZeroLinksToItsHandlerUnlessLateBound) {
     // Bound, TShape's first property is read as TShape defines it; late-bound, the same name is
     // found on the object's own class, which defines it again.
     std::vector<std::string> reads;
-    Callback shapeArea{[&](TdiVirtualMachine&) { reads.push_back("TShape"); }};
-    Callback circleArea{[&](TdiVirtualMachine&) { reads.push_back("TCircle"); }};
+    Callback shapeArea{[&](TdiMachineCall&) { reads.push_back("TShape"); }};
+    Callback circleArea{[&](TdiMachineCall&) { reads.push_back("TCircle"); }};
     ASSERT_EQ(shape->Index(), 0);
     TdiProperty* area = shape->DefineProp("Area", tkVariant, shapeArea.Proc(), {});
     ASSERT_EQ(area->Index(), 0);
@@ -210,7 +210,7 @@ TEST_F(ClassesTest, MemberZeroOfClassZeroLinksToItsHandlerUnlessLateBound) {
 
 TEST_F(ClassesTest, ElementStoreIntoAnObjectCallsItsDefaultPropertySetter) {
     std::string seen;
-    Callback setter{[&](TdiVirtualMachine& m) {
+    Callback setter{[&](TdiMachineCall& m) {
         seen = m.CurrentPropertyName().ToUtf8() + "[" + m.GetArrayIndexAsString(0).ToUtf8() + "," +
                m.GetArrayIndexAsString(1).ToUtf8() + "] := " + m.GetInputArgAsString(0).ToUtf8() +
                (m.CurrentObject() ? " on object" : " on nil");
@@ -236,7 +236,7 @@ TEST_F(ClassesTest, ElementStoreIntoAnObjectCallsItsDefaultPropertySetter) {
 
 TEST_F(ClassesTest, AFreedFixedObjectReadsAsNil) {
     void* seen = reinterpret_cast<void*>(1);
-    Callback member{[&](TdiVirtualMachine& m) { seen = m.CurrentObject(); }};
+    Callback member{[&](TdiMachineCall& m) { seen = m.CurrentObject(); }};
     shape->DefineMethod("Unused", 0, tkNone, nullptr, {});
     TdiMethod* method = shape->DefineMethod("Touch", 0, tkNone, nullptr, member.Proc());
     auto instance = std::make_unique<TCircle>();

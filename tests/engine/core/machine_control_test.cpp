@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ControlTest, CallPopsTheArgumentsAndPushOutputReadsTheResult) {
     std::vector<std::int32_t> tops;
-    Callback top{[&](TdiVirtualMachine& m) { tops.push_back(m.StackTop()); }};
+    Callback top{[&](TdiMachineCall& m) { tops.push_back(m.Machine().StackTop()); }};
     Globals(0);
     a.Prepare("Add", 1);
     a.Op(inPushVar, -2);
@@ -103,12 +103,12 @@ TEST_F(ControlTest, TryFinallyWithoutErrorContinuesAfterTheStatement) {
 TEST_F(ControlTest, ErrorPassesThroughFinallyIntoAnOuterExcept) {
     std::int32_t topBeforeTry = -1, topInExcept = -2;
     std::string message, className;
-    Callback before{[&](TdiVirtualMachine& m) { topBeforeTry = m.StackTop(); }};
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("Boom")); }};
-    Callback inExcept{[&](TdiVirtualMachine& m) {
-        topInExcept = m.StackTop();
-        message = m.LastExceptionMessage().ToUtf8();
-        className = m.LastExceptionClassName().ToUtf8();
+    Callback before{[&](TdiMachineCall& m) { topBeforeTry = m.Machine().StackTop(); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("Boom")); }};
+    Callback inExcept{[&](TdiMachineCall& m) {
+        topInExcept = m.Machine().StackTop();
+        message = m.Machine().LastExceptionMessage().ToUtf8();
+        className = m.Machine().LastExceptionClassName().ToUtf8();
     }};
     Globals(2);
     a.Prepare("F", 1);
@@ -146,8 +146,8 @@ TEST_F(ControlTest, ErrorPassesThroughFinallyIntoAnOuterExcept) {
 
 TEST_F(ControlTest, ErrorInACalledRoutineReachesTheCallersExceptUnchanged) {
     std::string message;
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("Inner")); }};
-    Callback inExcept{[&](TdiVirtualMachine& m) { message = m.LastExceptionMessage().ToUtf8(); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("Inner")); }};
+    Callback inExcept{[&](TdiMachineCall& m) { message = m.Machine().LastExceptionMessage().ToUtf8(); }};
     Globals(0);
     a.Prepare("Fail", 0);
     Probe(a, boom);
@@ -166,7 +166,7 @@ TEST_F(ControlTest, ErrorInACalledRoutineReachesTheCallersExceptUnchanged) {
 }
 
 TEST_F(ControlTest, ErrorOutsideTryBlocksAfterACompletedTryIsARuntimeError) {
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("Late")); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("Late")); }};
     Globals(0);
     a.Prepare("F", 0);
     a.Try(inTryExcept, "exc", "end");
@@ -187,7 +187,7 @@ TEST_F(ControlTest, ErrorOutsideTryBlocksAfterACompletedTryIsARuntimeError) {
 
 TEST_F(ControlTest, AbortTravelsUnchangedAndTryExceptCatchesIt) {
     std::string className;
-    Callback inExcept{[&](TdiVirtualMachine& m) { className = m.LastExceptionClassName().ToUtf8(); }};
+    Callback inExcept{[&](TdiMachineCall& m) { className = m.Machine().LastExceptionClassName().ToUtf8(); }};
     Globals(0);
     a.Prepare("Abort", 0);
     a.Op(inAbort);
@@ -233,8 +233,8 @@ TEST_F(WithObjectTest, TheWithObjectReachesTheNextHostCallEvenPastABreakpoint) {
     auto object = std::make_unique<rt::Object>();
     void* seen = nullptr;
     int breaks = 0;
-    Callback member{[&](TdiVirtualMachine& m) { seen = m.CurrentObject(); }};
-    Callback onBreak{[&](TdiVirtualMachine&) { ++breaks; }};
+    Callback member{[&](TdiMachineCall& m) { seen = m.CurrentObject(); }};
+    Callback onBreak{[&](TdiMachineCall&) { ++breaks; }};
     Globals(0);
     a.Prepare("F", 0);
     a.Op(inWithObject, -1);
@@ -252,7 +252,7 @@ TEST_F(WithObjectTest, TheWithObjectReachesTheNextHostCallEvenPastABreakpoint) {
 }
 
 TEST_F(WithObjectTest, ANilWithObjectIsAnObjectRequiredError) {
-    Callback member{[](TdiVirtualMachine&) { ADD_FAILURE() << "called without object"; }};
+    Callback member{[](TdiMachineCall&) { ADD_FAILURE() << "called without object"; }};
     Globals(0);
     a.Prepare("F", 0);
     a.Op(inWithObject, -1);
@@ -278,7 +278,7 @@ TEST_F(WithObjectTest, ANilWithObjectIsAnObjectRequiredError) {
 TEST_F(WithObjectTest, AHostCallTakesItsObjectFromTheStackAndIgnoresNonObjects) {
     auto object = std::make_unique<rt::Object>();
     std::vector<void*> seen;
-    Callback member{[&](TdiVirtualMachine& m) { seen.push_back(m.CurrentObject()); }};
+    Callback member{[&](TdiMachineCall& m) { seen.push_back(m.CurrentObject()); }};
     Globals(0);
     a.Prepare("F", 0);
     a.Op(inPushVar, -1);

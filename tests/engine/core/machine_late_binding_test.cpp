@@ -98,7 +98,7 @@ protected:
         a.Op(inRet);
     }
 
-    TWidget* Self(TdiVirtualMachine& m) { return static_cast<TWidget*>(static_cast<rt::Object*>(m.CurrentObject())); }
+    TWidget* Self(TdiMachineCall& m) { return static_cast<TWidget*>(static_cast<rt::Object*>(m.CurrentObject())); }
 
     // A late-bound member access at row 3, column 5; the object and arguments are on the stack.
     TSimplifiedCode& Member(TMemberRefKind kind, std::string_view name, std::uint8_t argCount, std::int16_t isCall,
@@ -116,12 +116,12 @@ protected:
     ScriptValue Run(const ScriptValue& object) { return machine.ExecuteSubroutine(U("F"), object); }
 
     std::vector<std::string> seen;
-    Callback sizeGet{[this](TdiVirtualMachine& m) {
+    Callback sizeGet{[this](TdiMachineCall& m) {
         seen.push_back("get " + m.CurrentPropertyName().ToUtf8() + "[" + m.CurrentMethodName().ToUtf8() + "]");
         m.ReturnOutputArg(Self(m)->size);
     }};
-    Callback sizeSet{[this](TdiVirtualMachine& m) { Self(m)->size = m.GetInputArg(0); }};
-    Callback grow{[this](TdiVirtualMachine& m) {
+    Callback sizeSet{[this](TdiMachineCall& m) { Self(m)->size = m.GetInputArg(0); }};
+    Callback grow{[this](TdiMachineCall& m) {
         seen.push_back("call " + m.CurrentMethodName().ToUtf8() + "[" + m.CurrentPropertyName().ToUtf8() + "]");
         m.ReturnOutputArg(ScriptValue::Integer(m.InputArgCount()));
     }};

@@ -107,8 +107,8 @@ TEST_F(TryLeaveTest, ContinueDoesNotNestTheLoopInsideTheTryBlock) {
 
 TEST_F(TryLeaveTest, ABreakOutOfTryExceptLeavesTheHandlerBehind) {
     std::string caught;
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("After break")); }};
-    Callback inExcept{[&](TdiVirtualMachine& m) { caught = m.LastExceptionMessage().ToUtf8(); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("After break")); }};
+    Callback inExcept{[&](TdiMachineCall& m) { caught = m.Machine().LastExceptionMessage().ToUtf8(); }};
     Routine(a, "F", 0);
     a.Try(inTryExcept, "exc", "end");
     Leave(a, "out", 1);
@@ -154,7 +154,7 @@ TEST_F(TryLeaveTest, ExitLeavesNestedTryStatementsRunningEachFinallyOnce) {
 }
 
 TEST_F(TryLeaveTest, AJumpOutOfAFinallyPartDoesNotSwallowTheError) {
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("Kept")); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("Kept")); }};
     Routine(a, "F", 0);
     a.Try(inTryFinally, "fin", "end");
     Probe(a, boom);

@@ -251,7 +251,7 @@ TEST_F(LiveValueTest, LocalsOnlyWhileTheirRoutineRuns) {
     std::string otherRoutine;
     std::string otherRoutineWrite;
     std::int32_t seen = 0;
-    hook.body = [&](TdiVirtualMachine&) {
+    hook.body = [&](TdiMachineCall&) {
         otherRoutine = MessageOf([&] { x->GetValue(); });
         otherRoutineWrite = MessageOf([&] { x->SetValue(ScriptValue::Integer(1)); });
         seen = VarToInteger(y->GetValue());
@@ -276,7 +276,7 @@ TEST_F(LiveValueTest, RunningUnitRefusesChangeCompileAndClear) {
     std::string change;
     std::string compile;
     std::string clear;
-    hook.body = [&](TdiVirtualMachine&) {
+    hook.body = [&](TdiMachineCall&) {
         TStringList edited;
         edited.Add(u"edited");
         change = MessageOf([&] { unit->SetSourceCode(edited); });

@@ -47,12 +47,12 @@ public:
         return std::make_unique<LineScript>(collection);
     }
 
-    std::function<void(TdiVirtualMachine&)> onCall;
+    std::function<void(TdiMachineCall&)> onCall;
 
     TMachineProc CallProc() { return MakeMachineProc<&LineScript::RunCall>(this); }
 
 private:
-    void RunCall(TdiVirtualMachine& machine) {
+    void RunCall(TdiMachineCall& machine) {
         if (onCall) onCall(machine);
     }
 };
@@ -203,7 +203,7 @@ TEST_F(ScripterTest, CompileErrorHandlerMayRewriteTheMessageOrCancelQuietly) {
 
 TEST_F(ScripterTest, RuntimeErrorsNameTheLibraryAndThePosition) {
     SetSource(unit, {u"routine Main", u"ret", u"routine Fail", u"    call", u"ret"});
-    unit.onCall = [](TdiVirtualMachine& machine) { machine.RuntimeError(U("Boom")); };
+    unit.onCall = [](TdiMachineCall& machine) { machine.RuntimeError(U("Boom")); };
     unit.SetUnitName(U("U"));
     try {
         scripter->ExecuteSubroutine(U("Fail"));
@@ -242,13 +242,13 @@ TEST_F(ScripterTest, RunningChangesOnceForNestedRunsOfSeveralUnits) {
     std::vector<bool> runningSeen;
     std::vector<TdiScript*> currentSeen;
     ScriptValue inner;
-    unit.onCall = [&](TdiVirtualMachine&) {
+    unit.onCall = [&](TdiMachineCall&) {
         currentSeen.push_back(scripter->CurrentScript());
         inner = scripter->ExecuteSubroutine(TdiCustomScripter::RoutineNameWithHandle(other, U("Inner")));
         EXPECT_EQ(MessageOf([&] { scripter->SetCompiled(false); }),
                   "Cannot change compiled property while script is running.");
     };
-    other.onCall = [&](TdiVirtualMachine&) {
+    other.onCall = [&](TdiMachineCall&) {
         currentSeen.push_back(scripter->CurrentScript());
         runningSeen.push_back(scripter->Running());
     };
@@ -363,7 +363,7 @@ TEST_F(ScripterTest, PausingFromTheHostWhileIdleSetsEveryMachineWithoutEvents) {
     struct Count {
         int calls = 0;
         void Scripter(TdiCustomScripter&) { ++calls; }
-        void Machine(TdiVirtualMachine&) { ++calls; }
+        void Machine(TdiMachineCall&) { ++calls; }
     } count;
     scripter->OnSingleDebugHook = MakeCallback<&Count::Scripter>(&count);
     scripter->SetOnPauseChanged(MakeMachineProc<&Count::Machine>(&count));
@@ -431,11 +431,11 @@ TEST_F(ScripterTest, HaltStopsTheCurrentMachineAndEveryOther) {
     SetSource(unit, {u"routine Main", u"ret", u"routine Stop", u"call", u"push 1", u"ret"});
     SetSource(other, {u"routine Main", u"ret", u"routine Inner", u"call", u"ret"});
     bool otherHalted = false;
-    other.onCall = [&](TdiVirtualMachine&) {
+    other.onCall = [&](TdiMachineCall&) {
         scripter->Halt();
         otherHalted = other.VirtualMachine()->Halted();
     };
-    unit.onCall = [&](TdiVirtualMachine&) {
+    unit.onCall = [&](TdiMachineCall&) {
         scripter->ExecuteSubroutine(TdiCustomScripter::RoutineNameWithHandle(other, U("Inner")));
     };
     EXPECT_TRUE(scripter->ExecuteSubroutine(U("Stop")).IsNull());

@@ -121,7 +121,7 @@ TEST_F(MachineTest, UnknownSubroutineIsARuntimeError) {
 }
 
 TEST_F(MachineTest, HostCallbackReadsArgumentsAndItsLastResultWins) {
-    Callback add{[](TdiVirtualMachine& m) {
+    Callback add{[](TdiMachineCall& m) {
         EXPECT_EQ(m.InputArgCount(), 2);
         m.ReturnOutputArg(ScriptValue::Integer(-1));
         m.ReturnOutputArg(
@@ -143,7 +143,7 @@ TEST_F(MachineTest, HostCallbackReadsArgumentsAndItsLastResultWins) {
 TEST_F(MachineTest, PropertyWriteSeesCount255AndTheValueAsArgumentZero) {
     std::int32_t count = 0;
     std::string written;
-    Callback setter{[&](TdiVirtualMachine& m) {
+    Callback setter{[&](TdiMachineCall& m) {
         count = m.InputArgCount();
         written = Utf8(m.GetInputArgAsString(0));
     }};
@@ -161,7 +161,7 @@ TEST_F(MachineTest, PropertyWriteSeesCount255AndTheValueAsArgumentZero) {
 
 TEST_F(MachineTest, SetInputArgWritesThroughReferencesAndRefusesValues) {
     std::string refused;
-    Callback setBoth{[&](TdiVirtualMachine& m) {
+    Callback setBoth{[&](TdiMachineCall& m) {
         m.SetInputArg(0, ScriptValue::Integer(42));
         refused = MessageOf([&] { m.SetInputArg(1, ScriptValue::Integer(1)); });
     }};
@@ -179,7 +179,7 @@ TEST_F(MachineTest, SetInputArgWritesThroughReferencesAndRefusesValues) {
 }
 
 TEST_F(MachineTest, ArgumentsPastTheStackReadAsNull) {
-    Callback probe{[](TdiVirtualMachine& m) {
+    Callback probe{[](TdiMachineCall& m) {
         EXPECT_TRUE(m.GetInputArg(TdiVirtualMachine::kStackSize + 5).IsNull());
         EXPECT_TRUE(m.GetArrayIndex(-100000).IsNull());
         // Index equal to the count reads the slot above the arguments, without error.
@@ -197,7 +197,7 @@ TEST_F(MachineTest, ArgumentsPastTheStackReadAsNull) {
 // The runtime-error text of a failing host call, with a named unit and expanded positions.
 TEST_F(MachineTest, RuntimeErrorTextNamesInstructionOperandsStackAndPosition) {
     code.SetUnitName(U("Lib"));
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("Boom")); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("Boom")); }};
     a.Op(inGlobalPrepare, 4);
     for (int i = 0; i < 3; ++i) {
         a.Int(i + 1);
@@ -236,7 +236,7 @@ TEST_F(MachineTest, RuntimeErrorTextNamesInstructionOperandsStackAndPosition) {
 }
 
 TEST_F(MachineTest, StackContentShowsTheTopFourThenDots) {
-    Callback boom{[](TdiVirtualMachine&) { RaiseRuntimeError(std::string_view("E")); }};
+    Callback boom{[](TdiMachineCall&) { RaiseRuntimeError(std::string_view("E")); }};
     a.Op(inGlobalPrepare, 5);
     a.Prepare("Main", 0);
     a.Op(inRet);
@@ -251,9 +251,9 @@ TEST_F(MachineTest, StackContentShowsTheTopFourThenDots) {
 
 TEST_F(MachineTest, HaltFromACallbackEndsTheRunAndRefusesNewRunsMeanwhile) {
     std::string refused;
-    Callback halt{[&](TdiVirtualMachine& m) {
-        m.Halt();
-        refused = MessageOf([&] { m.ExecuteSubroutine(U("Main")); });
+    Callback halt{[&](TdiMachineCall& m) {
+        m.Machine().Halt();
+        refused = MessageOf([&] { m.Machine().ExecuteSubroutine(U("Main")); });
     }};
     a.Op(inGlobalPrepare, 1);
     a.Prepare("Main", 0);
@@ -275,10 +275,10 @@ TEST_F(MachineTest, HaltFromACallbackEndsTheRunAndRefusesNewRunsMeanwhile) {
 
 TEST_F(MachineTest, NestedRunFromACallbackRestoresStackTopAndNextInstruction) {
     std::int32_t topBefore = -1, topAfter = -2;
-    Callback reenter{[&](TdiVirtualMachine& m) {
-        topBefore = m.StackTop();
-        ScriptValue inner = m.ExecuteSubroutine(U("Add"), Ints({2, 3}));
-        topAfter = m.StackTop();
+    Callback reenter{[&](TdiMachineCall& m) {
+        topBefore = m.Machine().StackTop();
+        ScriptValue inner = m.Machine().ExecuteSubroutine(U("Add"), Ints({2, 3}));
+        topAfter = m.Machine().StackTop();
         m.ReturnOutputArg(inner);
     }};
     a.Prepare("Main", 0);
@@ -301,9 +301,9 @@ TEST_F(MachineTest, NestedRunFromACallbackRestoresStackTopAndNextInstruction) {
 // A callback that has handed back its result and then runs a routine keeps that result: the
 // nested run starts above the call's output slot, not on it.
 TEST_F(MachineTest, NestedRunFromACallbackKeepsTheResultItAlreadyReturned) {
-    Callback returnFirst{[&](TdiVirtualMachine& m) {
+    Callback returnFirst{[&](TdiMachineCall& m) {
         m.ReturnOutputArg(ScriptValue::Integer(7));
-        EXPECT_EQ(VarToInteger(m.ExecuteSubroutine(U("Add"), Ints({2, 3}))), 5);
+        EXPECT_EQ(VarToInteger(m.Machine().ExecuteSubroutine(U("Add"), Ints({2, 3}))), 5);
     }};
     AssembleAdd();
     a.Prepare("Outer", 0);
@@ -318,7 +318,7 @@ TEST_F(MachineTest, NestedRunFromACallbackKeepsTheResultItAlreadyReturned) {
 // The typed readers nothing else in the engine calls: characters, the value itself, array
 // indexes as integer and text, and the variant spelling of the result writer.
 TEST_F(MachineTest, TypedAccessorsReadArgumentsAndIndexes) {
-    Callback probe{[](TdiVirtualMachine& m) {
+    Callback probe{[](TdiMachineCall& m) {
         EXPECT_EQ(m.GetInputArgAsChar(0), u'x');
         EXPECT_EQ(m.GetInputArgAsWideChar(1), u'y');
         EXPECT_EQ(VarToInteger(m.GetInputArgAsVariant(2)), 42);
@@ -374,7 +374,7 @@ TEST_F(MachineTest, RunawayRecursionEndsInAStackOverflowError) {
 
 TEST_F(MachineTest, ExecHookFiresAfterEveryInstructionWhenEnabled) {
     int steps = 0;
-    Callback hook{[&](TdiVirtualMachine&) { ++steps; }};
+    Callback hook{[&](TdiMachineCall&) { ++steps; }};
     a.Prepare("Main", 0);
     a.Int(1);
     a.Op(inDrop, 1);
@@ -391,7 +391,7 @@ TEST_F(MachineTest, ExecHookFiresAfterEveryInstructionWhenEnabled) {
 // The conditional jump after a comparison is a step of its own for the hook.
 TEST_F(MachineTest, ExecHookSeesTheJumpAfterAComparison) {
     std::vector<TInstruction> seen;
-    Callback hook{[&](TdiVirtualMachine& m) { seen.push_back(m.CurrentInstruction()->OpCode); }};
+    Callback hook{[&](TdiMachineCall& m) { seen.push_back(m.Machine().CurrentInstruction()->OpCode); }};
     a.Prepare("Main", 0);
     a.Int(1);
     a.Int(2);
@@ -410,7 +410,7 @@ TEST_F(MachineTest, ExecHookSeesTheJumpAfterAComparison) {
 // Per-step work sees the stack top as each step left it.
 TEST_F(MachineTest, ExecHookSeesTheStackTopEachStepLeft) {
     std::vector<std::int32_t> tops;
-    Callback hook{[&](TdiVirtualMachine& m) { tops.push_back(m.StackTop()); }};
+    Callback hook{[&](TdiMachineCall& m) { tops.push_back(m.Machine().StackTop()); }};
     a.Prepare("Main", 1);
     a.Int(1);
     a.Int(2);
@@ -432,8 +432,8 @@ TEST_F(MachineTest, ExecHookSeesTheStackTopEachStepLeft) {
 TEST_F(MachineTest, AnOperatorFailingInALoopLeavesTheStackWhereTheExceptPartExpectsIt) {
     std::vector<std::int32_t> tops;
     std::vector<std::int64_t> arguments;
-    Callback probe{[&](TdiVirtualMachine& m) {
-        tops.push_back(m.StackTop());
+    Callback probe{[&](TdiMachineCall& m) {
+        tops.push_back(m.Machine().StackTop());
         arguments.push_back(m.GetInputArgAsInt64(0));
     }};
     a.Prepare("Main", 0);
@@ -475,7 +475,7 @@ TEST_F(MachineTest, AnOperatorFailingInALoopLeavesTheStackWhereTheExceptPartExpe
 TEST_F(MachineTest, ExecHookSeesATextAppendAsTwoStepsWithTheOldTextBetween) {
     // g := 'a'; g := g + 'b'; g := g + 'c': after each step the hook reads g.
     std::vector<std::string> seen;
-    Callback hook{[&](TdiVirtualMachine& m) { seen.push_back(VarToStr(m.StackSlot(0)).ToUtf8()); }};
+    Callback hook{[&](TdiMachineCall& m) { seen.push_back(VarToStr(m.Machine().StackSlot(0)).ToUtf8()); }};
     a.Op(inGlobalPrepare, 1);
     a.Prepare("Main", 0);
     a.Str("a");

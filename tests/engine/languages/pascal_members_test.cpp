@@ -67,7 +67,7 @@ void RegisterTypes() {
     (void)done;
 }
 
-TPanel* Self(TdiVirtualMachine& m) { return static_cast<TPanel*>(static_cast<rt::Object*>(m.CurrentObject())); }
+TPanel* Self(TdiMachineCall& m) { return static_cast<TPanel*>(static_cast<rt::Object*>(m.CurrentObject())); }
 
 std::string Text(const ScriptValue& v) { return VarToStr(v).ToUtf8(); }
 
@@ -143,44 +143,44 @@ protected:
     TCalc calc;
     std::vector<std::string> seen;
 
-    Callback sizeGet{[this](TdiVirtualMachine& m) {
+    Callback sizeGet{[this](TdiMachineCall& m) {
         seen.push_back("get " + m.CurrentPropertyName().ToUtf8());
         m.ReturnOutputArg(ScriptValue::Int64(Self(m)->size));
     }};
-    Callback sizeSet{[](TdiVirtualMachine& m) { Self(m)->size = m.GetInputArgAsInt64(0); }};
-    Callback childGet{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ObjectToVar(Self(m)->child)); }};
-    Callback childSet{[](TdiVirtualMachine& m) {
+    Callback sizeSet{[](TdiMachineCall& m) { Self(m)->size = m.GetInputArgAsInt64(0); }};
+    Callback childGet{[](TdiMachineCall& m) { m.ReturnOutputArg(ObjectToVar(Self(m)->child)); }};
+    Callback childSet{[](TdiMachineCall& m) {
         Self(m)->child = static_cast<TPanel*>(static_cast<rt::Object*>(VarToObject(m.GetInputArg(0))));
     }};
-    Callback itemGet{[](TdiVirtualMachine& m) {
+    Callback itemGet{[](TdiMachineCall& m) {
         m.ReturnOutputArg(StringToScriptValue(UString::FromUtf8(Self(m)->items.at(VarToInteger(m.GetArrayIndex(0))))));
     }};
-    Callback itemSet{[](TdiVirtualMachine& m) {
+    Callback itemSet{[](TdiMachineCall& m) {
         Self(m)->items.at(VarToInteger(m.GetArrayIndex(0))) = m.GetInputArgAsString(0).ToUtf8();
     }};
-    Callback countGet{[](TdiVirtualMachine& m) {
+    Callback countGet{[](TdiMachineCall& m) {
         m.ReturnOutputArg(ScriptValue::Integer(m.CurrentClass() ? 2 : -1));
     }};
     // The sum of the arguments given; the left-out ones count 10 each.
-    Callback grow{[this](TdiVirtualMachine& m) {
+    Callback grow{[this](TdiMachineCall& m) {
         seen.push_back("call " + m.CurrentMethodName().ToUtf8() + "/" + std::to_string(m.InputArgCount()));
         std::int32_t sum = 0;
         for (std::int32_t i = 0; i < 3; ++i) sum += i < m.InputArgCount() ? m.GetInputArgAsInteger(i) : 10;
         m.ReturnOutputArg(ScriptValue::Integer(sum));
     }};
-    Callback reset{[](TdiVirtualMachine& m) { Self(m)->size = 0; }};
-    Callback find{[this](TdiVirtualMachine& m) {
+    Callback reset{[](TdiMachineCall& m) { Self(m)->size = 0; }};
+    Callback find{[this](TdiMachineCall& m) {
         m.ReturnOutputArg(ObjectToVar(m.GetInputArgAsInteger(0) == 0 ? static_cast<TPanel*>(&panel) : &button));
     }};
-    Callback twice{[](TdiVirtualMachine& m) {
+    Callback twice{[](TdiMachineCall& m) {
         m.ReturnOutputArg(ScriptValue::Integer(m.CurrentObject() ? 2 * m.GetInputArgAsInteger(0) : -1));
     }};
-    Callback baseGet{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(m.CurrentObject() ? 100 : -1)); }};
-    Callback inc{[](TdiVirtualMachine& m) {
+    Callback baseGet{[](TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(m.CurrentObject() ? 100 : -1)); }};
+    Callback inc{[](TdiMachineCall& m) {
         const std::int32_t step = m.InputArgCount() > 1 ? m.GetInputArgAsInteger(1) : 1;
         m.SetInputArg(0, ScriptValue::Integer(m.GetInputArgAsInteger(0) + step));
     }};
-    Callback echo{[](TdiVirtualMachine& m) { m.ReturnOutputArg(m.GetInputArg(0)); }};
+    Callback echo{[](TdiMachineCall& m) { m.ReturnOutputArg(m.GetInputArg(0)); }};
 };
 
 struct RunRow {
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 // property write: 254 arguments is the most such a call takes; one more is a compile error (read
 // as a property write it would take one argument and leave the rest on the stack at every call).
 TEST_F(PascalMembersTest, AMethodCallOnAnObjectTakesAtMost254Arguments) {
-    Callback count{[](TdiVirtualMachine& m) { m.ReturnOutputArg(ScriptValue::Integer(m.InputArgCount())); }};
+    Callback count{[](TdiMachineCall& m) { m.ReturnOutputArg(ScriptValue::Integer(m.InputArgCount())); }};
     panelClass->DefineMethod("Wide", 255, tkInteger, nullptr, count.Proc(), false, 255);
     const auto program = [](const std::string& object, int arguments) {
         std::string list;

@@ -34,8 +34,8 @@ void PrintTo(const FaultScript& row, std::ostream* os) { *os << row.name << ": "
 
 // Host calls that fail the way the C++ library does when memory runs out or a container would
 // outgrow its limit.
-void FailAllocation(TdiVirtualMachine&) { throw std::bad_alloc(); }
-void FailLength(TdiVirtualMachine&) { throw std::length_error("vector::reserve"); }
+void FailAllocation(TdiMachineCall&) { throw std::bad_alloc(); }
+void FailLength(TdiMachineCall&) { throw std::length_error("vector::reserve"); }
 
 class FaultScriptTest : public ::testing::TestWithParam<FaultScript> {
 protected:

@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    void FooValue(TdiVirtualMachine&) {}
+    void FooValue(TdiMachineCall&) {}
 };
 
 class ScripterLibrariesTest : public ::testing::Test {

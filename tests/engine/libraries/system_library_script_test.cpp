@@ -39,7 +39,7 @@ protected:
                                false, 0, "Value");
     }
 
-    void Print(TdiVirtualMachine& machine) { printed.push_back(VarToStr(machine.GetInputArg(0)).ToUtf8()); }
+    void Print(TdiMachineCall& machine) { printed.push_back(VarToStr(machine.GetInputArg(0)).ToUtf8()); }
 
     // Runs the main block of `source`; the printed lines, or "error: " and the runtime error's
     // own message.

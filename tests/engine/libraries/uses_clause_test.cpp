@@ -35,12 +35,12 @@ public:
     }
 
 private:
-    void Twice(TdiVirtualMachine& machine) {
+    void Twice(TdiMachineCall& machine) {
         machine.ReturnOutputArg(ScriptValue::Integer(2 * machine.GetInputArgAsInteger(0)));
     }
 };
 
-void Echo(TdiVirtualMachine& machine) { machine.ReturnOutputArg(machine.GetInputArg(0)); }
+void Echo(TdiMachineCall& machine) { machine.ReturnOutputArg(machine.GetInputArg(0)); }
 
 class UsesClauseTest : public ::testing::Test {
 protected:
