@@ -302,6 +302,8 @@ void TReader::ReadPropertiesInto(rt::Object& AObject, TComponent& AComponent, bo
 }
 
 void TReader::ReadChild(TComponent& AParent) {
+    const int line = FLexer->current.line;
+    if (FDepth >= kMaxDepth) Lexer::FailAt(line, "Objects nested too deeply");
     const bool inherited = !FLexer->IsWord("object");
     FLexer->Advance();
     std::string name = FLexer->ExpectIdent("Component name");
@@ -316,13 +318,17 @@ void TReader::ReadChild(TComponent& AParent) {
     TComponent* child = nullptr;
     if (inherited) {
         child = FRoot->FindComponent(UString::FromUtf8(name).View());
-        if (!child) Fail("Inherited component " + Quoted(name) + " not found");
+        if (!child) Lexer::FailAt(line, "Inherited component " + Quoted(name) + " not found");
     } else {
         const rt::ClassType* cls = FindClass(className);
-        if (!cls) Fail("Class " + className + " not found");
-        std::unique_ptr<TComponent> made = CreateComponent(*cls);
-        made->SetName(UString::FromUtf8(name));
-        child = &FRoot->InsertComponent(std::move(made));
+        if (!cls) Lexer::FailAt(line, "Class " + className + " not found");
+        try {
+            std::unique_ptr<TComponent> made = CreateComponent(*cls);
+            made->SetName(UString::FromUtf8(name));
+            child = &FRoot->InsertComponent(std::move(made));
+        } catch (const EComponentError& error) {
+            Lexer::FailAt(line, error.what());
+        }
         auto* control = dynamic_cast<TControl*>(child);
         if (auto* parent = dynamic_cast<TWinControl*>(&AParent); control && parent) control->SetParent(parent);
     }
