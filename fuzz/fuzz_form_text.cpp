@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the form-text reader, reading into a form with every control class
+// and a control with nested collections registered and an event hook that accepts every handler. Each input must load or raise
+// EReadError, never anything else.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/collection.h"
+#include "platform/controls.h"
+#include "platform/form_text_reader.h"
+#include "platform/rt/builder.h"
+
+namespace {
+
+// A control with a collection, so that "Items = < item ... end >" and items in items are fed.
+class TFuzzItem : public dral::TCollectionItem {
+    DRAL_RT_CLASS(TFuzzItem)
+
+public:
+    TFuzzItem() : Items(dral::rt::classOf<TFuzzItem>()) {}
+    dral::TCollection Items;
+    dral::UString Title;
+    dral::TCollection* GetItems() { return &Items; }
+};
+
+class TFuzzList : public dral::TWinControl {
+    DRAL_RT_CLASS(TFuzzList)
+
+public:
+    TFuzzList() : Items(dral::rt::classOf<TFuzzItem>()) {}
+    dral::TCollection Items;
+    dral::TCollection* GetItems() { return &Items; }
+};
+
+void RegisterFuzzClasses() {
+    static const bool done = [] {
+        dral::RegisterControlTypes();
+        dral::rt::ClassBuilder<TFuzzItem, dral::TCollectionItem>("TFuzzItem", "Fuzz")
+            .visibility(dral::rt::Visibility::Published)
+            .property("Items", &TFuzzItem::GetItems, nullptr)
+            .property("Title", &TFuzzItem::Title);
+        dral::rt::ClassBuilder<TFuzzList, dral::TWinControl>("TFuzzList", "Fuzz")
+            .visibility(dral::rt::Visibility::Published)
+            .property("Items", &TFuzzList::GetItems, nullptr);
+        dral::RegisterClass(dral::rt::classOf<TFuzzList>());
+        return true;
+    }();
+    (void)done;
+}
+
+bool AcceptHandler(void*, dral::TComponent&, const dral::rt::Property&, const dral::UString&) { return true; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    RegisterFuzzClasses();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    dral::TForm form;
+    try {
+        dral::ReadComponentText(text, form, {&AcceptHandler, nullptr});
+    } catch (const dral::EReadError&) {
+        // A clear refusal is the expected outcome for most inputs.
+    } catch (...) {
+        std::abort();
+    }
+    return 0;
+}

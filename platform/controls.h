@@ -1,0 +1,122 @@
+// The control and form classes of the component layer, with the state a form text sets and the
+// user-interface adaptor shows: position and size, visibility, caption, parent and children,
+// and the form's border, placement and window state. They draw nothing themselves.
+#pragma once
+
+#include <vector>
+
+#include "platform/components.h"
+
+namespace dral {
+
+enum class TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum class TAnchorKind : std::uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = rt::Set<TAnchorKind>;
+enum class TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition : std::uint8_t {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+    poMainFormCenter, poOwnerFormCenter
+};
+enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
+enum class TFormStyle : std::uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+
+class TWinControl;
+
+class TControl : public TComponent {
+    DRAL_RT_CLASS(TControl)
+
+public:
+    TControl();
+    ~TControl() override;
+
+    TWinControl* Parent() const { return FParent; }
+    // Leaves the old parent's controls and joins the new one's (nullptr: none).
+    void SetParent(TWinControl* AParent);
+
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Enabled = true;
+    bool AutoSize = false;
+    UString Caption;
+    UString Hint;
+    TAlign Align = TAlign::alNone;
+    TAnchors Anchors;
+    TNotifyEvent OnClick;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    // Runs OnClick with this control as sender.
+    virtual void Click();
+
+protected:
+    // Before every change of Visible; a form may refuse one by raising.
+    virtual void VisibleChanging() {}
+
+private:
+    friend class TWinControl;
+    TWinControl* FParent = nullptr;
+    bool FVisible = true;
+};
+
+class TWinControl : public TControl {
+    DRAL_RT_CLASS(TWinControl)
+
+public:
+    ~TWinControl() override;
+
+    int ControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* Controls(int Index) const { return FControls.at(static_cast<std::size_t>(Index)); }
+
+    int TabOrder = -1;
+    bool TabStop = false;
+
+private:
+    friend class TControl;
+    std::vector<TControl*> FControls;
+};
+
+class TScrollingWinControl : public TWinControl {
+    DRAL_RT_CLASS(TScrollingWinControl)
+
+public:
+    bool AutoScroll = false;
+};
+
+class TCustomForm : public TScrollingWinControl {
+    DRAL_RT_CLASS(TCustomForm)
+
+public:
+    TCustomForm();
+
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    TPosition Position = TPosition::poDesigned;
+    TWindowState WindowState = TWindowState::wsNormal;
+    TFormStyle FormStyle = TFormStyle::fsNormal;
+    bool KeyPreview = false;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnDestroy;
+
+    // A control of this form, or nullptr; kept clear when that control goes.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Control);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TWinControl* FActiveControl = nullptr;
+};
+
+class TForm : public TCustomForm {
+    DRAL_RT_CLASS(TForm)
+};
+
+// Registers the control and form classes with rt and as component classes (idempotent).
+void RegisterControlTypes();
+
+}  // namespace dral
