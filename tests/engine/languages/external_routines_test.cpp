@@ -172,6 +172,15 @@ TEST_F(ExternalRoutinesTest, ObjectsComeBackAsStoredAndUnknownAddressesAsNil) {
     EXPECT_EQ(VarToInt64(unknown), 0);
 }
 
+TEST_F(ExternalRoutinesTest, TheFirstErrorWinsOverTheWriteBack) {
+    const std::string declarations =
+        "procedure set_seven(var x: Integer); external '/no/such/library.so';\n"
+        "procedure real_seven(var x: Integer); external 'LIB' name 'set_seven';\n";
+    // Called late-bound, the routine gets a value where its write-back needs a variable.
+    EXPECT_EQ(TextOfF(declarations, "v := _DLL_; v.real_seven(1);"), "Method expects argument 0 as variable reference");
+    EXPECT_EQ(TextOfF(declarations, "v := _DLL_; v.set_seven(1);"), "Cannot load library /no/such/library.so");
+}
+
 TEST_F(ExternalRoutinesTest, RefusedWhileDllCallsAreNotAllowed) {
     scripter->SetAllowDLLCalls(false);
     EXPECT_NO_THROW(CompileF(*scripter->CurrentScript(), "function add(a, b: Integer): Integer; external 'LIB';", "result := add(2, 3);"));
@@ -226,6 +235,14 @@ TEST_F(ExternalRoutinesTest, ClearingAUnitTakesExactlyItsMethodsFromEveryLibrary
     SetSourceText(first, "begin end.");
     EXPECT_EQ(scripter->FindLibraryByClass(LibraryClassOf<TdiDLL>()), nullptr);
     EXPECT_FALSE(first.LoadedDLL());
+}
+
+TEST(NativeLibraryCalls, TypeNames) {
+    EXPECT_EQ(TypeConst(0), u"vtInteger");
+    EXPECT_EQ(TypeConst(14), u"vtInterface");
+    EXPECT_EQ(TypeConst(17), u"vtUnicodeString");
+    EXPECT_EQ(TypeConst(100), u"100");
+    EXPECT_EQ(TypeConst(-1), u"-1");
 }
 
 TEST(NativeLibraryCalls, ListsOfDifferentLengthsAreRefused) {
