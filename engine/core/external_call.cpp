@@ -163,7 +163,8 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
         RaiseRuntimeError(UString(FillPlaceholders(error_text::DllCallsNotAllowed, {FName.View()})));
 
     const std::int32_t count = FVariables.Count() - (FIsFunction ? 1 : 0);
-    const std::int32_t resultCode = FIsFunction ? FVariables.GetItem(count)->SystemType() : 0;
+    const TdiVariableInfo* resultVariable = FIsFunction ? FVariables.GetItem(count) : nullptr;
+    const std::int32_t resultCode = resultVariable ? resultVariable->SystemType() : 0;
     const auto n = static_cast<std::size_t>(count < 0 ? 0 : count);
     // Sized once: the elements point into the stores, which must not move.
     std::vector<ArgumentStore> stores(n);
