@@ -4,7 +4,6 @@
 #include <bit>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
@@ -16,6 +15,7 @@
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "platform/placeholders.h"
+#include "platform/rt/small_vector.h"
 
 namespace dral {
 
@@ -24,6 +24,7 @@ namespace {
 // The pointer type code every by-reference argument travels as.
 constexpr std::int32_t kPointerCode = 5;
 constexpr std::int32_t kClassCode = 8;
+constexpr std::size_t kInlineArguments = 8;
 
 // What one argument owns for the length of the call: the 8-byte cell a by-value address or a
 // by-reference buffer points at, the text copy it passes, and the value cell of a Variant.
@@ -166,11 +167,18 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
     const TdiVariableInfo* resultVariable = FIsFunction ? FVariables.GetItem(count) : nullptr;
     const std::int32_t resultCode = resultVariable ? resultVariable->SystemType() : 0;
     const auto n = static_cast<std::size_t>(count < 0 ? 0 : count);
-    // Sized once: the elements point into the stores, which must not move.
-    std::vector<ArgumentStore> stores(n);
-    std::vector<TdiNativeArg> values(n);
-    std::vector<std::int32_t> types(n);
-    std::vector<std::int32_t> declared(n);
+    // Filled to their size before any element points into the stores, which then stay put;
+    // up to eight arguments nothing is allocated.
+    rt::SmallVector<ArgumentStore, kInlineArguments> stores;
+    rt::SmallVector<TdiNativeArg, kInlineArguments> values;
+    rt::SmallVector<std::int32_t, kInlineArguments> types;
+    rt::SmallVector<std::int32_t, kInlineArguments> declared;
+    for (std::size_t i = 0; i < n; ++i) {
+        stores.emplace_back();
+        values.push_back(TdiNativeArg{.Pointer = nullptr});
+        types.push_back(0);
+        declared.push_back(0);
+    }
     std::exception_ptr failure;
     ScriptValue result;
     try {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <ffi.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -14,10 +15,14 @@
 #include "engine/core/script_info.h"
 #include "platform/exception.h"
 #include "platform/placeholders.h"
+#include "platform/rt/small_vector.h"
 
 namespace dral {
 
 namespace {
+
+// Up to this many arguments a call allocates nothing.
+constexpr std::size_t kInlineArguments = 8;
 
 [[noreturn]] void Fail(std::string_view pattern, std::initializer_list<std::string_view> args) {
     throw Exception(UString::FromUtf8(FillPlaceholders(pattern, args)));
@@ -165,14 +170,15 @@ public:
     }
 
     ScriptValue Call(std::span<const TdiNativeArg> values) {
-        std::vector<NativeSlot> slots(values.size());
-        std::vector<void*> addresses(values.size());
+        rt::SmallVector<NativeSlot, kInlineArguments> slots;
+        rt::SmallVector<void*, kInlineArguments> addresses;
         for (std::size_t i = 0; i < values.size(); ++i) {
             // A code that reads an address cannot read it from an empty element.
             if (PassesAddressedValue(types_[i]) && !values[i].Pointer) Unsupported(i);
-            slots[i] = ArgumentSlot(types_[i], values[i]);
-            addresses[i] = &slots[i];
+            slots.push_back(ArgumentSlot(types_[i], values[i]));
         }
+        // Taken once the slots no longer move.
+        for (NativeSlot& slot : slots) addresses.push_back(&slot);
         if (!prepared_) Fail(error_text::CannotLoadLibrary, {file_.ToUtf8()});
         NativeSlot result{.i64 = 0};
         ::ffi_call(&cif_, FFI_FN(function_), &result, addresses.data());
