@@ -41,6 +41,8 @@ struct ArgumentStore {
     std::string bytes;
     std::u16string wide;
     ScriptValue value;
+    // The buffer a by-reference argument passed; nil for a by-value one.
+    const void* buffer = nullptr;
 
     const void* Bytes(const UString& text) {
         bytes = text.ToUtf8();
@@ -188,7 +190,7 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
             declared[i] = argument.SystemType();
             if (argument.Modifier() == moVar) {
                 types[i] = kPointerCode;
-                values[i].Pointer = Buffer(machine, index, declared[i], stores[i]);
+                stores[i].buffer = values[i].Pointer = Buffer(machine, index, declared[i], stores[i]);
             } else {
                 types[i] = declared[i];
                 values[i] = ByValue(machine, index, declared[i], stores[i]);
@@ -205,8 +207,7 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
     // The write-back runs also after a failure. Its own errors never replace an earlier one:
     // the first error raised wins, and every buffer is released with the stores.
     for (std::size_t k = n; k-- > 0;) {
-        if (types[k] != kPointerCode || FVariables.GetItem(static_cast<std::int32_t>(k))->Modifier() != moVar) continue;
-        if (!values[k].Pointer) continue;
+        if (!stores[k].buffer) continue;
         try {
             machine.SetInputArg(static_cast<std::int32_t>(k), WrittenBack(*unit, declared[k], stores[k]));
         } catch (...) {
