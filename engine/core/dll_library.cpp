@@ -5,8 +5,11 @@
 #include <algorithm>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
 #include "engine/core/scripter.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/placeholders.h"
 
 namespace dral {
 
@@ -34,6 +37,17 @@ void TdiDLL::Finalize() {
     FScript = nullptr;
 }
 
+void* TdiDLL::SlotTarget(const TRoutineSlot& slot) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot.handle()));
+}
+
+void TdiDLL::CallRoutine(void* slotHandle, TdiVirtualMachine& machine) {
+    auto* slot = dynamic_cast<TRoutineSlot*>(rt::ObjectTable::resolve(reinterpret_cast<std::uintptr_t>(slotHandle)));
+    if (!slot)
+        RaiseRuntimeError(UString(FillPlaceholders(error_text::MethodNotDefined, {machine.CurrentMethodName().View()})));
+    slot->Routine->DispatchDllCall(machine);
+}
+
 void TdiDLL::FreeMethod(const TDefinedMethod& defined) {
     TdiClass* owner = FdiClass.get();
     if (!owner) return;
@@ -42,7 +56,7 @@ void TdiDLL::FreeMethod(const TDefinedMethod& defined) {
     // replaced it, and that one belongs to its own routine.
     const int index = methods.IndexOf(defined.Name);
     const TdiMethod* method = methods.GetItem(index);
-    if (method && method->Proc().target == defined.Routine) methods.Delete(index);
+    if (method && method->Proc().target == SlotTarget(*defined.Slot)) methods.Delete(index);
 }
 
 void TdiDLL::DefineRoutine(TdiScript& unit, TdiRoutineInfo& routine) {
@@ -52,7 +66,8 @@ void TdiDLL::DefineRoutine(TdiScript& unit, TdiRoutineInfo& routine) {
     if (!owner) return;
     const std::string name = MethodNameOf(routine);
     const std::int32_t variables = routine.Variables().Count();
-    const TMachineProc proc = MakeMachineProc<&TdiRoutineInfo::DispatchDllCall>(&routine);
+    auto slot = std::make_unique<TRoutineSlot>(routine);
+    const TMachineProc proc{&TdiDLL::CallRoutine, SlotTarget(*slot)};
     TdiMethod* method =
         routine.IsFunction()
             ? owner->DefineMethod(name, variables - 1, routine.ResultTypeKind(), routine.ResultClassRef(), proc)
@@ -64,7 +79,7 @@ void TdiDLL::DefineRoutine(TdiScript& unit, TdiRoutineInfo& routine) {
             if (routine.Variables().GetItem(i)->Modifier() == moVar) byRef.push_back(static_cast<std::uint8_t>(i));
         method->SetVarArgs(byRef);
     }
-    FDefined.push_back({&unit, &routine, name});
+    FDefined.push_back({&unit, name, std::move(slot)});
 }
 
 bool TdiDLL::ForgetUnit(const TdiScript& unit) {

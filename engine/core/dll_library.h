@@ -4,6 +4,7 @@
 // external_call.cpp) and the unit's release (TdiScript::DisposeDLL) are members of those classes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,14 @@ namespace dral {
 class TdiRoutineInfo;
 class TdiScript;
 class TdiScriptInfo;
+class TdiVirtualMachine;
 
 // One per scripter, loaded explicitly by the first external declaration. Every method it defines
-// is bound to the routine that declared it, so it records which unit defined which method: a unit
+// stands for the routine that declared it, so it records which unit defined which method: a unit
 // that is cleared takes exactly its own methods away, whatever library files or other units
-// declared routines since.
+// declared routines since. A method's callback names its routine by the handle of a slot the
+// library owns, not by address: code of another unit linked to it while it existed then finds
+// nothing ("Method '%s' was not defined") instead of a freed routine.
 class TdiDLL : public TdiRarorezoLibrary {
     DRAL_RT_CLASS(TdiDLL)
 public:
@@ -44,11 +48,19 @@ public:
     bool ForgetUnit(const TdiScript& unit);
 
 private:
+    // A live object, so that callbacks can name it by handle.
+    class TRoutineSlot : public rt::Object {
+    public:
+        explicit TRoutineSlot(TdiRoutineInfo& routine) : Routine(&routine) {}
+        TdiRoutineInfo* Routine;
+    };
     struct TDefinedMethod {
         const TdiScript* Unit;
-        const TdiRoutineInfo* Routine;
         std::string Name;
+        std::unique_ptr<TRoutineSlot> Slot;
     };
+    static void CallRoutine(void* slotHandle, TdiVirtualMachine& machine);
+    static void* SlotTarget(const TRoutineSlot& slot);
     void FreeMethod(const TDefinedMethod& defined);
 
     TdiScript* FScript = nullptr;

@@ -240,6 +240,18 @@ TEST_F(ExternalRoutinesTest, ClearingAUnitTakesExactlyItsMethodsFromEveryLibrary
     EXPECT_FALSE(first.LoadedDLL());
 }
 
+TEST_F(ExternalRoutinesTest, AnotherUnitsCallFindsNothingOnceTheDeclaringUnitIsCleared) {
+    TdiScript& first = *scripter->CurrentScript();
+    CompileF(first, "function add(a, b: Integer): Integer; external 'LIB';", "result := add(1, 2);");
+    // The second unit reaches the routine through the library's default instance.
+    TdiScript& second = *scripter->Scripts().Add();
+    CompileF(second, "", "result := add(5, 6);");
+    EXPECT_EQ(VarToInteger(second.VirtualMachine()->ExecuteSubroutine(u"F")), 11);
+    SetSourceText(first, "begin end.");
+    EXPECT_EQ(ErrorOf([&] { second.VirtualMachine()->ExecuteSubroutine(u"F"); }).rfind("Method 'add' was not defined", 0),
+              0u);
+}
+
 TEST(NativeLibraryCalls, TypeNames) {
     EXPECT_EQ(TypeConst(0), u"vtInteger");
     EXPECT_EQ(TypeConst(14), u"vtInterface");
