@@ -41,11 +41,11 @@ void* TdiDLL::SlotTarget(const TRoutineSlot& slot) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot.handle()));
 }
 
-void TdiDLL::CallRoutine(void* slotHandle, TdiVirtualMachine& machine) {
+void TdiDLL::CallRoutine(void* slotHandle, TdiMachineCall& call) {
     auto* slot = dynamic_cast<TRoutineSlot*>(rt::ObjectTable::resolve(reinterpret_cast<std::uintptr_t>(slotHandle)));
     if (!slot)
-        RaiseRuntimeError(UString(FillPlaceholders(error_text::MethodNotDefined, {machine.CurrentMethodName().View()})));
-    slot->Routine->DispatchDllCall(machine);
+        RaiseRuntimeError(UString(FillPlaceholders(error_text::MethodNotDefined, {call.CurrentMethodName().View()})));
+    slot->Routine->DispatchDllCall(call);
 }
 
 void TdiDLL::FreeMethod(const TDefinedMethod& defined) {

@@ -17,7 +17,7 @@ namespace dral {
 class TdiRoutineInfo;
 class TdiScript;
 class TdiScriptInfo;
-class TdiVirtualMachine;
+class TdiMachineCall;
 
 // One per scripter, loaded explicitly by the first external declaration. Every method it defines
 // stands for the routine that declared it, so it records which unit defined which method: a unit
@@ -59,7 +59,7 @@ private:
         std::string Name;
         std::unique_ptr<TRoutineSlot> Slot;
     };
-    static void CallRoutine(void* slotHandle, TdiVirtualMachine& machine);
+    static void CallRoutine(void* slotHandle, TdiMachineCall& call);
     static void* SlotTarget(const TRoutineSlot& slot);
     void FreeMethod(const TDefinedMethod& defined);
 

@@ -13,7 +13,7 @@
 #include "engine/core/script_unit.h"
 #include "engine/core/scripter.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
+#include "engine/core/machine_call.h"
 #include "platform/placeholders.h"
 #include "platform/rt/small_vector.h"
 
@@ -56,7 +56,7 @@ struct ArgumentStore {
 
 std::int64_t ToCurrency(double x) { return RoundToInt64(x * 10000.0); }
 
-TdiNativeArg ByValue(TdiVirtualMachine& m, std::int32_t i, std::int32_t code, ArgumentStore& store) {
+TdiNativeArg ByValue(TdiMachineCall& m, std::int32_t i, std::int32_t code, ArgumentStore& store) {
     TdiNativeArg arg;
     arg.Pointer = nullptr;
     switch (code) {
@@ -96,7 +96,7 @@ TdiNativeArg ByValue(TdiVirtualMachine& m, std::int32_t i, std::int32_t code, Ar
 }
 
 // The buffer a by-reference argument passes, filled from the argument; nil for a code without one.
-void* Buffer(TdiVirtualMachine& m, std::int32_t i, std::int32_t code, ArgumentStore& store) {
+void* Buffer(TdiMachineCall& m, std::int32_t i, std::int32_t code, ArgumentStore& store) {
     auto& cell = store.cell;
     switch (code) {
         case 0: case 100: case 200: case 300: cell.i32 = m.GetInputArgAsInteger(i); break;
@@ -158,7 +158,7 @@ ScriptValue WrittenBack(TdiScript& unit, std::int32_t code, const ArgumentStore&
 
 }  // namespace
 
-void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
+void TdiRoutineInfo::DispatchDllCall(TdiMachineCall& call) {
     TdiScriptInfo* info = ScriptInfo();
     TdiScript* unit = info ? info->Script() : nullptr;
     TdiCustomScripter* scripter = unit ? unit->Scripter() : nullptr;
@@ -190,10 +190,10 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
             declared[i] = argument.SystemType();
             if (argument.Modifier() == moVar) {
                 types[i] = kPointerCode;
-                stores[i].buffer = values[i].Pointer = Buffer(machine, index, declared[i], stores[i]);
+                stores[i].buffer = values[i].Pointer = Buffer(call, index, declared[i], stores[i]);
             } else {
                 types[i] = declared[i];
-                values[i] = ByValue(machine, index, declared[i], stores[i]);
+                values[i] = ByValue(call, index, declared[i], stores[i]);
             }
         }
         if (!CallDllFunction)
@@ -209,7 +209,7 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
     for (std::size_t k = n; k-- > 0;) {
         if (!stores[k].buffer) continue;
         try {
-            machine.SetInputArg(static_cast<std::int32_t>(k), WrittenBack(*unit, declared[k], stores[k]));
+            call.SetInputArg(static_cast<std::int32_t>(k), WrittenBack(*unit, declared[k], stores[k]));
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -217,7 +217,7 @@ void TdiRoutineInfo::DispatchDllCall(TdiVirtualMachine& machine) {
     if (failure) std::rethrow_exception(failure);
     if (!FIsFunction) return;
     if (resultCode == kClassCode) result = ClassToVar(*unit, reinterpret_cast<const void*>(VarToInt64(result)));
-    machine.ReturnOutputArg(result);
+    call.ReturnOutputArg(result);
 }
 
 }  // namespace dral

@@ -22,6 +22,7 @@ class TdiScriptInfo;
 class TdiRoutineInfo;
 class TdiVariableInfo;
 class TStringList;
+class TdiMachineCall;
 class TdiVirtualMachine;
 namespace rt {
 class ClassType;
@@ -255,7 +256,7 @@ public:
     void PrepareExternalClass();
     // The method's callback: converts the arguments by their declared types, calls the native
     // routine, returns its result and writes the by-reference arguments back.
-    void DispatchDllCall(TdiVirtualMachine& machine);
+    void DispatchDllCall(TdiMachineCall& call);
 
 private:
     TdiRoutinesInfo* FCollection;
