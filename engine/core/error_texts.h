@@ -139,6 +139,16 @@
     X(TooManyParameters, "Too many parameters for method '%s'. Expected %d parameters")\
     X(UnknownMethod, "Unknown method: '%s'")\
     /* (end of linking and late binding) */                                                \
+    /* --- automation and native calls --- */                                               \
+    X(AutomationStatus, "Status code: %s\r\nSource: %s\r\nDescription: %s")                  \
+    X(TooManyAutomationArguments, "Too many arguments for automation call")                   \
+    X(CannotLoadLibrary, "Cannot load library %s")                                            \
+    X(FunctionNotFoundInLibrary, "Function %s not found in library %s")                       \
+    X(NativeArgumentCountMismatch, "%d argument values but %d types")                         \
+    X(NativeArgumentNotSupported, "Argument #%d value (%s) not supported")                    \
+    X(SafecallNotSupported, "Calling convention safecall is not supported")                   \
+    X(DllCallsNotAllowed, "Cannot call external function \"%s\". DLL calls not allowed in scripter.") \
+    /* (end of automation and native calls) */                                             \
     /* --- library routines --- */                                                            \
     X(IntegerOverflow, "Integer overflow")                                                     \
     X(RangeCheckError, "Range check error")                                                    \

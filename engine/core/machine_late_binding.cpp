@@ -18,6 +18,9 @@ namespace dral {
 
 namespace {
 
+// Method call and property read at once: late binding cannot tell the two apart.
+constexpr std::int32_t kInvokeMethodOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
 bool IsInterfaceKind(const ScriptValue& v) {
     return v.Kind() == varDispatch || v.Kind() == varUnknown;
 }
@@ -86,8 +89,9 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
-        ScriptValue arguments = code->vInteger1 <= 0 ? ScriptValue::Null() : ArrayIndexes(0);
-        ReturnOutputArg(dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokeMethodOrGet, arguments));
+        const std::int32_t count = code->vInteger1 <= 0 ? 0 : code->vInteger1;
+        ScriptValue arguments = count == 0 ? ScriptValue::Null() : ArrayIndexes(0);
+        ReturnOutputArg(DispatchInvoke(*dispatch, code->vString, kInvokeMethodOrGet, count, arguments));
         return;
     }
     if (!found) return;
@@ -111,7 +115,8 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
-        dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokePut, ArrayIndexes(1));
+        const std::int32_t count = (code->vInteger1 < 0 ? 0 : code->vInteger1) + 1;
+        DispatchInvoke(*dispatch, code->vString, DISPATCH_PROPERTYPUT, count, ArrayIndexes(1));
         return;
     }
     if (!found) return;
@@ -133,7 +138,7 @@ void TdiVirtualMachine::UndefinedMethodProc(TdiMachineCall&) {
         std::vector<ScriptValue> items;
         for (std::int32_t i = 0; i < code->vByte; ++i) items.push_back(GetInputArg(i));
         ScriptValue arguments = MakeScriptArray(std::span<const ScriptValue>(items));
-        ReturnOutputArg(dispatch->DispatchInvoke(code->vString, IAutomationDispatch::kInvokeMethodOrGet, arguments));
+        ReturnOutputArg(DispatchInvoke(*dispatch, code->vString, kInvokeMethodOrGet, code->vByte, arguments));
         return;
     }
     if (!found) return;

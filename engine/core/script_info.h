@@ -9,6 +9,7 @@
 
 #include "engine/core/class_link.h"
 #include "engine/core/class_members.h"
+#include "engine/core/native_call.h"
 #include "engine/core/script_code.h"
 #include "engine/core/type_kind.h"
 #include "engine/core/value.h"
@@ -21,6 +22,7 @@ class TdiScriptInfo;
 class TdiRoutineInfo;
 class TdiVariableInfo;
 class TStringList;
+class TdiMachineCall;
 class TdiVirtualMachine;
 namespace rt {
 class ClassType;
@@ -248,6 +250,14 @@ public:
     // Copies everything but Prototype and Visibility (ResultTypeDecl as text only).
     void Assign(const TdiRoutineInfo& source);
 
+    // --- external routines (dll_library.cpp, external_call.cpp) ---
+    // Makes the routine a method of its scripter's library "_DLL_" under its name without a
+    // leading "@"; nothing without a scripter.
+    void PrepareExternalClass();
+    // The method's callback: converts the arguments by their declared types, calls the native
+    // routine, returns its result and writes the by-reference arguments back.
+    void DispatchDllCall(TdiMachineCall& call);
+
 private:
     TdiRoutinesInfo* FCollection;
     TdiVariablesInfo FVariables;
@@ -264,6 +274,8 @@ private:
     UString FResultTypeDecl;
     TdiClassLink FResultClass;
     TdiRoutineVisibility FVisibility = rvPublic;
+    // The native call interface, kept from the first call on.
+    std::unique_ptr<TNativeCallCache> FNativeCallCache;
 };
 
 class TdiScriptInfo {

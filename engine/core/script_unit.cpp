@@ -116,6 +116,8 @@ TdiScript::~TdiScript() {
         } catch (...) {
         }
     }
+    // Methods bound to this unit's routines must not outlive them, also when no clear ran.
+    if (FLoadedDLL) DisposeDLL();
     FSourceCode.OnChange = {};
     FVirtualMachines.clear();
 }
@@ -172,8 +174,9 @@ void TdiScript::Clear() {
     } reset{FClearingScript};
 
     if (RunningMachine()) FatalError(std::string_view(error_text::CannotClearWhileRunning));
-    // FIXME: unbinding the unit's event handlers, unloading its native libraries and
-    // unregistering it as a library, form or script class come with those features.
+    // FIXME: unbinding the unit's event handlers and unregistering it as a library, form or
+    // script class come with those features.
+    if (FLoadedDLL) DisposeDLL();
     if (!FIsDebugScript) FScriptInfo->Clear();
     while (FVirtualMachines.size() > 1) FVirtualMachines.pop_back();
     if (TdiVirtualMachine* first = Machine(0)) {

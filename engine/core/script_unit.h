@@ -141,6 +141,11 @@ public:
     // The scripter's LoadLibrary for a uses-clause name, silent while this unit compiles
     // silently; nil without a scripter.
     TdiRarorezoLibrary* LoadLibrary(const UString& libraryName, bool isDefault);
+    // Whether external routines of this unit defined methods of the library "_DLL_".
+    bool LoadedDLL() const { return FLoadedDLL; }
+    void SetLoadedDLL(bool value) { FLoadedDLL = value; }
+    // Takes the methods of this unit's external routines away, and the library with the last.
+    void DisposeDLL();
 
     // --- compile driver ---
     void Compile() override { InternalCompile(false); }
@@ -200,6 +205,7 @@ private:
     bool FCompiling = false;
     bool FRollbackSourceCode = false;
     bool FClearingScript = false;
+    bool FLoadedDLL = false;
     std::int32_t FCounterInit = 0;
     std::int32_t FRefactoring = 0;
     UString FFileName;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/dll_library.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_errors.h"
@@ -45,6 +46,8 @@ void StartEngineCore() {
     static const bool started = [] {
         rt::ClassBuilder<TdiInternalObject>("TdiInternalObject", "diScripter");
         TdiRarorezoLibrary::DefineRtClass();
+        // External routines load it by their first declaration, never a new scripter.
+        RegisterScripterLibrary(LibraryClassOf<TdiDLL>(), true);
         UndefinedClass();
         return true;
     }();

@@ -32,8 +32,8 @@ extern TCallback<void(TdiCustomScripter&)> OnGlobalScripterLoaded;
 // The class entry, outside every registry, that stands for a class known only at run time.
 TdiClass* UndefinedClass();
 
-// The engine's one-time start-up (run-time classes the engine registers itself, the undefined
-// class); scripters call it, so hosts need not.
+// The engine's one-time start-up (run-time classes the engine registers itself, the library
+// "_DLL_" for explicit loading, the undefined class); scripters call it, so hosts need not.
 void StartEngineCore();
 
 }  // namespace dral

@@ -251,7 +251,7 @@ void TdiVariruScript::AfterExternal(TNoTerminalNode& node) {
         routine->SetExternalDll(ExtractQuotedString(file->InputTokenView(), SyntaxParser().StringDelimitter));
     TNoTerminalNode* externalName = ChildOfRule(node, prConstName);
     routine->SetExternalName(externalName ? TokenText(*externalName) : routine->Name());
-    // FIXME: binding the native routine (PrepareExternalClass) comes with native-library calls.
+    routine->PrepareExternalClass();
     routine->SetName(UString(u"@" + std::u16string(routine->Name().View())));
 }
 

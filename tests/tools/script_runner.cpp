@@ -1,8 +1,9 @@
-// script-runner FILE [--routine NAME] [--repeat N] [--dump]: compiles FILE with a Pascal scripter,
-// runs its main block (or routine NAME, N times) and prints what the script passes to Print(value),
-// one line each; --dump prints the compiled instruction listing instead of running. A compile or
-// runtime error goes to standard error with exit status 1. Test and benchmark tooling, not part of
-// the workbench.
+// script-runner FILE [--routine NAME] [--repeat N] [--dump] [--allow-dll-calls]: compiles FILE with
+// a Pascal scripter, runs its main block (or routine NAME, N times) and prints what the script
+// passes to Print(value), one line each; --dump prints the compiled instruction listing instead of
+// running; --allow-dll-calls lets external routines call their native libraries (refused by
+// default, as in the workbench). A compile or runtime error goes to standard error with exit
+// status 1. Test and benchmark tooling, not part of the workbench.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "engine/core/code_dump.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "engine/languages/native_library_calls.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
 #include "platform/text_file.h"
@@ -27,7 +29,7 @@ void Print(TdiMachineCall& machine) {
 }
 
 int Usage() {
-    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump]\n";
+    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump] [--allow-dll-calls]\n";
     return 2;
 }
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     std::string routine;
     long repeat = 1;
     bool dump = false;
+    bool allowDllCalls = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--routine" && i + 1 < argc) {
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
             if (repeat < 1) return Usage();
         } else if (arg == "--dump") {
             dump = true;
+        } else if (arg == "--allow-dll-calls") {
+            allowDllCalls = true;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
@@ -58,7 +63,9 @@ int main(int argc, char** argv) {
     try {
         const UString source = LoadTextFile(UString::FromUtf8(file));
         StartEngineLibraries();
+        StartNativeLibraryCalls();
         auto scripter = TdiRarorezo::Create();
+        scripter->SetAllowDLLCalls(allowDllCalls);
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
         TStringList lines;
         lines.SetText(source.View());

@@ -18,6 +18,7 @@
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/builder.h"
 #include "tests/fixtures/engine_support.h"
+#include "tests/fixtures/fake_automation.h"
 
 namespace dral {
 namespace {
@@ -45,31 +46,6 @@ void RegisterWidget() {
 }
 
 std::string Text(const ScriptValue& v) { return VarToStr(v).ToUtf8(); }
-
-// The elements of a one-dimensional array as "a,b,c"; "null" for Null.
-std::string Items(const ScriptValue& v) {
-    if (v.IsNull()) return "null";
-    std::string out;
-    for (std::int32_t i = 0;; ++i) {
-        const std::int32_t index[] = {i};
-        try {
-            const ScriptValue& item = ScriptArrayGet(v, index);
-            out += (i ? "," : "") + Text(item);
-        } catch (const Exception&) {
-            return out;
-        }
-    }
-}
-
-// An automation object that records its calls.
-class FakeDispatch : public IAutomationDispatch {
-public:
-    std::vector<std::string> calls;
-    ScriptValue DispatchInvoke(const UString& name, std::int32_t kind, const ScriptValue& arguments) override {
-        calls.push_back(name.ToUtf8() + "/" + std::to_string(kind) + "/" + Items(arguments));
-        return StringToScriptValue(U("from automation"));
-    }
-};
 
 class FakeInterfaced : public IdiInterfacedObject {
 public:
@@ -208,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"CallOnNull", mrMethodCall, "Grow", 1, 1, true, "Object or Record required to access method: 'Grow'"}),
     RowName());
 
-TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsInOneArray) {
-    auto* dispatch = new FakeDispatch;
+TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsReversed) {
+    auto* dispatch = new FakeAutomationObject;
     const ScriptValue holder = ScriptValue::Interface(dispatch);
     a.Prepare("F", 0);
     a.Op(inPushVar, -1);           // Items[2]
@@ -232,7 +208,7 @@ TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsInOneAr
     a.Finish();
     EXPECT_EQ(Text(Run(holder)), "from automation");
     EXPECT_EQ(dispatch->calls,
-              (std::vector<std::string>{"Items/3/2", "Items/4/2,9", "Count/3/null", "Add/3/4,5"}));
+              (std::vector<std::string>{"Items/3/2/", "Items/4/9,2/-3", "Count/3//", "Add/3/5,4/"}));
 }
 
 TEST_F(LateBindingTest, AnInterfacedObjectLendsItsHostObject) {
