@@ -1,0 +1,57 @@
+// A test-only entity with the member kinds no audit entity has (characters, a 64-bit integer, a
+// byte array) and one the format has no form for (a set), registered once per process.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/entity_declare.h"
+#include "platform/rt/builder.h"
+
+namespace dral::testing {
+
+enum class TGraphFlag : std::int32_t { One, Two };
+
+class TGraphKinds : public TBOBaseObject {
+    DRAL_RT_CLASS(TGraphKinds)
+public:
+    TGUID FID{};
+    char FAnsi = 0;
+    char16_t FWide = 0;
+    std::int64_t FBig = 0;
+    std::vector<std::uint8_t> FBytes;
+    Lazy<TGraphKinds*> FLink;
+};
+
+class TGraphUnsupported : public TBOBaseObject {
+    DRAL_RT_CLASS(TGraphUnsupported)
+public:
+    TGUID FID{};
+    rt::Set<TGraphFlag> FFlags;
+};
+
+inline void RegisterGraphKinds() {
+    static const bool done = [] {
+        { TBOBaseObject registersTheBase; }
+        rt::registerEnum<TGraphFlag>("TGraphFlag", "UGraphTest", {"One", "Two"});
+        rt::ClassBuilder<TGraphKinds, TBOBaseObject> kinds("TGraphKinds", "UGraphTest");
+        kinds.attr<EntityAttribute>("ZAV_GraphKinds")
+            .field("FID", &TGraphKinds::FID)
+            .property("ID", &TGraphKinds::FID)
+            .field("FAnsi", &TGraphKinds::FAnsi)
+            .field("FWide", &TGraphKinds::FWide)
+            .field("FBig", &TGraphKinds::FBig)
+            .field("FBytes", &TGraphKinds::FBytes);
+        ReferenceField(kinds, "FLink", &TGraphKinds::FLink, JoinKind::Explicit, "ZAV_GraphKinds_Link_ID",
+                       Cascade::SaveMerge)
+            .attr<SyncOIDOnlyAttribute>();
+        rt::ClassBuilder<TGraphUnsupported, TBOBaseObject> unsupported("TGraphUnsupported", "UGraphTest");
+        unsupported.attr<EntityAttribute>("ZAV_GraphUnsupported")
+            .field("FID", &TGraphUnsupported::FID)
+            .field("FFlags", &TGraphUnsupported::FFlags);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace dral::testing
