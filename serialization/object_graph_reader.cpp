@@ -93,7 +93,8 @@ private:
 OrderedJson ParseObjectGraph(std::string_view text) {
     try {
         return OrderedJson::parse(text);
-    } catch (const OrderedJson::parse_error& error) {
+    } catch (const OrderedJson::exception& error) {
+        // Numbers beyond a double's range raise out_of_range rather than parse_error.
         JsonError(std::string("Not a JSON text: ") + error.what());
     }
 }

@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "$id 1 of TIBF_Area was given before"},
         ReaderErrorRow{"IdNotANumber", R"({"$typename":"ZAV_File","$id":"#1","ID":"#1"})",
                        "$id of TIBF_File: Assertion failure (not an integer number)"},
+        ReaderErrorRow{"NumberBeyondDouble", R"({"$typename":"ZAV_Area","Width":1e999})",
+                       "Not a JSON text: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
         ReaderErrorRow{"NotJson", R"({"$typename":)",
                        "Not a JSON text: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error "
                        "while parsing value - unexpected end of input; expected '[', '{', or a literal"}),
