@@ -130,14 +130,17 @@ const rt::ClassType* FindObjectClass(std::string_view typeName) {
     for (const rt::Type* type : types)
         if (const auto* c = type->as<rt::ClassType>(); c && c->qualifiedName() == local) return c;
     if (const auto* c = dynamic_cast<const rt::ClassType*>(FindTypeBySimpleName(LastPart(local)))) return c;
-    // Entity classes are named apart from their wire names, which the writer puts in documents.
+    // Entity classes are named apart from their wire names, which the writer puts in documents;
+    // as with the translation above, only classes named "TI..." are read back by them
+    // ("BOTableHash" and "QOSettings" name no class).
     const std::string_view wire = LastPart(typeName);
     const std::string_view unit =
         wire.size() == typeName.size() ? std::string_view() : typeName.substr(0, typeName.size() - wire.size() - 1);
     for (const rt::Type* type : types) {
         const auto* c = type->as<rt::ClassType>();
         const EntityAttribute* entity = c ? OwnEntityAttribute(*c) : nullptr;
-        if (entity && entity->wireName() == wire && (unit.empty() || unit == c->unitName())) return c;
+        if (entity && entity->wireName() == wire && c->name().starts_with("TI") && (unit.empty() || unit == c->unitName()))
+            return c;
     }
     return nullptr;
 }

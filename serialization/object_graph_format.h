@@ -43,8 +43,8 @@ std::string ServerTypeName(const rt::ClassType& type);
 std::string XAFTypeNameToLocalTypeName(std::string_view typeName);
 // The class a type name names, case-sensitive: the translated name as a qualified class name
 // ("ZerezaZO.BuildingFoundation.TIBF_File"), else its last part as a simple class name, else
-// the last part of the name as written as the wire name of an entity class (whose unit must match
-// a qualifier); nullptr when none matches.
+// the last part of the name as written as the wire name of an entity class named "TI..." (whose
+// unit must match a qualifier); nullptr when none matches.
 const rt::ClassType* FindObjectClass(std::string_view typeName);
 
 // The key of a stored field: its name without one leading upper-case "F".

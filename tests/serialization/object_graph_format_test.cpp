@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeNameRow{"QualifiedClassName", "ZerezaZO.BuildingFoundation.TIBF_AreaItem", "TIBF_AreaItem"},
                       TypeNameRow{"OtherUnit", "Elsewhere.ZAV_File", ""},
                       TypeNameRow{"LowerCase", "zav_file", ""}, TypeNameRow{"NoLeadingI", "QOSettings", ""},
-                      TypeNameRow{"HashTable", "BOTableHash", ""}, TypeNameRow{"Empty", "", ""}),
+                      TypeNameRow{"HashTable", "BOTableHash", ""}, TypeNameRow{"SyncState", "QOSyncState", ""},
+                      TypeNameRow{"Organization", "IQF_Organization", "TIQF_Organization"},
+                      TypeNameRow{"QualifiedOrganization", "ZerezaZO.StrelbyFramework.IQF_Organization", "TIQF_Organization"},
+                      TypeNameRow{"Empty", "", ""}),
     RowName());
 
 TEST(TypeNameTest, NamesAndKeysFollowTheirRules) {

@@ -8,6 +8,7 @@
 #include "model/area.h"
 #include "model/area_item.h"
 #include "model/audit_file_parts.h"
+#include "model/program.h"
 #include "platform/format_settings.h"
 #include "serialization/object_graph_writer.h"
 #include "tests/fixtures/audit_graph.h"
@@ -78,7 +79,7 @@ protected:
 
 constexpr char kFileWithArea[] =
     R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,"ID":"{00000000-0000-0000-0000-000000000001}",)"
-    R"("FileID":"1042","FileState":"InProgress","Program":null,)"
+    R"("FileID":"1042","FileState":"InProgress","Program":{"$typename":"ZAV_Program","$id":9,"ID":"#9"},)"
     R"("Areas":[{"$typename":"ZAV_Area","$id":2,"ID":"{00000000-0000-0000-0000-000000000002}","Name":"Office",)"
     R"("File":{"$ref":1},"AreaCount":"7","Width":"2.5","Tags":"north",)"
     R"("AreaItems":[{"$typename":"ZAV_AreaItem","$id":3,"ID":"{00000000-0000-0000-0000-000000000003}",)"
@@ -101,9 +102,11 @@ TEST_F(ObjectGraphReaderTest, ReadsEntitiesWithTheirBackLinks) {
     EXPECT_EQ(item->GetArea(), area);
     EXPECT_EQ(item->GetItemCount(), NullableInteger(12));
     EXPECT_EQ(item->GetB1(), NullableBoolean(true));
-    EXPECT_EQ(objects.calls, 3);
-    EXPECT_EQ(reader.Entities().size(), 3u);
-    // "Program" reaches `_Program` when the class has one; "Tags" the field without a property.
+    EXPECT_EQ(objects.calls, 4);
+    EXPECT_EQ(reader.Entities().size(), 4u);
+    // "Program" reaches the property `_Program`, "Tags" the field without a property.
+    ASSERT_NE(file->Get_Program(), nullptr);
+    EXPECT_EQ(file->Get_Program()->GetID(), NumberedGuid(9));
     rt::Value tags;
     rt::classOf<TIBF_Area>().fieldByName("FTags")->get(area, tags);
     EXPECT_EQ(tags.get<std::string>(), "north");
@@ -112,16 +115,65 @@ TEST_F(ObjectGraphReaderTest, ReadsEntitiesWithTheirBackLinks) {
     EXPECT_EQ(otherCosts.get<NullableDouble>(), NullableDouble(1.25));
 }
 
+// The example document of the format, as documented.
+constexpr char kExample[] = R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,
+ "ID":"{00000000-0000-0000-0000-000000000001}","FileID":"1042",
+ "FileType":"SiteAssessmentData","FileState":"InProgress","Locked":false,
+ "FileTypeIndex":null,"LastModifiedDate":"2023-03-20 14:05:09.123",
+ "FileMeasures":"W10=","FileProposals":null,
+ "Program":{"$typename":"ZAV_Program","$id":2,"ID":"{00000000-0000-0000-0000-000000000002}"},
+ "BuildingInfo":null,"Utilities":[],"Operating_Schedules":[],"ToDo":[],
+ "Areas":[{"$typename":"ZAV_Area","$id":3,"ID":"{00000000-0000-0000-0000-000000000003}",
+    "Name":"Office","File":{"$ref":1},
+    "AreaItems":[{"$typename":"ZAV_AreaItem","$id":4,
+       "ID":"{00000000-0000-0000-0000-000000000004}","Name":"Troffer 2x4",
+       "ItemCount":12,"Area":{"$ref":3},"ControlledItems":[]}]}]})";
+
+TEST_F(ObjectGraphReaderTest, ReadsTheDocumentedExample) {
+    auto* file = dynamic_cast<TIBF_File*>(Read(kExample));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetID(), NumberedGuid(1));
+    EXPECT_EQ(file->GetFileID(), "1042");
+    EXPECT_EQ(file->GetFileType(), TEnumFileType::SiteAssessmentData);
+    EXPECT_EQ(file->GetFileState(), TEnumFileState::InProgress);
+    EXPECT_FALSE(file->GetLocked());
+    EXPECT_FALSE(file->GetFileTypeIndex().hasValue());
+    EXPECT_EQ(file->GetLastModifiedDate().value, EncodeDate(2023, 3, 20) + EncodeTime(14, 5, 9, 123));
+    EXPECT_EQ(file->GetFileMeasures(), NullableString("[]"));
+    EXPECT_FALSE(file->GetFileProposals().hasValue());
+    ASSERT_NE(file->Get_Program(), nullptr);
+    EXPECT_EQ(file->Get_Program()->GetID(), NumberedGuid(2));
+    EXPECT_EQ(file->GetBuildingInfo(), nullptr);
+    ASSERT_EQ(file->GetAreas().size(), 1u);
+    TIBF_Area* area = file->GetAreas()[0];
+    EXPECT_EQ(area->GetName(), "Office");
+    EXPECT_EQ(area->Get_File(), file);
+    ASSERT_EQ(area->GetAreaItems().size(), 1u);
+    TIBF_AreaItem* item = area->GetAreaItems()[0];
+    EXPECT_EQ(item->GetName(), "Troffer 2x4");
+    EXPECT_EQ(item->GetItemCount(), NullableInteger(12));
+    EXPECT_EQ(item->GetArea(), area);
+    EXPECT_TRUE(log.Take().empty());
+}
+
 TEST_F(ObjectGraphReaderTest, CallsTheHandlerOncePerKeyAcrossDocuments) {
-    rt::Object* first = Read(kFileWithArea);
-    EXPECT_EQ(Read(kFileWithArea), first);
-    EXPECT_EQ(objects.calls, 3);
-    // Another class with the same identifier is another key.
-    Read(R"({"$typename":"ZAV_Utility","$id":1,"ID":"{00000000-0000-0000-0000-000000000001}"})");
+    auto* first = dynamic_cast<TIBF_File*>(Read(kFileWithArea));
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(objects.calls, 4);
-    // The "ID" text is used exactly as written.
-    Read(R"({"$typename":"ZAV_File","$id":1,"ID":"00000000-0000-0000-0000-000000000001"})");
+    // A second document with the same program gets the same object without asking again.
+    auto* second = dynamic_cast<TIBF_File*>(Read(R"({"$typename":"ZAV_File","$id":1,"ID":"#5",)"
+                                                   R"("Program":{"$typename":"ZAV_Program","$id":2,"ID":"#9"}})"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Get_Program(), first->Get_Program());
     EXPECT_EQ(objects.calls, 5);
+    EXPECT_EQ(Read(kFileWithArea), first);
+    EXPECT_EQ(objects.calls, 5);
+    // Another class with the same identifier is another key.
+    Read(R"({"$typename":"ZAV_Utility","$id":1,"ID":"#1"})");
+    EXPECT_EQ(objects.calls, 6);
+    // The "ID" text is used exactly as written: without braces it is another key.
+    Read(R"({"$typename":"ZAV_File","$id":1,"ID":"#1"})");
+    EXPECT_EQ(objects.calls, 7);
 }
 
 TEST_F(ObjectGraphReaderTest, ResolvesReferencesWithinTheirScope) {
@@ -310,7 +362,7 @@ TEST_F(ObjectGraphReaderTest, ReadsTheKindsNoEntityHas) {
     EXPECT_EQ(linked->FWide, 0);
     EXPECT_TRUE(linked->FBytes.empty());
     EXPECT_EQ(ErrorOf(R"({"$typename":"ZAV_GraphUnsupported","ID":"#1","Flags":1})"),
-              "Cannot serialize/deserialize member \"TGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
+              "Cannot serialize/deserialize member \"TIGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
 }
 
 TEST_F(ObjectGraphReaderTest, QueuesDeferredReferencesUntilBothEndsAreKnown) {

@@ -1,5 +1,6 @@
 // A test-only entity with the member kinds no audit entity has (characters, a 64-bit integer, a
-// byte array) and one the format has no form for (a set), registered once per process.
+// byte array) and one the format has no form for (a set), registered once per process under
+// names beginning with "TI", so that their wire names read back.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ inline void RegisterGraphKinds() {
     static const bool done = [] {
         { TBOBaseObject registersTheBase; }
         rt::registerEnum<TGraphFlag>("TGraphFlag", "UGraphTest", {"One", "Two"});
-        rt::ClassBuilder<TGraphKinds, TBOBaseObject> kinds("TGraphKinds", "UGraphTest");
+        rt::ClassBuilder<TGraphKinds, TBOBaseObject> kinds("TIGraphKinds", "UGraphTest");
         kinds.attr<EntityAttribute>("ZAV_GraphKinds")
             .field("FID", &TGraphKinds::FID)
             .property("ID", &TGraphKinds::FID)
@@ -45,7 +46,7 @@ inline void RegisterGraphKinds() {
         ReferenceField(kinds, "FLink", &TGraphKinds::FLink, JoinKind::Explicit, "ZAV_GraphKinds_Link_ID",
                        Cascade::SaveMerge)
             .attr<SyncOIDOnlyAttribute>();
-        rt::ClassBuilder<TGraphUnsupported, TBOBaseObject> unsupported("TGraphUnsupported", "UGraphTest");
+        rt::ClassBuilder<TGraphUnsupported, TBOBaseObject> unsupported("TIGraphUnsupported", "UGraphTest");
         unsupported.attr<EntityAttribute>("ZAV_GraphUnsupported")
             .field("FID", &TGraphUnsupported::FID)
             .field("FFlags", &TGraphUnsupported::FFlags);

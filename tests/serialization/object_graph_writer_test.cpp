@@ -9,6 +9,7 @@
 #include "model/area.h"
 #include "model/area_item.h"
 #include "model/audit_file_parts.h"
+#include "model/program.h"
 #include "platform/date_time.h"
 #include "tests/fixtures/audit_graph.h"
 #include "tests/serialization/object_graph_test_kinds.h"
@@ -37,8 +38,8 @@ void ExpectIncludes(const json& actual, const json& expected, const std::string&
     }
 }
 
-// The example document of the format, without its program (written as its identifier only, see
-// the program test).
+// The example document of the format, without its program (written after the areas here, so
+// with another number; see the program test).
 constexpr char kExample[] = R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,
  "ID":"{00000000-0000-0000-0000-000000000001}","FileID":"1042",
  "FileType":"SiteAssessmentData","FileState":"InProgress","Locked":false,
@@ -84,6 +85,18 @@ TEST(ObjectGraphWriterTest, WritesTheDocumentedExample) {
     EXPECT_TRUE(text.starts_with(R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,)")) << text.substr(0, 80);
     // Members without sync and the user links are not written.
     for (const char* absent : {"Building", "AssignedToUsers", "VisibleToUsers"}) EXPECT_FALSE(written.contains(absent)) << absent;
+}
+
+TEST(ObjectGraphWriterTest, WritesTheProgramAsItsIdentifierOnly) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    EXPECT_TRUE(json::parse(writer.ToJson(&example.file))["Program"].is_null());
+    TIBF_Program program;
+    program.SetID(NumberedGuid(2));
+    program.SetTitle("Lighting");
+    example.file.Set_Program(&program);
+    const json written = json::parse(writer.ToJson(&example.file));
+    EXPECT_EQ(written["Program"], json::parse(R"({"$typename":"ZAV_Program","$id":4,"ID":"{00000000-0000-0000-0000-000000000002}"})"));
 }
 
 TEST(ObjectGraphWriterTest, EveryDocumentNumbersFromOne) {
@@ -205,7 +218,7 @@ TEST(ObjectGraphWriterTest, RefusesMembersWithoutAForm) {
         FAIL() << "no error";
     } catch (const EMemberTypeNotSupported& error) {
         EXPECT_STREQ(error.what(),
-                     "Cannot serialize/deserialize member \"TGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
+                     "Cannot serialize/deserialize member \"TIGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
     }
 }
 
