@@ -91,6 +91,23 @@ private:
 }  // namespace
 
 OrderedJson ParseObjectGraph(std::string_view text) {
+    // The parser itself nests without recursion, but printing a value for a log line and the
+    // reader recurse; a text nested deeper than any document is refused before it is parsed.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) JsonError("Not a JSON text: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
         return OrderedJson::parse(text);
     } catch (const OrderedJson::exception& error) {

@@ -23,7 +23,11 @@ namespace dral {
 // Documents keep their member order: a "$ref" only reaches an "$id" met before it.
 using OrderedJson = nlohmann::ordered_json;
 
-// Parses a document text; malformed text raises EIncompatibleJsonValueType.
+// Arrays and objects nest at most this deep in a document text.
+inline constexpr int kMaxJsonDepth = 1024;
+
+// Parses a document text; malformed text and text nested deeper than kMaxJsonDepth raise
+// EIncompatibleJsonValueType.
 OrderedJson ParseObjectGraph(std::string_view text);
 
 class TStrelbyJsonDeserializer;

@@ -310,6 +310,14 @@ TEST_F(ObjectGraphReaderTest, RefusesNestingBeyondTheLimit) {
     deep += "null" + std::string(300, '}');
     testing::RegisterGraphKinds();
     EXPECT_EQ(ErrorOf(deep), std::string(kIncompatibleJsonValue) + "\r\nObjects nested deeper than 256 levels at ZAV_GraphKinds");
+    // Values nested deeper than any document are refused before parsing ("[" inside a string
+    // does not count).
+    const std::string arrays = R"({"$typename":"ZAV_Area","Name":"[[[[","Unknown":)" + std::string(1100, '[') +
+                               std::string(1100, ']') + "}";
+    EXPECT_EQ(ErrorOf(arrays), std::string(kIncompatibleJsonValue) + "\r\nNot a JSON text: nested deeper than 1024 levels");
+    EXPECT_EQ(ErrorOf(R"({"$typename":"ZAV_Area","Name":"\"[[[","Unknown":)" + std::string(1000, '[') +
+                      std::string(1000, ']') + "}"),
+              "no error");
 }
 
 TEST_F(ObjectGraphReaderTest, ReadsNumberTextsWithAPointOnEveryMachine) {
