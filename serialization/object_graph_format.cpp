@@ -164,7 +164,10 @@ TDateTime JsonToDate(std::string_view text) {
 }
 
 GraphClass::GraphClass(const rt::ClassType& type) : type_(type), typeName_(ServerTypeName(type)) {
-    for (const rt::ClassType* c = &type; c && OwnEntityAttribute(*c); c = c->parent()) {
+    // A class derived from an entity without being one stores what its nearest entity stores.
+    const rt::ClassType* entity = &type;
+    while (entity && !OwnEntityAttribute(*entity)) entity = entity->parent();
+    for (const rt::ClassType* c = entity; c && OwnEntityAttribute(*c); c = c->parent()) {
         for (const auto& field : c->fields()) {
             GraphWriteMember member;
             member.field = field.get();

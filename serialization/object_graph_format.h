@@ -123,7 +123,8 @@ public:
 
     const rt::ClassType& type() const { return type_; }
     const std::string& typeName() const { return typeName_; }
-    // The stored fields of the class and of its entity ancestors, own ones first.
+    // The stored fields of the class (or of its nearest entity ancestor) and of its entity
+    // ancestors, own ones first.
     const std::vector<GraphWriteMember>& writeMembers() const { return writeMembers_; }
     // The member for a document key, ASCII case ignored: a field of that name, a property, a
     // field or property named "_" + key, then the field "F" + key; nullptr when none.

@@ -373,6 +373,20 @@ TEST_F(ObjectGraphReaderTest, ReadsTheKindsNoEntityHas) {
               "Cannot serialize/deserialize member \"TIGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
 }
 
+TEST_F(ObjectGraphReaderTest, ReadsBackAClassDerivedFromAnEntity) {
+    testing::RegisterGraphKinds();
+    testing::TIDerivedArea derived;
+    derived.SetID(NumberedGuid(5));
+    derived.SetName("Annex");
+    TStrelbyJsonSerializer writer;
+    const std::string written = writer.ToJson(&derived);
+    EXPECT_TRUE(written.starts_with(R"({"$typename":"IDerivedArea","$id":1,)")) << written.substr(0, 60);
+    auto* read = dynamic_cast<testing::TIDerivedArea*>(Read(written));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetName(), "Annex");
+    EXPECT_EQ(writer.ToJson(read), written);
+}
+
 TEST_F(ObjectGraphReaderTest, QueuesDeferredReferencesUntilBothEndsAreKnown) {
     objects.refuse = "TIBF_Area";
     auto* file = dynamic_cast<TIBF_File*>(

@@ -1,11 +1,13 @@
-// A test-only entity with the member kinds no audit entity has (characters, a 64-bit integer, a
-// byte array) and one the format has no form for (a set), registered once per process under
-// names beginning with "TI", so that their wire names read back.
+// Test-only entities with the member kinds no audit entity has (characters, a 64-bit integer, a
+// byte array) and one the format has no form for (a set), and a class derived from an entity;
+// registered once per process under names beginning with "TI", so that their type names read
+// back.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "model/area.h"
 #include "model/entity_declare.h"
 #include "platform/rt/builder.h"
 
@@ -31,9 +33,14 @@ public:
     rt::Set<TGraphFlag> FFlags;
 };
 
+// A class derived from an entity without being one: it stores what an area stores.
+class TIDerivedArea : public TIBF_Area {
+    DRAL_RT_CLASS(TIDerivedArea)
+};
+
 inline void RegisterGraphKinds() {
     static const bool done = [] {
-        { TBOBaseObject registersTheBase; }
+        RegisterAuditEntities();
         rt::registerEnum<TGraphFlag>("TGraphFlag", "UGraphTest", {"One", "Two"});
         rt::ClassBuilder<TGraphKinds, TBOBaseObject> kinds("TIGraphKinds", "UGraphTest");
         kinds.attr<EntityAttribute>("ZAV_GraphKinds")
@@ -50,6 +57,7 @@ inline void RegisterGraphKinds() {
         unsupported.attr<EntityAttribute>("ZAV_GraphUnsupported")
             .field("FID", &TGraphUnsupported::FID)
             .field("FFlags", &TGraphUnsupported::FFlags);
+        rt::ClassBuilder<TIDerivedArea, TIBF_Area> derived("TIDerivedArea", "UGraphTest");
         return true;
     }();
     (void)done;
