@@ -1,0 +1,150 @@
+// Writing entities, their members and their associations in the object-graph form.
+#include "serialization/object_graph_writer.h"
+
+#include "platform/ascii_case.h"
+#include "platform/base64.h"
+#include "platform/guid.h"
+#include "platform/utf.h"
+#include "platform/rt/type_of.h"
+
+namespace dral {
+namespace {
+
+std::string CharText(std::int64_t code, rt::Kind kind) {
+    if (code == 0) return "";
+    if (kind == rt::Kind::Char) return std::string(1, static_cast<char>(code));
+    const char16_t unit = static_cast<char16_t>(code);
+    return Utf16ToUtf8(std::u16string_view(&unit, 1));
+}
+
+}  // namespace
+
+std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) {
+    FWriter = JsonWriter();
+    FObjectMap.clear();
+    FCurId = 0;
+    EntityToJson(entity, true, false);
+    return FWriter.Take();
+}
+
+bool TStrelbyJsonSerializer::IsExcluded(const std::string& fieldName) const {
+    for (const std::string& name : excludedPropertyNames)
+        if (SameAsciiText(name, fieldName)) return true;
+    return false;
+}
+
+void TStrelbyJsonSerializer::EntityToJson(rt::Object* entity, bool selfContained, bool identifierOnly) {
+    if (!entity) {
+        FWriter.Null();
+        return;
+    }
+    if (auto found = FObjectMap.find(entity); found != FObjectMap.end()) {
+        FWriter.BeginObject().Key(kRefKey).Integer(found->second).EndObject();
+        return;
+    }
+    FObjectMap.emplace(entity, ++FCurId);
+    const GraphClass& graph = GraphClassOf(entity->rtClass());
+    FWriter.BeginObject().Key(kTypeNameKey).String(graph.typeName()).Key(kIdKey).Integer(FCurId);
+    if (selfContained) FWriter.Key(kSelfContainedKey).Boolean(true);
+    for (const GraphWriteMember& member : graph.writeMembers()) {
+        if (!excludedPropertyNames.empty() && IsExcluded(member.field->name())) continue;
+        if (identifierOnly && !member.identity) continue;
+        if (member.noSync) continue;
+        MemberToJson(member, *entity);
+    }
+    FWriter.EndObject();
+}
+
+void TStrelbyJsonSerializer::MemberToJson(const GraphWriteMember& member, rt::Object& owner) {
+    FWriter.Key(member.key);
+    if (member.association) {
+        // Reading through the holder runs a waiting loader first.
+        const std::vector<rt::Object*> entities = member.association->access().get(owner);
+        if (member.association->kind() == AssociationKind::List) {
+            FWriter.BeginArray();
+            for (rt::Object* item : entities) EntityToJson(item, false, false);
+            FWriter.EndArray();
+        } else {
+            EntityToJson(entities.empty() ? nullptr : entities.front(), false, member.identifierOnly);
+        }
+        return;
+    }
+    rt::Value value;
+    member.field->get(member.field->instanceOf(owner), value);
+    if (member.identifierOnly && member.shape.kind == ValueKind::Object) {
+        EntityToJson(value.object(), false, true);
+        return;
+    }
+    if (member.shape.nullable()) {
+        rt::Value has;
+        member.shape.nullableHas->get(value.data(), has);
+        if (!has.get<bool>()) {
+            FWriter.Null();
+            return;
+        }
+        rt::Value inner;
+        member.shape.nullableValue->get(value.data(), inner);
+        ValueToJson(member, member.shape, inner);
+        return;
+    }
+    ValueToJson(member, member.shape, value);
+}
+
+void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const ValueShape& shape, const rt::Value& value) {
+    switch (shape.kind) {
+        case ValueKind::Text: {
+            const std::string& text = value.ref<std::string>();
+            FWriter.String(member.base64 ? EncodeBase64(text) : text);
+            return;
+        }
+        case ValueKind::Integer:
+        case ValueKind::Int64:
+            // Integers stay exact: a double would lose the digits of large 64-bit values.
+            if (shape.valueType->as<rt::OrdinalType>()->storage() == rt::OrdinalKind::U64)
+                FWriter.Unsigned(static_cast<std::uint64_t>(value.ordinal()));
+            else
+                FWriter.Integer(value.ordinal());
+            return;
+        case ValueKind::Char: FWriter.String(CharText(value.ordinal(), shape.valueType->kind())); return;
+        case ValueKind::Enumeration:
+            FWriter.String(shape.valueType->as<rt::EnumType>()->valueName(value.ordinal()));
+            return;
+        case ValueKind::Boolean: FWriter.Boolean(value.ordinal() != 0); return;
+        case ValueKind::Real: FWriter.Real(value.toFloat()); return;
+        case ValueKind::DateTime: FWriter.String(DateToJson(value.toFloat())); return;
+        case ValueKind::Guid: {
+            const TGUID& guid = value.ref<TGUID>();
+            if (guid.IsEmpty())
+                FWriter.Null();
+            else
+                FWriter.String(GUIDToString(guid));
+            return;
+        }
+        case ValueKind::Bytes: {
+            const auto& bytes = value.ref<std::vector<std::uint8_t>>();
+            if (bytes.empty())
+                FWriter.Null();
+            else
+                FWriter.String(EncodeBase64DigitsFirst(bytes));
+            return;
+        }
+        case ValueKind::Object: EntityToJson(value.object(), false, false); return;
+        case ValueKind::List: {
+            const auto* list = shape.valueType->as<rt::ListType>();
+            FWriter.BeginArray();
+            rt::Value item;
+            for (std::size_t i = 0, n = list->view().count(value.data()); i < n; ++i) {
+                list->view().get(value.data(), i, item);
+                EntityToJson(item.object(), false, false);
+            }
+            FWriter.EndArray();
+            return;
+        }
+        case ValueKind::Unsupported: break;
+    }
+    const rt::Type* owner = member.field->owner();
+    ThrowMemberTypeNotSupported(owner ? owner->name() : "", member.field->name(),
+                                member.field->type() ? member.field->type()->name() : "?");
+}
+
+}  // namespace dral

@@ -1,0 +1,39 @@
+// The object-graph writer: one entity and everything reachable from it as one compact JSON
+// document, written straight onto JsonWriter. Entities are numbered in the order they are first
+// met (depth-first, from 1 in every document); a later meeting writes {"$ref": n}.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/json_writer.h"
+#include "platform/rt/value.h"
+#include "serialization/object_graph_format.h"
+
+namespace dral {
+
+class TStrelbyJsonSerializer {
+public:
+    // The document of `entity` ("null" for none). Lazy associations are loaded first, so the
+    // document is always complete. Raises EMemberTypeNotSupported for a member of a kind the
+    // format has no form for, and lets the errors of loading and of date text pass.
+    std::string ToJson(rt::Object* entity);
+
+    // Field names that are never written (ASCII case ignored); empty unless a caller fills it.
+    std::vector<std::string> excludedPropertyNames;
+
+private:
+    void EntityToJson(rt::Object* entity, bool selfContained, bool identifierOnly);
+    void MemberToJson(const GraphWriteMember& member, rt::Object& owner);
+    void ValueToJson(const GraphWriteMember& member, const ValueShape& shape, const rt::Value& value);
+    bool IsExcluded(const std::string& fieldName) const;
+
+    JsonWriter FWriter;
+    // The "$id" each entity of the current document got, by address.
+    std::unordered_map<const rt::Object*, std::int64_t> FObjectMap;
+    std::int64_t FCurId = 0;
+};
+
+}  // namespace dral

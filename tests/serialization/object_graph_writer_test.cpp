@@ -1,0 +1,226 @@
+// The object-graph writer: the documented example, numbering and references, the value forms,
+// the members left out or cut to their identifier, and lazy lists loaded before writing.
+#include "serialization/object_graph_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "model/area.h"
+#include "model/area_item.h"
+#include "model/audit_file_parts.h"
+#include "model/program.h"
+#include "platform/date_time.h"
+#include "tests/fixtures/audit_graph.h"
+#include "tests/serialization/object_graph_test_kinds.h"
+
+namespace dral {
+namespace {
+
+using nlohmann::json;
+using testing::NumberedGuid;
+
+// Every member of `expected` is in `actual` with the same value (objects compared the same way,
+// so `actual` may carry more members).
+void ExpectIncludes(const json& actual, const json& expected, const std::string& path = "") {
+    if (expected.is_object()) {
+        ASSERT_TRUE(actual.is_object()) << path;
+        for (const auto& [key, value] : expected.items()) {
+            ASSERT_TRUE(actual.contains(key)) << path << "/" << key;
+            ExpectIncludes(actual[key], value, path + "/" + key);
+        }
+    } else if (expected.is_array()) {
+        ASSERT_TRUE(actual.is_array()) << path;
+        ASSERT_EQ(actual.size(), expected.size()) << path;
+        for (std::size_t i = 0; i < expected.size(); ++i) ExpectIncludes(actual[i], expected[i], path + "/" + std::to_string(i));
+    } else {
+        EXPECT_EQ(actual, expected) << path;
+    }
+}
+
+// The example document of the format, without its program (written after the areas here, so
+// with another number; see the program test).
+constexpr char kExample[] = R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,
+ "ID":"{00000000-0000-0000-0000-000000000001}","FileID":"1042",
+ "FileType":"SiteAssessmentData","FileState":"InProgress","Locked":false,
+ "FileTypeIndex":null,"LastModifiedDate":"2023-03-20 14:05:09.123",
+ "FileMeasures":"W10=","FileProposals":null,
+ "BuildingInfo":null,"Utilities":[],"Operating_Schedules":[],"ToDo":[],
+ "Areas":[{"$typename":"ZAV_Area","$id":2,"ID":"{00000000-0000-0000-0000-000000000003}",
+    "Name":"Office","File":{"$ref":1},
+    "AreaItems":[{"$typename":"ZAV_AreaItem","$id":3,
+       "ID":"{00000000-0000-0000-0000-000000000004}","Name":"Troffer 2x4",
+       "ItemCount":12,"Area":{"$ref":2},"ControlledItems":[]}]}]})";
+
+struct ExampleFile {
+    TIBF_File file;
+    TIBF_Area area;
+    TIBF_AreaItem item;
+
+    ExampleFile() {
+        file.SetID(NumberedGuid(1));
+        file.SetFileID("1042");
+        file.SetFileState(TEnumFileState::InProgress);
+        file.SetLastModifiedDate(rt::DateTime{EncodeDate(2023, 3, 20) + EncodeTime(14, 5, 9, 123)});
+        file.SetFileMeasures(NullableString("[]"));
+        area.SetID(NumberedGuid(3));
+        area.SetName("Office");
+        area.Set_File(&file);
+        file.GetAreas().push_back(&area);
+        item.SetID(NumberedGuid(4));
+        item.SetName("Troffer 2x4");
+        item.SetItemCount(NullableInteger(12));
+        item.SetArea(&area);
+        area.GetAreaItems().push_back(&item);
+    }
+};
+
+TEST(ObjectGraphWriterTest, WritesTheDocumentedExample) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    const std::string text = writer.ToJson(&example.file);
+    const json written = json::parse(text);
+    ExpectIncludes(written, json::parse(kExample));
+    // Markers come first, in their order.
+    EXPECT_TRUE(text.starts_with(R"({"$typename":"ZAV_File","$id":1,"$selfcontained":true,)")) << text.substr(0, 80);
+    // Members without sync and the user links are not written.
+    for (const char* absent : {"Building", "AssignedToUsers", "VisibleToUsers"}) EXPECT_FALSE(written.contains(absent)) << absent;
+}
+
+TEST(ObjectGraphWriterTest, WritesTheProgramAsItsIdentifierOnly) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    EXPECT_TRUE(json::parse(writer.ToJson(&example.file))["Program"].is_null());
+    TIBF_Program program;
+    program.SetID(NumberedGuid(2));
+    program.SetTitle("Lighting");
+    example.file.Set_Program(&program);
+    const json written = json::parse(writer.ToJson(&example.file));
+    EXPECT_EQ(written["Program"], json::parse(R"({"$typename":"ZAV_Program","$id":4,"ID":"{00000000-0000-0000-0000-000000000002}"})"));
+}
+
+TEST(ObjectGraphWriterTest, EveryDocumentNumbersFromOne) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    const std::string first = writer.ToJson(&example.file);
+    EXPECT_EQ(writer.ToJson(&example.file), first);
+    EXPECT_EQ(json::parse(writer.ToJson(&example.area))["$id"], 1);
+    EXPECT_EQ(writer.ToJson(nullptr), "null");
+}
+
+TEST(ObjectGraphWriterTest, WritesValuesInTheirForms) {
+    TIBF_Area area;
+    area.SetWidth(NullableDouble(1e20));
+    area.SetDepth(NullableDouble(1.5e-7));
+    area.SetHeight(NullableDouble(2.5));
+    area.SetCompareID(NullableGUID(TGUID{}));
+    TStrelbyJsonSerializer writer;
+    const std::string text = writer.ToJson(&area);
+    for (const char* part : {R"("Width":1E20)", R"("Depth":1.5E-7)", R"("Height":2.5)", R"("CompareID":null)",
+                             R"("ID":null)", R"("LastModifiedDate":"")", R"("AreaCount":null)", R"("Name":"")"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+TEST(ObjectGraphWriterTest, WritesBase64MembersInLinesOf76) {
+    TIBF_File file;
+    file.SetFileMeasures(NullableString(std::string(100, 'm')));
+    file.SetFileProposals(NullableString(""));
+    TStrelbyJsonSerializer writer;
+    const json written = json::parse(writer.ToJson(&file));
+    const std::string measures = written["FileMeasures"];
+    EXPECT_EQ(measures.find("\r\n"), 76u);
+    EXPECT_EQ(measures.find("\r\n", 77), std::string::npos);
+    EXPECT_EQ(written["FileProposals"], "");
+    // Only the three named members travel as base64.
+    file.SetFileNotes(NullableString("[]"));
+    EXPECT_EQ(json::parse(writer.ToJson(&file))["FileNotes"], "[]");
+}
+
+TEST(ObjectGraphWriterTest, LaterMeetingsAreReferences) {
+    ExampleFile example;
+    TIBF_AreaItem second;
+    second.SetArea(&example.area);
+    example.area.GetAreaItems().push_back(&second);
+    // The same item twice in the list: the second is a reference to the first.
+    example.area.GetAreaItems().push_back(&example.item);
+    TStrelbyJsonSerializer writer;
+    const json items = json::parse(writer.ToJson(&example.file))["Areas"][0]["AreaItems"];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1]["$id"], 4);
+    EXPECT_EQ(items[1]["Area"], json::parse(R"({"$ref":2})"));
+    EXPECT_EQ(items[2], json::parse(R"({"$ref":3})"));
+}
+
+TEST(ObjectGraphWriterTest, LoadsAnUnloadedListAndWritesItWhole) {
+    ExampleFile example;
+    const GraphWriteMember* areas = nullptr;
+    for (const GraphWriteMember& member : GraphClassOf(example.file.rtClass()).writeMembers())
+        if (member.key == "Areas") areas = &member;
+    ASSERT_NE(areas, nullptr);
+    struct Loader {
+        const HolderAccess* access;
+        std::vector<rt::Object*> entities;
+        int calls = 0;
+        void Load(LazyBase& holder) {
+            ++calls;
+            access->setLoaded(holder, entities);
+        }
+    } loader{&areas->association->access(), {&example.area, &example.area}};
+    areas->association->access().holder(example.file).SetLoader(MakeCallback<&Loader::Load>(&loader));
+    TStrelbyJsonSerializer writer;
+    const json written = json::parse(writer.ToJson(&example.file));
+    EXPECT_EQ(loader.calls, 1);
+    ASSERT_EQ(written["Areas"].size(), 2u);
+    EXPECT_EQ(written["Areas"][0]["Name"], "Office");
+    EXPECT_EQ(written["Areas"][1], json::parse(R"({"$ref":2})"));
+}
+
+TEST(ObjectGraphWriterTest, LeavesOutExcludedFields) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    writer.excludedPropertyNames = {"ffileid", "FAREAS"};
+    const json written = json::parse(writer.ToJson(&example.file));
+    EXPECT_FALSE(written.contains("FileID"));
+    EXPECT_FALSE(written.contains("Areas"));
+    EXPECT_TRUE(written.contains("FileState"));
+}
+
+TEST(ObjectGraphWriterTest, WritesTheKindsNoEntityHas) {
+    testing::RegisterGraphKinds();
+    testing::TGraphKinds kinds, linked;
+    kinds.FWide = u'\u00e9';
+    kinds.FBig = std::numeric_limits<std::int64_t>::max();
+    kinds.FBytes = {'a', 'b', 'c'};
+    linked.FID = NumberedGuid(9);
+    linked.FBig = -1;
+    kinds.FLink.Set(&linked);
+    TStrelbyJsonSerializer writer;
+    const std::string text = writer.ToJson(&kinds);
+    EXPECT_EQ(text, R"({"$typename":"ZAV_GraphKinds","$id":1,"$selfcontained":true,"ID":null,"Ansi":"",)"
+                    R"("Wide":"\u00E9","Big":9223372036854775807,"Bytes":"OM9Z","Link":)"
+                    R"({"$typename":"ZAV_GraphKinds","$id":2,"ID":"{00000000-0000-0000-0000-000000000009}"}})");
+    // An entity met first as an identifier stays one: its later meetings are references.
+    linked.FLink.Set(&kinds);
+    kinds.FAnsi = 'x';
+    kinds.FBytes.clear();
+    const json written = json::parse(writer.ToJson(&kinds));
+    EXPECT_EQ(written["Ansi"], "x");
+    EXPECT_TRUE(written["Bytes"].is_null());
+    EXPECT_FALSE(written["Link"].contains("Big"));
+}
+
+TEST(ObjectGraphWriterTest, RefusesMembersWithoutAForm) {
+    testing::RegisterGraphKinds();
+    testing::TGraphUnsupported unsupported;
+    TStrelbyJsonSerializer writer;
+    try {
+        writer.ToJson(&unsupported);
+        FAIL() << "no error";
+    } catch (const EMemberTypeNotSupported& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot serialize/deserialize member \"TIGraphUnsupported.FFlags\". Unsupported type: set of TGraphFlag");
+    }
+}
+
+}  // namespace
+}  // namespace dral
