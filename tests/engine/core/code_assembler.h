@@ -106,4 +106,15 @@ inline TSimplifiedCode& Probe(CodeAssembler& a, Callback& callback) {
     return code;
 }
 
+// Function Add(x, y): Result := x + y.
+inline void AssembleAdd(CodeAssembler& a) {
+    a.Prepare("Add", 1);
+    a.Op(inPushVar, -2);
+    a.Op(inPushVar, -1);
+    a.Op(inOperAdd);
+    a.Op(inStoreVar, 0);
+    a.Op(inPushVar, 0);
+    a.Op(inRet);
+}
+
 }  // namespace dral::testing

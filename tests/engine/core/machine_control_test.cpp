@@ -41,13 +41,7 @@ TEST_F(ControlTest, CallPopsTheArgumentsAndPushOutputReadsTheResult) {
     std::vector<std::int32_t> tops;
     Callback top{[&](TdiMachineCall& m) { tops.push_back(m.Machine().StackTop()); }};
     Globals(0);
-    a.Prepare("Add", 1);
-    a.Op(inPushVar, -2);
-    a.Op(inPushVar, -1);
-    a.Op(inOperAdd);
-    a.Op(inStoreVar, 0);
-    a.Op(inPushVar, 0);
-    a.Op(inRet);
+    AssembleAdd(a);
     a.Prepare("F", 0);
     a.Int(2);
     a.Int(3);

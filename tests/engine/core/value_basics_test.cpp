@@ -123,5 +123,17 @@ TEST(ScriptValueBasics, ConstantsAreInPlaceBeforeMain) {
     EXPECT_EQ(NullValue.Kind(), varNull);
 }
 
+// The host's spellings of construction and kind tests that the engine itself does not call.
+TEST(ScriptValueBasics, HostSpellingsBuildAndTestTheKindTheyName) {
+    const ScriptValue top = UInt64ToScriptValue(18446744073709551615u);
+    EXPECT_EQ(top.Kind(), varUInt64);
+    EXPECT_EQ(top.UInt64Payload(), 18446744073709551615u);
+    const ScriptValue text = StringToScriptValue(UString::FromUtf8("x"));
+    const ScriptValue copy = ToVariant(text);
+    EXPECT_TRUE(copy.SharesTextOnlyWith(text));
+    EXPECT_TRUE(ScriptValueIsNull(NullValue));
+    EXPECT_FALSE(ScriptValueIsNull(ScriptValue()));  // Empty is not Null
+}
+
 }  // namespace
 }  // namespace dral

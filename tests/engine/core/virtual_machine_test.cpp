@@ -36,17 +36,6 @@ protected:
     ScriptCode code;
     CodeAssembler a{code};
     TdiVirtualMachine machine{code};
-
-    // Function Add(x, y): Result := x + y.
-    void AssembleAdd() {
-        a.Prepare("Add", 1);
-        a.Op(inPushVar, -2);
-        a.Op(inPushVar, -1);
-        a.Op(inOperAdd);
-        a.Op(inStoreVar, 0);
-        a.Op(inPushVar, 0);
-        a.Op(inRet);
-    }
 };
 
 // Global code: one global set to 10, then the main block.
@@ -85,13 +74,7 @@ TEST_F(MachineTest, ResultsOfFunctionsProceduresAndRoutinesLeavingSeveralValues)
     a.Op(inGlobalPrepare, 0);
     a.Prepare("Main", 0);
     a.Op(inRet);
-    a.Prepare("Add", 1);  // Add(x, y): Result := x + y
-    a.Op(inPushVar, -2);
-    a.Op(inPushVar, -1);
-    a.Op(inOperAdd);
-    a.Op(inStoreVar, 0);
-    a.Op(inPushVar, 0);
-    a.Op(inRet);
+    AssembleAdd(a);
     a.Prepare("Proc", 0);
     a.Op(inRet);
     a.Prepare("Two", 0);
@@ -283,7 +266,7 @@ TEST_F(MachineTest, NestedRunFromACallbackRestoresStackTopAndNextInstruction) {
     }};
     a.Prepare("Main", 0);
     a.Op(inRet);
-    AssembleAdd();
+    AssembleAdd(a);
     a.Prepare("Outer", 1);
     a.Int(100);
     a.Const(kConstNull);
@@ -305,7 +288,7 @@ TEST_F(MachineTest, NestedRunFromACallbackKeepsTheResultItAlreadyReturned) {
         m.ReturnOutputArg(ScriptValue::Integer(7));
         EXPECT_EQ(VarToInteger(m.Machine().ExecuteSubroutine(U("Add"), Ints({2, 3}))), 5);
     }};
-    AssembleAdd();
+    AssembleAdd(a);
     a.Prepare("Outer", 0);
     a.Const(kConstNull);
     a.Host(returnFirst.Proc(), 0);
