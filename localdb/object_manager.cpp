@@ -11,6 +11,7 @@ struct TStrelbyObjectManager::Undo {
         Entry* entry;
         State state;
         TGUID id;
+        TGUID objectId;
         std::vector<std::vector<SqlValue>> snapshot;
         std::vector<std::pair<std::string, SqlValue>> listColumns;
         std::unordered_map<const PersistentMember*, std::vector<TGUID>> listSnapshot;
@@ -97,7 +98,8 @@ void TStrelbyObjectManager::Leave(Entry& entry) {
 
 void TStrelbyObjectManager::Touch(Entry& entry, Undo& undo) {
     if (!undo.touched.insert(&entry).second) return;
-    undo.saved.push_back({&entry, entry.state, entry.id, entry.snapshot, entry.listColumns, entry.listSnapshot});
+    undo.saved.push_back({&entry, entry.state, entry.id, IdentityOf(*entry.object), entry.snapshot, entry.listColumns,
+                          entry.listSnapshot});
 }
 
 void TStrelbyObjectManager::Rollback(Undo& undo) {
@@ -105,7 +107,8 @@ void TStrelbyObjectManager::Rollback(Undo& undo) {
         Entry& entry = *saved->entry;
         if (InIdentityMap(static_cast<int>(entry.state))) Leave(entry);
         entry.state = saved->state;
-        if (entry.id != saved->id) SetIdentity(*entry.object, saved->id);
+        // An identifier given in the failed call is taken back; a carried one stays.
+        if (IdentityOf(*entry.object) != saved->objectId) SetIdentity(*entry.object, saved->objectId);
         entry.id = saved->id;
         entry.snapshot = std::move(saved->snapshot);
         entry.listColumns = std::move(saved->listColumns);
