@@ -85,20 +85,31 @@ struct Plain<TGUID> {
     static TGUID From(const SqlValue& stored) { return GuidOf(stored).value_or(TGUID{}); }
 };
 
+// The codecs are chosen by the field's exact type (CodecFor), so they read the value's storage
+// as that type without checking it again.
+template <class T>
+const T& StorageOf(const rt::Value& value) {
+    return *static_cast<const T*>(value.data());
+}
+template <class T>
+T& StorageOf(rt::Value& value) {
+    return *static_cast<T*>(value.data());
+}
+
 template <class T>
 ColumnCodec CodecOf() {
-    return {[](const rt::Value& value) { return Plain<T>::To(value.ref<T>()); },
-            [](const SqlValue& stored, rt::Value& value) { value.ref<T>() = Plain<T>::From(stored); }};
+    return {[](const rt::Value& value) { return Plain<T>::To(StorageOf<T>(value)); },
+            [](const SqlValue& stored, rt::Value& value) { StorageOf<T>(value) = Plain<T>::From(stored); }};
 }
 
 template <class T>
 ColumnCodec NullableCodecOf() {
     return {[](const rt::Value& value) {
-                const auto& nullable = value.ref<rt::Nullable<T>>();
+                const auto& nullable = StorageOf<rt::Nullable<T>>(value);
                 return nullable.hasValue() ? Plain<T>::To(nullable.fValue) : SqlValue{};
             },
             [](const SqlValue& stored, rt::Value& value) {
-                auto& nullable = value.ref<rt::Nullable<T>>();
+                auto& nullable = StorageOf<rt::Nullable<T>>(value);
                 if (std::holds_alternative<std::monostate>(stored)) nullable = rt::Nullable<T>();
                 else nullable = rt::Nullable<T>(Plain<T>::From(stored));
             }};
@@ -161,10 +172,19 @@ RowMapping BuildMapping(const TableSchema& table) {
 }
 
 const rt::Field& IdentityField(rt::Object& entity) {
-    for (const rt::ClassType* c = &entity.rtClass(); c; c = c->parent())
-        for (const auto& field : c->fields())
-            if (field->name() == "FID") return *field;
-    throw ELocalDatabaseError(entity.rtClass().name() + " has no identity");
+    // Asked for every entity the manager touches; the flexible records have hundreds of fields.
+    static std::mutex mutex;
+    static std::map<const rt::ClassType*, const rt::Field*> known;
+    const rt::ClassType& type = entity.rtClass();
+    std::lock_guard lock(mutex);
+    const rt::Field*& found = known[&type];
+    if (!found) {
+        for (const rt::ClassType* c = &type; c && !found; c = c->parent())
+            for (const auto& field : c->fields())
+                if (field->name() == "FID") found = field.get();
+        if (!found) throw ELocalDatabaseError(type.name() + " has no identity");
+    }
+    return *found;
 }
 
 }  // namespace
@@ -179,18 +199,19 @@ const RowMapping& RowMappingOf(const TableSchema& table) {
     return found->second;
 }
 
-SqlValue ReadColumn(const ColumnBinding& binding, rt::Object& entity) {
+SqlValue ReadColumn(const ColumnBinding& binding, InstanceCache& entity) {
     const rt::Field& field = *binding.member->field;
     rt::Value value;
-    field.get(field.instanceOf(entity), value);
+    field.get(entity.of(field), value);
     return binding.codec.toSql(value);
 }
 
-void WriteColumn(const ColumnBinding& binding, rt::Object& entity, const SqlValue& stored) {
+SqlValue WriteColumn(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored) {
     const rt::Field& field = *binding.member->field;
     rt::Value value(*field.type());
     binding.codec.fromSql(stored, value);
-    field.set(field.instanceOf(entity), value);
+    field.set(entity.of(field), value);
+    return binding.codec.toSql(value);
 }
 
 SqlValue GuidValue(const TGUID& guid) { return GUIDToString(guid); }

@@ -34,9 +34,29 @@ struct RowMapping {
 
 const RowMapping& RowMappingOf(const TableSchema& table);
 
-// A value member's column value, and storing one into the member.
-SqlValue ReadColumn(const ColumnBinding& binding, rt::Object& entity);
-void WriteColumn(const ColumnBinding& binding, rt::Object& entity, const SqlValue& stored);
+// The instance pointer of the entity as the class that declares a member sees it; looking it up
+// costs a dynamic cast, so row walkers keep it while the declaring class stays the same.
+class InstanceCache {
+public:
+    explicit InstanceCache(rt::Object& entity) : entity_(entity) {}
+    void* of(const rt::Field& field) {
+        if (field.owner() != owner_) {
+            owner_ = field.owner();
+            instance_ = field.instanceOf(entity_);
+        }
+        return instance_;
+    }
+
+private:
+    rt::Object& entity_;
+    const rt::Type* owner_ = nullptr;
+    void* instance_ = nullptr;
+};
+
+// A value member's column value, and storing one into the member (which answers the value as
+// the member now holds it).
+SqlValue ReadColumn(const ColumnBinding& binding, InstanceCache& entity);
+SqlValue WriteColumn(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored);
 
 SqlValue GuidValue(const TGUID& guid);
 // The GUID a column holds; nothing for NULL and for text that is no GUID.

@@ -12,12 +12,15 @@ struct TStrelbyObjectManager::Undo {
         State state;
         TGUID id;
         TGUID objectId;
+        // Per table: the snapshot row as it was, moved here when the call first replaces it
+        // (copying every row a flush writes would double its cost).
         std::vector<std::vector<SqlValue>> snapshot;
+        std::vector<bool> snapshotKept;
         std::vector<std::pair<std::string, SqlValue>> listColumns;
         std::unordered_map<const PersistentMember*, std::vector<TGUID>> listSnapshot;
     };
     std::vector<Saved> saved;
-    std::unordered_set<Entry*> touched;
+    std::unordered_map<Entry*, std::size_t> touched;
 };
 
 namespace {
@@ -34,8 +37,6 @@ std::string ColumnList(const TableSchema& table) {
     }
     return list;
 }
-
-bool InIdentityMap(int state) { return state == 1 || state == 2; }
 
 }  // namespace
 
@@ -97,25 +98,43 @@ void TStrelbyObjectManager::Leave(Entry& entry) {
 }
 
 void TStrelbyObjectManager::Touch(Entry& entry, Undo& undo) {
-    if (!undo.touched.insert(&entry).second) return;
-    undo.saved.push_back({&entry, entry.state, entry.id, IdentityOf(*entry.object), entry.snapshot, entry.listColumns,
+    if (!undo.touched.emplace(&entry, undo.saved.size()).second) return;
+    undo.saved.push_back({&entry, entry.state, entry.id, IdentityOf(*entry.object), {}, {}, entry.listColumns,
                           entry.listSnapshot});
+    undo.saved.back().snapshot.resize(entry.snapshot.size());
+    undo.saved.back().snapshotKept.resize(entry.snapshot.size());
+}
+
+void TStrelbyObjectManager::ReplaceSnapshot(Entry& entry, std::size_t table, std::vector<SqlValue> row, Undo& undo) {
+    Touch(entry, undo);
+    Undo::Saved& saved = undo.saved[undo.touched.at(&entry)];
+    if (entry.snapshot.size() <= table) entry.snapshot.resize(table + 1);
+    if (saved.snapshot.size() <= table) {
+        saved.snapshot.resize(table + 1);
+        saved.snapshotKept.resize(table + 1);
+    }
+    if (!saved.snapshotKept[table]) {
+        saved.snapshot[table] = std::move(entry.snapshot[table]);
+        saved.snapshotKept[table] = true;
+    }
+    entry.snapshot[table] = std::move(row);
 }
 
 void TStrelbyObjectManager::Rollback(Undo& undo) {
     for (auto saved = undo.saved.rbegin(); saved != undo.saved.rend(); ++saved) {
         Entry& entry = *saved->entry;
-        if (InIdentityMap(static_cast<int>(entry.state))) Leave(entry);
+        if (InIdentityMap(entry.state)) Leave(entry);
         entry.state = saved->state;
         // An identifier given in the failed call is taken back; a carried one stays.
         if (IdentityOf(*entry.object) != saved->objectId) SetIdentity(*entry.object, saved->objectId);
         entry.id = saved->id;
-        entry.snapshot = std::move(saved->snapshot);
+        for (std::size_t t = 0; t < saved->snapshotKept.size(); ++t)
+            if (saved->snapshotKept[t]) entry.snapshot[t] = std::move(saved->snapshot[t]);
         entry.listColumns = std::move(saved->listColumns);
         entry.listSnapshot = std::move(saved->listSnapshot);
     }
     for (auto& saved : undo.saved)
-        if (InIdentityMap(static_cast<int>(saved.entry->state)))
+        if (InIdentityMap(saved.entry->state))
             identityMap_.emplace(Key{saved.entry->info->root, saved.entry->id}, saved.entry);
 }
 
@@ -125,20 +144,14 @@ TStrelbyObjectManager::TableStatements& TStrelbyObjectManager::StatementsOf(cons
     const std::string name = QuotedName(table.name);
     const std::string identity = QuotedName(table.identityColumn);
     const std::string columns = ColumnList(table);
-    std::string placeholders, assignments;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        placeholders += i ? ", ?" : "?";
-        if (i == 0) continue;
-        if (!assignments.empty()) assignments += ", ";
-        assignments += QuotedName(table.columns[i].name) + " = ?";
-    }
-    if (assignments.empty()) assignments = identity + " = " + identity;
+    std::string placeholders;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) placeholders += i ? ", ?" : "?";
     TableStatements statements{
         connection_.Prepare("INSERT INTO " + name + " (" + columns + ") VALUES (" + placeholders + ")"),
-        connection_.Prepare("UPDATE " + name + " SET " + assignments + " WHERE " + identity + " = ?"),
         connection_.Prepare("DELETE FROM " + name + " WHERE " + identity + " = ?"),
         connection_.Prepare("SELECT " + columns + " FROM " + name + " WHERE " + identity + " = ?"),
         connection_.Prepare("SELECT " + columns + " FROM " + name + " ORDER BY rowid"),
+        connection_.Prepare("SELECT " + columns + " FROM " + name + " ORDER BY rowid LIMIT 1"),
     };
     return statements_.emplace(&table, std::move(statements)).first->second;
 }
@@ -178,14 +191,14 @@ void TStrelbyObjectManager::FillFromRow(Entry& entry, std::size_t tableIndex, co
     const RowMapping& mapping = RowMappingOf(*entry.info->tables[tableIndex]);
     std::vector<SqlValue>& snapshot = entry.snapshot[tableIndex];
     snapshot.resize(mapping.bindings.size());
+    InstanceCache instance(*entry.object);
     for (std::size_t i = 0; i < mapping.bindings.size() && i < row.size(); ++i) {
         const ColumnBinding& binding = mapping.bindings[i];
         if (binding.kind == BindingKind::Value) {
-            WriteColumn(binding, *entry.object, row[i]);
             // The snapshot holds the value as the entity gives it back, so that an unchanged
             // entity compares equal whatever form the file stored (an integral real read back
             // as an integer, a NULL in a NOT NULL column).
-            snapshot[i] = ReadColumn(binding, *entry.object);
+            snapshot[i] = WriteColumn(binding, instance, row[i]);
         } else if (binding.kind == BindingKind::Identity) {
             snapshot[i] = GuidValue(entry.id);
         } else {
@@ -299,10 +312,7 @@ std::vector<rt::Object*> TStrelbyObjectManager::FindAll(const rt::ClassType& typ
 rt::Object* TStrelbyObjectManager::FindFirst(const rt::ClassType& type) {
     const EntityMetadata* entity = MetadataOf(type);
     if (!entity) throw EObjectManagerError(type.name() + " is not an entity");
-    const TableSchema& table = TableOf(*entity);
-    SqliteStatement first =
-        connection_.Prepare("SELECT " + ColumnList(table) + " FROM " + QuotedName(table.name) + " ORDER BY rowid LIMIT 1");
-    const auto rows = ReadRows(first);
+    const auto rows = ReadRows(StatementsOf(TableOf(*entity)).selectFirst);
     return rows.empty() ? nullptr : Materialize(*entity, rows.front());
 }
 
@@ -320,11 +330,12 @@ std::vector<SqlValue> TStrelbyObjectManager::RowOf(Entry& entry, std::size_t tab
     const std::vector<SqlValue>* snapshot =
         tableIndex < entry.snapshot.size() && !entry.snapshot[tableIndex].empty() ? &entry.snapshot[tableIndex] : nullptr;
     std::vector<SqlValue> row(mapping.bindings.size());
+    InstanceCache instance(*entry.object);
     for (std::size_t i = 0; i < mapping.bindings.size(); ++i) {
         const ColumnBinding& binding = mapping.bindings[i];
         switch (binding.kind) {
             case BindingKind::Identity: row[i] = GuidValue(entry.id); break;
-            case BindingKind::Value: row[i] = ReadColumn(binding, *entry.object); break;
+            case BindingKind::Value: row[i] = ReadColumn(binding, instance); break;
             case BindingKind::Reference: {
                 const HolderAccess& access = binding.member->association->access();
                 if (!access.holder(*entry.object).IsLoaded()) {
@@ -357,40 +368,59 @@ std::vector<SqlValue> TStrelbyObjectManager::RowOf(Entry& entry, std::size_t tab
 void TStrelbyObjectManager::Insert(Entry& entry, Undo& undo) {
     Touch(entry, undo);
     const std::size_t tables = entry.info->tables.size();
-    entry.snapshot.assign(tables, {});
     for (std::size_t t = tables; t-- > 0;) {
         std::vector<SqlValue> row = RowOf(entry, t);
         SqliteStatement& insert = StatementsOf(*entry.info->tables[t]).insert;
         for (std::size_t i = 0; i < row.size(); ++i) insert.Bind(static_cast<int>(i + 1), row[i]);
         insert.Execute();
-        entry.snapshot[t] = std::move(row);
+        ReplaceSnapshot(entry, t, std::move(row), undo);
     }
 }
 
-bool TStrelbyObjectManager::WriteIfChanged(Entry& entry, Undo& undo) {
+void TStrelbyObjectManager::WriteIfChanged(Entry& entry, Undo& undo) {
     const std::size_t tables = entry.info->tables.size();
     const bool attached = entry.state == State::AttachedForUpdate;
-    bool wrote = false;
     for (std::size_t t = 0; t < tables; ++t) {
         std::vector<SqlValue> row = RowOf(entry, t);
-        if (!attached && t < entry.snapshot.size() && entry.snapshot[t] == row) continue;
-        Touch(entry, undo);
-        SqliteStatement& update = StatementsOf(*entry.info->tables[t]).update;
-        for (std::size_t i = 1; i < row.size(); ++i) update.Bind(static_cast<int>(i), row[i]);
-        update.Bind(static_cast<int>(row.size() == 1 ? 1 : row.size()), row[0]);
+        const bool known = t < entry.snapshot.size() && entry.snapshot[t].size() == row.size();
+        if (!attached && known && entry.snapshot[t] == row) continue;
+        // A known row writes only the columns that differ (a flush usually changes a few of
+        // the flexible records' hundreds); an attached one writes them all.
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 1; i < row.size(); ++i)
+            if (attached || !known || !(entry.snapshot[t][i] == row[i])) changed.push_back(i);
+        SqliteStatement& update = UpdateStatement(*entry.info->tables[t], changed);
+        int index = 1;
+        for (std::size_t i : changed) update.Bind(index++, row[i]);
+        update.Bind(index, row[0]);
         update.Execute();
         if (connection_.Changes() == 0)
             throw ELocalDatabaseError("Local database " + connection_.fileName() + ": no stored row to update for " +
                                       Describe(*entry.entity, entry.id));
-        if (entry.snapshot.size() != tables) entry.snapshot.resize(tables);
-        entry.snapshot[t] = std::move(row);
-        wrote = true;
+        ReplaceSnapshot(entry, t, std::move(row), undo);
     }
     if (attached) {
         Touch(entry, undo);
         entry.state = State::Persistent;
     }
-    return wrote;
+}
+
+SqliteStatement& TStrelbyObjectManager::UpdateStatement(const TableSchema& table, const std::vector<std::size_t>& columns) {
+    std::string key = table.name;
+    for (std::size_t i : columns) key += "," + std::to_string(i);
+    auto found = updateStatements_.find(key);
+    if (found != updateStatements_.end()) return found->second;
+    const std::string identity = QuotedName(table.identityColumn);
+    std::string assignments;
+    for (std::size_t i : columns) {
+        if (!assignments.empty()) assignments += ", ";
+        assignments += QuotedName(table.columns[i].name) + " = ?";
+    }
+    if (assignments.empty()) assignments = identity + " = " + identity;
+    return updateStatements_
+        .emplace(key, connection_.Prepare("UPDATE " + QuotedName(table.name) + " SET " + assignments + " WHERE " +
+                                          identity + " = ?"))
+        .first->second;
 }
 
 void TStrelbyObjectManager::SetListColumn(Entry& child, const std::string& column, SqlValue value, Undo& undo) {
@@ -410,6 +440,15 @@ void TStrelbyObjectManager::AttachForUpdate(Entry& entry, Undo& undo) {
     Enter(entry);
 }
 
+void TStrelbyObjectManager::SaveOrAttach(Entry& entry, Undo& undo, std::unordered_set<Entry*>& visited) {
+    if (IdentityOf(*entry.object).IsEmpty()) {
+        SaveGraph(entry, undo, visited);
+    } else {
+        visited.insert(&entry);
+        AttachForUpdate(entry, undo);
+    }
+}
+
 // One associated entity of a cascade: a new one without identifier is saved (and cascades in
 // turn), one that carries an identifier is attached for update at the next flush, a persistent
 // one is left for the flush.
@@ -426,12 +465,7 @@ void TStrelbyObjectManager::CascadeAssociated(Entry& owner, const PersistentMemb
                                       associated.entity->className());
         if (listColumn) SetListColumn(associated, member.joinColumn, GuidValue(owner.id), undo);
         if (!visited.contains(&associated) && associated.state == State::Transient) {
-            if (IdentityOf(*target).IsEmpty()) {
-                SaveGraph(associated, undo, visited);
-            } else {
-                visited.insert(&associated);
-                AttachForUpdate(associated, undo);
-            }
+            SaveOrAttach(associated, undo, visited);
         } else if (listColumn && associated.state == State::Persistent && !visited.contains(&associated)) {
             // A stored child taken into the list: its join column is written now.
             WriteIfChanged(associated, undo);
@@ -493,7 +527,7 @@ void TStrelbyObjectManager::SaveOrUpdate(rt::Object& entity) {
 
 void TStrelbyObjectManager::Update(rt::Object& entity) {
     Entry& entry = EntryOf(entity, "Update");
-    if (entry.state == State::Persistent || entry.state == State::AttachedForUpdate) return;
+    if (InIdentityMap(entry.state)) return;
     if (entry.state == State::Removed) throw EObjectManagerError("Update: the " + entry.entity->className() + " was removed");
     if (IdentityOf(entity).IsEmpty())
         throw EObjectManagerError("Update: the " + entry.entity->className() + " has no identifier");
@@ -508,13 +542,13 @@ void TStrelbyObjectManager::Flush() {
         std::unordered_set<Entry*> visited;
         std::vector<Entry*> managed;
         for (auto& [object, entry] : entries_)
-            if (entry->state == State::Persistent || entry->state == State::AttachedForUpdate) managed.push_back(entry.get());
+            if (InIdentityMap(entry->state)) managed.push_back(entry.get());
         // New entities reached from managed ones are stored first, lists' join columns set; only
         // what was read is looked at (nothing is loaded for the flush).
         for (Entry* entry : managed) visited.insert(entry);
         for (Entry* entry : managed) UpdateListColumns(*entry, undo, visited);
         for (auto& [object, entry] : entries_)
-            if (entry->state == State::Persistent || entry->state == State::AttachedForUpdate) WriteIfChanged(*entry, undo);
+            if (InIdentityMap(entry->state)) WriteIfChanged(*entry, undo);
         transaction.Commit();
     } catch (...) {
         Rollback(undo);
@@ -537,12 +571,7 @@ void TStrelbyObjectManager::UpdateListColumns(Entry& owner, Undo& undo, std::uno
             Entry& associated = EntryOf(*target, "Flush");
             if (associated.state == State::Transient && !visited.contains(&associated)) {
                 if (listColumn) SetListColumn(associated, member.joinColumn, GuidValue(owner.id), undo);
-                if (IdentityOf(*target).IsEmpty()) {
-                    SaveGraph(associated, undo, visited);
-                } else {
-                    visited.insert(&associated);
-                    AttachForUpdate(associated, undo);
-                }
+                SaveOrAttach(associated, undo, visited);
             }
             if (listColumn) current.push_back(IdentityOf(*target));
         }
@@ -571,7 +600,7 @@ void TStrelbyObjectManager::CollectRemoval(Entry& entry, std::vector<Entry*>& re
             auto found = entries_.find(target);
             if (found == entries_.end()) continue;
             Entry& associated = *found->second;
-            if (associated.state == State::Persistent || associated.state == State::AttachedForUpdate)
+            if (InIdentityMap(associated.state))
                 CollectRemoval(associated, removal, seen);
         }
     }
@@ -579,7 +608,7 @@ void TStrelbyObjectManager::CollectRemoval(Entry& entry, std::vector<Entry*>& re
 
 void TStrelbyObjectManager::Remove(rt::Object& entity) {
     Entry& entry = EntryOf(entity, "Remove");
-    if (entry.state != State::Persistent && entry.state != State::AttachedForUpdate)
+    if (!InIdentityMap(entry.state))
         throw EObjectManagerError("Remove: the " + entry.entity->className() + " is not persistent");
     std::vector<Entry*> removal;
     std::unordered_set<Entry*> seen;

@@ -112,6 +112,7 @@ private:
         const EntityMetadata* root = nullptr;
     };
     struct Entry;
+    static bool InIdentityMap(State state) { return state == State::Persistent || state == State::AttachedForUpdate; }
     struct LoaderContext {
         TStrelbyObjectManager* manager;
         Entry* entry;
@@ -144,21 +145,25 @@ private:
         }
     };
     struct TableStatements {
-        SqliteStatement insert, update, remove, selectById, selectAll;
+        SqliteStatement insert, remove, selectById, selectAll, selectFirst;
     };
     // What one call changed, so that a failure can put it back.
     struct Undo;
 
     void Touch(Entry& entry, Undo& undo);
+    void ReplaceSnapshot(Entry& entry, std::size_t table, std::vector<SqlValue> row, Undo& undo);
     void Rollback(Undo& undo);
     void Enter(Entry& entry);
     void Leave(Entry& entry);
-    bool WriteIfChanged(Entry& entry, Undo& undo);
+    // Writes the rows whose columns differ from the snapshot (every row of an attached entity).
+    void WriteIfChanged(Entry& entry, Undo& undo);
     Entry& EntryOf(rt::Object& entity, const char* operation);
     Entry* Managed(const EntityMetadata& entity, const TGUID& id);
     const ClassInfo& InfoOf(const EntityMetadata& entity);
     TableStatements& StatementsOf(const TableSchema& table);
     SqliteStatement& ListStatement(const TableSchema& child, const std::string& column);
+    // An UPDATE of these columns (indexes into the table's columns) of one row, prepared once.
+    SqliteStatement& UpdateStatement(const TableSchema& table, const std::vector<std::size_t>& columns);
 
     // Loading.
     // The managed object of a row read from the entity's own table (a new one when the identity
@@ -178,6 +183,8 @@ private:
     void CascadeAssociated(Entry& entry, const PersistentMember& member, Undo& undo,
                            std::unordered_set<Entry*>& visited);
     void AttachForUpdate(Entry& entry, Undo& undo);
+    // A new entity reached by a cascade: saved when it has no identifier, else attached.
+    void SaveOrAttach(Entry& entry, Undo& undo, std::unordered_set<Entry*>& visited);
     void InternalSaveWithID(Entry& entry, Undo& undo, std::unordered_set<Entry*>& visited);
     void UpdateListColumns(Entry& owner, Undo& undo, std::unordered_set<Entry*>& visited);
     void CollectRemoval(Entry& entry, std::vector<Entry*>& removal, std::unordered_set<Entry*>& seen);
@@ -189,6 +196,7 @@ private:
     std::unordered_map<const EntityMetadata*, ClassInfo> classes_;
     std::unordered_map<const TableSchema*, TableStatements> statements_;
     std::unordered_map<std::string, SqliteStatement> listStatements_;
+    std::unordered_map<std::string, SqliteStatement> updateStatements_;
 };
 
 }  // namespace dral

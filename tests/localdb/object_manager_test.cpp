@@ -194,5 +194,24 @@ TEST_F(ObjectManagerTest, ObjectsNotHeldByTheManagerAreRefused) {
     EXPECT_TRUE(area.GetID().IsEmpty());
 }
 
+TEST_F(ObjectManagerTest, ManagedInstancesReplaceCopiesOfTheSameIdentity) {
+    TLocalDatabase database;
+    TStrelbyObjectManager& manager = database.ObjectManager();
+    auto& building = manager.New<TIBF_Building>();
+    manager.Save(building);
+    // A copy made elsewhere (a reader's) under the same identity, and a file pointing at it.
+    auto& copy = manager.New<TIBF_Building>();
+    copy.SetID(building.GetID());
+    auto& file = manager.New<TIBF_File>();
+    file.SetBuilding(&copy);
+    building.GetFiles().clear();
+    copy.GetFiles().push_back(&file);
+    EXPECT_EQ(manager.GetManagedInstance(&copy), &building);
+    EXPECT_EQ(manager.GetManagedInstanceForAssociations(&file), &file);
+    EXPECT_EQ(file.GetBuilding(), &building);
+    TIBF_Area plain;
+    EXPECT_EQ(manager.GetManagedInstance(&plain), &plain) << "no identity, no other instance";
+}
+
 }  // namespace
 }  // namespace dral::testing
