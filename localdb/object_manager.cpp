@@ -654,20 +654,12 @@ void TStrelbyObjectManager::Remove(rt::Object& entity) {
 // ends cycles. The whole call is one savepoint: a failure leaves none of its rows and none of
 // its identity-map entries.
 void TStrelbyObjectManager::InternalSaveWithID(Entry& entry, Undo& undo, std::unordered_set<Entry*>& visited) {
-    if (!visited.insert(&entry).second) return;
+    if (visited.contains(&entry)) return;
     const TGUID id = IdentityOf(*entry.object);
     if (entry.state != State::Transient || (!id.IsEmpty() && Managed(*entry.entity, id)))
         throw EObjectManagerError("Object already persistent: " + Describe(*entry.entity, id));
-    Touch(entry, undo);
-    entry.id = id.IsEmpty() ? CreateGUID() : id;
-    if (id.IsEmpty()) SetIdentity(*entry.object, entry.id);
-    entry.state = State::Persistent;
-    Enter(entry);
-    for (const PersistentMember& member : entry.entity->members())
-        if (member.isReference()) CascadeAssociated(entry, member, undo, visited);
-    Insert(entry, undo);
-    for (const PersistentMember& member : entry.entity->members())
-        if (member.isList()) CascadeAssociated(entry, member, undo, visited);
+    // From here it is the normal save, except that a carried identifier is kept.
+    SaveGraph(entry, undo, visited);
 }
 
 void TStrelbyObjectManager::StrelbySaveWithID(rt::Object& entity) {
