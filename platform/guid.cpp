@@ -2,6 +2,7 @@
 #include "platform/guid.h"
 
 #include <cstdio>
+#include <random>
 
 namespace dral {
 
@@ -70,6 +71,24 @@ size_t TGUIDHash::operator()(const TGUID& g) const noexcept {
     mix(g.D3);
     for (uint8_t b : g.D4) mix(b);
     return static_cast<size_t>(h);
+}
+
+TGUID CreateGUID() {
+    // One generator per thread, seeded from the system's entropy source: the synchronisation
+    // worker and the main thread both store new entities.
+    thread_local std::mt19937_64 generator{[] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    }()};
+    const uint64_t high = generator();
+    const uint64_t low = generator();
+    TGUID guid;
+    guid.D1 = static_cast<uint32_t>(high >> 32);
+    guid.D2 = static_cast<uint16_t>(high >> 16);
+    guid.D3 = static_cast<uint16_t>((high & 0x0FFF) | 0x4000);
+    for (int i = 0; i < 8; ++i) guid.D4[i] = static_cast<uint8_t>(low >> (8 * (7 - i)));
+    guid.D4[0] = static_cast<uint8_t>((guid.D4[0] & 0x3F) | 0x80);
+    return guid;
 }
 
 }  // namespace dral

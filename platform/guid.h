@@ -30,6 +30,9 @@ std::string GUIDToString(const TGUID& guid);
 // Any other text gives nothing.
 std::optional<TGUID> StringToGUID(std::string_view text);
 
+// A new random (version 4) identifier; never the empty GUID.
+TGUID CreateGUID();
+
 struct TGUIDHash {
     size_t operator()(const TGUID& guid) const noexcept;
 };

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev
+  libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
   qt6-base-dev
   lua5.4 python3
 )
