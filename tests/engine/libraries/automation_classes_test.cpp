@@ -19,8 +19,14 @@ UString U(std::string_view text) { return UString::FromUtf8(text); }
 class TaggedDispatch : public IAutomationDispatch {
 public:
     explicit TaggedDispatch(int tag) : tag_(tag) {}
-    ScriptValue DispatchInvoke(const UString&, std::int32_t, const ScriptValue&) override {
-        return ScriptValue::Integer(tag_);
+    std::int32_t GetIDsOfNames(const UString&, std::int32_t, std::int32_t& dispId) override {
+        dispId = 0;
+        return S_OK;
+    }
+    std::int32_t Invoke(std::int32_t, std::int32_t, std::uint16_t, const TDispParams&, ScriptValue& result,
+                        TExcepInfo&) override {
+        result = ScriptValue::Integer(tag_);
+        return S_OK;
     }
 
 private:
@@ -34,8 +40,7 @@ int TagOf(const ScriptValue& value) {
     EXPECT_EQ(value.Kind(), varDispatch);
     auto* dispatch = dynamic_cast<IAutomationDispatch*>(value.InterfacePayload());
     if (!dispatch) return -1;
-    return dispatch->DispatchInvoke(UString(), IAutomationDispatch::kInvokeMethodOrGet, ScriptValue::Null())
-        .IntegerPayload();
+    return DispatchInvoke(*dispatch, U("Tag"), 3, 0, ScriptValue::Null()).IntegerPayload();
 }
 
 TEST(AutomationClasses, ARegisteredClassIsMadeByAnyCaseOfItsNameUntilRemoved) {
