@@ -93,7 +93,7 @@ TdiScript* TdiScripts::FindByUnitName(const UString& name) const {
 
 TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser)
     : FCollection(&collection) {
-    // FIXME: breakpoints, the code stream, the refactoring object and the library list join
+    // FIXME: breakpoints, the refactoring object and the library list join
     // here, in this order, once they exist.
     FScriptInfo = std::make_unique<TdiScriptInfo>();
     FScriptInfo->SetScript(this);

@@ -17,6 +17,7 @@
 #include "engine/core/script_host.h"
 #include "engine/core/script_info.h"
 #include "engine/core/script_parser.h"
+#include "platform/byte_stream.h"
 #include "platform/callback.h"
 #include "platform/rt/object.h"
 #include "platform/string_list.h"
@@ -148,6 +149,21 @@ public:
     void SilentCompile() { InternalCompile(true); }
     void ExpandDebugInfo(bool requiresCompilation) override;
 
+    // --- compiled-code stream (code_stream.cpp) ---
+    // The code of the last normal compile or load, in the stream format.
+    const TMemoryStream& CodeStream() const { return FCodeStream; }
+    // Writes the unit's code in the stream format into `stream` (emptied first); a failure is
+    // the internal error "Unable to write stream (...)".
+    void InternalSaveCodeToStream(TMemoryStream& stream);
+    // Compiles when the unit is not compiled, then copies the code stream into `stream`.
+    virtual void SaveCodeToStream(TMemoryStream& stream);
+    virtual void LoadCodeFromStream(TMemoryStream& stream) { InternalLoadCodeFromStream(stream, true); }
+    // Reads code from the stream's position to its end into the unit, which is then compiled but
+    // not linked. Any failure leaves the unit cleared.
+    void InternalLoadCodeFromStream(TMemoryStream& stream, bool registerBehavior);
+    void SaveCodeToFile(const UString& fileName);
+    void LoadCodeFromFile(const UString& fileName);
+
     // --- errors and positions ---
     UString ErrorComplement(std::int32_t pos) const override;
     void GetRowColFromSource(std::int32_t pos, std::int32_t& row, std::int32_t& col) const;
@@ -183,6 +199,8 @@ protected:
 
 private:
     void SourceCodeChange(TStringList&);
+    // The steps of a load between the header and the final re-save (code_stream.cpp).
+    void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
     TdiVirtualMachine* RunningMachine() const;
 
     TdiScripts* FCollection;
@@ -191,6 +209,7 @@ private:
     TStringList FSourceCode;
     std::vector<std::unique_ptr<TdiVirtualMachine>> FVirtualMachines;
     TdiUsedUnits FUsedUnits;
+    TMemoryStream FCodeStream;
     std::unique_ptr<TdiObjects> FDefInstances;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;

@@ -1,6 +1,8 @@
-// script-runner FILE [--routine NAME] [--repeat N] [--dump]: compiles FILE with a Pascal scripter,
-// runs its main block (or routine NAME, N times) and prints what the script passes to Print(value),
-// one line each; --dump prints the compiled instruction listing instead of running. A compile or
+// script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]:
+// compiles FILE with a Pascal scripter, runs its main block (or routine NAME, N times) and prints
+// what the script passes to Print(value), one line each; --dump prints the compiled instruction
+// listing instead of running; --save-code also writes the compiled-code stream to OUT before the
+// run; --load-code takes FILE as such a stream and runs it without any source. A compile, load or
 // runtime error goes to standard error with exit status 1. Test and benchmark tooling, not part of
 // the workbench.
 #include <cstdio>
@@ -27,7 +29,7 @@ void Print(TdiMachineCall& machine) {
 }
 
 int Usage() {
-    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump]\n";
+    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]\n";
     return 2;
 }
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     std::string routine;
     long repeat = 1;
     bool dump = false;
+    bool loadCode = false;
+    std::string saveCode;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--routine" && i + 1 < argc) {
@@ -47,6 +51,10 @@ int main(int argc, char** argv) {
             if (repeat < 1) return Usage();
         } else if (arg == "--dump") {
             dump = true;
+        } else if (arg == "--save-code" && i + 1 < argc) {
+            saveCode = argv[++i];
+        } else if (arg == "--load-code") {
+            loadCode = true;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
@@ -56,14 +64,19 @@ int main(int argc, char** argv) {
     if (file.empty()) return Usage();
 
     try {
-        const UString source = LoadTextFile(UString::FromUtf8(file));
         StartEngineLibraries();
         auto scripter = TdiRarorezo::Create();
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
-        TStringList lines;
-        lines.SetText(source.View());
-        scripter->SetSourceCode(lines);
-        scripter->Compile();
+        if (loadCode) {
+            scripter->CurrentScript()->LoadCodeFromFile(UString::FromUtf8(file));
+        } else {
+            const UString source = LoadTextFile(UString::FromUtf8(file));
+            TStringList lines;
+            lines.SetText(source.View());
+            scripter->SetSourceCode(lines);
+            scripter->Compile();
+        }
+        if (!saveCode.empty()) scripter->CurrentScript()->SaveCodeToFile(UString::FromUtf8(saveCode));
         if (dump) {
             std::cout << DumpCode(*scripter->CurrentScript());
             return 0;
