@@ -217,8 +217,8 @@ const CorruptionRow kCorruptions[] = {
     {"version3", [](auto& b) { b[50] = 3; }, "INTERNAL ERROR\r\n3 not is a valid executable file version, expected 4"},
     {"signature", [](auto& b) { b[0] = 'X'; }, "INTERNAL ERROR\r\nInvalid executable file signature"},
     {"signatureEnd", [](auto& b) { b[48] = 0; }, "INTERNAL ERROR\r\nInvalid executable file signature"},
-    {"shortHeader", [](auto& b) { b.resize(60); }, "INTERNAL ERROR\r\nUnable to read stream (Stream read error)"},
-    {"truncatedInstruction", [](auto& b) { b.resize(b.size() - 20); },
+    {"shortHeader", [](auto& b) { b.erase(b.begin() + 60, b.end()); }, "INTERNAL ERROR\r\nUnable to read stream (Stream read error)"},
+    {"truncatedInstruction", [](auto& b) { b.erase(b.end() - 20, b.end()); },
      "INTERNAL ERROR\r\nUnable to read stream (Stream read error)"},
     {"twoStrayBytes", [](auto& b) { b.push_back(0); b.push_back(0); },
      "INTERNAL ERROR\r\nUnable to read stream (Stream read error)"},
@@ -314,6 +314,21 @@ TEST(CodeStreamTest, ALibraryTheReaderLacksIsTheLoadsError) {
     // The unit name's first code unit (after the header and the 12-byte record).
     renamed[92 + 12] = 'X';
     EXPECT_EQ(reader.LoadMessage(renamed), "INTERNAL ERROR\r\nLibrary 'Xlasses' not found");
+}
+
+TEST(CodeStreamTest, AMemberGoneFromTheRegistryIsALinkErrorAfterAFailedRun) {
+    Host writer;
+    const std::vector<std::uint8_t> bytes = writer.Compiled(kScript);
+    // A scripter without the object Calc, whose unit stopped at a runtime error before the load:
+    // the link error must not report the instruction of the code the load freed.
+    auto reader = TdiRarorezo::Create();
+    SetSourceText(*reader, "var x;\nbegin\n  x := 1 div 0;\nend.\n");
+    reader->Compile();
+    EXPECT_NE(MessageOf([&] { reader->Execute(); }), "(no exception)");
+    TMemoryStream stream(bytes);
+    reader->CurrentScript()->LoadCodeFromStream(stream);
+    EXPECT_EQ(ErrorOf([&] { reader->ExecuteSubroutine(U("Run")); }),
+              "Error in loaded compiled code: Property \"TdiInternalObject.Calc\" not registered");
 }
 
 }  // namespace
