@@ -22,7 +22,7 @@ class TBenchHost : public rt::Object {
     DRAL_RT_CLASS(TBenchHost)
 };
 
-void Nothing(TdiVirtualMachine&) {}
+void Nothing(TdiMachineCall&) {}
 
 struct Fixture {
     Fixture() {

@@ -25,10 +25,10 @@ constexpr int kRoutinesRun = 4;
 
 int yields = 0;
 
-void Discard(TdiVirtualMachine&) {}
+void Discard(TdiMachineCall&) {}
 
-void CountSteps(TdiVirtualMachine& machine) {
-    if (++yields >= kYieldsPerRun) machine.Halt();
+void CountSteps(TdiMachineCall& call) {
+    if (++yields >= kYieldsPerRun) call.Machine().Halt();
 }
 
 TdiRarorezo& Scripter() {

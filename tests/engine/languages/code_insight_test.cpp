@@ -79,7 +79,7 @@ protected:
 
     std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
     TInsightHost host;
-    Callback nothing{[](TdiVirtualMachine&) {}};
+    Callback nothing{[](TdiMachineCall&) {}};
     TCodeInsightContext context;
 };
 

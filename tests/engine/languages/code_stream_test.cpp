@@ -101,7 +101,7 @@ struct Host {
 
     std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
     TStreamCalc calc;
-    Callback twice{[](TdiVirtualMachine& m) { m.ReturnOutputArg(IntToScriptValue(m.GetInputArgAsInteger(0) * 2)); }};
+    Callback twice{[](TdiMachineCall& m) { m.ReturnOutputArg(IntToScriptValue(m.GetInputArgAsInteger(0) * 2)); }};
 };
 
 std::int32_t Int32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -292,7 +292,7 @@ TEST(CodeStreamTest, LoadingWhileTheUnitRunsIsRefused) {
     Host host;
     std::vector<std::uint8_t> bytes;
     std::string message;
-    Callback probe{[&](TdiVirtualMachine&) {
+    Callback probe{[&](TdiMachineCall&) {
         TMemoryStream stream(bytes);
         message = MessageOf([&] { host.Unit().LoadCodeFromStream(stream); });
     }};
