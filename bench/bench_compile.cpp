@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/generated_script.h"
 #include "engine/core/script_host.h"
 #include "engine/languages/pascal_script.h"
 #include "platform/utf.h"
@@ -16,31 +17,6 @@ class BenchHost : public TdiScriptHost {
 public:
     bool ShortBooleanEval() const override { return true; }
 };
-
-// Routines of ten lines each, every one calling the one before it; a main block at the end.
-std::string GeneratedScript(int lines) {
-    std::string text = "var Total, Count;\n";
-    int routines = (lines - 8) / 12;
-    for (int i = 0; i < routines; ++i) {
-        std::string name = "Routine" + std::to_string(i);
-        text += "function " + name + "(a, b; var c);\n";
-        text += "var x, y, k;\n";
-        text += "begin\n";
-        text += "  x := a + b * 2 - (a div 3) + $FF;\n";
-        text += "  y := 'Line ' + #13#10 + 'x';\n";
-        text += "  for k := 1 to 10 do\n";
-        text += i > 0 ? "    x := x + Routine" + std::to_string(i - 1) + "(k, b, c);\n" : "    x := x + k;\n";
-        text += "  while (x > 100) and not (y = '') do x := x div 2;\n";
-        text += "  if x >= b then c := x else c := b; // keep the larger\n";
-        text += "  Count := Count + 1;\n";
-        text += "  Result := x * 1.5;\n";
-        text += "end;\n";
-    }
-    text += "var r;\nbegin\n  Total := 0;\n  Count := 0;\n";
-    text += "  Total := Routine" + std::to_string(routines - 1) + "(1, 2, r);\n";
-    text += "end.\n";
-    return text;
-}
 
 void CompileLoop(benchmark::State& state, const std::string& source) {
     BenchHost host;

@@ -77,28 +77,43 @@ int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
     return Collate(a, b, icu::Collator::SECONDARY);
 }
 
-std::u16string FoldCaseKeepingLength(std::u16string_view utf16) {
-    std::u16string folded(utf16);
+namespace {
+
+// Maps each code point of `utf16` with `map`, keeping a code point whose mapping would change its
+// length in code units, so positions in the result are positions in `utf16`.
+template <class Map>
+std::u16string MapKeepingLength(std::u16string_view utf16, Map map) {
+    std::u16string mapped(utf16);
     std::size_t i = 0;
-    while (i < folded.size()) {
-        UChar32 c = folded[i];
+    while (i < mapped.size()) {
+        UChar32 c = mapped[i];
         std::size_t width = 1;
-        if (U16_IS_LEAD(c) && i + 1 < folded.size() && U16_IS_TRAIL(folded[i + 1])) {
-            c = U16_GET_SUPPLEMENTARY(c, folded[i + 1]);
+        if (U16_IS_LEAD(c) && i + 1 < mapped.size() && U16_IS_TRAIL(mapped[i + 1])) {
+            c = U16_GET_SUPPLEMENTARY(c, mapped[i + 1]);
             width = 2;
         }
-        UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        UChar32 f = map(c);
         if (static_cast<std::size_t>(U16_LENGTH(f)) == width) {
             if (width == 1) {
-                folded[i] = static_cast<char16_t>(f);
+                mapped[i] = static_cast<char16_t>(f);
             } else {
-                folded[i] = U16_LEAD(f);
-                folded[i + 1] = U16_TRAIL(f);
+                mapped[i] = U16_LEAD(f);
+                mapped[i + 1] = U16_TRAIL(f);
             }
         }
         i += width;
     }
-    return folded;
+    return mapped;
+}
+
+}  // namespace
+
+std::u16string FoldCaseKeepingLength(std::u16string_view utf16) {
+    return MapKeepingLength(utf16, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+}
+
+std::u16string UpperCaseKeepingLength(std::u16string_view utf16) {
+    return MapKeepingLength(utf16, [](UChar32 c) { return u_toupper(c); });
 }
 
 bool AnsiSameText(std::string_view a, std::string_view b) {

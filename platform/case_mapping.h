@@ -16,6 +16,8 @@ std::u16string AnsiLowerCase(std::u16string_view utf16);
 // length as `text`, so a position found in it is the same position in `text` (a character whose
 // folding would change its length stays as it is).
 std::u16string FoldCaseKeepingLength(std::u16string_view utf16);
+// Upper case, keeping the length the same way (positions found in it are positions in `utf16`).
+std::u16string UpperCaseKeepingLength(std::u16string_view utf16);
 
 // Upper-casing with the rules of the user's locale.
 std::u16string AnsiUpperCase(std::u16string_view utf16);

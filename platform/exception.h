@@ -37,6 +37,8 @@ private:
 
 // The silent abort: unwinds without a message being shown; user-interface wrappers swallow it.
 DRAL_DECLARE_EXCEPTION(EAbort, Exception);
+// A call of an operation that a class leaves to its descendants ("Abstract Error").
+DRAL_DECLARE_EXCEPTION(EAbstractError, Exception);
 // Text that does not read as the number or date asked for.
 DRAL_DECLARE_EXCEPTION(EConvertError, Exception);
 

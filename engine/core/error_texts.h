@@ -161,6 +161,18 @@
     X(CannotCreateClass, "Class '%s' cannot be created by a script")                           \
     X(InvalidObjectHandle, "Invalid object handle")                                            \
     /* (end of library routines) */                                                        \
+    /* --- compiled-code stream --- */                                                      \
+    X(CannotLoadCodeWhileRunning, "Cannot load code from stream while script is running.")     \
+    X(InvalidExecutableSignature, "Invalid executable file signature")                         \
+    X(InvalidExecutableVersion, "%d not is a valid executable file version, expected %d")      \
+    X(UnableToReadStream, "Unable to read stream (%s)")                                        \
+    X(UnableToWriteStream, "Unable to write stream (%s)")                                      \
+    X(UnableToSaveFile, "Unable to save file %s")                                              \
+    X(ErrorLoadingImplicitClassRef, "Error loading implicit class reference.\r\n")             \
+    X(InvalidPropertyValue, "Invalid property value")                                          \
+    X(InvalidInstructionCode, "Invalid instruction code %d")                                   \
+    X(InvalidInstructionTarget, "Invalid target %d of instruction %d")                         \
+    /* (end of compiled-code stream) */                                                    \
     /* --- scripter --- */                                                                     \
     X(DefaultScriptNotAvailable, "Default script is not available")                            \
     X(CannotChangeCompiledWhileRunning, "Cannot change compiled property while script is running.") \

@@ -50,10 +50,10 @@ void TdiScript::InternalCompile(bool silent) {
     FScriptInfo->SetCodeSize(CodeLine() + 1);
     FScriptInfo->SetUnitName(UnitName());
     if (!silent) {
-        // FIXME: the compiled code goes into the unit's code stream here, and the handlers bound
-        // to routines the code still has are unbound, once both exist. Writing the stream
-        // expands the positions, so a normal compile leaves them expanded.
-        ExpandDebugInfo(false);
+        // Writing the stream expands the positions, so a normal compile leaves them expanded.
+        // FIXME: the handlers bound to routines the code still has are unbound here once the
+        // event broker exists.
+        InternalSaveCodeToStream(FCodeStream);
     }
 }
 

@@ -53,6 +53,8 @@ public:
     // The class of new units; nil leaves the collection's own script class.
     virtual TScriptClass DefaultScriptClass() const { return nullptr; }
     virtual void BeforeCompile() {}
+    // Before a unit loads compiled code (after the unit was cleared).
+    virtual void BeforeLoadCode() {}
     // Raises the compile error of `script` at row and column ("Unit <name>: " in front for a
     // named unit). The scripter may let its error event cancel it.
     virtual void InternalCompileError(const UString& message, std::int32_t row, std::int32_t col,

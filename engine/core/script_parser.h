@@ -23,6 +23,9 @@ public:
     virtual void ScanSyntaxTree() = 0;
     // The position the walk is at, where code-building errors are reported.
     virtual std::int32_t ScanningInputPos() const = 0;
+    // Where a parse for the editor ends (0: at the end of the text); running out of input there
+    // counts as success. A parser without a grammar ignores it.
+    virtual void SetTargetPos(std::int32_t) {}
 };
 
 // The parser of a unit without a dialect: keeps the lines, accepts any text and scans nothing,

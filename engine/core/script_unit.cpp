@@ -91,10 +91,11 @@ TdiScript* TdiScripts::FindByUnitName(const UString& name) const {
 
 // --- unit ---
 
-TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser)
+TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser,
+                     TRefactorClass refactorClass)
     : FCollection(&collection) {
-    // FIXME: breakpoints, the code stream, the refactoring object and the library list join
-    // here, in this order, once they exist.
+    // FIXME: breakpoints and the library list join here once they exist.
+    FRefactor = refactorClass ? refactorClass(this) : std::make_unique<TdiScriptRefactor>(this);
     FScriptInfo = std::make_unique<TdiScriptInfo>();
     FScriptInfo->SetScript(this);
     FSourceCode.OnChange = MakeCallback<&TdiScript::SourceCodeChange>(this);
@@ -159,10 +160,7 @@ TdiVirtualMachine* TdiScript::RunningMachine() const {
 
 UString TdiScript::EncodeSingleAssign(const UString&, const UString&) { return UString(); }
 
-std::int32_t TdiScript::DeclareEventHandler(const UString&) {
-    // FIXME: asks the refactoring object to declare the routine once it exists.
-    return 0;
-}
+std::int32_t TdiScript::DeclareEventHandler(const UString& procName) { return FRefactor->DeclareRoutine(procName); }
 
 void TdiScript::Clear() {
     CheckMachine();
@@ -206,7 +204,7 @@ void TdiScript::SourceCodeChange(TStringList&) {
         FatalError(std::string_view(error_text::CannotChangeSourceWhileRunning));
     }
     FParser->Strings().Assign(FSourceCode);
-    // FIXME: marks the refactoring object's source as changed once it exists.
+    FRefactor->SetDirtySource(true);
     Host()->ClearCompiledCode();
     Clear();
     if (!FIsDebugScript) Host()->SourceCodeChanged(*this);

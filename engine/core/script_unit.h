@@ -17,6 +17,8 @@
 #include "engine/core/script_host.h"
 #include "engine/core/script_info.h"
 #include "engine/core/script_parser.h"
+#include "engine/core/script_refactor.h"
+#include "platform/byte_stream.h"
 #include "platform/callback.h"
 #include "platform/rt/object.h"
 #include "platform/string_list.h"
@@ -84,8 +86,10 @@ private:
 // A unit is a live object so that hosts and event handler names can refer to it by handle.
 class TdiScript : public ScriptCode, public rt::Object {
 public:
-    // `parser` comes from the dialect; nil gives the plain parser (a unit without a dialect).
-    explicit TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser = nullptr);
+    // `parser` and `refactorClass` come from the dialect; nil gives the plain parser and the
+    // base refactor (a unit without a dialect).
+    explicit TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser = nullptr,
+                       TRefactorClass refactorClass = nullptr);
     ~TdiScript() override;
 
     static std::unique_ptr<TdiScript> Create(TdiScripts& collection);
@@ -96,6 +100,7 @@ public:
     // The scripter's class registry, nil without one.
     TdiClasses* Classes() const override;
     TdiScriptParser& Parser() const { return *FParser; }
+    TdiScriptRefactor& Refactor() const { return *FRefactor; }
     TdiScriptInfo& ScriptInfo() const { return *FScriptInfo; }
     TStringList& SourceCode() { return FSourceCode; }
     void SetSourceCode(const TStringList& lines) { FSourceCode.Assign(lines); }
@@ -112,6 +117,8 @@ public:
 
     // --- state ---
     bool SilentCompiled() const { return FSilentCompiled; }
+    // Code insight compiles editor text silently and then marks the unit for a fresh compile.
+    void SetSilentCompiled(bool value) { FSilentCompiled = value; }
     bool SilentCompilation() const { return FSilentCompilation; }
     bool Compiling() const { return FCompiling; }
     bool IsDebugScript() const { return FIsDebugScript; }
@@ -124,6 +131,8 @@ public:
     const UString& FileName() const { return FFileName; }
     void SetFileName(const UString& name) { FFileName = name; }
     std::int32_t Refactoring() const { return FRefactoring; }
+    // The refactor object's counter of the source changes it is making.
+    void ChangeRefactoring(std::int32_t delta) { FRefactoring += delta; }
     TdiRoutineInfo* CurrentRoutine() const { return FCurrentRoutine; }
     void SetCurrentRoutine(TdiRoutineInfo* routine) { FCurrentRoutine = routine; }
 
@@ -152,6 +161,21 @@ public:
     // A compile that reports no errors and leaves Compiled false.
     void SilentCompile() { InternalCompile(true); }
     void ExpandDebugInfo(bool requiresCompilation) override;
+
+    // --- compiled-code stream (code_stream.cpp) ---
+    // The code of the last normal compile or load, in the stream format.
+    const TMemoryStream& CodeStream() const { return FCodeStream; }
+    // Writes the unit's code in the stream format into `stream` (emptied first); a failure is
+    // the internal error "Unable to write stream (...)".
+    void InternalSaveCodeToStream(TMemoryStream& stream);
+    // Compiles when the unit is not compiled, then copies the code stream into `stream`.
+    virtual void SaveCodeToStream(TMemoryStream& stream);
+    virtual void LoadCodeFromStream(TMemoryStream& stream) { InternalLoadCodeFromStream(stream, true); }
+    // Reads code from the stream's position to its end into the unit, which is then compiled but
+    // not linked. Any failure leaves the unit cleared.
+    void InternalLoadCodeFromStream(TMemoryStream& stream, bool registerBehavior);
+    void SaveCodeToFile(const UString& fileName);
+    void LoadCodeFromFile(const UString& fileName);
 
     // --- errors and positions ---
     UString ErrorComplement(std::int32_t pos) const override;
@@ -188,14 +212,18 @@ protected:
 
 private:
     void SourceCodeChange(TStringList&);
+    // The steps of a load between the header and the final re-save (code_stream.cpp).
+    void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
     TdiVirtualMachine* RunningMachine() const;
 
     TdiScripts* FCollection;
     std::unique_ptr<TdiScriptParser> FParser;
+    std::unique_ptr<TdiScriptRefactor> FRefactor;
     std::unique_ptr<TdiScriptInfo> FScriptInfo;
     TStringList FSourceCode;
     std::vector<std::unique_ptr<TdiVirtualMachine>> FVirtualMachines;
     TdiUsedUnits FUsedUnits;
+    TMemoryStream FCodeStream;
     std::unique_ptr<TdiObjects> FDefInstances;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;

@@ -477,8 +477,9 @@ bool TdiCustomScripter::ShouldWritePCode(const TdiCustomScripter* ancestor) cons
 }
 
 void TdiCustomScripter::WritePCodeProp(std::vector<std::uint8_t>& out) {
-    // FIXME: the current unit writes its compiled code into FPCode here once the compiled-code
-    // stream exists; until then the property carries what FPCode holds.
+    TMemoryStream code;
+    CheckScript().SaveCodeToStream(code);
+    FPCode = code.Bytes();
     const auto size = static_cast<std::uint32_t>(FPCode.size());
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
     out.insert(out.end(), FPCode.begin(), FPCode.end());
@@ -490,10 +491,12 @@ void TdiCustomScripter::ReadPCodeProp(std::span<const std::uint8_t> data, std::s
     for (int shift = 0; shift < 32; shift += 8) size |= static_cast<std::uint32_t>(data[pos++]) << shift;
     // A count past the end of the data is refused instead of read beyond it.
     if (data.size() - pos < size) FatalError(std::string_view(error_text::PCodeTruncated));
-    // FIXME: the current unit loads its compiled code from these bytes here once the
-    // compiled-code stream exists.
-    FPCode.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
-                  data.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    // The unit reads exactly the property's bytes: the loader reads instructions to the end of
+    // its stream, and whatever follows the property in the form data is no code.
+    const std::span<const std::uint8_t> code = data.subspan(pos, size);
+    TMemoryStream stream(code);
+    CheckScript().LoadCodeFromStream(stream);
+    FPCode.assign(code.begin(), code.end());
     pos += size;
 }
 

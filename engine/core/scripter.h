@@ -326,6 +326,7 @@ public:
     std::unique_ptr<TdiVirtualMachine> CreateMachine(TdiScript& script) override;
     TScriptClass DefaultScriptClass() const override { return nullptr; }
     void BeforeCompile() override {}
+    void BeforeLoadCode() override {}
     void SourceCodeChanged(TdiScript&) override {}
     void ClearCompiledCode() override { FPCode.clear(); }
     void DoUnknownElement(TElementContext& context) override;

@@ -122,6 +122,10 @@ void TdiVirtualMachine::DoRunningChanged() {
 // --- life cycle ---
 
 void TdiVirtualMachine::Clear() {
+    // Clearing frees the unit's code: nothing may still point into it, or an error raised before
+    // the next run (a link step that finds a member gone) would report the freed instruction.
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
     FDebugStackLevel = 0;
     FNesting = 0;
     FRunning = false;

@@ -14,8 +14,8 @@ void SyntaxParserLink::ScanSyntaxTree() {
     if (FParser.Node()) FParser.ScanSyntaxTree();
 }
 
-TdiGrammarScript::TdiGrammarScript(TdiScripts& collection)
-    : TdiScript(collection, std::make_unique<SyntaxParserLink>()),
+TdiGrammarScript::TdiGrammarScript(TdiScripts& collection, TRefactorClass refactorClass)
+    : TdiScript(collection, std::make_unique<SyntaxParserLink>(), refactorClass),
       FSyntaxParser(static_cast<SyntaxParserLink&>(Parser()).Parser()) {}
 
 }  // namespace dral

@@ -20,6 +20,7 @@ public:
     bool CheckLanguage(std::int32_t& maxInputPos) override;
     void ScanSyntaxTree() override;
     std::int32_t ScanningInputPos() const override { return FParser.ScanningInputPos; }
+    void SetTargetPos(std::int32_t pos) override { FParser.TargetPos = pos; }
 
 private:
     TdiSyntaxParser FParser;
@@ -27,7 +28,8 @@ private:
 
 class TdiGrammarScript : public TdiScript {
 public:
-    explicit TdiGrammarScript(TdiScripts& collection);
+    // `refactorClass`: the dialect's editor services (nil: the base refactor).
+    explicit TdiGrammarScript(TdiScripts& collection, TRefactorClass refactorClass = nullptr);
 
     TdiSyntaxParser& SyntaxParser() const { return FSyntaxParser; }
 

@@ -5,12 +5,13 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/script_host.h"
 #include "engine/languages/pascal_grammar.h"
+#include "engine/languages/pascal_refactor.h"
 #include "platform/placeholders.h"
 
 namespace dral {
 
 TdiVariruScript::TdiVariruScript(TdiScripts& collection)
-    : TdiGrammarScript(collection) {
+    : TdiGrammarScript(collection, &TdiVariruRefactor::Create) {
     LoadPascalGrammar(SyntaxParser());
     BindHandlers();
     BindMemberHandlers();

@@ -1,8 +1,10 @@
-// script-runner FILE [--routine NAME] [--repeat N] [--dump] [--allow-dll-calls]: compiles FILE with
-// a Pascal scripter, runs its main block (or routine NAME, N times) and prints what the script
-// passes to Print(value), one line each; --dump prints the compiled instruction listing instead of
-// running; --allow-dll-calls lets external routines call their native libraries (refused by
-// default, as in the workbench). A compile or runtime error goes to standard error with exit
+// script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]
+// [--allow-dll-calls]: compiles FILE with a Pascal scripter, runs its main block (or routine NAME,
+// N times) and prints what the script passes to Print(value), one line each; --dump prints the
+// compiled instruction listing instead of running; --save-code also writes the compiled-code
+// stream to OUT before the run; --load-code takes FILE as such a stream and runs it without any
+// source; --allow-dll-calls lets external routines call their native libraries (refused by
+// default, as in the workbench). A compile, load or runtime error goes to standard error with exit
 // status 1. Test and benchmark tooling, not part of the workbench.
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,8 @@ void Print(TdiMachineCall& machine) {
 }
 
 int Usage() {
-    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump] [--allow-dll-calls]\n";
+    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]"
+                 " [--allow-dll-calls]\n";
     return 2;
 }
 
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
     long repeat = 1;
     bool dump = false;
     bool allowDllCalls = false;
+    bool loadCode = false;
+    std::string saveCode;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--routine" && i + 1 < argc) {
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
             dump = true;
         } else if (arg == "--allow-dll-calls") {
             allowDllCalls = true;
+        } else if (arg == "--save-code" && i + 1 < argc) {
+            saveCode = argv[++i];
+        } else if (arg == "--load-code") {
+            loadCode = true;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
@@ -61,16 +70,21 @@ int main(int argc, char** argv) {
     if (file.empty()) return Usage();
 
     try {
-        const UString source = LoadTextFile(UString::FromUtf8(file));
         StartEngineLibraries();
         StartNativeLibraryCalls();
         auto scripter = TdiRarorezo::Create();
         scripter->SetAllowDLLCalls(allowDllCalls);
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
-        TStringList lines;
-        lines.SetText(source.View());
-        scripter->SetSourceCode(lines);
-        scripter->Compile();
+        if (loadCode) {
+            scripter->CurrentScript()->LoadCodeFromFile(UString::FromUtf8(file));
+        } else {
+            const UString source = LoadTextFile(UString::FromUtf8(file));
+            TStringList lines;
+            lines.SetText(source.View());
+            scripter->SetSourceCode(lines);
+            scripter->Compile();
+        }
+        if (!saveCode.empty()) scripter->CurrentScript()->SaveCodeToFile(UString::FromUtf8(saveCode));
         if (dump) {
             std::cout << DumpCode(*scripter->CurrentScript());
             return 0;

@@ -6,6 +6,7 @@
 // unit's host callback, "ret" returns, "bad" is a syntax error at its first character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -399,17 +400,34 @@ TEST_F(ScripterTest, PCodePropertyIsACountAndTheBytesAndIsWrittenOnlyWhenAsked) 
     scripter->SetSaveCompiledCode(true);
     EXPECT_TRUE(scripter->ShouldWritePCode(nullptr));
 
-    const std::vector<std::uint8_t> stored = {3, 0, 0, 0, 'a', 'b', 'c', 99};
-    std::size_t pos = 0;
-    scripter->ReadPCodeProp(stored, pos);
-    EXPECT_EQ(pos, 7u);
-    EXPECT_EQ(scripter->PCode(), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    // Written: the unit's compiled code, after its 32-bit count.
     std::vector<std::uint8_t> written;
     scripter->WritePCodeProp(written);
-    EXPECT_EQ(written, (std::vector<std::uint8_t>(stored.begin(), stored.end() - 1)));
+    const std::vector<std::uint8_t>& code = unit.CodeStream().Bytes();
+    ASSERT_EQ(written.size(), code.size() + 4);
+    EXPECT_EQ(written[0] | written[1] << 8 | written[2] << 16 | written[3] << 24, static_cast<int>(code.size()));
+    EXPECT_TRUE(std::equal(code.begin(), code.end(), written.begin() + 4));
+    EXPECT_EQ(scripter->PCode(), code);
+
+    // Read back into a cleared unit, which loads exactly the property's bytes (not what
+    // follows it in the form data) and is compiled again.
+    scripter->Clear();
+    std::vector<std::uint8_t> stored = written;
+    stored.push_back(99);
+    stored.push_back(98);
+    std::size_t pos = 0;
+    scripter->ReadPCodeProp(stored, pos);
+    EXPECT_EQ(pos, written.size());
+    EXPECT_TRUE(unit.Compiled());
+    EXPECT_EQ(scripter->PCode(), code);
     // An ancestor whose code has the same size is taken as the same code.
     EXPECT_FALSE(scripter->ShouldWritePCode(scripter.get()));
 
+    // Bytes that are no compiled code are the loader's error.
+    const std::vector<std::uint8_t> garbage = {3, 0, 0, 0, 'a', 'b', 'c'};
+    pos = 0;
+    EXPECT_EQ(MessageOf([&] { scripter->ReadPCodeProp(garbage, pos); }),
+              "INTERNAL ERROR\r\nUnable to read stream (Stream read error)");
     // A count beyond the data is refused instead of read past its end.
     const std::vector<std::uint8_t> truncated = {9, 0, 0, 0, 'a'};
     pos = 0;

@@ -1,0 +1,357 @@
+// The compiled-code stream of a script unit: writing the unit's code (header, implicit classes,
+// used units, symbol information, instructions) and reading it back into a unit, which is then
+// linked by name on its first run. The loader trusts nothing it reads: every length and count is
+// checked against the bytes left, every operation code and every jump, call and try target
+// against the code read, so a corrupt stream is an error and never code that runs astray.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/class_registry.h"
+#include "engine/core/dll_library.h"
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
+#include "engine/core/script_info_stream.h"
+#include "engine/core/script_unit.h"
+#include "engine/core/virtual_machine.h"
+#include "platform/ascii_case.h"
+
+namespace dral {
+
+namespace {
+
+constexpr std::u16string_view kSignature = u"diVariru Executable File";
+constexpr char16_t kSignatureEnd = 26;
+constexpr std::uint8_t kFormatVersion = 4;
+constexpr std::size_t kHeaderSize = 92;
+constexpr std::size_t kClassRefRecordSize = 28;
+constexpr std::size_t kUsedUnitRecordSize = 12;
+constexpr std::size_t kInstructionRecordSize = 40;
+
+void WriteHeader(TMemoryStream& stream, std::int32_t classRefCount, std::int32_t usedUnitCount,
+                 std::int32_t symbolBlockSize) {
+    stream.WriteUtf16(UString(kSignature));
+    stream.WriteUInt16(kSignatureEnd);
+    stream.WriteUInt8(kFormatVersion);
+    stream.WriteUInt8(0);
+    stream.WriteInt32(classRefCount);
+    stream.WriteInt32(usedUnitCount);
+    stream.WriteInt32(symbolBlockSize);
+    stream.WriteZeros(28);
+}
+
+UString Utf16(const std::string& utf8) { return UString::FromUtf8(utf8); }
+
+void WriteClassRef(TMemoryStream& stream, const TdiClass& entry, const TdiClassRef& ref) {
+    const UString className = Utf16(entry.Name());
+    const UString elementName = Utf16(ref.ElementName);
+    const UString elementClassName = Utf16(ref.ElementClassName);
+    stream.WriteInt32(entry.Index());
+    stream.WriteInt32(ref.ElementIndex);
+    stream.WriteUInt8(ref.ElementIsMethod ? 1 : 0);
+    stream.WriteZeros(3);
+    stream.WriteInt32(static_cast<std::int32_t>(className.Length()));
+    stream.WriteInt32(static_cast<std::int32_t>(elementName.Length()));
+    stream.WriteInt32(ref.ElementClassIndex);
+    stream.WriteInt32(static_cast<std::int32_t>(elementClassName.Length()));
+    stream.WriteUtf16(className);
+    stream.WriteUtf16(elementName);
+    stream.WriteUtf16(elementClassName);
+}
+
+void WriteInstruction(TMemoryStream& stream, const TSimplifiedCode& code) {
+    stream.WriteInt32(static_cast<std::int32_t>(code.vString.Length()));
+    stream.WriteInt32(static_cast<std::int32_t>(code.vString2.Length()));
+    stream.WriteUInt8(code.OpCode);
+    stream.WriteUInt8(code.vByte);
+    stream.WriteUInt16(static_cast<std::uint16_t>(code.vSmallInt));
+    stream.WriteInt32(code.vDebugInfo);
+    stream.WriteInt32(code.vInteger);
+    stream.WriteInt32(code.vInteger1);
+    stream.WriteInt64(static_cast<std::int64_t>(code.Cell));
+    stream.WriteInt64(code.vSave2);
+    stream.WriteUtf16(code.vString);
+    stream.WriteUtf16(code.vString2);
+}
+
+// A count from the header, refused when its records cannot fit in the bytes left.
+std::int32_t CheckedCount(std::int32_t count, std::size_t recordSize, const TMemoryStream& stream) {
+    if (count < 0 || static_cast<std::uint64_t>(count) * recordSize > stream.Remaining()) {
+        throw EReadError(std::string_view("Stream read error"));
+    }
+    return count;
+}
+
+void ReadHeader(TMemoryStream& stream, std::int32_t& classRefCount, std::int32_t& usedUnitCount,
+                std::int32_t& symbolBlockSize) {
+    if (stream.Remaining() < kHeaderSize) throw EReadError(std::string_view("Stream read error"));
+    bool signatureMatches = true;
+    for (std::size_t i = 0; i <= kSignature.size(); ++i) {
+        const char16_t expected = i < kSignature.size() ? kSignature[i] : kSignatureEnd;
+        if (stream.ReadUInt16() != expected) signatureMatches = false;
+    }
+    if (!signatureMatches) InternalError(std::string_view(error_text::InvalidExecutableSignature));
+    const std::uint8_t version = stream.ReadUInt8();
+    if (version != kFormatVersion) {
+        InternalError(FillPlaceholders(error_text::InvalidExecutableVersion,
+                                       {std::to_string(version), std::to_string(kFormatVersion)}));
+    }
+    stream.Skip(1);
+    classRefCount = stream.ReadInt32();
+    usedUnitCount = stream.ReadInt32();
+    symbolBlockSize = stream.ReadInt32();
+    stream.Skip(28);
+}
+
+void ReadClassRefs(TMemoryStream& stream, std::int32_t count, TdiClassRefs& refs) {
+    CheckedCount(count, kClassRefRecordSize, stream);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t classIndex = stream.ReadInt32();
+        const std::int32_t elementIndex = stream.ReadInt32();
+        const bool elementIsMethod = stream.ReadUInt8() != 0;
+        stream.Skip(3);
+        const std::int32_t classNameLength = stream.ReadInt32();
+        const std::int32_t elementNameLength = stream.ReadInt32();
+        const std::int32_t elementClassIndex = stream.ReadInt32();
+        const std::int32_t elementClassNameLength = stream.ReadInt32();
+        const UString className = stream.ReadUtf16(classNameLength);
+        const UString elementName = stream.ReadUtf16(elementNameLength);
+        const UString elementClassName = stream.ReadUtf16(elementClassNameLength);
+        refs.Add(classIndex, elementIndex, elementClassIndex, elementIsMethod, className.ToUtf8(),
+                 elementName.ToUtf8(), elementClassName.ToUtf8());
+    }
+}
+
+void ReadUsedUnits(TMemoryStream& stream, std::int32_t count, TdiUsedUnits& units) {
+    CheckedCount(count, kUsedUnitRecordSize, stream);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t nameLength = stream.ReadInt32();
+        const bool isDefault = stream.ReadUInt8() != 0;
+        const bool isScript = stream.ReadUInt8() != 0;
+        stream.Skip(2);
+        const std::int32_t declSourcePos = stream.ReadInt32();
+        TdiUsedUnit& unit = *units.Add();
+        unit.UnitName = stream.ReadUtf16(nameLength);
+        unit.IsDefault = isDefault;
+        unit.IsScript = isScript;
+        unit.DeclSourcePos = declSourcePos;
+    }
+}
+
+void ReadInstruction(TMemoryStream& stream, ScriptCode& code) {
+    const std::int32_t stringLength = stream.ReadInt32();
+    const std::int32_t string2Length = stream.ReadInt32();
+    const std::uint8_t opCode = stream.ReadUInt8();
+    if (opCode >= kInstructionCount || opCode == inBreakPoint) {
+        // A breakpoint's stand-in is never written: it exists only while the debugger patches
+        // the list of a running unit.
+        InternalError(FillPlaceholders(error_text::InvalidInstructionCode, {std::to_string(opCode)}));
+    }
+    TSimplifiedCode* instruction = code.AppendInstruction(static_cast<TInstruction>(opCode));
+    instruction->vByte = stream.ReadUInt8();
+    instruction->vSmallInt = static_cast<std::int16_t>(stream.ReadUInt16());
+    instruction->vDebugInfo = stream.ReadInt32();
+    instruction->vInteger = stream.ReadInt32();
+    instruction->vInteger1 = stream.ReadInt32();
+    instruction->Cell = static_cast<std::uint64_t>(stream.ReadInt64());
+    instruction->vSave2 = stream.ReadInt64();
+    instruction->vString = stream.ReadUtf16(stringLength);
+    instruction->vString2 = stream.ReadUtf16(string2Length);
+}
+
+// Jump, call and try targets must name instructions of the code read; a call must reach a
+// routine's entry, since the machine builds the callee's frame from it.
+void CheckTargets(const ScriptCode& code) {
+    std::vector<const TSimplifiedCode*> list;
+    for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next) {
+        list.push_back(instruction);
+        if (instruction == code.LastInstruction()) break;
+    }
+    const auto count = static_cast<std::int64_t>(list.size());
+    auto check = [&](std::int32_t target, std::size_t at, bool mustBeEntry) {
+        if (target >= 0 && target < count && (!mustBeEntry || list[static_cast<std::size_t>(target)]->OpCode == inPrepare))
+            return;
+        InternalError(FillPlaceholders(error_text::InvalidInstructionTarget,
+                                       {std::to_string(target), std::to_string(at)}));
+    };
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        const TSimplifiedCode& instruction = *list[at];
+        const std::uint16_t fields = InfoOf(instruction.OpCode).Fields;
+        if (fields & opTarget) check(instruction.vInteger, at, instruction.OpCode == inCall);
+        if (fields & opTarget2) check(instruction.vInteger2(), at, false);
+    }
+}
+
+// The class of a unit's own internal object ("TdiInternalObject" and a suffix).
+bool NamesUnitInternalClass(const UString& name) {
+    static constexpr std::u16string_view kPrefix = u"TDIINTERNALOBJECT";
+    return static_cast<std::size_t>(name.Length()) > kPrefix.size() && StartsWithAsciiText(name.View(), kPrefix);
+}
+
+}  // namespace
+
+// --- implicit-class records ---
+
+TdiClassRef& TdiClassRefs::Add(int classIndex, int elementIndex, int elementClassIndex, bool elementIsMethod,
+                               std::string className, std::string elementName, std::string elementClassName) {
+    TdiClassRef& ref = FItems.emplace_back();
+    ref.ClassIndex = classIndex;
+    ref.ElementIndex = elementIndex;
+    ref.ElementClassIndex = elementClassIndex;
+    ref.ElementIsMethod = elementIsMethod;
+    ref.ClassName = std::move(className);
+    ref.ElementName = std::move(elementName);
+    ref.ElementClassName = std::move(elementClassName);
+    return ref;
+}
+
+void TdiClassRef::CheckLoaded(TdiScript& script) const {
+    try {
+        TdiClasses* classes = script.Classes();
+        if (!classes) return;
+        const UString elementClassName = Utf16(ElementClassName);
+        TdiClass* owner = NamesUnitInternalClass(elementClassName) ? classes->ClassByName(ElementClassName) : nullptr;
+        if (!owner) owner = script.FindClassNear(ElementClassIndex, elementClassName);
+        if (ElementIsMethod) {
+            const TdiMethod* method = script.FindMethodNear(owner, ElementIndex, Utf16(ElementName));
+            classes->CheckLoaded(method->ResultClass(), method->ResultClassName());
+        } else {
+            const TdiProperty* property = script.FindPropertyNear(owner, ElementIndex, Utf16(ElementName));
+            classes->CheckLoaded(property->PropertyClass(), property->PropertyClassName());
+        }
+    } catch (const Exception& error) {
+        InternalError(UString::FromLatin1(error_text::ErrorLoadingImplicitClassRef) + error.Message());
+    }
+}
+
+// --- writing ---
+
+void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
+    try {
+        ExpandDebugInfo(false);
+        stream.Clear();
+        TdiClasses* classes = Classes();
+        std::vector<const TdiClass*> implicitClasses;
+        for (int i = 0; classes && i < classes->Count(); ++i) {
+            if (classes->GetItem(i)->IsImplicit()) implicitClasses.push_back(classes->GetItem(i));
+        }
+        TMemoryStream symbols;
+        WriteScriptInfo(symbols, *FScriptInfo);
+
+        WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count(),
+                    static_cast<std::int32_t>(symbols.Size()));
+        for (const TdiClass* entry : implicitClasses) WriteClassRef(stream, *entry, *entry->ImplicitClassRef());
+        for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i) {
+            const TdiUsedUnit& unit = *FUsedUnits.GetItem(i);
+            stream.WriteInt32(static_cast<std::int32_t>(unit.UnitName.Length()));
+            stream.WriteUInt8(unit.IsDefault ? 1 : 0);
+            stream.WriteUInt8(unit.IsScript ? 1 : 0);
+            stream.WriteZeros(2);
+            stream.WriteInt32(unit.DeclSourcePos);
+            stream.WriteUtf16(unit.UnitName);
+        }
+        stream.CopyFrom(symbols);
+        for (const TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+            WriteInstruction(stream, *code);
+            if (code == LastInstruction()) break;
+        }
+    } catch (const Exception& error) {
+        InternalError(FillPlaceholders(error_text::UnableToWriteStream, {std::u16string_view(error.Message().View())}));
+    }
+}
+
+void TdiScript::SaveCodeToStream(TMemoryStream& stream) {
+    if (!Compiled()) Compile();
+    stream.Clear();
+    stream.CopyFrom(FCodeStream);
+}
+
+void TdiScript::SaveCodeToFile(const UString& fileName) {
+    try {
+        TMemoryStream stream;
+        SaveCodeToStream(stream);
+        stream.SaveToFile(fileName.ToUtf8());
+    } catch (const Exception&) {
+        InternalError(FillPlaceholders(error_text::UnableToSaveFile, {std::u16string_view(fileName.View())}));
+    }
+}
+
+// --- reading ---
+
+void TdiScript::LoadCodeFromFile(const UString& fileName) {
+    TMemoryStream stream;
+    stream.LoadFromFile(fileName.ToUtf8());
+    LoadCodeFromStream(stream);
+}
+
+void TdiScript::InternalLoadCodeFromStream(TMemoryStream& stream, bool registerBehavior) {
+    CheckMachine();
+    if (RunningMachine()) FatalError(std::string_view(error_text::CannotLoadCodeWhileRunning));
+    Clear();
+    Host()->BeforeLoadCode();
+    try {
+        ReadCodeBody(stream, registerBehavior);
+    } catch (...) {
+        // Half-read code must never run: the unit is left empty, and its code stream with it.
+        Clear();
+        FCodeStream.Clear();
+        try {
+            throw;
+        } catch (const EdiInternalError&) {
+            throw;
+        } catch (const Exception& error) {
+            InternalError(FillPlaceholders(error_text::UnableToReadStream, {std::u16string_view(error.Message().View())}));
+        }
+    }
+    FCodeStream.Clear();
+    InternalSaveCodeToStream(FCodeStream);
+    // Registry indexes may have moved since the code was written: the first link finds classes
+    // and members by name.
+    VirtualMachine()->SetFastSolving(false);
+}
+
+void TdiScript::ReadCodeBody(TMemoryStream& stream, bool registerBehavior) {
+    std::int32_t classRefCount = 0;
+    std::int32_t usedUnitCount = 0;
+    std::int32_t symbolBlockSize = 0;
+    ReadHeader(stream, classRefCount, usedUnitCount, symbolBlockSize);
+    TdiClassRefs classRefs;
+    ReadClassRefs(stream, classRefCount, classRefs);
+    ReadUsedUnits(stream, usedUnitCount, FUsedUnits);
+
+    if (symbolBlockSize > 0) {
+        const auto size = static_cast<std::size_t>(symbolBlockSize);
+        if (size > stream.Remaining()) throw EReadError(std::string_view("Stream read error"));
+        std::vector<std::uint8_t> block(size);
+        stream.Read(block);
+        TMemoryStream symbols(block);
+        ReadScriptInfo(symbols, *FScriptInfo);
+        // FIXME: with registerBehavior, a unit of sbClass registers itself as a script class and
+        // one of sbForm as a form here, once script-based classes and forms exist.
+        (void)registerBehavior;
+    }
+
+    for (int i = 0; i < classRefs.Count(); ++i) classRefs.GetItem(i).CheckLoaded(*this);
+
+    // One stray byte after the last entry is tolerated, as it always was.
+    while (stream.Remaining() > 1) {
+        if (stream.Remaining() < kInstructionRecordSize) throw EReadError(std::string_view("Stream read error"));
+        ReadInstruction(stream, *this);
+    }
+    CheckTargets(*this);
+
+    // Not silent: a library the scripter no longer has is the load's error.
+    for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i) {
+        const TdiUsedUnit& unit = *FUsedUnits.GetItem(i);
+        LoadLibrary(unit.UnitName, unit.IsDefault);
+    }
+
+    SetCompiled(true);
+    FSilentCompiled = true;
+    SetExpandedDebugInfo(true);
+    SetSolvedAddressing(false);
+    FScriptInfo->UpdateRoutineInfoPointers();
+    PrepareExternalRoutines(*FScriptInfo);
+}
+
+}  // namespace dral
