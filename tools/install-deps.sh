@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
   qt6-base-dev
-  lua5.4 python3
+  lua5.4 python3 valgrind
 )
 
 missing=()

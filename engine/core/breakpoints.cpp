@@ -135,6 +135,7 @@ std::vector<TdiScriptBreakPoint*> TdiScriptBreakPoints::BreakPointsAt(const TSim
 void TdiScriptBreakPoints::Attach(TdiScriptBreakPoint* breakPoint, TSimplifiedCode* inst) {
     Patch& patch = FPatches[inst];
     if (!patch.original) {
+        PatchedAnywhere.fetch_add(1, std::memory_order_relaxed);
         FSaved.push_back(std::make_unique<TSimplifiedCode>(*inst));
         patch.original = FSaved.back().get();
     }
@@ -166,6 +167,7 @@ void TdiScriptBreakPoints::Detach(TdiScriptBreakPoint* breakPoint) {
     TSimplifiedCode* original = patch.original;
     *inst = *original;
     FPatches.erase(found);
+    PatchedAnywhere.fetch_sub(1, std::memory_order_relaxed);
     if (FMachine.NextInstruction() == original) FMachine.SetNextInstruction(inst);
 }
 
@@ -215,12 +217,17 @@ void TdiScriptBreakPoints::DropTemporary() {
 
 void TdiScriptBreakPoints::Clear() {
     while (!FItems.empty()) Delete(FItems.back().get());
-    FPatches.clear();
+    ClearPatches();
     FSaved.clear();
 }
 
-void TdiScriptBreakPoints::Forget() {
+void TdiScriptBreakPoints::ClearPatches() {
+    PatchedAnywhere.fetch_sub(static_cast<std::int32_t>(FPatches.size()), std::memory_order_relaxed);
     FPatches.clear();
+}
+
+void TdiScriptBreakPoints::Forget() {
+    ClearPatches();
     for (const auto& item : FItems) item->FBreakInst = nullptr;
     while (!FItems.empty()) Delete(FItems.back().get());
     FSaved.clear();

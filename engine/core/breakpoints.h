@@ -6,6 +6,7 @@
 // paused on one while its breakpoint goes away.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -108,6 +109,9 @@ public:
     void Clear();
     // Frees everything without touching the code (the code is being disposed).
     void Forget();
+    // Whether no instruction of any unit is patched now: the quick form of linked code runs only
+    // then, since a patch may sit on any instruction a fused operation covers.
+    static bool NonePatched() { return PatchedAnywhere.load(std::memory_order_relaxed) == 0; }
 
 private:
     friend class TdiScriptBreakPoint;
@@ -120,6 +124,9 @@ private:
     std::vector<std::unique_ptr<TdiScriptBreakPoint>> FItems;
     std::unordered_map<TSimplifiedCode*, Patch> FPatches;
     std::vector<std::unique_ptr<TSimplifiedCode>> FSaved;
+
+    inline static std::atomic<std::int32_t> PatchedAnywhere{0};
+    void ClearPatches();
 
     static TSimplifiedCode* ResolveTarget(TSimplifiedCode* target);
     void Attach(TdiScriptBreakPoint* breakPoint, TSimplifiedCode* inst);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/breakpoints.h"
 #include "engine/core/class_members.h"
 #include "engine/core/code_dump.h"
 
@@ -753,6 +754,194 @@ template <bool kFuse>
 
 inline TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
+// --- the quick form ---
+
+inline bool TdiVirtualMachine::QuickAllowed() const {
+#ifdef DRAL_TRACE_MACHINE
+    return false;  // a trace shows every plain step
+#else
+    return FQuickForm && (FAttention & ~kAttendYield) == 0 && TdiScriptBreakPoints::NonePatched();
+#endif
+}
+
+namespace {
+
+// An integer operand's value and whether it is an Integer (else an Int64); False for any other
+// kind.
+[[gnu::always_inline]] inline bool QuickInteger(const ScriptValue& v, std::int64_t& out, bool& integer) {
+    integer = v.Kind() == varInteger;
+    if (integer) {
+        out = v.IntegerPayload();
+        return true;
+    }
+    out = v.Int64Payload();
+    return v.Kind() == varInt64;
+}
+
+}  // namespace
+
+// The plain steps' effect exactly: the pushed operands land in the slots they would (the slots
+// above the top are read again, by inPushOutput for one), the result replaces operand a, a
+// comparison whose jump follows leaves no Boolean (as the run loop's fused comparison), and the
+// store or jump pops it. Everything is checked before the first write. kTail: 0 the result stays
+// on the stack, 1 a store takes it, 2 a conditional jump takes it (comparisons only).
+template <TQuickOperator kOperator, int kPushes, int kTail>
+bool TdiVirtualMachine::QuickStep(TdiVirtualMachine& m, const TQuickOp& op, TSimplifiedCode*& next) {
+    constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
+    const std::int32_t top = m.FStackTop;
+    const auto mark = static_cast<std::uint32_t>(m.FStackMark);
+    const std::int32_t result = top + kPushes - 2;
+    if (result < 0 || static_cast<std::uint32_t>(top + kPushes) > mark) [[unlikely]] return false;
+    const std::int32_t bases[4] = {0, m.FFrame.StackBase, m.FFrame.OutputBase, top};
+    const ScriptValue* a = op.LiteralA;
+    if (!a) {
+        const auto index = static_cast<std::uint32_t>(op.A + bases[static_cast<int>(op.BaseA)]);
+        if (index >= mark) [[unlikely]] return false;
+        a = &m.FProcStack[index];
+    }
+    const ScriptValue* b = op.LiteralB;
+    if (!b) {
+        const auto index = static_cast<std::uint32_t>(op.B + bases[static_cast<int>(op.BaseB)]);
+        if (index >= mark) [[unlikely]] return false;
+        b = &m.FProcStack[index];
+    }
+    std::int64_t x, y;
+    bool integerA, integerB;
+    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB)) return false;
+    // Slots the pushes overwrite: a value held there is released by the plain push, which may
+    // run host code, so such a push runs the plain way.
+    if constexpr (kPushes >= 1) {
+        if (m.FProcStack[top].HoldsRep()) [[unlikely]] return false;
+    }
+    if constexpr (kPushes == 2) {
+        if (m.FProcStack[top + 1].HoldsRep()) [[unlikely]] return false;
+    }
+    ScriptValue* cell = nullptr;
+    if constexpr (kTail == 1) {
+        const auto index =
+            static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : m.FFrame.StackBase));
+        if (index >= mark) [[unlikely]] return false;
+        cell = &m.FProcStack[index];
+        if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
+            return false;
+        }
+    }
+    std::int64_t r = 0;
+    bool narrow = integerA && integerB;
+    switch (kOperator) {
+        case TQuickOperator::Add:
+            if (__builtin_add_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Subtract:
+            if (__builtin_sub_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Multiply:
+            if (__builtin_mul_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Div:
+        case TQuickOperator::Mod:
+            // By 0 the error, by -1 no 64-bit quotient for the lowest value: the plain step.
+            if (y == 0 || y == -1) [[unlikely]] return false;
+            r = Low32(kOperator == TQuickOperator::Div ? x / y : x % y);
+            narrow = true;
+            break;
+        case TQuickOperator::Equal: r = x == y; break;
+        case TQuickOperator::NotEqual: r = x != y; break;
+        case TQuickOperator::Less: r = x < y; break;
+        case TQuickOperator::LessOrEqual: r = x <= y; break;
+        case TQuickOperator::Greater: r = x > y; break;
+        case TQuickOperator::GreaterOrEqual: r = x >= y; break;
+        default: return false;
+    }
+    // Committed from here on; the operands are read, so a pushed slot may be an operand's cell.
+    if constexpr (kPushes >= 1) {
+        ScriptValue& pushed = m.FProcStack[top + kPushes - 1];
+        if (integerB) {
+            pushed.SetInteger(static_cast<std::int32_t>(y));
+        } else {
+            pushed.SetInt64(y);
+        }
+    }
+    ScriptValue& target = m.FProcStack[result];
+    m.FCurrentInstruction = op.Last;
+    if constexpr (kTail == 2) {
+        // Operand a stays where its push put it.
+        if constexpr (kPushes == 2) {
+            if (integerA) {
+                target.SetInteger(static_cast<std::int32_t>(x));
+            } else {
+                target.SetInt64(x);
+            }
+        }
+        m.FStackTop = result;
+        next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
+        return true;
+    }
+    if constexpr (kComparison) {
+        target.SetBoolean(r != 0);
+    } else if (narrow && r == static_cast<std::int32_t>(r)) {
+        target.SetInteger(static_cast<std::int32_t>(r));
+    } else {
+        target.SetInt64(r);
+    }
+    if constexpr (kTail == 1) {
+        *cell = target;
+        m.FStackTop = result;
+    } else {
+        m.FStackTop = result + 1;
+    }
+    next = op.After;
+    return true;
+}
+
+[[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
+    if (++op.Misses >= kQuickMissLimit) op.Handler = nullptr;
+}
+
+template <TQuickOperator kOperator>
+TQuickHandler TdiVirtualMachine::QuickHandlerOf(const TQuickOp& op) {
+    int tail = 0;
+    switch (op.Tail) {
+        case TQuickTail::Push: tail = 0; break;
+        case TQuickTail::StoreLocal:
+        case TQuickTail::StoreLocalRef:
+        case TQuickTail::StoreGlobal: tail = 1; break;
+        case TQuickTail::JumpIfFalse:
+        case TQuickTail::JumpIfTrue: tail = 2; break;
+    }
+    if (tail == 2 && kOperator < TQuickOperator::Equal) return nullptr;
+    switch (op.Pushes * 3 + tail) {
+        case 0: return &QuickStep<kOperator, 0, 0>;
+        case 1: return &QuickStep<kOperator, 0, 1>;
+        case 2: return &QuickStep<kOperator, 0, 2>;
+        case 3: return &QuickStep<kOperator, 1, 0>;
+        case 4: return &QuickStep<kOperator, 1, 1>;
+        case 5: return &QuickStep<kOperator, 1, 2>;
+        case 6: return &QuickStep<kOperator, 2, 0>;
+        case 7: return &QuickStep<kOperator, 2, 1>;
+        case 8: return &QuickStep<kOperator, 2, 2>;
+        default: return nullptr;
+    }
+}
+
+TQuickHandler TdiVirtualMachine::QuickHandlerFor(const TQuickOp& op) {
+    switch (op.Operator) {
+        case TQuickOperator::None: return nullptr;
+        case TQuickOperator::Add: return QuickHandlerOf<TQuickOperator::Add>(op);
+        case TQuickOperator::Subtract: return QuickHandlerOf<TQuickOperator::Subtract>(op);
+        case TQuickOperator::Multiply: return QuickHandlerOf<TQuickOperator::Multiply>(op);
+        case TQuickOperator::Div: return QuickHandlerOf<TQuickOperator::Div>(op);
+        case TQuickOperator::Mod: return QuickHandlerOf<TQuickOperator::Mod>(op);
+        case TQuickOperator::Equal: return QuickHandlerOf<TQuickOperator::Equal>(op);
+        case TQuickOperator::NotEqual: return QuickHandlerOf<TQuickOperator::NotEqual>(op);
+        case TQuickOperator::Less: return QuickHandlerOf<TQuickOperator::Less>(op);
+        case TQuickOperator::LessOrEqual: return QuickHandlerOf<TQuickOperator::LessOrEqual>(op);
+        case TQuickOperator::Greater: return QuickHandlerOf<TQuickOperator::Greater>(op);
+        case TQuickOperator::GreaterOrEqual: return QuickHandlerOf<TQuickOperator::GreaterOrEqual>(op);
+    }
+    return nullptr;
+}
+
 // --- the switch ---
 
 // Every case ends the same way: the handler answers the instruction to run next. Handlers that
@@ -877,7 +1066,15 @@ void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode
     while (code && (!kBlock || (code != stopA && code != stopB))) {
         FCurrentInstruction = code;
         DRAL_TRACE_STEP(code);
-        TSimplifiedCode* next = Step<true>(code, code->Next);
+        TSimplifiedCode* next;
+        bool quick = false;
+        // Routine loops only: a block loop must stop at its ends, which a fused operation could
+        // run past.
+        if (!kBlock && code->Quick.Handler && QuickAllowed()) {
+            quick = code->Quick.Handler(*this, code->Quick, next);
+            if (!quick) [[unlikely]] QuickMissed(code->Quick);
+        }
+        if (!quick) next = Step<true>(code, code->Next);
         if (FAttention) [[unlikely]] {
             FNextInstruction = next;
             Attend();

@@ -231,6 +231,11 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
                 break;
         }
     }
+    // Every jump and call target is known now, so the fused operations can follow them.
+    for (TSimplifiedCode* code : list) {
+        code->Quick = BuildQuickOp(code);
+        code->Quick.Handler = QuickHandlerFor(code->Quick);
+    }
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);
     FFastSolving = true;

@@ -10,6 +10,7 @@
 
 #include "engine/core/instruction.h"
 #include "engine/core/machine_proc.h"
+#include "engine/core/quick_form.h"
 #include "engine/core/value.h"
 #include "platform/ustring.h"
 
@@ -40,6 +41,7 @@ struct TSimplifiedCode {
     UString vString;               // name operand or string literal (+ target name when fused)
     UString vString2;              // class name of a member call
     TSimplifiedCode* RoutineTarget = nullptr;  // call target in another unit's code (debug units)
+    TQuickOp Quick;                // fused operation starting here, built at link time (never stored)
 
     double vDouble() const { return std::bit_cast<double>(Cell); }
     std::int64_t valueInt64() const { return static_cast<std::int64_t>(Cell); }

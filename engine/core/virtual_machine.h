@@ -69,6 +69,11 @@ public:
     // values the routine left above its frame base.
     std::int32_t ExecProcess(std::int32_t argCount);
     void InitializeScript(bool callBeforeExecute);
+    // Routine code runs its quick form (quick_form.h) where it can while no per-step work is
+    // due; switched off, every instruction runs the plain way, the reference the quick form
+    // must match in everything a script or host can observe. On by default.
+    bool QuickForm() const { return FQuickForm; }
+    void SetQuickForm(bool value) { FQuickForm = value; }
     bool InitializeStack() const {
         return !FPreventStackInitialization && !(FHost && FHost->PreventStackInitialization());
     }
@@ -227,6 +232,7 @@ private:
     bool FInitialized = false;
     bool FPreventStackInitialization = false;
     bool FFastSolving = true;
+    bool FQuickForm = true;
     std::int32_t FAutoPauseCurLine = 0;
     std::int32_t FMaxPauseStackLevel = 0;
     std::int32_t FDebugStackLevel = 0;
@@ -287,6 +293,17 @@ private:
     template <bool kFuse>
     TSimplifiedCode* Step(TSimplifiedCode* code, TSimplifiedCode* next);
     void TraceStep(const TSimplifiedCode* code) const;
+    // Whether the quick form may run now: on, with no per-step work due but the yield hook's
+    // count, and no instruction patched by a breakpoint.
+    bool QuickAllowed() const;
+    // The handler of a built fused operation, one per operator, number of pushes and kind of
+    // tail, so that each runs without decoding its shape (machine_dispatch.cpp).
+    static TQuickHandler QuickHandlerFor(const TQuickOp& op);
+    static void QuickMissed(TQuickOp& op);
+    template <TQuickOperator kOperator>
+    static TQuickHandler QuickHandlerOf(const TQuickOp& op);
+    template <TQuickOperator kOperator, int kPushes, int kTail>
+    static bool QuickStep(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);

@@ -422,6 +422,49 @@ TEST_F(YieldTest, PauseFromTheHookEntersThePausedLoop) {
     machine.SetHost(nullptr);
 }
 
+// An endless counting loop on line 2, in fused operations while nothing else is due.
+class QuickLoopTest : public YieldTest {
+protected:
+    ScriptedHost host;
+    TSimplifiedCode* counter = nullptr;
+
+    void SetUp() override {
+        At(a.Prepare("Main", 1), 1);
+        At(a.Op(inStoreVarInteger, 0), 1).SetInt64(0);
+        a.Label("top");
+        counter = &At(a.Op(inPushVar, 0), 2);
+        At(a.Int(1), 2);
+        At(a.Op(inOperAdd), 2);
+        At(a.Op(inStoreVar, 0), 2);
+        At(a.To(inJump, "top"), 2);
+        a.Finish();
+        machine.SolveAbsoluteAddressing();
+        code.ExpandDebugInfo(false);
+        host.machine = &machine;
+        machine.SetHost(&host);
+        host.commands = {[](TdiVirtualMachine& m) { m.Halt(); }};
+        machine.SetYieldHook({&Hook, this}, 100, std::chrono::milliseconds(0));
+    }
+    void TearDown() override { machine.SetHost(nullptr); }
+};
+
+TEST_F(QuickLoopTest, BreakpointSetFromTheHookStopsThereAtOnce) {
+    onYield = [&](TdiVirtualMachine& m) {
+        if (calls == 3) m.DebugToggleBreakPoint(counter);
+    };
+    machine.Execute();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(host.pausedAt, std::vector<std::int32_t>{2});
+    EXPECT_EQ(host.breakpointStops, 1);
+}
+
+TEST_F(QuickLoopTest, PauseFromTheHookStopsTheLoop) {
+    onYield = [&](TdiVirtualMachine& m) { m.SetPaused(true); };
+    machine.Execute();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(host.pausedAt, std::vector<std::int32_t>{2});
+}
+
 TEST_F(YieldTest, HookWaitsForTheMinimumInterval) {
     a.Prepare("Main", 1);
     At(a.Op(inStoreVarInteger, 0), 1).SetInt64(0);

@@ -1,0 +1,107 @@
+#include "engine/core/quick_form.h"
+
+#include "engine/core/simplified_code.h"
+
+namespace dral {
+
+namespace {
+
+// Unconditional jumps that leave no try statement are passed at once; a chain is followed a
+// few jumps deep (a jump onto itself stays as it is).
+TSimplifiedCode* PastJumps(TSimplifiedCode* code) {
+    for (int hops = 0; code && code->OpCode == inJump && code->vByte == 0 && hops < 4; ++hops) {
+        code = code->Target();
+    }
+    return code;
+}
+
+bool OperandSource(const TSimplifiedCode* code, TQuickBase& base, std::int32_t& offset,
+                   const ScriptValue*& literal) {
+    offset = code->vInteger;
+    switch (code->OpCode) {
+        case inPushVar: base = TQuickBase::Frame; return true;
+        case inPushGlobalVar: base = TQuickBase::Absolute; return true;
+        case inPushOutput: base = TQuickBase::Output; return true;
+        case inPushInteger:
+            base = TQuickBase::Absolute;
+            literal = &code->Literal;
+            return true;
+        default: return false;
+    }
+}
+
+TQuickOperator OperatorOf(TInstruction code) {
+    switch (code) {
+        case inOperAdd: return TQuickOperator::Add;
+        case inOperSub: return TQuickOperator::Subtract;
+        case inOperMul: return TQuickOperator::Multiply;
+        case inOperDiv: return TQuickOperator::Div;
+        case inOperMod: return TQuickOperator::Mod;
+        case inOperEqual: return TQuickOperator::Equal;
+        case inOperNE: return TQuickOperator::NotEqual;
+        case inOperLess: return TQuickOperator::Less;
+        case inOperLE: return TQuickOperator::LessOrEqual;
+        case inOperGreater: return TQuickOperator::Greater;
+        case inOperGE: return TQuickOperator::GreaterOrEqual;
+        default: return TQuickOperator::None;
+    }
+}
+
+}  // namespace
+
+TQuickOp BuildQuickOp(TSimplifiedCode* code) {
+    TQuickOp op;
+    TQuickBase bases[2] = {TQuickBase::Stack, TQuickBase::Stack};
+    std::int32_t offsets[2] = {0, 0};
+    const ScriptValue* literals[2] = {nullptr, nullptr};
+    int loads = 0;
+    TSimplifiedCode* at = code;
+    while (loads < 2 && at && OperandSource(at, bases[loads], offsets[loads], literals[loads])) {
+        ++loads;
+        at = at->Next;
+    }
+    if (!at) return TQuickOp{};
+    const TQuickOperator oper = OperatorOf(at->OpCode);
+    if (oper == TQuickOperator::None) return TQuickOp{};
+    op.Operator = oper;
+    op.Pushes = static_cast<std::uint8_t>(loads);
+    // Two loads are operands a and b; one load is b with a on top of the stack; none takes both
+    // from the stack (offsets from the top before the pushes).
+    op.BaseA = op.BaseB = TQuickBase::Stack;
+    op.A = loads - 2;
+    op.B = -1;
+    if (loads == 2) {
+        op.BaseA = bases[0];
+        op.A = offsets[0];
+        op.LiteralA = literals[0];
+    }
+    if (loads >= 1) {
+        op.BaseB = bases[loads - 1];
+        op.B = offsets[loads - 1];
+        op.LiteralB = literals[loads - 1];
+    }
+    op.Last = at;
+    op.After = PastJumps(at->Next);
+    TSimplifiedCode* tail = op.After;
+    const bool comparison = oper >= TQuickOperator::Equal;
+    if (tail && comparison && (tail->OpCode == inJumpIfFalse || tail->OpCode == inJumpIfTrue)) {
+        op.Tail = tail->OpCode == inJumpIfFalse ? TQuickTail::JumpIfFalse : TQuickTail::JumpIfTrue;
+        op.Last = tail;
+        op.After = PastJumps(tail->Next);
+        op.Target = PastJumps(tail->Target());
+    } else if (tail && !comparison &&
+               (tail->OpCode == inStoreVar || tail->OpCode == inStoreVarRef || tail->OpCode == inStoreGlobalVar)) {
+        op.Tail = tail->OpCode == inStoreVar      ? TQuickTail::StoreLocal
+                  : tail->OpCode == inStoreVarRef ? TQuickTail::StoreLocalRef
+                                                  : TQuickTail::StoreGlobal;
+        op.Store = tail->vInteger;
+        op.Last = tail;
+        op.After = PastJumps(tail->Next);
+    } else if (loads == 0) {
+        // An operator alone is one plain step already.
+        return TQuickOp{};
+    }
+    return op;
+}
+
+}  // namespace dral

@@ -1,0 +1,77 @@
+// The quick form of linked code: an operator with the pushes of its operands before it and the
+// store or conditional jump after it, decoded once at link time into one fused operation kept
+// in the record of its first instruction. The machine runs it in one step while no per-step work
+// is due, for integer operands only; anything else (another kind, an overflow, a slot that is not
+// ready, a value whose release may run host code) leaves the stack untouched and the first
+// instruction runs the plain way, so every error, text and position still comes from there.
+#pragma once
+
+#include <cstdint>
+
+namespace dral {
+
+class ScriptValue;
+class TdiVirtualMachine;
+struct TSimplifiedCode;
+struct TQuickOp;
+
+// Runs a fused operation in one step and sets the instruction to run next; False, with nothing
+// changed, when its first instruction is to run the plain way.
+using TQuickHandler = bool (*)(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
+
+// Where a slot operand lies: its offset is added to 0 (a global), the frame base (a local), the
+// output base (a routine's result) or the stack top (a value already on the stack).
+enum class TQuickBase : std::uint8_t { Absolute, Frame, Output, Stack };
+
+// The fused operator.
+enum class TQuickOperator : std::uint8_t {
+    None,  // no quick form at this instruction
+    Add,
+    Subtract,
+    Multiply,
+    Div,
+    Mod,
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+};
+
+// What takes the operator's result: the stack, a variable store, or a conditional jump (which
+// takes a comparison's result only).
+enum class TQuickTail : std::uint8_t { Push, StoreLocal, StoreLocalRef, StoreGlobal, JumpIfFalse, JumpIfTrue };
+
+struct TQuickOp {
+    // The machine's code for this shape of operation (nil: no quick form here).
+    TQuickHandler Handler = nullptr;
+    TQuickOperator Operator = TQuickOperator::None;
+    // How many operands the covered instructions push (0 to 2): operand a (and so the result)
+    // ends up at the stack top before them + Pushes - 2.
+    std::uint8_t Pushes = 0;
+    TQuickBase BaseA = TQuickBase::Stack;
+    TQuickBase BaseB = TQuickBase::Stack;
+    TQuickTail Tail = TQuickTail::Push;
+    // Times the operation handed its instructions to the plain steps; at kQuickMissLimit the
+    // operands are taken to be of other kinds for good and the quick form is dropped here.
+    std::uint8_t Misses = 0;
+    std::int32_t A = 0;
+    std::int32_t B = 0;
+    std::int32_t Store = 0;
+    // A literal operand (nil for a slot operand).
+    const ScriptValue* LiteralA = nullptr;
+    const ScriptValue* LiteralB = nullptr;
+    // The last instruction the operation covers, and where the run goes on after it (past
+    // unconditional jumps); a conditional jump tail goes to Target when taken.
+    TSimplifiedCode* Last = nullptr;
+    TSimplifiedCode* After = nullptr;
+    TSimplifiedCode* Target = nullptr;
+};
+
+constexpr std::uint8_t kQuickMissLimit = 64;
+
+// Builds the quick operation that starts at `code` (Operator None when no pattern fits).
+TQuickOp BuildQuickOp(TSimplifiedCode* code);
+
+}  // namespace dral

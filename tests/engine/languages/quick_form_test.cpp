@@ -1,0 +1,113 @@
+// The quick form of linked code against the plain steps: the same Pascal programs run with it on
+// and off give the same results, error texts (with their stack content) and positions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
+#include "engine/languages/scripter_language.h"
+#include "platform/exception.h"
+#include "tests/fixtures/engine_support.h"
+
+namespace dral {
+namespace {
+
+// What a run shows: the result's text or the error's text and position.
+struct Outcome {
+    std::string result;
+    std::string error;
+    std::int32_t line = 0;
+    std::int32_t col = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << "{result '" << o.result << "', error '" << o.error << "' @" << o.line << ":" << o.col << "}";
+}
+
+Outcome RunF(const char* source, bool quick) {
+    auto scripter = TdiRarorezo::Create();
+    SetSourceText(*scripter, source);
+    scripter->Compile();
+    TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
+    machine.SetQuickForm(quick);
+    Outcome outcome;
+    try {
+        const ScriptValue result = scripter->ExecuteSubroutine(u"F");
+        outcome.result = VarToStr(result).ToUtf8() + " kind " + std::to_string(result.Kind());
+    } catch (const Exception& e) {
+        outcome.error = e.Message().ToUtf8();
+        outcome.line = machine.LastExceptionLine();
+        outcome.col = machine.LastExceptionCol();
+    }
+    return outcome;
+}
+
+struct Program {
+    const char* name;
+    const char* source;
+};
+
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+class QuickFormEquivalenceTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(QuickFormEquivalenceTest, SameOutcomeWithAndWithoutTheQuickForm) {
+    const Outcome plain = RunF(GetParam().source, false);
+    const Outcome quick = RunF(GetParam().source, true);
+    EXPECT_EQ(quick, plain);
+}
+
+const Program kPrograms[] = {
+    {"IntegerLoopWithModAndStores",
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 1000 do s := (s + i mod 7) mod 1003;\n"
+     " Result := s;\nend;\nbegin end."},
+    {"SumLeavesThirtyTwoBits",
+     "function F; var i, s;\nbegin s := 2147483000;\n for i := 1 to 1000 do s := s + i;\n"
+     " Result := s;\nend;\nbegin end."},
+    {"SixtyFourBitOverflowGoesByTheRules",
+     "function F; var a, b;\nbegin a := 9223372036854775807; b := a + 1;\n"
+     " Result := b;\nend;\nbegin end."},
+    {"ProductOverflow",
+     "function F; var a;\nbegin a := 3037000500; a := a * a;\n"
+     " Result := a;\nend;\nbegin end."},
+    {"ModByZeroIsTheError",
+     "function F; var i, s, z;\nbegin s := 0; z := 0;\n for i := 1 to 10 do\n"
+     "   s := s + i mod z;\n Result := s;\nend;\nbegin end."},
+    {"DivByMinusOne",
+     "function F; var a, m;\nbegin a := -2147483648; m := -1;\n a := a div m;\n Result := a;\nend;\nbegin end."},
+    {"MixedKindsInTheSameOperator",
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 10 do\n"
+     "   if i mod 3 = 0 then s := s + 0.5 else s := s + i;\n Result := s;\nend;\nbegin end."},
+    {"TextComparedWithInteger",
+     "function F; var a;\nbegin a := 'x';\n if a < 3 then Result := 1 else Result := 2;\nend;\nbegin end."},
+    {"ByReferenceArguments",
+     "procedure P(var x; n);\nbegin x := x + n;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 5 do P(s, i);\n Result := s;\nend;\nbegin end."},
+    {"ErrorThreeCallsDeep",
+     "function C(n); var z;\nbegin z := 0;\n Result := n div z;\nend;\n"
+     "function B(n);\nbegin Result := C(n + 1) + 1;\nend;\n"
+     "function A(n);\nbegin Result := B(n * 2) + 1;\nend;\n"
+     "function F;\nbegin Result := A(3);\nend;\nbegin end."},
+    {"ForLoopToTheLargestValue",
+     "function F; var i, s;\nbegin s := 0;\n for i := 9223372036854775805 to 9223372036854775807 do s := s + 1;\n"
+     " Result := s;\nend;\nbegin end."},
+    {"RecursionToTheStackLimit",
+     "function R(n);\nbegin Result := R(n + 1) + 1;\nend;\n"
+     "function F;\nbegin Result := R(0);\nend;\nbegin end."},
+    {"RecursionCaught",
+     "function R(n);\nbegin Result := R(n + 1) + 1;\nend;\n"
+     "function F;\nbegin try Result := R(0); except Result := 'caught'; end;\nend;\nbegin end."},
+    {"FibonacciComparisonsAndResults",
+     "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
+     "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dral
