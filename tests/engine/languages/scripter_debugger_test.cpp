@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/breakpoints.h"
+#include "engine/core/code_insight.h"
 #include "engine/core/line_breaks.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
@@ -186,6 +188,23 @@ TEST_F(ScripterDebuggerTest, LineBreakpointSurvivesARecompile) {
     Load(kFixture);
     Run();
     EXPECT_EQ(pausedAt.size(), 2u);
+}
+
+TEST_F(ScripterDebuggerTest, ALineBreakpointStopsAfterACompletionList) {
+    unit->Breaks().ToggleBreak(3);
+    // The editor's text (CR LF line ends): a line typed before the main block's end, the caret
+    // after "P".
+    std::string text;
+    for (const char c : std::string(kFixture)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text.insert(text.rfind("end."), "  P\r\n");
+    const auto caret = static_cast<std::int32_t>(text.rfind("  P\r\n")) + 4;
+    TScripterCodeInsight insight(*unit, UString::FromUtf8(text));
+    std::int32_t defaultIndex = 0;
+    EXPECT_FALSE(insight.CreateCodeCompletionList(caret, defaultIndex).empty());
+    ThenResume();
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(G(), 115);
 }
 
 TEST_F(ScripterDebuggerTest, HaltWhilePausedEndsTheRunQuietly) {
