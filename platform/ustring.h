@@ -25,7 +25,6 @@ struct UStringRep {
 
     char16_t* Data() { return reinterpret_cast<char16_t*>(this + 1); }
     const char16_t* Data() const { return reinterpret_cast<const char16_t*>(this + 1); }
-    bool IsStatic() const { return refs < 0; }
 
     void AddRef() {
         if (refs >= 0) ++refs;

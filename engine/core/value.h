@@ -130,15 +130,12 @@ public:
 
     // --- kind ---
     TVarType Kind() const { return kind_; }
-    TVarType BaseKind() const { return kind_ & varTypeMask; }
     bool IsEmpty() const { return kind_ == varEmpty; }
     bool IsNull() const { return kind_ == varNull; }
-    bool IsInteger() const { return kind_ == varInteger; }
     bool IsText() const { return kind_ == varUString || kind_ == varString || kind_ == varOleStr; }
     bool IsArray() const { return (kind_ & (varArray | varByRef)) == varArray; }
     bool IsReference() const { return (kind_ & varByRef) != 0; }
     bool HoldsRep() const { return managed_ != 0; }
-    bool IsCountedHandle() const { return managed_ == kCountedHandle; }
 
     // --- payload, unchecked: the caller has tested the kind ---
     std::int32_t IntegerPayload() const { return u_.i32; }  // kinds 2, 3, 10, 11, 16

@@ -186,8 +186,6 @@ public:
     TSimplifiedCode* NextInstruction() const { return FNextInstruction; }
     void SetNextInstruction(TSimplifiedCode* code) { FNextInstruction = code; }
     TSimplifiedCode* PrepareInstruction() const { return FFrame.PrepareInstruction; }
-    TSimplifiedCode* StopInstruction() const { return FStopInstruction; }
-    TSimplifiedCode* MainBegin() const { return FMainBegin; }
     std::int32_t DebugStackLevel() const { return FDebugStackLevel; }
     std::int32_t InTryExcept() const { return FInTryExcept; }
     const TMachineFrame& Frame() const { return FFrame; }
@@ -198,7 +196,6 @@ public:
     // Writes slot i (symbol information writes variables of a paused or calling routine);
     // outside the stack it raises "Stack overflow".
     void SetStackSlot(std::int32_t i, const ScriptValue& value) { Slot(i) = value; }
-    std::int32_t TempStackTop() const { return FTempStackTop; }
 
     // --- events (sender: this machine) ---
     TMachineProc OnExecHook;

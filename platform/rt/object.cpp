@@ -78,10 +78,4 @@ Handle ObjectTable::handleAt(const Object* address) {
     return found == t.byAddress.end() ? kNilHandle : found->second;
 }
 
-std::size_t ObjectTable::liveCount() {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    return t.live.size();
-}
-
 }  // namespace dral::rt

@@ -41,7 +41,6 @@ public:
     // The handle of the live object at that address; nil for any other address. The address is
     // only compared, never followed, so any pointer may be asked about.
     static Handle handleAt(const Object* address);
-    static std::size_t liveCount();
 };
 
 inline Handle handleOf(const Object* object) { return object ? object->handle() : kNilHandle; }
