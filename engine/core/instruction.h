@@ -27,6 +27,10 @@ enum OperandField : std::uint16_t {
 // Stack effect marker for operations whose effect depends on an operand.
 inline constexpr std::int8_t kVariableEffect = -1;
 
+// The argument count (vByte) that marks a host member call (inCallProc) as a property write, so
+// a method call on an object takes at most 254 arguments (the compiler refuses more).
+inline constexpr std::int32_t kPropertyWriteArgs = 255;
+
 // X(name, pops, pushes, operand fields). Ordinals follow list order (inPrepare = 0). The line
 // above each says what the instruction does with which operand field: "local n" is the running
 // routine's variable n (frame base + n; arguments are negative), "global n" is stack slot n,

@@ -40,9 +40,6 @@ public:
     // a routine without arguments or locals uses no slot, so only this cap stops runaway
     // recursion before the C++ stack runs out.
     static constexpr std::int32_t kMaxNesting = 1500;
-    // The argument count (vByte) that marks an object call as a property write, so a method call
-    // on an object takes at most 254 arguments (the compiler refuses more).
-    static constexpr std::int32_t kPropertyWriteArgs = 255;
 
     explicit TdiVirtualMachine(ScriptCode& script);
     virtual ~TdiVirtualMachine();

@@ -9,7 +9,7 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
-#include "engine/core/virtual_machine.h"
+#include "engine/core/instruction.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_script.h"
 #include "engine/languages/pascal_tree.h"
@@ -241,8 +241,8 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     const bool classReference = FIsClassReference && method;
     // A call on an object carries the argument count in the byte whose largest value marks a
     // property write (a class method's call does not).
-    if (!classReference && argCount >= TdiVirtualMachine::kPropertyWriteArgs) {
-        TNoTerminalNode* first = NthExpression(link.ArgList, TdiVirtualMachine::kPropertyWriteArgs - 1);
+    if (!classReference && argCount >= kPropertyWriteArgs) {
+        TNoTerminalNode* first = NthExpression(link.ArgList, kPropertyWriteArgs - 1);
         CompileError(FillPlaceholders(error_text::MethodArgumentListTooLong, {name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;
