@@ -111,6 +111,7 @@ TEST_F(StartupTest, AStoredRowWithoutApplicationIdentifierGetsOneAndKeepsIt) {
     EXPECT_EQ(settings->GetAppID(), given);
     EXPECT_EQ(settings->GetUsername(), "auditor");
     EXPECT_EQ(CountRows("QOSETTINGS"), 1);
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(StartupTest, ASynchronisedAccountRebuildsTheRegistriesAndLoadsTheAnchorGraph) {

@@ -18,19 +18,6 @@
 namespace dral::testing {
 namespace {
 
-// Makes the mapping entities in the object manager, so that they can be saved.
-class ManagerOwner {
-public:
-    explicit ManagerOwner(TStrelbyObjectManager* manager = nullptr) : manager_(manager) {}
-    template <class T>
-    T* Make() {
-        return &manager_->New<T>();
-    }
-
-private:
-    TStrelbyObjectManager* manager_;
-};
-
 class StoredClassMappingsTest : public LocalDatabaseTest {
 protected:
     // Saves what the test stored, forgets every loaded object and rebuilds the global registries
@@ -56,7 +43,7 @@ protected:
 
     LogCapture log;
     TLocalDatabase database;
-    BasicStoredMappings<ManagerOwner> stored{ManagerOwner(&database.ObjectManager())};
+    BasicStoredMappings<ManagerOwner<TStrelbyObjectManager>> stored{ManagerOwner(database.ObjectManager())};
 };
 
 TEST_F(StoredClassMappingsTest, AnEmptyDatabaseGivesTheTwoDefaultsAndNoValueLists) {
