@@ -52,6 +52,8 @@ protected:
         TStrelbyObjectManager& manager = database.ObjectManager();
         auto& row = manager.New<TQOSettings>();
         row.SetUsername("auditor");
+        row.SetUserID(NullableString("U-7"));
+        row.SetFullName(NullableString("Ann Auditor"));
         row.SetAppID(NullableString("{00000000-0000-0000-0000-00000000000A}"));
         row.SetIsUserAndPasswordCorrect(true);
         row.SetSyncState(&manager.New<TQOSyncState>());
@@ -121,6 +123,8 @@ TEST_F(StartupTest, ASynchronisedAccountRebuildsTheRegistriesAndLoadsTheAnchorGr
     EXPECT_EQ(areaItemClassMappings.GetMapping("Marker"), nullptr);
     EXPECT_NE(areaItemClassMappings.GetMapping("LAMP"), nullptr);
     EXPECT_EQ(CountRows("ZAV_USER_EXTENSION"), 1) << "the stored anchor is used";
+    EXPECT_EQ(GApplication->GetUserID(), "U-7");
+    EXPECT_EQ(GApplication->GetUserFullname(), "Ann Auditor");
 
     // The graph was read at start: rows deleted behind the manager's back are still there.
     SqliteConnection raw = Raw();
