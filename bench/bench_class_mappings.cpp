@@ -1,12 +1,15 @@
 // What start-up pays for the class mappings: rebuilding both registries from 200 stored class
-// mappings of 50 properties each (target 20 ms), and hashing 1,000 mapped area items (target
-// 10 ms).
+// mappings of 50 properties each (target 20 ms), also with the mappings read from the database
+// file through a fresh object manager, and hashing 1,000 mapped area items (target 10 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/scratch_data.h"
+#include "localdb/class_mapping_rebuild.h"
+#include "localdb/local_database.h"
 #include "model/area_item.h"
 #include "platform/log.h"
 #include "serialization/class_mappings.h"
@@ -40,7 +43,8 @@ testing::PropertyRow Row(int i) {
     }
 }
 
-void BuildMappings(testing::StoredMappings& stored) {
+template <class Owner>
+void BuildMappings(testing::BasicStoredMappings<Owner>& stored) {
     for (int v = 0; v < kValueLists; ++v) stored.ValueList("VL_" + std::to_string(v), "StringValue", "string");
     std::vector<testing::PropertyRow> rows;
     for (int i = 0; i < kPropertiesPerMapping; ++i) rows.push_back(Row(i));
@@ -64,6 +68,27 @@ void BM_RebuildRegistriesFrom200MappingsOf50Properties(benchmark::State& state) 
     }
 }
 BENCHMARK(BM_RebuildRegistriesFrom200MappingsOf50Properties)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildRegistriesFromTheDatabase(benchmark::State& state) {
+    SilentLog silent;
+    ScratchData data;
+    TLocalDatabase database;
+    {
+        testing::BasicStoredMappings<testing::ManagerOwner<TStrelbyObjectManager>> stored(
+            testing::ManagerOwner(database.ObjectManager()));
+        BuildMappings(stored);
+        for (auto* mapping : stored.valueLists) database.ObjectManager().Save(*mapping);
+        for (auto* module : stored.modules) database.ObjectManager().Save(*module);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        database.ClearObjectManager();
+        state.ResumeTiming();
+        RebuildClassMappingRegistries(database.ObjectManager());
+        if (areaItemClassMappings.GetMappings().size() != kMappings + 2) state.SkipWithError("mappings missing");
+    }
+}
+BENCHMARK(BM_RebuildRegistriesFromTheDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_Hash1000MappedItems(benchmark::State& state) {
     SilentLog silent;

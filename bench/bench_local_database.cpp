@@ -3,41 +3,15 @@
 // Target: 50 ms or less for each.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/scratch_data.h"
 #include "localdb/local_database.h"
 #include "model/area.h"
 #include "model/area_item.h"
-#include "serialization/data_paths.h"
 
 namespace dral {
 namespace {
-
-namespace fs = std::filesystem;
-
-class ScratchData {
-public:
-    ScratchData() {
-        RegisterAuditEntities();
-        std::string pattern = (fs::temp_directory_path() / "dral_bench_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-        root_ = pattern;
-        SetDataRootForTesting(root_ / "ZEZAZUZ");
-    }
-    ~ScratchData() {
-        SetDataRootForTesting({});
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    void Reset() {
-        std::error_code ignored;
-        fs::remove_all(root_ / "ZEZAZUZ", ignored);
-    }
-
-private:
-    fs::path root_;
-};
 
 // One area of 1,000 items with every slot of each item holding a value.
 TIBF_Area& FilledArea(TStrelbyObjectManager& manager) {
