@@ -14,10 +14,11 @@
 #include <QWidget>
 
 #include "localdb/local_database.h"
+#include "model/area.h"
+#include "model/area_item.h"
 #include "model/audit_file.h"
 #include "model/settings.h"
 #include "serialization/data_paths.h"
-#include "tests/fixtures/audit_graph.h"
 #include "ui/dral_application.h"
 #include "ui/form_main.h"
 #include "ui/program_start.h"
@@ -104,10 +105,20 @@ void FillSynchronisedDatabase() {
     RegisterAuditEntities();
     TLocalDatabase database;
     TStrelbyObjectManager& manager = database.ObjectManager();
-    testing::AuditGraph graph = testing::MakeAuditFile(10, 100);
-    TIBF_File& file = *graph.file;
-    for (std::unique_ptr<rt::Object>& object : graph.objects) manager.Adopt(std::move(object));
-    manager.SaveOrUpdate(file);
+    auto& file = manager.New<TIBF_File>();
+    for (int a = 0; a < 10; ++a) {
+        auto& area = manager.New<TIBF_Area>();
+        area.SetName("Area " + std::to_string(a));
+        area.Set_File(&file);
+        file.GetAreas().push_back(&area);
+        for (int i = 0; i < 100; ++i) {
+            auto& item = manager.New<TIBF_AreaItem>();
+            item.SetName("Item " + std::to_string(i));
+            item.SetArea(&area);
+            area.GetAreaItems().push_back(&item);
+        }
+    }
+    manager.Save(file);
     auto& settings = manager.New<TQOSettings>();
     settings.SetIsUserAndPasswordCorrect(true);
     settings.SetSyncState(&manager.New<TQOSyncState>());
