@@ -62,9 +62,9 @@ void AssignReference(TBOBaseObject& owner, const char* propertyName, Lazy<X*>& h
 // The non-empty texts of a record's expression slots, in slot order (absent and present-but-
 // empty slots are skipped).
 template <std::size_t N>
-std::vector<std::string> NonEmptyTexts(const NullableString* const (&slots)[N]) {
+std::vector<std::string> NonEmptyTexts(const NullableString* const (&slotList)[N]) {
     std::vector<std::string> texts;
-    for (const NullableString* slot : slots)
+    for (const NullableString* slot : slotList)
         if (slot->hasValue() && !slot->value().empty()) texts.push_back(slot->value());
     return texts;
 }

@@ -6,6 +6,12 @@
 
 namespace dral {
 
+namespace {
+
+std::string NumberText(double value) { return Utf16ToUtf8(FloatToStr(value).View()); }
+
+}  // namespace
+
 std::string GetPropertyLogLine(std::string_view name, const TResult& value) {
     std::string line = "DRAL.GetProperty('";
     line += name;
@@ -13,7 +19,7 @@ std::string GetPropertyLogLine(std::string_view name, const TResult& value) {
     switch (value.dataType) {
         case TResultDatatype::rdtDouble:
             line += "double: ";
-            line += Utf16ToUtf8(FloatToStr(value.valueDouble).View());
+            line += NumberText(value.valueDouble);
             break;
         case TResultDatatype::rdtBoolean:
             line += "boolean: ";
@@ -29,6 +35,16 @@ std::string GetPropertyLogLine(std::string_view name, const TResult& value) {
             break;
     }
     return line;
+}
+
+std::string ResultText(const TResult& value) {
+    switch (value.dataType) {
+        case TResultDatatype::rdtDouble: return NumberText(value.valueDouble);
+        case TResultDatatype::rdtBoolean: return value.valueBoolean ? "True" : "False";
+        case TResultDatatype::rdtString: return value.valueString;
+        case TResultDatatype::rdtError: return value.valueError;
+    }
+    return {};
 }
 
 }  // namespace dral

@@ -8,7 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
-  qt6-base-dev
+  qt6-base-dev libqscintilla2-qt6-dev
+  xvfb xauth
   lua5.4 python3 valgrind
 )
 

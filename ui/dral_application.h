@@ -26,11 +26,13 @@ public:
 
     static TDralApplication* Instance();
 
+    // What happens to an exception no handler caught: the paused script's sink takes it, the
+    // silent abort is swallowed, any other is reported.
+    void HandleEscaped(std::exception_ptr exception);
+
 private:
     TExceptionSink FSink;
     TErrorReporter FReporter;
-
-    void HandleEscaped(std::exception_ptr exception);
 };
 
 }  // namespace dral

@@ -18,6 +18,7 @@
 #include "engine/languages/scripter_machine.h"
 #include "platform/exception.h"
 #include "tests/fixtures/engine_support.h"
+#include "tests/ui/qt_test_support.h"
 #include "ui/dral_application.h"
 
 namespace dral {
@@ -25,34 +26,7 @@ namespace {
 
 UString U(std::string_view text) { return UString::FromUtf8(text); }
 
-// One application object for the whole program, as in the workbench.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<TDralApplication>(argc, argv);
-        QApplication::setApplicationDisplayName(QStringLiteral("Dral IDE"));
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<TDralApplication> app_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// Runs `answer` on the modal widget once the dialog's own event loop is running.
-template <class Dialog, class Answer>
-void AnswerNextDialog(Answer answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no modal dialog is showing";
-        answer(*dialog);
-    });
-}
 
 class QtScreenBindingTest : public ::testing::Test {
 protected:

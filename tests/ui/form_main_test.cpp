@@ -1,0 +1,366 @@
+// The main window on the offscreen platform with a fresh home folder: first start, what scripts
+// see, closing with its questions (answered by the scripted screen), and starts that fail.
+#include "ui/form_main.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "engine/core/value_conversions.h"
+#include "engine/languages/scripter_language.h"
+#include "localdb/local_database.h"
+#include "model/configuration.h"
+#include "model/settings.h"
+#include "platform/exception.h"
+#include "platform/guid.h"
+#include "project/project.h"
+#include "serialization/data_paths.h"
+#include "tests/fixtures/engine_support.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/scratch_dir.h"
+#include "tests/fixtures/scripted_screen.h"
+#include "tests/fixtures/table_rows.h"
+#include "tests/ui/qt_test_support.h"
+#include "ui/code_editor.h"
+#include "ui/dral_application.h"
+#include "ui/program_start.h"
+
+namespace dral {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh home folder: the data folder is $HOME/Documents/ZEZAZUZ, as on a first start.
+class FreshHome {
+public:
+    FreshHome() : oldHome_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+        setenv("HOME", home_.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        SetDataRootForTesting({});
+    }
+    ~FreshHome() {
+        ::dral::objectStore.reset();
+        setenv("HOME", oldHome_.c_str(), 1);
+    }
+    fs::path DataFolder() const { return home_.path() / "Documents" / "ZEZAZUZ"; }
+
+private:
+    ScratchDir home_;
+    std::string oldHome_;
+};
+
+// Errors the command wrapper reports, collected instead of shown.
+struct ReportedErrors {
+    std::vector<std::string> messages;
+    static void Add(void* self, const std::exception& error) {
+        const auto* platformError = dynamic_cast<const Exception*>(&error);
+        static_cast<ReportedErrors*>(self)->messages.push_back(platformError ? platformError->Message().ToUtf8()
+                                                                              : std::string(error.what()));
+    }
+};
+
+class FormMainTest : public ::testing::Test {
+protected:
+    FreshHome home;
+    testing::ScriptedScreen screen;
+    ReportedErrors errors;
+    std::unique_ptr<TFormMain> form;
+    int optionsShown = 0;
+
+    void SetUp() override {
+        TDralApplication::Instance()->SetErrorReporter({&ReportedErrors::Add, &errors});
+    }
+    void TearDown() override {
+        form.reset();
+        TDralApplication::Instance()->SetErrorReporter({});
+    }
+
+    void Start() {
+        form = CreateFormMain();
+        ASSERT_NE(form, nullptr);
+        QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
+        form->show();
+    }
+
+    fs::path ConfigurationFile() const { return home.DataFolder() / "configuration.json"; }
+
+    // Runs `source`'s function Main in the window's scripter; a compile error is answered with
+    // the log line the window wrote for it.
+    // `kind` receives the result's kind code.
+    std::string Run(std::string_view source, TVarType& kind) {
+        SetSourceText(*form->diRarorezo1, source);
+        try {
+            form->diRarorezo1->Compile();
+        } catch (const EAbort&) {
+            return form->LogText().section(QLatin1Char('\n'), -1).toStdString();
+        }
+        const ScriptValue result = form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Main"));
+        kind = result.Kind();
+        return VarToStr(result).ToUtf8();
+    }
+};
+
+TEST_F(FormMainTest, FirstStartMakesTheDataFolderAndTheSettingsRowAndAsksForTheLogin) {
+    Start();
+    EXPECT_TRUE(fs::exists(home.DataFolder() / "ZEZAZUZ.sdb"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("DRAL IDE"));
+    EXPECT_EQ(optionsShown, 0) << "the options dialog opens after the show, not inside it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(optionsShown, 1);
+
+    {
+        TLocalDatabase reader;
+        EXPECT_EQ(reader.ObjectManager().Count(rt::classOf<TQOSettings>()), 1);
+        TQOSettings* settings = reader.ObjectManager().FindFirst<TQOSettings>();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(settings->GetAppID().hasValue());
+        const std::string appID = settings->GetAppID().value();
+        EXPECT_EQ(appID.front(), '{');
+        EXPECT_EQ(appID.size(), 38u);
+        EXPECT_TRUE(StringToGUID(appID).has_value());
+        EXPECT_FALSE(settings->GetIsUserAndPasswordCorrect());
+    }
+
+    // The sample compiled, and nothing counts as edited.
+    EXPECT_NE(form->diRarorezo1->FirstInstruction(), nullptr);
+    EXPECT_FALSE(form->CodeMemo1->Modified());
+    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(form->LogText(), QString());
+
+    // The tool box: the documented panels, the debug environment active, the watch list last.
+    ASSERT_EQ(form->ToolBox->count(), 5);
+    EXPECT_EQ(form->ToolBox->itemText(0), QStringLiteral("Library"));
+    EXPECT_EQ(form->ToolBox->itemText(3), QStringLiteral("Debug Environment"));
+    EXPECT_EQ(form->ToolBox->itemText(form->watchListPanelIndex), QStringLiteral("Watchlist"));
+    EXPECT_EQ(form->ToolBox->currentIndex(), 3);
+    ASSERT_EQ(form->clbDebugOptions->count(), 20);
+    EXPECT_EQ(form->clbDebugOptions->item(10)->text(), QStringLiteral("evaluateOnIsCompleteQuery"));
+    EXPECT_EQ(form->clbDebugOptions->item(11)->text(), QStringLiteral("showExistingItem"));
+    EXPECT_GT(form->tvLibraryBrowser->topLevelItemCount(), 0);
+    EXPECT_TRUE(form->tvLibraryBrowser->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
+    Start();
+    const std::string appID = form->settingsObject->GetAppID().value();
+    form->settingsObject->SetIsUserAndPasswordCorrect(true);
+    form->objectStore->ObjectManager().SaveOrUpdate(*form->settingsObject);
+    form->objectStore->ObjectManager().Flush();
+    form.reset();
+
+    optionsShown = 0;
+    Start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(optionsShown, 0);
+    EXPECT_EQ(form->settingsObject->GetAppID().value(), appID);
+    EXPECT_EQ(form->objectStore->ObjectManager().Count(rt::classOf<TQOSettings>()), 1);
+}
+
+struct ScriptRow {
+    const char* name;
+    const char* body;  // the statements of function Main
+    const char* expected;
+    TVarType kind = varEmpty;  // of the result; varEmpty: not checked
+};
+void PrintTo(const ScriptRow& row, std::ostream* os) { PrintRow(os, row.name, row.body, row.expected, row.kind); }
+
+class FormMainScriptTest : public FormMainTest, public ::testing::WithParamInterface<ScriptRow> {};
+
+TEST_P(FormMainScriptTest, ScriptsSeeWhatTheWindowRegistered) {
+    Start();
+    const std::string source =
+        std::string("function Main: Variant;\nvar s: TDataAccessorUtility; i: Integer;\nbegin\n") + GetParam().body +
+        "\nend;\n";
+    TVarType kind = varEmpty;
+    EXPECT_EQ(Run(source, kind), GetParam().expected);
+    if (GetParam().kind != varEmpty) EXPECT_EQ(kind, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registrations, FormMainScriptTest,
+    ::testing::Values(
+        ScriptRow{"HostUpperCase", "Result := DRAL.GetVisibility('x');", "True"},
+        ScriptRow{"HostMixedCase", "Result := Dral.GetVisibility('x');", "True"},
+        ScriptRow{"HostLowerCase", "Result := dral.GetVisibility('x');", "True"},
+        ScriptRow{"IgnoreIsSigned", "Result := valIgnore;", "-1", varShortInt},
+        ScriptRow{"DontChangeIsSigned", "Result := valDontChange;", "-1", varShortInt},
+        ScriptRow{"IsEmptyIsSigned", "Result := valIsEmpty;", "-1", varShortInt},
+        ScriptRow{"AlwaysIsUnsigned", "Result := valAlways;", "10", varByte},
+        ScriptRow{"HistoryState", "Result := hisRecovered;", "13", varByte},
+        ScriptRow{"InstallationState", "Result := CRecommnededInstallationStateInstalledFailed;", "2", varByte},
+        ScriptRow{"ColourIsUnsigned32", "Result := StrelbyActiveYellow;", "4294965196", varLongWord},
+        ScriptRow{"AnnotationText", "Result := CPDFAnnotationDate + ' ' + CPDFAnnotationSignature;", "date signature"},
+        ScriptRow{"Utilities",
+                  "Result := IntToStr(Utilities.items.Count);\n"
+                  "for i := 0 to Utilities.items.Count - 1 do begin\n"
+                  "  s := Utilities.items[i];\n"
+                  "  Result := Result + ';' + s.Name + ',' + s.AccountNumber;\n"
+                  "end;",
+                  "5;Electricityco,12345;Gasco,12345;Oilco,12345;Waterco,12345;Propaneco,12345"},
+        ScriptRow{"StateAndConfiguration",
+                  "if (State <> nil) and (DynamicUIConfiguration <> nil) then Result := 'both' else Result := 'not';",
+                  "both"},
+        ScriptRow{"NoAssignFile", "AssignFile(i, 'x');",
+                  "Script Error => Unknown method or routine: 'AssignFile' in row: 4, col: 19"},
+        ScriptRow{"NoWriteLn", "WriteLn('x');",
+                  "Script Error => Unknown method or routine: 'WriteLn' in row: 4, col: 13"},
+        ScriptRow{"NoCreateOleObject", "Result := CreateOleObject('x');",
+                  "Script Error => Unknown method or routine: 'CreateOleObject' in row: 4, col: 31"},
+        ScriptRow{"NoTForm", "Result := TForm;",
+                  "Script Error => Unknown identifier or variable is not declared: 'TForm' in row: 4, col: 16"}),
+    RowName());
+
+// --- closing -------------------------------------------------------------------------------------
+
+TEST_F(FormMainTest, ClosingUnchangedAsksNothingAndWritesTheConfiguration) {
+    Start();
+    form->acExit->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(screen.messageBoxes.empty());
+    EXPECT_TRUE(fs::exists(ConfigurationFile()));
+}
+
+TEST_F(FormMainTest, CancelInTheSaveQuestionKeepsTheWindowAndWritesNoConfiguration) {
+    Start();
+    QTest::keyClicks(form->CodeMemo1, "x");
+    ASSERT_TRUE(form->CodeMemo1->Modified());
+    screen.messageBoxAnswers = {mbrCancel};
+    form->close();
+    ASSERT_EQ(screen.messageBoxes.size(), 1u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "The project has unsaved changes.\r\nDo you want to save them now?");
+    EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrCancel, mbrIgnore}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(fs::exists(ConfigurationFile()));
+}
+
+TEST_F(FormMainTest, IgnoreInTheSaveQuestionClosesWithoutSaving) {
+    Start();
+    form->currentProject->isChanged = true;
+    form->currentProject->fileName = (home.DataFolder() / "p.dralproj").string();
+    screen.messageBoxAnswers = {mbrIgnore};
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(fs::exists(home.DataFolder() / "p.dralproj"));
+    EXPECT_TRUE(fs::exists(ConfigurationFile()));
+}
+
+TEST_F(FormMainTest, AFailingSaveKeepsTheWindowOpenAndShowsTheError) {
+    Start();
+    QTest::keyClicks(form->CodeMemo1, "x");
+    form->currentProject->fileName = (home.DataFolder() / "missing folder" / "p.dralproj").string();
+    screen.messageBoxAnswers = {mbrYes};
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("p.dralproj"), std::string::npos) << errors.messages[0];
+    EXPECT_FALSE(fs::exists(ConfigurationFile()));
+}
+
+TEST_F(FormMainTest, YesWithoutAFileNameAsksForOneAndCancellingKeepsTheWindow) {
+    Start();
+    QTest::keyClicks(form->CodeMemo1, "x");
+    screen.messageBoxAnswers = {mbrYes};
+    bool dialogShown = false;
+    AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+        dialogShown = true;
+        dialog.reject();
+    });
+    form->close();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// While a script is paused at a breakpoint, the close request is handled inside the pause: the
+// configuration is written before the question, No keeps the window and the paused session,
+// Yes halts the script and closes.
+TEST_F(FormMainTest, ClosingWhilePausedAsksAfterWritingTheConfiguration) {
+    Start();
+    ASSERT_NE(form->diRarorezo1->DebugToggleBreakLine(9), nullptr);
+    screen.messageBoxAnswers = {mbrNo, mbrYes};
+    bool configurationBeforeQuestion = false;
+    bool visibleAfterNo = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->close();
+        configurationBeforeQuestion = fs::exists(ConfigurationFile());
+        visibleAfterNo = form->isVisible() && form->diRarorezo1->Running();
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    });
+    // Ends the pause should the window fail to.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] { form->diRarorezo1->Halt(); });
+    safety.start(10000);
+    form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Calculate"));
+    EXPECT_TRUE(safety.isActive()) << "the pause ended by the safety timer";
+    EXPECT_TRUE(configurationBeforeQuestion);
+    EXPECT_TRUE(visibleAfterNo);
+    ASSERT_EQ(screen.messageBoxes.size(), 2u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
+    EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrNo, mbrCancel}));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->diRarorezo1->Running());
+}
+
+// --- starts that fail ------------------------------------------------------------------------
+
+TEST_F(FormMainTest, ACorruptDatabaseEndsTheStartWithOneMessageNamingTheFile) {
+    fs::create_directories(home.DataFolder());
+    const fs::path database = home.DataFolder() / "ZEZAZUZ.sdb";
+    const std::string garbage(4096, 'x');
+    std::ofstream(database, std::ios::binary) << garbage;
+    screen.messageBoxAnswers = {mbrOk};
+    EXPECT_EQ(CreateFormMain(), nullptr);
+    ASSERT_EQ(screen.messageBoxes.size(), 1u);
+    EXPECT_NE(screen.messageBoxes[0].text.ToUtf8().find(database.string()), std::string::npos)
+        << screen.messageBoxes[0].text.ToUtf8();
+    EXPECT_EQ(ReadBytes(database), garbage);
+}
+
+TEST_F(FormMainTest, TheProgramEndsWithExitCodeOneWhenTheStartFails) {
+    fs::create_directories(home.DataFolder());
+    std::ofstream(home.DataFolder() / "ZEZAZUZ.sdb", std::ios::binary) << std::string(4096, 'x');
+    QString shown;
+    AnswerNextDialog<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), kStartFailedExitCode);
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(shown.contains(QStringLiteral("ZEZAZUZ.sdb"))) << shown.toStdString();
+}
+
+TEST_F(FormMainTest, ACorruptConfigurationIsLoggedAndTheDefaultsServe) {
+    fs::create_directories(home.DataFolder());
+    std::ofstream(ConfigurationFile(), std::ios::binary) << "{\"lastProjectPath\": ";
+    testing::LogCapture log;
+    Start();
+    EXPECT_TRUE(fs::exists(home.DataFolder() / "configuration.json.bad"));
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("configuration.json"), std::string::npos) << lines[0];
+    EXPECT_EQ(form->configuration->lastProjectPath, "");
+}
+
+}  // namespace
+}  // namespace dral

@@ -1,0 +1,173 @@
+// The main window's construction, log pane, first show and the settings row.
+#include "ui/form_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBox>
+
+#include "engine/languages/scripter_language.h"
+#include "engine/languages/scripter_machine.h"
+#include "engine/libraries/library_startup.h"
+#include "localdb/local_database.h"
+#include "model/audit_step_state.h"
+#include "model/configuration.h"
+#include "model/dynamic_ui_configuration.h"
+#include "model/settings.h"
+#include "platform/guid.h"
+#include "project/data_accessor.h"
+#include "project/data_accessor_utilities.h"
+#include "project/project.h"
+#include "serialization/class_mappings.h"
+#include "ui/code_editor.h"
+#include "ui/command_wrapper.h"
+#include "ui/qt_text.h"
+
+namespace dral {
+
+const char* const kSampleScript =
+    "function DoSomething;\n"
+    "begin\n"
+    "    dral.LogString(dral.TableLookupDual('duct sealing electricity', 'boiler', 'ccf'));\n"
+    "end;\n"
+    "\n"
+    "// function Calculate is called by DRAL\n"
+    "function Calculate;\n"
+    "begin\n"
+    "    result := dral.GetProperty('Ductless Type');\n"
+    "    dral.LogString(result);\n"
+    "    DoSomething;\n"
+    "end;";
+
+void TScreenMessageDialog::ShowMessage(std::string_view text) {
+    if (TScreenBinding* screen = ScreenBinding()) screen->ShowMessage(UString::FromUtf8(text));
+}
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("DRAL IDE"));
+    resize(1080, 1012);
+    // The scripter has the script libraries, and its machines pause through the screen
+    // binding, only when made after these calls.
+    StartEngineLibraries();
+    StartScreenBinding();
+    diRarorezo1 = TdiRarorezo::Create();
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(CreateEditorAndLog());
+    splitter->addWidget(CreateToolBox());
+    splitter->setChildrenCollapsible(false);
+    splitter->widget(0)->setMinimumWidth(20);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({1080 - 174, 174});
+    setCentralWidget(splitter);
+
+    sdSaveProject = new QFileDialog(this, QStringLiteral("Save Project"), QString(),
+                                    QStringLiteral("DRAL project (*.dralproj)"));
+    sdSaveProject->setObjectName(QStringLiteral("sdSaveProject"));
+    sdSaveProject->setAcceptMode(QFileDialog::AcceptSave);
+    sdSaveProject->setDefaultSuffix(QStringLiteral("dralproj"));
+    sdSaveProject->setOption(QFileDialog::DontUseNativeDialog);
+    BindCommands();
+}
+
+// The scripter goes first: its machines may still refer to the objects registered with it.
+TFormMain::~TFormMain() { diRarorezo1.reset(); }
+
+void TFormMain::AppendLog(const QString& line) {
+    pendingLog_.append(line);
+    if (logFlushQueued_) return;
+    logFlushQueued_ = true;
+    QTimer::singleShot(0, this, [this] { FlushLog(); });
+}
+
+void TFormMain::FlushLog() {
+    logFlushQueued_ = false;
+    if (pendingLog_.isEmpty()) return;
+    memLog->appendPlainText(pendingLog_.join(QLatin1Char('\n')));
+    pendingLog_.clear();
+}
+
+QString TFormMain::LogText() const {
+    QStringList lines;
+    if (!memLog->document()->isEmpty()) lines.append(memLog->toPlainText());
+    lines.append(pendingLog_);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    RunCommand([this] { FormShow(); });
+}
+
+void TFormMain::FormShow() {
+    SetupIDE();
+    // The options dialog opens on top of the shown window, once this show has finished.
+    if (settingsObject && !settingsObject->GetIsUserAndPasswordCorrect())
+        QTimer::singleShot(0, acOptions, &QAction::trigger);
+}
+
+void TFormMain::SetupIDE() {
+    memLog->clear();
+    pendingLog_.clear();
+    CodeMemo1->SetFoldingAndChangeMarks(true);
+    objectStore = std::make_unique<TLocalDatabase>();
+    EnsureQOSettings();
+    FillClassMappings();
+    // FIXME: the last project (configuration's lastProjectPath) is not reloaded and the window
+    // layout is not restored yet.
+}
+
+void TFormMain::EnsureQOSettings() {
+    TStrelbyObjectManager& manager = objectStore->ObjectManager();
+    TQOSettings* settings = manager.FindFirst<TQOSettings>();
+    if (!settings) {
+        settings = &manager.New<TQOSettings>();
+        settings->SetIsPicklistLibraryDownloadCompleted(false);
+        settings->SetIsLODownloadCompleted(false);
+        settings->SetIsAnchorDownloadCompleted(false);
+        settings->SetUpdateLibraryRequested(false);
+        settings->SetCurrentPicklistLibraryClass(std::string());
+        settings->SetAppID(GUIDToString(CreateGUID()));
+        settings->SetIsUserAndPasswordCorrect(false);
+        settings->SetSyncState(&manager.New<TQOSyncState>());
+        settings->SetUserData(&manager.New<TQOUserData>());
+        manager.SaveOrUpdate(*settings);
+        manager.Flush();
+    }
+    // A row stored without its parts gets empty ones in memory only.
+    if (!settings->GetSyncState()) settings->SetSyncState(&manager.New<TQOSyncState>());
+    if (!settings->GetUserData()) settings->SetUserData(&manager.New<TQOUserData>());
+    settingsObject = settings;
+}
+
+void TFormMain::FillClassMappings() {
+    QStringList classes;
+    for (const std::string& name : areaItemClassMappings.GetMappings()) classes.append(QString::fromStdString(name));
+    QStringList valueLists;
+    for (const TProjectProgramValueList& list : currentProject->valueLists)
+        valueLists.append(QString::fromStdString(list.name));
+    // Sorted lists order their names without regard to case.
+    classes.sort(Qt::CaseInsensitive);
+    valueLists.sort(Qt::CaseInsensitive);
+    lbItemClasses->clear();
+    lbItemClasses->addItems(classes);
+    lbValueLists->clear();
+    lbValueLists->addItems(valueLists);
+}
+
+void TFormMain::acOptionsExecute() {
+    // FIXME: the options dialog (login, service address, synchronisation) is not built yet.
+}
+
+}  // namespace dral

@@ -1,0 +1,95 @@
+// Closing the main window: the question about unsaved work, the configuration, and the question
+// about a running script.
+#include <QCloseEvent>
+#include <QFileDialog>
+
+#include "engine/languages/scripter_language.h"
+#include "engine/languages/screen_binding.h"
+#include "model/configuration.h"
+#include "platform/exception.h"
+#include "project/project.h"
+#include "serialization/data_paths.h"
+#include "ui/code_editor.h"
+#include "ui/command_wrapper.h"
+#include "ui/form_main.h"
+#include "ui/qt_text.h"
+
+namespace dral {
+
+namespace {
+
+TMessageBoxResult Confirm(const char* text, std::vector<TMessageBoxResult> buttons) {
+    TScreenBinding* screen = ScreenBinding();
+    if (!screen) return mbrCancel;
+    TMessageBoxStyle style;
+    style.Buttons = std::move(buttons);
+    style.Icon = TMessageBoxIcon::Question;
+    style.EscapeResult = mbrCancel;
+    return screen->MessageBox(UString::FromUtf8(text), screen->ApplicationTitle(), style);
+}
+
+}  // namespace
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool close = false;
+    RunCommand([&] {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        close = canClose && FormClose();
+    });
+    if (close) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TFormMain::FormCloseQuery(bool& canClose) {
+    if (!currentProject || !(currentProject->isChanged || CodeMemo1->Modified())) return;
+    switch (Confirm("The project has unsaved changes.\r\nDo you want to save them now?", {mbrYes, mbrCancel, mbrIgnore})) {
+        case mbrYes:
+            // A failed save raises, and the window stays open with the edits.
+            canClose = SaveProjectForClosing();
+            break;
+        case mbrIgnore:
+            break;
+        default:
+            canClose = false;
+            break;
+    }
+}
+
+bool TFormMain::SaveProjectForClosing() {
+    std::string fileName = currentProject->fileName;
+    if (fileName.empty()) {
+        if (sdSaveProject->exec() != QDialog::Accepted || sdSaveProject->selectedFiles().isEmpty()) return false;
+        fileName = sdSaveProject->selectedFiles().first().toStdString();
+    }
+    currentProject->currentScript = FromQString(CodeMemo1->text()).ToUtf8();
+    SaveProjectFile(fileName);
+    return true;
+}
+
+void TFormMain::SaveProjectFile(const std::string& fileName) {
+    throw Exception(std::string_view("Projects cannot be saved yet: " + fileName + " was not written"));
+}
+
+// No exception here: the silent abort would end a paused script's run, while No and Cancel
+// are meant to keep the session.
+bool TFormMain::FormClose() {
+    SaveConfiguration();
+    if (diRarorezo1->Running() &&
+        Confirm("Script debug session in progress. Terminate?", {mbrYes, mbrNo, mbrCancel}) != mbrYes)
+        return false;
+    diRarorezo1->Halt();
+    return true;
+}
+
+void TFormMain::SaveConfiguration() {
+    if (!configuration) return;
+    const QRect frame = frameGeometry();
+    configuration->posMain = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    configuration->SaveToFile(CaseHelpers::GetConfigurationPath());
+}
+
+}  // namespace dral

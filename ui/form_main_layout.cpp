@@ -1,0 +1,237 @@
+// The main window's widgets, commands, menus and tool bar, in the documented orders.
+#include <initializer_list>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/code_editor.h"
+#include "ui/command_wrapper.h"
+#include "ui/form_main.h"
+
+namespace dral {
+
+namespace {
+
+// "Short|Long" hints: the short part is the tool tip, the long one the status tip.
+QAction* MakeAction(QObject* owner, const char* objectName, const char* caption, const char* hint = nullptr) {
+    auto* action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromUtf8(objectName));
+    const QString text = QString::fromUtf8(hint ? hint : caption).remove(QStringLiteral("&"));
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? text : text.left(bar));
+    action->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
+    // A command without a handler is unavailable until its handler is connected.
+    action->setEnabled(false);
+    return action;
+}
+
+// nullptr stands for a separator.
+void AddActions(QWidget* target, std::initializer_list<QAction*> actions) {
+    for (QAction* action : actions) {
+        if (action) {
+            target->addAction(action);
+        } else {
+            auto* separator = new QAction(target);
+            separator->setSeparator(true);
+            target->addAction(separator);
+        }
+    }
+}
+
+// A context menu whose entries belong to panels other commands fill.
+void AddContextMenu(QWidget* widget, std::initializer_list<const char*> captions) {
+    widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* caption : captions) {
+        auto* action = new QAction(widget);
+        if (caption) {
+            action->setText(QString::fromUtf8(caption));
+            action->setEnabled(false);
+        } else {
+            action->setSeparator(true);
+        }
+        widget->addAction(action);
+    }
+}
+
+QTableWidget* MakeNameValueGrid(const char* objectName) {
+    auto* grid = new QTableWidget(0, 2);
+    grid->setObjectName(QString::fromUtf8(objectName));
+    grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    grid->setColumnWidth(0, 99);
+    grid->setColumnWidth(1, 69);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->setVisible(false);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grid;
+}
+
+}  // namespace
+
+void TFormMain::CreateActions() {
+    acLoadProject = MakeAction(this, "acLoadProject", "Load Project");
+    acImportFromDatabase = MakeAction(this, "acImportFromDatabase", "Import from Database..");
+    acSave = MakeAction(this, "acSave", "Save");
+    acSaveAs = MakeAction(this, "acSaveAs", "Save As...");
+    acExit = MakeAction(this, "acExit", "&Beenden", "Beenden|Anwendung beenden");
+    acUndo = MakeAction(this, "acUndo", "Undo");
+    acRedo = MakeAction(this, "acRedo", "Redo");
+    acCopyScriptToClipboard = MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard");
+    acCopyAuditStepScriptToClipboard =
+        MakeAction(this, "acCopyAuditStepScriptToClipboard", "Copy Audit Step Script To Clipboard");
+    acGetAuditScriptFromClipboard = MakeAction(this, "acGetAuditScriptFromClipboard", "Get Audit Script From Clipboard");
+    acGetScriptFromClipboard = MakeAction(this, "acGetScriptFromClipboard", "Get Script From Clipboard");
+    acCreateAuditScriptInterface = MakeAction(this, "acCreateAuditScriptInterface", "Create Audit Script Interface");
+    acCreateExpressionScriptInterface =
+        MakeAction(this, "acCreateExpressionScriptInterface", "Create Expression Script Interface");
+    acInsertStringListAsArray = MakeAction(this, "acInsertStringListAsArray", "Insert StringList as Array");
+    acProjectData = MakeAction(this, "acProjectData", "Project Data...");
+    acRunCalculate = MakeAction(this, "acRunCalculate", "Run Calculate");
+    acRunIsComplete = MakeAction(this, "acRunIsComplete", "Run IsComplete");
+    acRunHandleState = MakeAction(this, "acRunHandleState", "Run HandleState");
+    acRunHandleClicked = MakeAction(this, "acRunHandleClicked", "Run HandleClicked");
+    acRunHandleClickedLeft = MakeAction(this, "acRunHandleClickedLeft", "Run HandleClickedLeft");
+    acRunHandleClickedInfo = MakeAction(this, "acRunHandleClickedInfo", "Run HandleClickedInfo");
+    acStepOver = MakeAction(this, "acStepOver", "Step over");
+    acTraceInto = MakeAction(this, "acTraceInto", "Trace into");
+    acRunToCursor = MakeAction(this, "acRunToCursor", "Run to cursor");
+    acRunUntilReturn = MakeAction(this, "acRunUntilReturn", "Run until return");
+    acShowExecutionPoint = MakeAction(this, "acShowExecutionPoint", "Show execution point");
+    acPause = MakeAction(this, "acPause", "Pause");
+    acReset = MakeAction(this, "acReset", "Script reset");
+    acAddWatch = MakeAction(this, "acAddWatch", "Add watch");
+    acViewWatches = MakeAction(this, "acViewWatches", "View watches");
+    acToggleBreakpoint = MakeAction(this, "acToggleBreakpoint", "Toggle breakpoint");
+    acViewBreakpoints = MakeAction(this, "acViewBreakpoints", "View breakpoints");
+    acOptions = MakeAction(this, "acOptions", "Options...");
+}
+
+void TFormMain::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    AddActions(bar->addMenu(QStringLiteral("File")),
+               {acLoadProject, acImportFromDatabase, nullptr, acSave, acSaveAs, nullptr, acExit});
+    AddActions(bar->addMenu(QStringLiteral("Edit")),
+               {acUndo, acRedo, acCopyScriptToClipboard, acCopyAuditStepScriptToClipboard,
+                acGetAuditScriptFromClipboard, acGetScriptFromClipboard, acCreateAuditScriptInterface,
+                acCreateExpressionScriptInterface, acInsertStringListAsArray});
+    AddActions(bar->addMenu(QStringLiteral("View")), {acProjectData});
+    AddActions(bar->addMenu(QStringLiteral("&Debug")),
+               {acRunCalculate, acRunIsComplete, nullptr, acRunHandleState, acRunHandleClicked,
+                acRunHandleClickedLeft, acRunHandleClickedInfo, nullptr, acStepOver, acTraceInto, acRunToCursor,
+                acRunUntilReturn, acShowExecutionPoint, acPause, acReset, nullptr, acAddWatch, acViewWatches,
+                acToggleBreakpoint, acViewBreakpoints});
+    AddActions(bar->addMenu(QStringLiteral("Tools")), {acOptions});
+    bar->addMenu(QStringLiteral("Help"));
+}
+
+void TFormMain::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setFixedHeight(28);
+    bar->setMovable(false);
+    AddActions(bar, {acRunCalculate, acPause, nullptr, acShowExecutionPoint, acReset, acStepOver, acTraceInto,
+                     acRunUntilReturn, acRunToCursor, nullptr, acToggleBreakpoint, acAddWatch, acViewWatches, nullptr,
+                     acCopyScriptToClipboard});
+}
+
+QWidget* TFormMain::CreateDebugEnvironmentPanel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Options")));
+    clbDebugOptions = new QListWidget;
+    clbDebugOptions->setObjectName(QStringLiteral("clbDebugOptions"));
+    layout->addWidget(clbDebugOptions);
+    btnSelectItem = new QPushButton(QStringLiteral("Select Item"));
+    btnSelectItem->setObjectName(QStringLiteral("btnSelectItem"));
+    layout->addWidget(btnSelectItem);
+    layout->addWidget(new QLabel(QStringLiteral("Available Properties")));
+    vleDebugProperties = MakeNameValueGrid("vleDebugProperties");
+    AddContextMenu(vleDebugProperties,
+                   {"Use as Get", "Use as Set", "Edit", nullptr, "Create Validator...", "Create Dral Message..."});
+    layout->addWidget(vleDebugProperties, 1);
+    vleGlobalProperties = MakeNameValueGrid("vleGlobalProperties");
+    vleGlobalProperties->setToolTip(QStringLiteral("Global Properties"));
+    vleGlobalProperties->setFixedHeight(147);
+    layout->addWidget(vleGlobalProperties);
+    vleSExpressions = MakeNameValueGrid("vleSExpressions");
+    vleSExpressions->setToolTip(QStringLiteral("SExpressions"));
+    vleSExpressions->setFixedHeight(147);
+    AddContextMenu(vleSExpressions, {"View/Use..."});
+    layout->addWidget(vleSExpressions);
+    return panel;
+}
+
+QWidget* TFormMain::CreateToolBox() {
+    ToolBox = new QToolBox;
+    ToolBox->setObjectName(QStringLiteral("ToolBox"));
+    ToolBox->setMinimumWidth(174);
+    tvLibraryBrowser = new QTreeWidget;
+    tvLibraryBrowser->setObjectName(QStringLiteral("tvLibraryBrowser"));
+    tvLibraryBrowser->setHeaderHidden(true);
+    AddContextMenu(tvLibraryBrowser, {"Use"});
+    ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
+    lbItemClasses = new QListWidget;
+    lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
+    AddContextMenu(lbItemClasses, {"View...", "New Instance...", "Copy to Clipboard"});
+    ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
+    lbValueLists = new QListWidget;
+    lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
+    AddContextMenu(lbValueLists, {"Use", "View..."});
+    ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
+    ToolBox->addItem(CreateDebugEnvironmentPanel(), QStringLiteral("Debug Environment"));
+    ToolBox->setCurrentIndex(3);
+    return ToolBox;
+}
+
+QWidget* TFormMain::CreateEditorAndLog() {
+    auto* splitter = new QSplitter(Qt::Vertical);
+    CodeMemo1 = new TCodeEditor;
+    CodeMemo1->setObjectName(QStringLiteral("CodeMemo1"));
+    CodeMemo1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddActions(CodeMemo1, {acRunCalculate, nullptr, acStepOver, acTraceInto, acRunToCursor, acRunUntilReturn,
+                           acShowExecutionPoint, acPause, acReset, nullptr, acAddWatch, acViewWatches,
+                           acToggleBreakpoint, acViewBreakpoints});
+    CodeMemo1->setText(QString::fromUtf8(kSampleScript));
+    CodeMemo1->setModified(false);
+    splitter->addWidget(CodeMemo1);
+
+    auto* bottom = new QWidget;
+    auto* layout = new QVBoxLayout(bottom);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Log:")));
+    memLog = new QPlainTextEdit;
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(memLog);
+    splitter->addWidget(bottom);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({1012 - 28 - 194, 194});
+    return splitter;
+}
+
+void TFormMain::BindCommands() {
+    const auto bind = [this](QAction* action, auto handler) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [handler] { RunCommand(handler); });
+    };
+    bind(acExit, [this] { close(); });
+    bind(acUndo, [this] { CodeMemo1->undo(); });
+    bind(acRedo, [this] { CodeMemo1->redo(); });
+    bind(acOptions, [this] { acOptionsExecute(); });
+}
+
+}  // namespace dral

@@ -1,0 +1,56 @@
+// Program start and the message loop.
+#include "ui/program_start.h"
+
+#include <exception>
+
+#include <QApplication>
+
+#include "engine/languages/screen_binding.h"
+#include "platform/exception.h"
+#include "ui/form_main.h"
+#include "ui/qt_screen_binding.h"
+
+namespace dral {
+
+namespace {
+
+UString MessageOf(const std::exception& error) {
+    if (const auto* platformError = dynamic_cast<const Exception*>(&error)) return platformError->Message();
+    return UString::FromUtf8(error.what());
+}
+
+}  // namespace
+
+std::unique_ptr<TFormMain> CreateFormMain() {
+    auto form = std::make_unique<TFormMain>();
+    try {
+        form->FormCreate();
+        return form;
+    } catch (const std::exception& error) {
+        if (TScreenBinding* screen = ScreenBinding()) {
+            TMessageBoxStyle style;
+            style.Buttons = {mbrOk};
+            style.Icon = TMessageBoxIcon::Error;
+            style.EscapeResult = mbrOk;
+            screen->MessageBox(MessageOf(error), screen->ApplicationTitle(), style);
+        }
+        return nullptr;
+    }
+}
+
+int RunWorkbench() {
+    QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
+    TQtScreenBinding screen;
+    TScreenBinding* const previous = ScreenBinding();
+    SetScreenBinding(&screen);
+    int exitCode = kStartFailedExitCode;
+    if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
+        // The tool windows are created here, after the main window and hidden, as they are built.
+        formMain->show();
+        exitCode = QApplication::exec();
+    }
+    SetScreenBinding(previous);
+    return exitCode;
+}
+
+}  // namespace dral

@@ -1,0 +1,20 @@
+// The program's start: the application object, the screen binding, the windows in their order,
+// and the message loop. A start that fails (a local database that cannot be opened, for one)
+// shows one message and ends the program with exit code 1.
+#pragma once
+
+#include <memory>
+
+namespace dral {
+
+class TFormMain;
+
+inline constexpr int kStartFailedExitCode = 1;
+
+// Creates the main window and runs its creation handler; nil after the failure was shown.
+std::unique_ptr<TFormMain> CreateFormMain();
+
+// Runs the workbench on the application object already made; answers the exit code.
+int RunWorkbench();
+
+}  // namespace dral
