@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/area.h"
 #include "model/area_item.h"
@@ -92,6 +93,7 @@ void BM_StartWithFreshDataFolder(benchmark::State& state) {
     ScratchData data;
     for (auto _ : state) {
         state.PauseTiming();
+        ::dral::GApplication.reset();
         ::dral::objectStore.reset();
         data.Reset();
         state.ResumeTiming();
@@ -132,6 +134,7 @@ void BM_StartWithSynchronisedDataFolder(benchmark::State& state) {
     FillSynchronisedDatabase();
     for (auto _ : state) {
         state.PauseTiming();
+        ::dral::GApplication.reset();
         ::dral::objectStore.reset();
         state.ResumeTiming();
         StartOnce(state);

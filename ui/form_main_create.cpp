@@ -11,6 +11,7 @@
 #include "engine/core/scripter.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/workbench_restrictions.h"
+#include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/audit_file.h"
 #include "model/audit_step_state.h"
@@ -130,11 +131,13 @@ void TFormMain::FillDebugOptionList() {
 }
 
 // The application object opens the process-wide local database, which the synchronisation,
-// the object loader and the project import share.
+// the object loader and the project import share; its start-up action reads the settings row
+// and, after a first synchronisation, the anchor's graph and the class-mapping registries.
 void TFormMain::StartApplicationObject() {
     RegisterAuditEntities();
-    ::dral::objectStore.reset();
-    ::dral::objectStore = std::make_unique<TLocalDatabase>();
+    GApplication.reset();
+    GApplication = std::make_unique<TQOApplication>();
+    GApplication->StartupObject().StartWorkingAction();
 }
 
 void TFormMain::HookScripterEvents() {

@@ -6,8 +6,11 @@
 #include <QApplication>
 
 #include "engine/languages/screen_binding.h"
+#include "localdb/application.h"
+#include "localdb/local_database.h"
 #include "platform/exception.h"
 #include "ui/form_main.h"
+#include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 
 namespace dral {
@@ -43,12 +46,19 @@ int RunWorkbench() {
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();
     SetScreenBinding(&screen);
+    // Worker threads hand their termination events to the event loop's thread.
+    TQtMainThreadDispatcher dispatcher;
+    TMainThreadDispatcher* const previousDispatcher = SetMainThreadDispatcher(&dispatcher);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
         // The tool windows are created here, after the main window and hidden, as they are built.
         formMain->show();
         exitCode = QApplication::exec();
     }
+    // The application object uses the global database, so it goes first.
+    GApplication.reset();
+    objectStore.reset();
+    SetMainThreadDispatcher(previousDispatcher);
     SetScreenBinding(previous);
     return exitCode;
 }

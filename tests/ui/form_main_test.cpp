@@ -22,6 +22,7 @@
 
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
+#include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/configuration.h"
 #include "model/settings.h"
@@ -58,6 +59,7 @@ public:
         SetDataRootForTesting({});
     }
     ~FreshHome() {
+        ::dral::GApplication.reset();
         ::dral::objectStore.reset();
         setenv("HOME", oldHome_.c_str(), 1);
     }
