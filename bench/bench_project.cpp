@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,20 @@ std::string ProjectPath() {
         .string();
 }
 
+// Into a new project each time, as the import window does; freeing the project is not timed
+// (on a reused project, freeing the previous content takes about as long as the build).
 void BM_ImportFromFile(benchmark::State& state) {
     SilentMessages messages;
-    TProject project(messages);
-    for (auto _ : state) project.ImportFromFile(*Graph().file, "bench");
-    state.counters["items"] = static_cast<double>(project.areaItemsData.Count());
-    state.counters["values"] = static_cast<double>(project.areaItemsData.begin()->second->Count());
+    Graph();
+    for (auto _ : state) {
+        auto project = std::make_unique<TProject>(messages);
+        project->ImportFromFile(*Graph().file, "bench");
+        state.PauseTiming();
+        state.counters["items"] = static_cast<double>(project->areaItemsData.Count());
+        state.counters["values"] = static_cast<double>(project->areaItemsData.begin()->second->Count());
+        project.reset();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_ImportFromFile)->Unit(benchmark::kMillisecond);
 

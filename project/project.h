@@ -16,11 +16,11 @@
 #include "project/property_dictionary.h"
 #include "project/result.h"
 
+namespace dral {
+
 namespace rt {
 class Property;
 }
-
-namespace dral {
 
 class TBOBaseObject;
 class TDataAccessor;

@@ -196,27 +196,32 @@ void ReadValueList(const OrderedJson& object, TProjectProgramValueList& list, st
 
 }  // namespace
 
+const std::array<ProjectPairList, 6> kProjectPairLists = {{
+    {"defaultFileData", &TProjectDTO::defaultFileData, &TProject::defaultFileData},
+    {"basicFileData", &TProjectDTO::basicFileData, &TProject::basicFileData},
+    {"completeFileData", &TProjectDTO::completeFileData, &TProject::completeFileData},
+    {"areaData", &TProjectDTO::areaData, &TProject::areaData},
+    {"areaItemData", &TProjectDTO::areaItemData, &TProject::areaItemData},
+    {"existingAreaItemData", &TProjectDTO::existingAreaItemData, &TProject::existingAreaItemData},
+}};
+
+const std::array<ProjectRecordList, 3> kProjectRecordLists = {{
+    {"areasData", &TProjectDTO::areasData, &TProject::areasData},
+    {"areaItemsData", &TProjectDTO::areaItemsData, &TProject::areaItemsData},
+    {"existingAreaItemsData", &TProjectDTO::existingAreaItemsData, &TProject::existingAreaItemsData},
+}};
+
 std::string WriteProjectDTO(const TProjectDTO& dto) {
     JsonWriter w;
     w.BeginObject();
-    w.Key("defaultFileData");
-    WritePairs(w, dto.defaultFileData);
-    w.Key("basicFileData");
-    WritePairs(w, dto.basicFileData);
-    w.Key("completeFileData");
-    WritePairs(w, dto.completeFileData);
-    w.Key("areaData");
-    WritePairs(w, dto.areaData);
-    w.Key("areaItemData");
-    WritePairs(w, dto.areaItemData);
-    w.Key("existingAreaItemData");
-    WritePairs(w, dto.existingAreaItemData);
-    w.Key("areasData");
-    WriteRecords(w, dto.areasData);
-    w.Key("areaItemsData");
-    WriteRecords(w, dto.areaItemsData);
-    w.Key("existingAreaItemsData");
-    WriteRecords(w, dto.existingAreaItemsData);
+    for (const ProjectPairList& list : kProjectPairLists) {
+        w.Key(list.name);
+        WritePairs(w, dto.*list.record);
+    }
+    for (const ProjectRecordList& list : kProjectRecordLists) {
+        w.Key(list.name);
+        WriteRecords(w, dto.*list.record);
+    }
     w.Key("programTables");
     WriteTables(w, dto.programTables);
     w.Key("valueLists");
@@ -245,15 +250,8 @@ TProjectDTO ReadProjectDTO(std::string_view utf8) {
     }
     if (!root.is_object()) throw EProjectFileError("Invalid project file: the text is no JSON object");
     TProjectDTO dto;
-    ReadPairs(root, "defaultFileData", dto.defaultFileData, "");
-    ReadPairs(root, "basicFileData", dto.basicFileData, "");
-    ReadPairs(root, "completeFileData", dto.completeFileData, "");
-    ReadPairs(root, "areaData", dto.areaData, "");
-    ReadPairs(root, "areaItemData", dto.areaItemData, "");
-    ReadPairs(root, "existingAreaItemData", dto.existingAreaItemData, "");
-    ReadList(root, "areasData", dto.areasData, "", ReadRecord);
-    ReadList(root, "areaItemsData", dto.areaItemsData, "", ReadRecord);
-    ReadList(root, "existingAreaItemsData", dto.existingAreaItemsData, "", ReadRecord);
+    for (const ProjectPairList& list : kProjectPairLists) ReadPairs(root, list.name, dto.*list.record, "");
+    for (const ProjectRecordList& list : kProjectRecordLists) ReadList(root, list.name, dto.*list.record, "", ReadRecord);
     ReadList(root, "programTables", dto.programTables, "", ReadTable);
     ReadList(root, "valueLists", dto.valueLists, "", ReadValueList);
     ReadText(root, "clientCompanyName", dto.clientCompanyName, "project");

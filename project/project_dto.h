@@ -64,6 +64,21 @@ struct TProjectDTO {
     std::string globalProperties;
 };
 
+// The property dictionaries the file holds, in the file's order: the member's name, the record's
+// field and the project's.
+struct ProjectPairList {
+    const char* name;
+    TProjectKeyValuePairs TProjectDTO::*record;
+    PropertyDictionary TProject::*project;
+};
+struct ProjectRecordList {
+    const char* name;
+    std::vector<TProjectKeyValueList> TProjectDTO::*record;
+    RecordDictionaries TProject::*project;
+};
+extern const std::array<ProjectPairList, 6> kProjectPairLists;
+extern const std::array<ProjectRecordList, 3> kProjectRecordLists;
+
 // The record as the file's text.
 std::string WriteProjectDTO(const TProjectDTO& dto);
 // Reads and checks a whole text (UTF-8); raises EProjectFileError naming what is wrong. Members

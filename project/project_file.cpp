@@ -1,6 +1,7 @@
 // Saving a project to its file and loading it back. Loading reads and checks the whole file and
 // builds the new content aside; only a content that is whole replaces the project's, in one step,
 // so a bad file never leaves a half-filled project that a later save would write out.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,17 +34,11 @@ std::vector<TProjectKeyValueList> RecordsOf(const RecordDictionaries& records) {
     return lists;
 }
 
-// The content a file gives, built apart from the project.
+// The content a file gives, built apart from the project; the dictionaries in the order of
+// kProjectPairLists and kProjectRecordLists.
 struct ProjectContent {
-    PropertyDictionary defaultFileData;
-    PropertyDictionary basicFileData;
-    PropertyDictionary completeFileData;
-    PropertyDictionary areaData;
-    PropertyDictionary areaItemData;
-    PropertyDictionary existingAreaItemData;
-    RecordDictionaries areasData;
-    RecordDictionaries areaItemsData;
-    RecordDictionaries existingAreaItemsData;
+    std::array<PropertyDictionary, std::tuple_size_v<decltype(kProjectPairLists)>> pairLists;
+    std::array<RecordDictionaries, std::tuple_size_v<decltype(kProjectRecordLists)>> recordLists;
     LookupTables programLookupTables;
     std::unique_ptr<GlobalProperties> globalProperties;
 };
@@ -70,15 +65,12 @@ void Fill(RecordDictionaries& records, const std::vector<TProjectKeyValueList>& 
 
 ProjectContent ContentOf(const TProjectDTO& dto) {
     ProjectContent content;
-    Fill(content.defaultFileData, dto.defaultFileData, "defaultFileData");
-    Fill(content.basicFileData, dto.basicFileData, "basicFileData");
-    Fill(content.completeFileData, dto.completeFileData, "completeFileData");
-    Fill(content.areaData, dto.areaData, "areaData");
-    Fill(content.areaItemData, dto.areaItemData, "areaItemData");
-    Fill(content.existingAreaItemData, dto.existingAreaItemData, "existingAreaItemData");
-    Fill(content.areasData, dto.areasData, "areasData");
-    Fill(content.areaItemsData, dto.areaItemsData, "areaItemsData");
-    Fill(content.existingAreaItemsData, dto.existingAreaItemsData, "existingAreaItemsData");
+    for (std::size_t i = 0; i < kProjectPairLists.size(); ++i) {
+        Fill(content.pairLists[i], dto.*kProjectPairLists[i].record, kProjectPairLists[i].name);
+    }
+    for (std::size_t i = 0; i < kProjectRecordLists.size(); ++i) {
+        Fill(content.recordLists[i], dto.*kProjectRecordLists[i].record, kProjectRecordLists[i].name);
+    }
     // Table names and keys stay as written: a hand-edited upper-case name is kept.
     for (const TProjectProgramTable& table : dto.programTables) {
         LookupTable entries;
@@ -107,15 +99,8 @@ void TProject::SaveToDiskFile(const std::string& filename) {
     for (std::size_t i = 0; i < kProjectDebugOptions.size(); ++i) dto.options[i] = this->*kProjectDebugOptions[i].field;
     dto.currentScript = currentScript;
     dto.globalProperties = FGlobalScriptProperties ? FGlobalScriptProperties->ToJSONString() : std::string();
-    dto.defaultFileData = PairsOf(defaultFileData);
-    dto.basicFileData = PairsOf(basicFileData);
-    dto.completeFileData = PairsOf(completeFileData);
-    dto.areaData = PairsOf(areaData);
-    dto.areaItemData = PairsOf(areaItemData);
-    dto.existingAreaItemData = PairsOf(existingAreaItemData);
-    dto.areasData = RecordsOf(areasData);
-    dto.areaItemsData = RecordsOf(areaItemsData);
-    dto.existingAreaItemsData = RecordsOf(existingAreaItemsData);
+    for (const ProjectPairList& list : kProjectPairLists) dto.*list.record = PairsOf(this->*list.project);
+    for (const ProjectRecordList& list : kProjectRecordLists) dto.*list.record = RecordsOf(this->*list.project);
     for (const auto& [name, table] : programLookupTables) {
         TProjectProgramTable& written = dto.programTables.emplace_back();
         written.key = name;
@@ -137,15 +122,12 @@ void TProject::LoadFromDiskFile(const std::string& filename) {
     ProjectContent content = ContentOf(dto);
 
     // Nothing below raises.
-    defaultFileData = std::move(content.defaultFileData);
-    basicFileData = std::move(content.basicFileData);
-    completeFileData = std::move(content.completeFileData);
-    areaData = std::move(content.areaData);
-    areaItemData = std::move(content.areaItemData);
-    existingAreaItemData = std::move(content.existingAreaItemData);
-    areasData = std::move(content.areasData);
-    areaItemsData = std::move(content.areaItemsData);
-    existingAreaItemsData = std::move(content.existingAreaItemsData);
+    for (std::size_t i = 0; i < kProjectPairLists.size(); ++i) {
+        this->*kProjectPairLists[i].project = std::move(content.pairLists[i]);
+    }
+    for (std::size_t i = 0; i < kProjectRecordLists.size(); ++i) {
+        this->*kProjectRecordLists[i].project = std::move(content.recordLists[i]);
+    }
     programLookupTables = std::move(content.programLookupTables);
     valueLists = std::move(dto.valueLists);
     ReplaceGlobalScriptProperties(std::move(content.globalProperties));
