@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page_1252.h"
 #include "platform/file_contents.h"
 #include "platform/utf.h"
 
@@ -68,11 +69,15 @@ UString LoadTextFile(const UString& name) {
     if (path.empty()) RaiseInOutError(2);
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) RaiseInOutError(2);
-    const std::string_view view(*bytes);
-    if (view.starts_with("\xEF\xBB\xBF")) return UString(Utf8ToUtf16(view.substr(3)));
-    if (view.starts_with("\xFF\xFE")) return UString(Utf16FromBytes(view.substr(2), false));
-    if (view.starts_with("\xFE\xFF")) return UString(Utf16FromBytes(view.substr(2), true));
-    return UString(Utf8ToUtf16(view));
+    return UString(DecodeTextBytes(*bytes));
+}
+
+std::u16string DecodeTextBytes(std::string_view bytes, UnmarkedText unmarked) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToUtf16(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE")) return Utf16FromBytes(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return Utf16FromBytes(bytes.substr(2), true);
+    if (unmarked == UnmarkedText::Utf8Else1252 && !IsValidUtf8(bytes)) return FromWindows1252(bytes).ToU16String();
+    return Utf8ToUtf16(bytes);
 }
 
 TTextFile::~TTextFile() = default;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/exception.h"
 #include "platform/ustring.h"
@@ -31,9 +33,20 @@ private:
 // The message RaiseInOutError uses.
 UString InOutErrorMessage(int code);
 
-// The whole text of a file, as the platform loads text files: a byte-order mark selects the
-// encoding and is dropped (UTF-8 EF BB BF, UTF-16 little-endian FF FE, big-endian FE FF); without
-// one the bytes are UTF-8. Raises EInOutError when the file cannot be read.
+// How the bytes of a text file without a byte-order mark are read.
+enum class UnmarkedText {
+    Utf8,
+    // UTF-8 when the bytes are valid UTF-8, else the 8-bit Western code page.
+    Utf8Else1252,
+};
+
+// The text of a file's bytes: a byte-order mark selects the encoding and is dropped (UTF-8
+// EF BB BF, UTF-16 little-endian FF FE, big-endian FE FF); bytes without one are read as
+// `unmarked` says.
+std::u16string DecodeTextBytes(std::string_view bytes, UnmarkedText unmarked = UnmarkedText::Utf8);
+
+// The whole text of a file, as the platform loads text files (DecodeTextBytes, UTF-8 without a
+// mark). Raises EInOutError when the file cannot be read.
 UString LoadTextFile(const UString& name);
 
 class TTextFile {

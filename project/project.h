@@ -18,7 +18,15 @@
 
 namespace dral {
 
+namespace rt {
+class Property;
+}
+
+class TBOBaseObject;
 class TDataAccessor;
+class TIBF_Area;
+class TIBF_File;
+class TIBF_Program;
 
 struct TProjectProgramValueList {
     std::string name;
@@ -90,6 +98,42 @@ public:
     // Empties the nine property dictionaries of the file data and the lookup tables, the common
     // first step of building and of loading a project. Values still held elsewhere stay alive.
     void EmptyFileData();
+
+    // --- building from an audit file and its program (project_import.cpp) ---
+    // These operations log to the diagnostic log, never through OnLog.
+    // Builds the whole project from the file; a missing client information, building information
+    // or program gives empty texts and no tables. Two areas with one CompareID (or two without
+    // one) or two items with one identifier end the import with EListError "Duplicates not
+    // allowed"; the caller discards the unfinished project.
+    void ImportFromFile(TIBF_File& theFile, std::string_view comment);
+    // The program's lookup tables (names and keys lower-cased) and value lists.
+    void ImportProgram(const TIBF_Program& program);
+    void SetupCompleteData(TIBF_File& theFile);
+    void SetupMinimalData(TIBF_File& theFile);
+    void SetupFileData(TIBF_File& theFile);
+    void SetupAreaData(PropertyDictionary& dictionary, TIBF_Area& area);
+    // Fills `dictionary` from one record (an area item, or any record with a class mapping);
+    // `isExisting` gives the existing item's keys.
+    void SetupItemData(PropertyDictionary& dictionary, TBOBaseObject& theAreaItem, std::string_view buildingType,
+                       std::string_view zip, bool isExisting, std::string_view prefix);
+    // The initial values of a class's mapped properties, with its class identifier and name.
+    void NewItemDataFromClassIdentifier(PropertyDictionary& dictionary, std::string_view classIdentifier,
+                                        std::string_view prefix);
+    // The mapped properties of `object` (nothing for none or without a valid mapping).
+    void AddObject(PropertyDictionary& dictionary, TBOBaseObject* object, std::string_view prefix);
+    // Stores one property of `instance` (initial values for none) under prefix + name; types
+    // without a typed value (dates, enumerations, 64-bit integers, lists, objects) are skipped.
+    void AddProperty(PropertyDictionary& dictionary, const rt::Property& property, std::string_view name,
+                     TBOBaseObject* instance, std::string_view prefix);
+
+    // --- the project file (project_file.cpp) ---
+    // Writes the whole project through a temporary file renamed over `filename`; on failure the
+    // old file is whole and isChanged keeps its value. fileName is not changed.
+    void SaveToDiskFile(const std::string& filename);
+    // Replaces the content with the file's: the whole file is read and checked first, so on any
+    // error the content, fileName and isChanged stay as they were. An empty file gives an empty
+    // project.
+    void LoadFromDiskFile(const std::string& filename);
 
     // --- data ---
     PropertyDictionary defaultFileData;
