@@ -70,8 +70,14 @@ bool TFormMain::SaveProjectForClosing() {
     return true;
 }
 
+// The file's own error ("File not found", "Access denied") does not say which file; the
+// message the user sees names it.
 void TFormMain::SaveProjectFile(const std::string& fileName) {
-    throw Exception(std::string_view("Projects cannot be saved yet: " + fileName + " was not written"));
+    try {
+        currentProject->SaveToDiskFile(fileName);
+    } catch (const Exception& error) {
+        throw Exception(std::string_view("Could not save the project to \"" + fileName + "\": " + error.Message().ToUtf8()));
+    }
 }
 
 // No exception here: the silent abort would end a paused script's run, while No and Cancel

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
@@ -39,6 +40,7 @@
 #include "ui/code_editor.h"
 #include "ui/dral_application.h"
 #include "ui/program_start.h"
+#include "ui/qt_text.h"
 
 namespace dral {
 namespace {
@@ -262,6 +264,21 @@ TEST_F(FormMainTest, IgnoreInTheSaveQuestionClosesWithoutSaving) {
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(fs::exists(home.DataFolder() / "p.dralproj"));
+    EXPECT_TRUE(fs::exists(ConfigurationFile()));
+}
+
+TEST_F(FormMainTest, YesSavesTheEditorTextAsTheProjectsScriptAndCloses) {
+    Start();
+    QTest::keyClicks(form->CodeMemo1, "x");
+    const fs::path projectFile = home.DataFolder() / "p.dralproj";
+    form->currentProject->fileName = projectFile.string();
+    screen.messageBoxAnswers = {mbrYes};
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(errors.messages.empty());
+    std::ifstream file(projectFile, std::ios::binary);
+    const auto saved = nlohmann::ordered_json::parse(file);
+    EXPECT_EQ(saved.at("currentScript").get<std::string>(), FromQString(form->CodeMemo1->text()).ToUtf8());
     EXPECT_TRUE(fs::exists(ConfigurationFile()));
 }
 
