@@ -48,7 +48,6 @@ public:
     TJsonProxyController(const HolderAccess& access, std::shared_ptr<TJsonProxyLoader> loader, TJsonProxyInfo info)
         : FAccess(access), FProxyLoader(std::move(loader)), FProxyInfo(std::move(info)) {}
 
-    const TJsonProxyInfo& Info() const { return FProxyInfo; }
     void Load(LazyBase& holder);
 
 private:

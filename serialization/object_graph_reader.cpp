@@ -193,9 +193,8 @@ TBlobInfo TStrelbyJsonDeserializer::BlobInfoFromJson(const OrderedJson& value) {
     return TBlobInfo{TextOf(*className), TextOf(*memberName), StubKey(value)};
 }
 
-rt::Object* TStrelbyJsonDeserializer::Supplied(rt::Object* entity) {
+void TStrelbyJsonDeserializer::NoteSupplied(rt::Object* entity) {
     if (entity && FSuppliedSet.insert(entity).second) FSupplied.push_back(entity);
-    return entity;
 }
 
 void TStrelbyJsonDeserializer::DeferredLoadListRemoveItem(std::size_t index) {
@@ -277,7 +276,7 @@ rt::Object* TStrelbyJsonDeserializer::FindEntity(const rt::ClassType& type, cons
     if (!OnFindObject) JsonError("OnFindObject not assigned");
     rt::Object* entity = nullptr;
     OnFindObject(*this, type, id, entity);
-    Supplied(entity);
+    NoteSupplied(entity);
     if (!entity) {
         // Nothing is entered, so a later document can still supply the entity.
         Log("Json object not supplied: " + key);
@@ -308,7 +307,7 @@ rt::Object* TStrelbyJsonDeserializer::HandleReferencedObject(const OrderedJson& 
     // The handler may supply it; it is not entered in the object map.
     if (!entity && type && OnFindObject) {
         OnFindObject(*this, *type, itemKey, entity);
-        Supplied(entity);
+        NoteSupplied(entity);
     }
     if (!entity) {
         const rt::ClassType* ownerType = TranslateObjectClass(className);

@@ -87,8 +87,8 @@ public:
     // and identifier texts that do not read and EMemberTypeNotSupported for members of a kind
     // the format lacks; entities filled so far stay filled (they are the handler's).
     rt::Object* FromJson(const OrderedJson& value);
-    // The same for a document whose root is what `type` holds: for a class, a value of it
-    // holding the entity (nil when none); for a list of entities, an array gives a new list
+    // The same for a document whose root is what `type` holds: for a class, a value holding the
+    // entity (typed by the entity's own class; nil of `type` when none); for a list of entities, an array gives a new list
     // holding the entities of the array (those of another class left out and logged), any other
     // value an empty Value. A type that is neither raises rt::Error.
     rt::Value FromJson(const OrderedJson& value, const rt::Type& type);
@@ -123,7 +123,7 @@ private:
     void StoreList(rt::Object& entity, const GraphReadMember& member, const OrderedJson& array);
     // A member that is a lazy association field itself: a stub, an entity, an array or null.
     void JsonToProxy(rt::Object& entity, const GraphReadMember& member, const OrderedJson& value);
-    rt::Object* Supplied(rt::Object* entity);
+    void NoteSupplied(rt::Object* entity);
     const rt::ClassType* TranslateObjectClass(std::string_view typeName);
     rt::Object* FindEntity(const rt::ClassType& type, const std::string& id);
 

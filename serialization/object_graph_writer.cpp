@@ -35,8 +35,7 @@ std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
     const auto* list = value.type() ? value.type()->as<rt::ListType>() : nullptr;
     if (!list) return ToJson(value.object());
     const rt::Type* element = list->elementType();
-    if (!element || !element->as<rt::ClassType>())
-        throw EMemberTypeNotSupported("Cannot serialize " + list->name() + ": not a list of objects");
+    if (!element || !element->as<rt::ClassType>()) throw rt::Error(list->name() + " is not a list class");
     Start();
     ListToJson(*list, value.data());
     return FWriter.Take();

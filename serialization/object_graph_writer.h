@@ -22,7 +22,7 @@ public:
     // format has no form for, and lets the errors of loading and of date text pass.
     std::string ToJson(rt::Object* entity);
     // The document of an entity held in `value`, or of a list of entities: an array of their
-    // objects (without "$selfcontained"), numbered together.
+    // objects (without "$selfcontained"), numbered together. Other values raise rt::Error.
     std::string ToJson(const rt::Value& value);
     // The stub of an unloaded association or of an unread blob.
     std::string ToJson(const TJsonProxyInfo& info);
