@@ -43,25 +43,24 @@ std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
 
 std::string TStrelbyJsonSerializer::ToJson(const TJsonProxyInfo& info) {
     Start();
-    StubToJson(kProxyKey, info.proxyType == TProxyType::List ? "list" : "single", info.className, info.memberName,
-               info.key);
+    FWriter.BeginObject().Key(kProxyKey).String(info.proxyType == TProxyType::List ? "list" : "single");
+    StubRestToJson(info.className, info.memberName, info.key);
     return FWriter.Take();
 }
 
 std::string TStrelbyJsonSerializer::ToJson(const TBlobInfo& info) {
     Start();
-    StubToJson(kLazyBlobKey, "", info.className, info.memberName, info.key);
+    BlobInfoToJson(info);
     return FWriter.Take();
 }
 
-void TStrelbyJsonSerializer::StubToJson(const char* marker, const std::string& kind, const std::string& className,
-                                        const std::string& memberName, const TVariantValue& key) {
-    FWriter.BeginObject().Key(marker);
-    // A blob stub's marker is true, an association stub's says which kind it stands for.
-    if (kind.empty())
-        FWriter.Boolean(true);
-    else
-        FWriter.String(kind);
+void TStrelbyJsonSerializer::BlobInfoToJson(const TBlobInfo& info) {
+    FWriter.BeginObject().Key(kLazyBlobKey).Boolean(true);
+    StubRestToJson(info.className, info.memberName, info.key);
+}
+
+void TStrelbyJsonSerializer::StubRestToJson(const std::string& className, const std::string& memberName,
+                                            const TVariantValue& key) {
     FWriter.Key(kStubKeyKey);
     VariantToJson(key);
     FWriter.Key(kStubClassKey).String(className).Key(kStubMemberKey).String(memberName).EndObject();
@@ -210,14 +209,12 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
         case ValueKind::Blob: {
             // An unread blob is named, not read.
             const TBlob& blob = value.ref<TBlob>();
-            if (const TBlobController* controller = blob.Controller()) {
-                const TBlobInfo& info = controller->Info();
-                StubToJson(kLazyBlobKey, "", info.className, info.memberName, info.key);
-            } else if (!blob.Peek()) {
+            if (const TBlobController* controller = blob.Controller())
+                BlobInfoToJson(controller->Info());
+            else if (!blob.Peek())
                 FWriter.Null();
-            } else {
+            else
                 FWriter.String(EncodeBase64DigitsFirst(*blob.Peek()));
-            }
             return;
         }
         case ValueKind::Variant: VariantToJson(value.ref<TVariantValue>()); return;

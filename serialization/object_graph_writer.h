@@ -35,8 +35,9 @@ private:
     void Start();
     void EntityToJson(rt::Object* entity, bool selfContained, bool identifierOnly);
     void ListToJson(const rt::ListType& list, const void* items);
-    void StubToJson(const char* marker, const std::string& kind, const std::string& className,
-                    const std::string& memberName, const TVariantValue& key);
+    void BlobInfoToJson(const TBlobInfo& info);
+    // The members of a stub after its marker, and its end.
+    void StubRestToJson(const std::string& className, const std::string& memberName, const TVariantValue& key);
     void VariantToJson(const TVariantValue& value);
     void MemberToJson(const GraphWriteMember& member, rt::Object& owner);
     void ValueToJson(const GraphWriteMember& member, const ValueShape& shape, const rt::Value& value);
