@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the object-graph reader (as a document) and to the catalogue reader
-// (as the base64 of a document). Either reads or raises the platform's or the type layer's
-// errors; an audit file read must settle: written, read into new objects and written again, it
-// gives the same text twice.
+// Feeds arbitrary bytes to the object-graph reader (as a document; an array as a list of the
+// test-only entity with every member kind, stubs included) and to the catalogue reader (as the
+// base64 of a document). Either reads or raises the platform's or the type layer's errors; what
+// reads must settle: written, read into new objects and written again, it gives the same text
+// twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "serialization/catalog_item.h"
 #include "serialization/object_graph_reader.h"
 #include "serialization/object_graph_writer.h"
+#include "tests/serialization/object_graph_test_kinds.h"
 
 namespace {
 
@@ -33,9 +35,13 @@ struct NewObjects {
 std::string ReadAndWrite(std::string_view text, NewObjects& objects, bool mayFail) {
     dral::TStrelbyJsonDeserializer reader;
     reader.OnFindObject = dral::MakeCallback<&NewObjects::Find>(&objects);
-    dral::rt::Object* root = nullptr;
+    dral::rt::Value root;
     try {
-        root = reader.FromJson(dral::ParseObjectGraph(text));
+        const dral::OrderedJson document = dral::ParseObjectGraph(text);
+        if (document.is_array())
+            root = reader.FromJson(document, dral::rt::typeOf<std::vector<dral::testing::TGraphKinds*>>());
+        else if (dral::rt::Object* entity = reader.FromJson(document))
+            root.setObject(entity->rtClass(), entity);
     } catch (const dral::Exception&) {
         if (!mayFail) std::abort();
         return "";
@@ -43,7 +49,8 @@ std::string ReadAndWrite(std::string_view text, NewObjects& objects, bool mayFai
         if (!mayFail) std::abort();
         return "";
     }
-    return root ? dral::TStrelbyJsonSerializer().ToJson(root) : "";
+    if (root.isEmpty()) return "";
+    return dral::TStrelbyJsonSerializer().ToJson(root);
 }
 
 void IgnoreLine(void*, std::string_view) {}
@@ -52,7 +59,7 @@ void IgnoreLine(void*, std::string_view) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool setUp = [] {
-        dral::RegisterAuditEntities();
+        dral::testing::RegisterGraphKinds();
         dral::SetLogSink(dral::TLogSink{IgnoreLine, nullptr});
         return true;
     }();

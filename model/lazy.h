@@ -2,9 +2,11 @@
 // (`Lazy<std::vector<T*>>`). Without a loader the value is simply there; the object manager
 // installs a loader on the holders of the entities it manages, and the first read through the
 // entity's getter runs it once. Reading the field through rt gives the value as it is, loaded
-// or not.
+// or not. A loader may also bring state the holder keeps alive until the load has run (a stub
+// read from a document carries its own description and source).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +24,17 @@ public:
 
     bool IsLoaded() const { return !loader_; }
     // Marks the value as still to be loaded by `loader`.
-    void SetLoader(Loader loader) { loader_ = loader; }
+    void SetLoader(Loader loader) {
+        loader_ = loader;
+        state_.reset();
+    }
+    // Marks the value as still to be loaded by `state->Load(holder)`; the holder (and its copies)
+    // keep `state` until the load has run or another value or loader replaces it.
+    template <class S>
+    void SetLoader(std::shared_ptr<S> state) {
+        loader_ = {[](void* target, LazyBase& holder) { static_cast<S*>(target)->Load(holder); }, state.get()};
+        state_ = std::move(state);
+    }
 
 protected:
     // The loader is taken off while it runs, so a read of this holder from inside the load sees
@@ -30,18 +42,25 @@ protected:
     void EnsureLoaded() {
         if (!loader_) return;
         Loader loader = loader_;
+        // The state lives on while its loader runs, even when the load replaces it.
+        std::shared_ptr<void> state = std::move(state_);
         loader_ = {};
         try {
             loader(*this);
         } catch (...) {
             loader_ = loader;
+            state_ = std::move(state);
             throw;
         }
     }
-    void DropLoader() { loader_ = {}; }
+    void DropLoader() {
+        loader_ = {};
+        state_.reset();
+    }
 
 private:
     Loader loader_;
+    std::shared_ptr<void> state_;
 };
 
 template <class T>

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 
+#include "model/blob.h"
 #include "model/bo_attributes.h"
+#include "model/variant_value.h"
 #include "platform/ascii_case.h"
 #include "platform/date_time_parse.h"
 #include "platform/guid.h"
@@ -65,6 +67,10 @@ ValueShape ShapeOf(const rt::Type* type) {
         shape.kind = name == "TDateTime" || name == "TDate" || name == "TTime" ? ValueKind::DateTime : ValueKind::Real;
     } else if (&value == &rt::typeOf<TGUID>()) {
         shape.kind = ValueKind::Guid;
+    } else if (&value == &rt::typeOf<TBlob>()) {
+        shape.kind = ValueKind::Blob;
+    } else if (&value == &rt::typeOf<TVariantValue>()) {
+        shape.kind = ValueKind::Variant;
     } else if (value.as<rt::ClassType>()) {
         shape.kind = ValueKind::Object;
     } else if (const auto* list = value.as<rt::ListType>()) {
@@ -74,8 +80,10 @@ ValueShape ShapeOf(const rt::Type* type) {
         else if (element && element->as<rt::ClassType>() && !list->ownsElements())
             shape.kind = ValueKind::List;
     }
-    // Optionals of associations, lists and byte arrays have no form.
-    if (shape.nullable() && (shape.kind == ValueKind::Object || shape.kind == ValueKind::List || shape.kind == ValueKind::Bytes))
+    // Optionals of associations, lists, byte arrays, blobs and variants have no form.
+    if (shape.nullable() && (shape.kind == ValueKind::Object || shape.kind == ValueKind::List ||
+                             shape.kind == ValueKind::Bytes || shape.kind == ValueKind::Blob ||
+                             shape.kind == ValueKind::Variant))
         shape.kind = ValueKind::Unsupported;
     return shape;
 }
@@ -104,6 +112,11 @@ std::string PropertyNameOf(const rt::Field& field) {
 }
 
 }  // namespace
+
+const rt::ClassType& ValueShape::itemClass() const {
+    const auto* list = valueType->as<rt::ListType>();
+    return *(list ? list->elementType() : valueType)->as<rt::ClassType>();
+}
 
 void ThrowMemberTypeNotSupported(std::string_view owner, std::string_view member, std::string_view type) {
     throw EMemberTypeNotSupported("Cannot serialize/deserialize member \"" + std::string(owner) + "." +
@@ -188,13 +201,15 @@ GraphClass::GraphClass(const rt::ClassType& type) : type_(type), typeName_(Serve
 
     const std::vector<const rt::Field*> fields = type.allFields();
     const std::vector<const rt::Property*> properties = type.allProperties();
-    auto fieldMember = [&](const rt::Field& field) {
+    enum class Named { Itself, WithoutF };
+    auto fieldMember = [&](const rt::Field& field, Named named) {
         GraphReadMember member;
         member.name = field.name();
         member.owner = field.owner() ? field.owner()->name() : type.name();
         member.field = &field;
         member.association = field.attribute<AssociationAttribute>();
         member.shape = member.association ? AssociationShape(*member.association) : ShapeOf(field.type());
+        member.lazyField = member.association && named == Named::Itself;
         return member;
     };
     auto propertyMember = [&](const rt::Property& property) {
@@ -219,19 +234,20 @@ GraphClass::GraphClass(const rt::ClassType& type) : type_(type), typeName_(Serve
         readMembers_.try_emplace(std::move(key), std::move(member));
     };
     // First match wins, in the documented order of the lookup.
-    for (const rt::Field* field : fields) add(AsciiLowerCase(field->name()), fieldMember(*field));
+    for (const rt::Field* field : fields) add(AsciiLowerCase(field->name()), fieldMember(*field, Named::Itself));
     for (const rt::Property* property : properties)
         if (!property->isIndexed()) add(AsciiLowerCase(property->name()), propertyMember(*property));
     for (const rt::Field* field : fields)
-        if (field->name().starts_with('_')) add(AsciiLowerCase(field->name().substr(1)), fieldMember(*field));
+        if (field->name().starts_with('_'))
+            add(AsciiLowerCase(field->name().substr(1)), fieldMember(*field, Named::Itself));
     for (const rt::Property* property : properties)
         if (!property->isIndexed() && property->name().starts_with('_'))
             add(AsciiLowerCase(property->name().substr(1)), propertyMember(*property));
     // Fields without a property of their name ("FTags") are still reached by the key the
-    // writer makes for them.
+    // writer makes for them; such a key reads an association as a property would.
     for (const rt::Field* field : fields)
         if (field->name().size() > 1 && (field->name()[0] == 'F' || field->name()[0] == 'f'))
-            add(AsciiLowerCase(field->name().substr(1)), fieldMember(*field));
+            add(AsciiLowerCase(field->name().substr(1)), fieldMember(*field, Named::WithoutF));
 }
 
 const GraphReadMember* GraphClass::readMember(std::string_view key) const {

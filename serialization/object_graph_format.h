@@ -18,15 +18,22 @@
 
 namespace dral {
 
-// Marker keys of entity, reference and deferred reference objects.
+// Marker keys of entity, reference and deferred reference objects and of the lazy-loading stubs.
 inline constexpr char kTypeNameKey[] = "$typename";
 inline constexpr char kIdKey[] = "$id";
 inline constexpr char kSelfContainedKey[] = "$selfcontained";
 inline constexpr char kRefKey[] = "$ref";
 inline constexpr char kReferenceKey[] = "$reference";
+inline constexpr char kProxyKey[] = "$proxy";
+inline constexpr char kLazyBlobKey[] = "$lazyblob";
+inline constexpr char kStubKeyKey[] = "key";
+inline constexpr char kStubClassKey[] = "class";
+inline constexpr char kStubMemberKey[] = "member";
 
 // A member whose value kind the writer or the reader cannot handle.
 DRAL_DECLARE_EXCEPTION(EMemberTypeNotSupported, Exception);
+// A variant of a type the writer has no JSON form for.
+DRAL_DECLARE_EXCEPTION(EVariantTypeNotSupported, Exception);
 // A document value of a form the reader cannot take; the message is kIncompatibleJsonValue
 // followed by CR LF and what was wrong.
 DRAL_DECLARE_EXCEPTION(EIncompatibleJsonValueType, Exception);
@@ -69,6 +76,8 @@ enum class ValueKind : std::uint8_t {
     DateTime,
     Guid,
     Bytes,
+    Blob,
+    Variant,
     Object,
     List,
 };
@@ -83,6 +92,9 @@ struct ValueShape {
     const rt::Field* nullableHas = nullptr;
 
     bool nullable() const { return nullableValue != nullptr; }
+    // The class of the entities a List holds (its value type is the association's class, or the
+    // list type of a list kept in a field).
+    const rt::ClassType& itemClass() const;
 };
 
 // One stored member in writing order.
@@ -111,6 +123,9 @@ struct GraphReadMember {
     const rt::Field* field = nullptr;
     ValueShape shape;
     const AssociationAttribute* association = nullptr;
+    // An association field that the key names itself (not through a property, nor as the
+    // "F" + key of a field without one): it also takes lazy-loading stubs.
+    bool lazyField = false;
     // A text read as standard base64 (decided by the key, whatever the class).
     bool base64 = false;
 };

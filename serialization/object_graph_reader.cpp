@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/base64.h"
 #include "platform/guid.h"
 #include "platform/log.h"
@@ -46,6 +47,22 @@ std::int64_t MarkerNumber(const OrderedJson& value, std::string_view key, const 
 
 // A marker's text: strings as they are, other values as their JSON text.
 std::string TextOf(const OrderedJson& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+TVariantValue JsonToVariant(const OrderedJson& value) {
+    switch (KindOf(value)) {
+        case kString: return TVariantValue::OfText(value.get<std::string>());
+        case kInteger: return TVariantValue::OfInteger(TVariantValue::Type::Int64, value.get<std::int64_t>());
+        case kFloat: return TVariantValue::OfReal(TVariantValue::Type::Double, value.get<double>());
+        case kBoolean: return TVariantValue::OfInteger(TVariantValue::Type::Boolean, value.get<bool>() ? 1 : 0);
+        default: return TVariantValue::Null();
+    }
+}
+
+// The stub's key, or the null variant when it has none.
+TVariantValue StubKey(const OrderedJson& stub) {
+    auto key = stub.find(kStubKeyKey);
+    return key == stub.end() ? TVariantValue::Null() : JsonToVariant(*key);
+}
 
 // Number text always reads with "."; the user's decimal separator is tried after it, so a
 // document reads the same on every machine.
@@ -116,9 +133,68 @@ OrderedJson ParseObjectGraph(std::string_view text) {
     }
 }
 
+TStrelbyJsonDeserializer::~TStrelbyJsonDeserializer() {
+    if (!OwnsEntities) return;
+    for (rt::Object* entity : FSupplied) std::unique_ptr<rt::Object> owned(entity);
+}
+
 rt::Object* TStrelbyJsonDeserializer::FromJson(const OrderedJson& value) {
     ScopeGuard scope(FScopes);
     return JsonToEntity(value);
+}
+
+rt::Value TStrelbyJsonDeserializer::FromJson(const OrderedJson& value, const rt::Type& type) {
+    rt::Value result;
+    if (const auto* classType = type.as<rt::ClassType>()) {
+        rt::Object* entity = FromJson(value);
+        result.setObject(entity ? entity->rtClass() : *classType, entity);
+        return result;
+    }
+    const auto* list = type.as<rt::ListType>();
+    const auto* itemType = list && list->elementType() ? list->elementType()->as<rt::ClassType>() : nullptr;
+    // A list that owns its objects would take the handler's entities over.
+    if (!itemType || list->ownsElements()) throw rt::Error(type.name() + " is not a list class");
+    if (!value.is_array()) return result;
+    ScopeGuard scope(FScopes);
+    result = rt::Value(type);
+    rt::Value item;
+    for (const OrderedJson& element : value) {
+        rt::Object* entity = JsonToEntity(element);
+        if (!entity) continue;
+        if (!itemType->isInstance(*entity)) {
+            Log("Json value not stored in " + type.name() + ": " + entity->rtClass().name() + " is not a " + itemType->name());
+            continue;
+        }
+        item.setObject(*itemType, entity);
+        list->view().append(result.data(), item);
+    }
+    return result;
+}
+
+TJsonProxyInfo TStrelbyJsonDeserializer::ProxyInfoFromJson(const OrderedJson& value) {
+    if (!value.is_object()) JsonError("(ProxyInfo): Expected JSON Object");
+    auto proxy = value.find(kProxyKey);
+    if (proxy == value.end()) JsonError("(ProxyInfo): Proxy property not found");
+    auto className = value.find(kStubClassKey);
+    if (className == value.end()) JsonError("(ProxyInfo): ProxyClass property not found");
+    auto memberName = value.find(kStubMemberKey);
+    if (memberName == value.end()) JsonError("(ProxyInfo): ProxyMember property not found");
+    return TJsonProxyInfo{SameAsciiText(TextOf(*proxy), "list") ? TProxyType::List : TProxyType::Single,
+                          TextOf(*className), TextOf(*memberName), StubKey(value)};
+}
+
+TBlobInfo TStrelbyJsonDeserializer::BlobInfoFromJson(const OrderedJson& value) {
+    if (!value.is_object()) JsonError("(BlobInfo): Not a JSON object");
+    auto className = value.find(kStubClassKey);
+    if (className == value.end()) JsonError("(BlobInfo): ProxyClass property not found");
+    auto memberName = value.find(kStubMemberKey);
+    if (memberName == value.end()) JsonError("(BlobInfo): ProxyMember property not found");
+    if (!value.contains(kLazyBlobKey)) JsonError("(BlobInfo): Blob property not found");
+    return TBlobInfo{TextOf(*className), TextOf(*memberName), StubKey(value)};
+}
+
+void TStrelbyJsonDeserializer::NoteSupplied(rt::Object* entity) {
+    if (entity && FSuppliedSet.insert(entity).second) FSupplied.push_back(entity);
 }
 
 void TStrelbyJsonDeserializer::DeferredLoadListRemoveItem(std::size_t index) {
@@ -189,6 +265,7 @@ rt::Object* TStrelbyJsonDeserializer::ReadEntityObject(const OrderedJson& object
         }
         LoadJsonProperty(*entity, *member, value);
     }
+    if (OnEntityCreated) OnEntityCreated(*this, *entity);
     FEntities.push_back(entity);
     return entity;
 }
@@ -199,6 +276,7 @@ rt::Object* TStrelbyJsonDeserializer::FindEntity(const rt::ClassType& type, cons
     if (!OnFindObject) JsonError("OnFindObject not assigned");
     rt::Object* entity = nullptr;
     OnFindObject(*this, type, id, entity);
+    NoteSupplied(entity);
     if (!entity) {
         // Nothing is entered, so a later document can still supply the entity.
         Log("Json object not supplied: " + key);
@@ -227,7 +305,10 @@ rt::Object* TStrelbyJsonDeserializer::HandleReferencedObject(const OrderedJson& 
     rt::Object* entity = nullptr;
     if (auto found = FObjectMap.find(itemType + "." + itemKey); found != FObjectMap.end()) entity = found->second;
     // The handler may supply it; it is not entered in the object map.
-    if (!entity && type && OnFindObject) OnFindObject(*this, *type, itemKey, entity);
+    if (!entity && type && OnFindObject) {
+        OnFindObject(*this, *type, itemKey, entity);
+        NoteSupplied(entity);
+    }
     if (!entity) {
         const rt::ClassType* ownerType = TranslateObjectClass(className);
         FDeferredLoadItems.push_back(TDeferredLoadItem{ownerType ? ownerType->name() : XAFTypeNameToLocalTypeName(className),
@@ -237,29 +318,53 @@ rt::Object* TStrelbyJsonDeserializer::HandleReferencedObject(const OrderedJson& 
 }
 
 bool TStrelbyJsonDeserializer::TryResolveReference(const TDeferredLoadItem& item) {
-    auto referenced = FObjectMap.find(item.itemType + "." + item.itemKey);
-    if (referenced == FObjectMap.end()) return false;
+    rt::Object* referenced = nullptr;
+    if (auto found = FObjectMap.find(item.itemType + "." + item.itemKey); found != FObjectMap.end())
+        referenced = found->second;
+    else if (OnTryResolveFromDatabase)
+        OnTryResolveFromDatabase(*this, item, referenced);
+    if (!referenced) return false;
     auto owner = FObjectMap.find(item.className + "." + item.classKeyName);
     if (owner == FObjectMap.end()) JsonError("Member not found");
     rt::Object& entity = *owner->second;
     const GraphReadMember* member = GraphClassOf(entity.rtClass()).readMember(item.classMemberName);
     if (item.isListMember) {
         if (!member) return false;
-        if (member->shape.kind != ValueKind::List || !member->association) JsonError("Invalid value type");
-        const HolderAccess& access = member->association->access();
-        std::vector<rt::Object*> items = access.get(entity);
-        items.push_back(referenced->second);
-        access.setLoaded(access.holder(entity), items);
+        if (member->shape.kind != ValueKind::List) JsonError("Invalid value type");
+        const rt::ClassType& itemType = member->shape.itemClass();
+        if (!itemType.isInstance(*referenced)) JsonError("Invalid value type");
+        if (member->association) {
+            const HolderAccess& access = member->association->access();
+            std::vector<rt::Object*> items = access.get(entity);
+            items.push_back(referenced);
+            access.setLoaded(access.holder(entity), items);
+        } else if (member->field) {
+            // A list kept in the field itself.
+            const auto& list = *member->field->type()->as<rt::ListType>();
+            void* instance = member->field->instanceOf(entity);
+            rt::Value value;
+            member->field->get(instance, value);
+            rt::Value entry;
+            entry.setObject(itemType, referenced);
+            list.view().append(value.data(), entry);
+            member->field->set(instance, value);
+        } else {
+            JsonError("Invalid value type");
+        }
         return true;
     }
     if (!member)
         throw Exception("Member \"" + item.classMemberName + "\" not found on class \"" + entity.rtClass().name() + "\".");
-    StoreReference(entity, *member, referenced->second);
+    StoreReference(entity, *member, referenced);
     return true;
 }
 
 void TStrelbyJsonDeserializer::LoadJsonProperty(rt::Object& entity, const GraphReadMember& member, const OrderedJson& value) {
     const ValueShape& shape = member.shape;
+    if (member.lazyField) {
+        JsonToProxy(entity, member, value);
+        return;
+    }
     if (shape.kind == ValueKind::List) {
         // Another JSON value leaves the list as it was.
         if (value.is_array()) StoreList(entity, member, value);
@@ -387,11 +492,48 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
                 return true;
             }
             return invalid();
+        case ValueKind::Variant: out.set<TVariantValue>(JsonToVariant(value)); return true;
+        case ValueKind::Blob: {
+            TBlob blob;
+            if (json == kString)
+                blob.SetContent(DecodeBase64DigitsFirst(value.get_ref<const std::string&>()));
+            else if (json == kObject)
+                blob.SetController(std::make_shared<TJsonBlobController>(BlobLoader, BlobInfoFromJson(value)));
+            else if (json != kNull)
+                JsonError(member.name + ": (TBlob): Not JSON String nor Null");
+            out.set<TBlob>(std::move(blob));
+            return true;
+        }
         case ValueKind::Object:
         case ValueKind::List:
         case ValueKind::Unsupported: break;
     }
     ThrowMemberTypeNotSupported(member.owner, member.name, member.shape.type ? member.shape.type->name() : "?");
+}
+
+void TStrelbyJsonDeserializer::JsonToProxy(rt::Object& entity, const GraphReadMember& member, const OrderedJson& value) {
+    const bool list = member.shape.kind == ValueKind::List;
+    switch (value.type()) {
+        case OrderedJson::value_t::object:
+            if (value.contains(kProxyKey)) {
+                // The association stays unloaded until it is first read.
+                const HolderAccess& access = member.association->access();
+                access.holder(entity).SetLoader(
+                    std::make_shared<TJsonProxyController>(access, ProxyLoader, ProxyInfoFromJson(value)));
+                return;
+            }
+            // An object is no list.
+            StoreReference(entity, member, list ? nullptr : JsonToEntity(value));
+            return;
+        case OrderedJson::value_t::array:
+            if (list)
+                StoreList(entity, member, value);
+            else
+                StoreReference(entity, member, nullptr);
+            return;
+        case OrderedJson::value_t::null: StoreReference(entity, member, nullptr); return;
+        default: JsonError(member.name + ": (Proxy): Expected JSON Object, Array or Null");
+    }
 }
 
 void TStrelbyJsonDeserializer::StoreMember(rt::Object& entity, const GraphReadMember& member, const rt::Value& value) {
@@ -430,7 +572,7 @@ void TStrelbyJsonDeserializer::StoreReference(rt::Object& entity, const GraphRea
 
 void TStrelbyJsonDeserializer::StoreList(rt::Object& entity, const GraphReadMember& member, const OrderedJson& array) {
     if (!member.association && !member.field) return;
-    const auto& itemType = *member.shape.valueType->as<rt::ClassType>();
+    const rt::ClassType& itemType = member.shape.itemClass();
     // The list is read (loading it) before it is refilled, as its getter would.
     if (member.association) member.association->access().get(entity);
     std::vector<rt::Object*> items;

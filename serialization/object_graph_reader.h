@@ -3,19 +3,24 @@
 // (class name + "." + the "ID" text, kept for the reader's life) and otherwise handed to
 // `OnFindObject`, which supplies the object to fill. Members are found by key (ASCII case
 // ignored) and stored through their properties' setters, or into the field when the key names
-// one directly.
+// one directly. Lazy-loading stubs leave a controller on their member that asks the reader's
+// `ProxyLoader` or `BlobLoader` when the member is first read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/callback.h"
 #include "platform/rt/structured_type.h"
+#include "platform/rt/value.h"
+#include "serialization/lazy_stubs.h"
 #include "serialization/object_graph_format.h"
 
 namespace dral {
@@ -47,12 +52,34 @@ struct TDeferredLoadItem {
     std::string itemKey;
 };
 
+// Told of every entity read, after its members.
+using TObjectCreatedEvent = TCallback<void(TStrelbyJsonDeserializer& sender, rt::Object& entity)>;
+// Asked for the entity a deferred reference names when the object map has none; leaving
+// `entity` nil means there is none.
+using TTryResolveEvent =
+    TCallback<void(TStrelbyJsonDeserializer& sender, const TDeferredLoadItem& item, rt::Object*& entity)>;
+
 class TStrelbyJsonDeserializer {
 public:
     // Documents nest at most this deep; a deeper one is a reader error, not a stack overflow.
     static constexpr int kMaxDepth = 256;
 
+    TStrelbyJsonDeserializer() = default;
+    TStrelbyJsonDeserializer(const TStrelbyJsonDeserializer&) = delete;
+    TStrelbyJsonDeserializer& operator=(const TStrelbyJsonDeserializer&) = delete;
+    // Frees the entities its handler supplied when OwnsEntities is set.
+    ~TStrelbyJsonDeserializer();
+
     TFindObjectEvent OnFindObject;
+    TObjectCreatedEvent OnEntityCreated;
+    TTryResolveEvent OnTryResolveFromDatabase;
+    // Whether the reader owns every entity its handler supplies (each freed once, when the
+    // reader is); otherwise they stay the handler's.
+    bool OwnsEntities = false;
+    // Where the stubs of this reader's documents load from; shared with the controllers the stubs
+    // leave, which may outlive the reader.
+    std::shared_ptr<TJsonProxyLoader> ProxyLoader;
+    std::shared_ptr<TJsonBlobLoader> BlobLoader;
 
     // The entity the document's root object gives, or nullptr (a root that is not an entity
     // object, an unknown type name, a "$ref" that resolves to nothing). Raises
@@ -60,6 +87,16 @@ public:
     // and identifier texts that do not read and EMemberTypeNotSupported for members of a kind
     // the format lacks; entities filled so far stay filled (they are the handler's).
     rt::Object* FromJson(const OrderedJson& value);
+    // The same for a document whose root is what `type` holds: for a class, a value holding the
+    // entity (typed by the entity's own class; nil of `type` when none); for a list of entities, an array gives a new list
+    // holding the entities of the array (those of another class left out and logged), any other
+    // value an empty Value. A type that is neither raises rt::Error.
+    rt::Value FromJson(const OrderedJson& value, const rt::Type& type);
+
+    // The descriptions a lazy association stub and a lazy blob stub give; a value of another
+    // form raises EIncompatibleJsonValueType.
+    static TJsonProxyInfo ProxyInfoFromJson(const OrderedJson& value);
+    static TBlobInfo BlobInfoFromJson(const OrderedJson& value);
 
     // Every entity read so far, in reading order (not owned).
     const std::vector<rt::Object*>& Entities() const { return FEntities; }
@@ -84,11 +121,17 @@ private:
     void StoreMember(rt::Object& entity, const GraphReadMember& member, const rt::Value& value);
     void StoreReference(rt::Object& entity, const GraphReadMember& member, rt::Object* target);
     void StoreList(rt::Object& entity, const GraphReadMember& member, const OrderedJson& array);
+    // A member that is a lazy association field itself: a stub, an entity, an array or null.
+    void JsonToProxy(rt::Object& entity, const GraphReadMember& member, const OrderedJson& value);
+    void NoteSupplied(rt::Object* entity);
     const rt::ClassType* TranslateObjectClass(std::string_view typeName);
     rt::Object* FindEntity(const rt::ClassType& type, const std::string& id);
 
     std::unordered_map<std::string, rt::Object*> FObjectMap;
     std::vector<rt::Object*> FEntities;
+    // Every entity the handler supplied, once each, in supply order.
+    std::vector<rt::Object*> FSupplied;
+    std::unordered_set<const rt::Object*> FSuppliedSet;
     std::vector<TDeferredLoadItem> FDeferredLoadItems;
     std::vector<Scope> FScopes;
     // Type names met so far and the class each names (nullptr for none).

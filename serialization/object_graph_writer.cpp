@@ -19,12 +19,88 @@ std::string CharText(std::int64_t code, rt::Kind kind) {
 
 }  // namespace
 
-std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) {
+void TStrelbyJsonSerializer::Start() {
     FWriter = JsonWriter();
     FObjectMap.clear();
     FCurId = 0;
+}
+
+std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) {
+    Start();
     EntityToJson(entity, true, false);
     return FWriter.Take();
+}
+
+std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
+    const auto* list = value.type() ? value.type()->as<rt::ListType>() : nullptr;
+    if (!list) return ToJson(value.object());
+    const rt::Type* element = list->elementType();
+    if (!element || !element->as<rt::ClassType>()) throw rt::Error(list->name() + " is not a list class");
+    Start();
+    ListToJson(*list, value.data());
+    return FWriter.Take();
+}
+
+std::string TStrelbyJsonSerializer::ToJson(const TJsonProxyInfo& info) {
+    Start();
+    FWriter.BeginObject().Key(kProxyKey).String(info.proxyType == TProxyType::List ? "list" : "single");
+    StubRestToJson(info.className, info.memberName, info.key);
+    return FWriter.Take();
+}
+
+std::string TStrelbyJsonSerializer::ToJson(const TBlobInfo& info) {
+    Start();
+    BlobInfoToJson(info);
+    return FWriter.Take();
+}
+
+void TStrelbyJsonSerializer::BlobInfoToJson(const TBlobInfo& info) {
+    FWriter.BeginObject().Key(kLazyBlobKey).Boolean(true);
+    StubRestToJson(info.className, info.memberName, info.key);
+}
+
+void TStrelbyJsonSerializer::StubRestToJson(const std::string& className, const std::string& memberName,
+                                            const TVariantValue& key) {
+    FWriter.Key(kStubKeyKey);
+    VariantToJson(key);
+    FWriter.Key(kStubClassKey).String(className).Key(kStubMemberKey).String(memberName).EndObject();
+}
+
+void TStrelbyJsonSerializer::ListToJson(const rt::ListType& list, const void* items) {
+    FWriter.BeginArray();
+    rt::Value item;
+    for (std::size_t i = 0, n = list.view().count(items); i < n; ++i) {
+        list.view().get(items, i, item);
+        EntityToJson(item.object(), false, false);
+    }
+    FWriter.EndArray();
+}
+
+void TStrelbyJsonSerializer::VariantToJson(const TVariantValue& value) {
+    using Type = TVariantValue::Type;
+    switch (value.type()) {
+        case Type::Empty:
+        case Type::Null: FWriter.Null(); return;
+        case Type::SmallInt:
+        case Type::Integer:
+        case Type::ShortInt:
+        case Type::Byte:
+        case Type::Word:
+        case Type::LongWord:
+        case Type::Int64:
+        case Type::Error: FWriter.Integer(value.integer()); return;
+        case Type::UInt64: FWriter.Unsigned(value.unsignedInteger()); return;
+        case Type::Single:
+        case Type::Double: FWriter.Real(value.real()); return;
+        case Type::Currency: FWriter.Real(static_cast<double>(value.integer()) / 10000); return;
+        case Type::Date: FWriter.String(DateToJson(value.real())); return;
+        case Type::OleStr:
+        case Type::String:
+        case Type::UString: FWriter.String(value.text()); return;
+        case Type::Boolean: FWriter.Boolean(value.integer() != 0); return;
+    }
+    throw EVariantTypeNotSupported("Could not convert variant of type " +
+                                   std::to_string(static_cast<unsigned>(value.type())) + " to a Json value");
 }
 
 bool TStrelbyJsonSerializer::IsExcluded(const std::string& fieldName) const {
@@ -129,17 +205,19 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
             return;
         }
         case ValueKind::Object: EntityToJson(value.object(), false, false); return;
-        case ValueKind::List: {
-            const auto* list = shape.valueType->as<rt::ListType>();
-            FWriter.BeginArray();
-            rt::Value item;
-            for (std::size_t i = 0, n = list->view().count(value.data()); i < n; ++i) {
-                list->view().get(value.data(), i, item);
-                EntityToJson(item.object(), false, false);
-            }
-            FWriter.EndArray();
+        case ValueKind::List: ListToJson(*shape.valueType->as<rt::ListType>(), value.data()); return;
+        case ValueKind::Blob: {
+            // An unread blob is named, not read.
+            const TBlob& blob = value.ref<TBlob>();
+            if (const TBlobController* controller = blob.Controller())
+                BlobInfoToJson(controller->Info());
+            else if (!blob.Peek())
+                FWriter.Null();
+            else
+                FWriter.String(EncodeBase64DigitsFirst(*blob.Peek()));
             return;
         }
+        case ValueKind::Variant: VariantToJson(value.ref<TVariantValue>()); return;
         case ValueKind::Unsupported: break;
     }
     const rt::Type* owner = member.field->owner();

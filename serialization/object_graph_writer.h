@@ -10,6 +10,7 @@
 
 #include "model/json_writer.h"
 #include "platform/rt/value.h"
+#include "serialization/lazy_stubs.h"
 #include "serialization/object_graph_format.h"
 
 namespace dral {
@@ -20,12 +21,24 @@ public:
     // document is always complete. Raises EMemberTypeNotSupported for a member of a kind the
     // format has no form for, and lets the errors of loading and of date text pass.
     std::string ToJson(rt::Object* entity);
+    // The document of an entity held in `value`, or of a list of entities: an array of their
+    // objects (without "$selfcontained"), numbered together. Other values raise rt::Error.
+    std::string ToJson(const rt::Value& value);
+    // The stub of an unloaded association or of an unread blob.
+    std::string ToJson(const TJsonProxyInfo& info);
+    std::string ToJson(const TBlobInfo& info);
 
     // Field names that are never written (ASCII case ignored); empty unless a caller fills it.
     std::vector<std::string> excludedPropertyNames;
 
 private:
+    void Start();
     void EntityToJson(rt::Object* entity, bool selfContained, bool identifierOnly);
+    void ListToJson(const rt::ListType& list, const void* items);
+    void BlobInfoToJson(const TBlobInfo& info);
+    // The members of a stub after its marker, and its end.
+    void StubRestToJson(const std::string& className, const std::string& memberName, const TVariantValue& key);
+    void VariantToJson(const TVariantValue& value);
     void MemberToJson(const GraphWriteMember& member, rt::Object& owner);
     void ValueToJson(const GraphWriteMember& member, const ValueShape& shape, const rt::Value& value);
     bool IsExcluded(const std::string& fieldName) const;

@@ -1,5 +1,6 @@
 // The object-graph reader: references and scopes, the object map across documents, the
-// handler, member lookup, value conversions with their errors and log lines, deferred references,
+// handlers, member lookup, value conversions with their errors and log lines, deferred references,
+// blobs, variants and lazy-loading stubs, documents whose root is a list, ownership of entities,
 // and a whole audit file written, read into new objects and written again.
 #include "serialization/object_graph_reader.h"
 
@@ -10,6 +11,7 @@
 #include "model/audit_file_parts.h"
 #include "model/program.h"
 #include "platform/format_settings.h"
+#include "platform/rt/type_of.h"
 #include "serialization/object_graph_writer.h"
 #include "tests/fixtures/audit_graph.h"
 #include "tests/fixtures/log_capture.h"
@@ -255,6 +257,7 @@ void PrintTo(const ReaderErrorRow& row, std::ostream* os) { PrintRow(os, row.nam
 class ReaderErrorTest : public ObjectGraphReaderTest, public ::testing::WithParamInterface<ReaderErrorRow> {};
 
 TEST_P(ReaderErrorTest, RaisesWithItsText) {
+    testing::RegisterGraphKinds();
     const ReaderErrorRow& row = GetParam();
     if (row.message.starts_with('='))
         EXPECT_EQ(ErrorOf(row.document), row.message.substr(1));
@@ -289,6 +292,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "$id of TIBF_File: Assertion failure (not an integer number)"},
         ReaderErrorRow{"NumberBeyondDouble", R"({"$typename":"ZAV_Area","Width":1e999})",
                        "Not a JSON text: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+        ReaderErrorRow{"ProxyOfAnotherForm", R"({"$typename":"ZAV_GraphKinds","ID":"#1","FPeer":5})",
+                       "FPeer: (Proxy): Expected JSON Object, Array or Null"},
+        ReaderErrorRow{"ProxyWithoutClass",
+                       R"({"$typename":"ZAV_GraphKinds","ID":"#1","FChildren":{"$proxy":"list","member":"Children"}})",
+                       "(ProxyInfo): ProxyClass property not found"},
+        ReaderErrorRow{"ProxyWithoutMember",
+                       R"({"$typename":"ZAV_GraphKinds","ID":"#1","FPeer":{"$proxy":"single","class":"ZAV_GraphKinds"}})",
+                       "(ProxyInfo): ProxyMember property not found"},
+        ReaderErrorRow{"BlobOfAnotherForm", R"({"$typename":"ZAV_GraphKinds","ID":"#1","Blob":true})",
+                       "FBlob: (TBlob): Not JSON String nor Null"},
+        ReaderErrorRow{"BlobStubWithoutMarker",
+                       R"({"$typename":"ZAV_GraphKinds","ID":"#1","Blob":{"class":"ZAV_GraphKinds","member":"Blob"}})",
+                       "(BlobInfo): Blob property not found"},
+        ReaderErrorRow{"BlobStubWithoutClass",
+                       R"({"$typename":"ZAV_GraphKinds","ID":"#1","Blob":{"$lazyblob":true,"member":"Blob"}})",
+                       "(BlobInfo): ProxyClass property not found"},
+        ReaderErrorRow{"BlobStubWithoutMember",
+                       R"({"$typename":"ZAV_GraphKinds","ID":"#1","Blob":{"$lazyblob":true,"class":"ZAV_GraphKinds"}})",
+                       "(BlobInfo): ProxyMember property not found"},
         ReaderErrorRow{"NotJson", R"({"$typename":)",
                        "Not a JSON text: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error "
                        "while parsing value - unexpected end of input; expected '[', '{', or a literal"}),
@@ -412,6 +434,250 @@ TEST_F(ObjectGraphReaderTest, QueuesDeferredReferencesUntilBothEndsAreKnown) {
              R"({"$reference":"single","class":"ZAV_Area","member":"File","$id":"#3","$typename":"ZAV_File","key":"#1"}})"));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->Get_File(), file);
+}
+
+TEST_F(ObjectGraphReaderTest, ResolvesDeferredReferencesThroughTheDatabaseHandler) {
+    testing::RegisterGraphKinds();
+    struct Database {
+        testing::TGraphKinds stored;
+        std::string asked;
+        void Resolve(TStrelbyJsonDeserializer&, const TDeferredLoadItem& item, rt::Object*& entity) {
+            asked = item.itemType + "." + item.itemKey;
+            entity = &stored;
+        }
+    } database;
+    // The handler knows only the owner.
+    struct OnlyTheOwner {
+        NewObjects& objects;
+        void Find(TStrelbyJsonDeserializer& sender, const rt::ClassType& type, const std::string& id, rt::Object*& entity) {
+            if (id == Id(1)) objects.Find(sender, type, id, entity);
+        }
+    } onlyTheOwner{objects};
+    reader.OnFindObject = MakeCallback<&OnlyTheOwner::Find>(&onlyTheOwner);
+    auto* owner = dynamic_cast<testing::TGraphKinds*>(Read(
+        R"({"$typename":"ZAV_GraphKinds","$id":1,"ID":"#1","Friends":[{"$reference":"list","class":"ZAV_GraphKinds",)"
+        R"("member":"Friends","$id":"#1","$typename":"ZAV_GraphKinds","key":"#2"}]})"));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(owner->FFriends.empty());
+    ASSERT_EQ(reader.DeferredLoadListCount(), 1u);
+    EXPECT_FALSE(reader.TryResolveReference(reader.DeferredLoadListGet(0)));
+    reader.OnTryResolveFromDatabase = MakeCallback<&Database::Resolve>(&database);
+    // The list kept in the field itself takes the entity.
+    EXPECT_TRUE(reader.TryResolveReference(reader.DeferredLoadListGet(0)));
+    EXPECT_EQ(database.asked, "TIGraphKinds." + Id(2));
+    EXPECT_EQ(owner->FFriends, (std::vector<testing::TGraphKinds*>{&database.stored}));
+}
+
+TEST_F(ObjectGraphReaderTest, ReadsBlobsAndVariants) {
+    testing::RegisterGraphKinds();
+    using Type = TVariantValue::Type;
+    const std::pair<std::string, TVariantValue> rows[] = {
+        {R"("x")", TVariantValue::OfText("x")},
+        {"-9223372036854775808", TVariantValue::OfInteger(Type::Int64, std::numeric_limits<std::int64_t>::min())},
+        {"18446744073709551615", TVariantValue::OfReal(Type::Double, 18446744073709551615.0)},
+        {"1.5", TVariantValue::OfReal(Type::Double, 1.5)},
+        {"true", TVariantValue::OfInteger(Type::Boolean, 1)},
+        {"null", TVariantValue::Null()},
+        {"[1]", TVariantValue::Null()},
+    };
+    for (const auto& [text, expected] : rows) {
+        auto* kinds = dynamic_cast<testing::TGraphKinds*>(Read(R"({"$typename":"ZAV_GraphKinds","ID":"#1","Variant":)" + text + "}"));
+        ASSERT_NE(kinds, nullptr);
+        EXPECT_EQ(kinds->FVariant, expected) << text;
+    }
+    const std::pair<std::string, std::optional<std::vector<std::uint8_t>>> blobs[] = {
+        {R"("OM9Z")", std::vector<std::uint8_t>{'a', 'b', 'c'}},
+        {R"("")", std::vector<std::uint8_t>{}},
+        {"null", std::nullopt},
+    };
+    for (const auto& [text, expected] : blobs) {
+        auto* kinds = dynamic_cast<testing::TGraphKinds*>(Read(R"({"$typename":"ZAV_GraphKinds","ID":"#1","Blob":)" + text + "}"));
+        ASSERT_NE(kinds, nullptr);
+        EXPECT_TRUE(kinds->FBlob.IsLoaded());
+        EXPECT_EQ(kinds->FBlob.Peek(), expected) << text;
+    }
+}
+
+// Supplies entities and bytes for stubs and keeps what it was asked.
+struct StubSource final : TJsonProxyLoader, TJsonBlobLoader {
+    std::vector<rt::Object*> entities;
+    std::vector<TJsonProxyInfo> proxies;
+    std::vector<TBlobInfo> blobs;
+    std::vector<rt::Object*> LoadProxy(const TJsonProxyInfo& info) override {
+        proxies.push_back(info);
+        return info.proxyType == TProxyType::List ? entities : std::vector<rt::Object*>(entities.begin(), entities.begin() + 1);
+    }
+    std::vector<std::uint8_t> ReadBlob(const TBlobInfo& info) override {
+        blobs.push_back(info);
+        return {'a', 'b', 'c'};
+    }
+};
+
+constexpr char kStubs[] =
+    R"({"$typename":"ZAV_GraphKinds","ID":"#1",)"
+    R"("FPeer":{"$proxy":"single","key":"#2","class":"ZAV_GraphKinds","member":"Peer"},)"
+    R"("FChildren":{"$proxy":"LIST","class":"ZAV_GraphKinds","member":"Children"},)"
+    R"("Blob":{"$lazyblob":true,"key":7,"class":"ZAV_GraphKinds","member":"Blob"}})";
+
+TEST_F(ObjectGraphReaderTest, StubsLoadThroughTheLoadersAfterTheReaderIsGone) {
+    testing::RegisterGraphKinds();
+    auto source = std::make_shared<StubSource>();
+    testing::TGraphKinds peer, child;
+    source->entities = {&peer, &child};
+    testing::TGraphKinds* kinds = nullptr;
+    {
+        TStrelbyJsonDeserializer own;
+        own.OnFindObject = MakeCallback<&NewObjects::Find>(&objects);
+        own.ProxyLoader = source;
+        own.BlobLoader = source;
+        kinds = dynamic_cast<testing::TGraphKinds*>(own.FromJson(ParseObjectGraph(WithIds(kStubs))));
+    }
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_FALSE(kinds->FPeer.IsLoaded());
+    EXPECT_FALSE(kinds->FChildren.IsLoaded());
+    EXPECT_FALSE(kinds->FBlob.IsLoaded());
+    // An unread blob is written as its stub; the writer loads associations.
+    const std::string written = TStrelbyJsonSerializer().ToJson(kinds);
+    EXPECT_NE(written.find(R"("Blob":{"$lazyblob":true,"key":7,"class":"ZAV_GraphKinds","member":"Blob"})"),
+              std::string::npos)
+        << written;
+    EXPECT_TRUE(source->blobs.empty());
+    EXPECT_EQ(kinds->FPeer.Get(), &peer);
+    EXPECT_EQ(kinds->FChildren.Get(), (std::vector<testing::TGraphKinds*>{&peer, &child}));
+    ASSERT_EQ(source->proxies.size(), 2u);
+    EXPECT_EQ(source->proxies[0].proxyType, TProxyType::Single);
+    EXPECT_EQ(source->proxies[0].key, TVariantValue::OfText(Id(2)));
+    EXPECT_EQ(source->proxies[0].memberName, "Peer");
+    EXPECT_EQ(source->proxies[1].proxyType, TProxyType::List);
+    EXPECT_EQ(source->proxies[1].key, TVariantValue::Null());
+    EXPECT_EQ(kinds->FBlob.Content(), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    ASSERT_EQ(source->blobs.size(), 1u);
+    EXPECT_EQ(source->blobs[0].key, TVariantValue::OfInteger(TVariantValue::Type::Int64, 7));
+    EXPECT_EQ(source->blobs[0].className, "ZAV_GraphKinds");
+}
+
+TEST_F(ObjectGraphReaderTest, StubsWithoutLoadersLoadAsNothing) {
+    testing::RegisterGraphKinds();
+    auto* kinds = dynamic_cast<testing::TGraphKinds*>(Read(kStubs));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->FPeer.Get(), nullptr);
+    EXPECT_TRUE(kinds->FChildren.Get().empty());
+    EXPECT_EQ(kinds->FBlob.Content(), std::vector<std::uint8_t>{});
+    // Keys that reach an association without naming its field take no stub: the object gives no
+    // entity.
+    kinds = dynamic_cast<testing::TGraphKinds*>(Read(
+        R"({"$typename":"ZAV_GraphKinds","ID":"#1","Peer":{"$proxy":"single","class":"ZAV_GraphKinds","member":"Peer"}})"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(kinds->FPeer.IsLoaded());
+    EXPECT_EQ(kinds->FPeer.Peek(), nullptr);
+}
+
+TEST_F(ObjectGraphReaderTest, AssociationFieldsTakeEntitiesArraysAndNull) {
+    testing::RegisterGraphKinds();
+    auto* kinds = dynamic_cast<testing::TGraphKinds*>(
+        Read(R"({"$typename":"ZAV_GraphKinds","$id":1,"ID":"#1","FPeer":{"$ref":1},"FChildren":[{"$ref":1},)"
+             R"({"$typename":"ZAV_GraphKinds","$id":2,"ID":"#2"}]})"));
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->FChildren.Peek().size(), 2u);
+    EXPECT_EQ(kinds->FPeer.Peek(), kinds);
+    EXPECT_EQ(kinds->FChildren.Peek()[0], kinds);
+    // An array is no single entity, an object no list; null empties either.
+    Read(R"({"$typename":"ZAV_GraphKinds","ID":"#1","FPeer":[{"$typename":"ZAV_GraphKinds","ID":"#2"}],"FChildren":{"$typename":"ZAV_GraphKinds","ID":"#2"}})");
+    EXPECT_EQ(kinds->FPeer.Peek(), nullptr);
+    EXPECT_TRUE(kinds->FChildren.Peek().empty());
+    Read(R"({"$typename":"ZAV_GraphKinds","$id":1,"ID":"#1","FPeer":{"$ref":1},"FChildren":[{"$ref":1}]})");
+    EXPECT_EQ(kinds->FPeer.Peek(), kinds);
+    EXPECT_EQ(kinds->FChildren.Peek().size(), 1u);
+    Read(R"({"$typename":"ZAV_GraphKinds","ID":"#1","FPeer":null,"FChildren":null})");
+    EXPECT_EQ(kinds->FPeer.Peek(), nullptr);
+    EXPECT_TRUE(kinds->FChildren.Peek().empty());
+}
+
+TEST_F(ObjectGraphReaderTest, NewKindsReadBackWhole) {
+    testing::RegisterGraphKinds();
+    testing::TGraphKinds root, other;
+    root.FID = NumberedGuid(1);
+    other.FID = NumberedGuid(2);
+    root.FBlob.SetContent(std::vector<std::uint8_t>{0, 255, 7});
+    root.FVariant = TVariantValue::OfText("v");
+    other.FVariant = TVariantValue::OfInteger(TVariantValue::Type::Int64, -3);
+    root.FPeer.Set(&other);
+    root.FChildren.Set({&other, &root});
+    root.FFriends = {&other};
+    other.FBlob.SetContent(std::vector<std::uint8_t>{});
+    TStrelbyJsonSerializer writer;
+    const std::string written = writer.ToJson(&root);
+    auto* read = dynamic_cast<testing::TGraphKinds*>(Read(written));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(writer.ToJson(read), written);
+    EXPECT_EQ(read->FChildren.Peek().at(1), read);
+    EXPECT_EQ(read->FFriends.at(0), read->FPeer.Peek());
+}
+
+TEST_F(ObjectGraphReaderTest, ReadsDocumentsWhoseRootIsAList) {
+    testing::RegisterGraphKinds();
+    const rt::Type& listType = rt::typeOf<std::vector<testing::TGraphKinds*>>();
+    const rt::Value list = reader.FromJson(
+        ParseObjectGraph(WithIds(R"([{"$typename":"ZAV_GraphKinds","$id":1,"ID":"#1"},{"$ref":1},7,)"
+                                 R"({"$typename":"ZAV_Area","$id":2,"ID":"#2"},{"$typename":"ZAV_GraphKinds","$id":3,"ID":"#3","FPeer":{"$ref":1}}])")),
+        listType);
+    const auto& items = list.ref<std::vector<testing::TGraphKinds*>>();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], items[1]);
+    EXPECT_EQ(items[2]->FPeer.Peek(), items[0]);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "Json value not stored in TList<UGraphTest.TIGraphKinds>: TIBF_Area is not a TIGraphKinds"}));
+    // Written again, the list reads the same.
+    const std::string written = TStrelbyJsonSerializer().ToJson(list);
+    EXPECT_EQ(TStrelbyJsonSerializer().ToJson(reader.FromJson(ParseObjectGraph(written), listType)), written);
+    EXPECT_TRUE(reader.FromJson(ParseObjectGraph("{}"), listType).isEmpty());
+    // A class gives a value holding the root entity.
+    EXPECT_EQ(reader.FromJson(ParseObjectGraph(WithIds(R"({"$typename":"ZAV_GraphKinds","ID":"#1"})")),
+                              rt::classOf<testing::TGraphKinds>())
+                  .object(),
+              items[0]);
+    EXPECT_THROW(reader.FromJson(ParseObjectGraph("[]"), rt::typeOf<std::vector<std::unique_ptr<testing::TGraphKinds>>>()),
+                 rt::Error);
+}
+
+TEST_F(ObjectGraphReaderTest, TellsOfEveryEntityOnceItsMembersAreRead) {
+    struct Created {
+        std::vector<std::string> names;
+        void Add(TStrelbyJsonDeserializer&, rt::Object& entity) {
+            auto* area = dynamic_cast<TIBF_Area*>(&entity);
+            names.push_back(entity.rtClass().name() + (area ? ":" + area->GetName() : ""));
+        }
+    } created;
+    reader.OnEntityCreated = MakeCallback<&Created::Add>(&created);
+    Read(R"({"$typename":"ZAV_File","$id":1,"ID":"#1","Areas":[{"$typename":"ZAV_Area","ID":"#2","Name":"Office","File":{"$ref":1}}]})");
+    EXPECT_EQ(created.names, (std::vector<std::string>{"TIBF_Area:Office", "TIBF_File"}));
+    EXPECT_EQ(reader.Entities().size(), 2u);
+}
+
+TEST_F(ObjectGraphReaderTest, OwnsWhatItsHandlerSuppliesWhenAsked) {
+    struct Handing {
+        std::vector<rt::Handle> handles;
+        void Find(TStrelbyJsonDeserializer&, const rt::ClassType& type, const std::string&, rt::Object*& entity) {
+            entity = type.create().release();
+            handles.push_back(entity->handle());
+        }
+    } handing;
+    {
+        TStrelbyJsonDeserializer owning;
+        owning.OwnsEntities = true;
+        owning.OnFindObject = MakeCallback<&Handing::Find>(&handing);
+        const std::string document = WithIds(R"({"$typename":"ZAV_File","$id":1,"ID":"#1","Areas":[{"$typename":"ZAV_Area","ID":"#2","File":{"$ref":1}},)"
+                                             R"({"$reference":"list","class":"ZAV_File","member":"Areas","$id":"#1","$typename":"ZAV_Area","key":"#3"}]})");
+        owning.FromJson(ParseObjectGraph(document));
+        // The same keys again: nothing new is supplied, nothing is freed twice.
+        owning.FromJson(ParseObjectGraph(document));
+        // Members that fail still leave the entity the reader's.
+        EXPECT_THROW(owning.FromJson(ParseObjectGraph(WithIds(R"({"$typename":"ZAV_Area","ID":"#4","Width":"x"})"))),
+                     EConvertError);
+        ASSERT_EQ(handing.handles.size(), 5u);
+        for (rt::Handle handle : handing.handles) EXPECT_NE(rt::ObjectTable::resolve(handle), nullptr);
+    }
+    for (rt::Handle handle : handing.handles) EXPECT_EQ(rt::ObjectTable::resolve(handle), nullptr);
 }
 
 TEST_F(ObjectGraphReaderTest, AWrittenAuditFileReadsBackWhole) {

@@ -1,13 +1,15 @@
 // Test-only entities with the member kinds no audit entity has (characters, a 64-bit integer, a
-// byte array) and one the format has no form for (a set), and a class derived from an entity;
-// registered once per process under names beginning with "TI", so that their type names read
-// back.
+// byte array, a blob, a variant, a list kept in its field, associations without a property) and
+// one the format has no form for (a set), and a class derived from an entity; registered once per
+// process under names beginning with "TI", so that their type names read back.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "model/area.h"
+#include "model/blob.h"
+#include "model/variant_value.h"
 #include "model/entity_declare.h"
 #include "platform/rt/builder.h"
 
@@ -24,6 +26,11 @@ public:
     std::int64_t FBig = 0;
     std::vector<std::uint8_t> FBytes;
     Lazy<TGraphKinds*> FLink;
+    TBlob FBlob;
+    TVariantValue FVariant;
+    Lazy<TGraphKinds*> FPeer;
+    Lazy<std::vector<TGraphKinds*>> FChildren;
+    std::vector<TGraphKinds*> FFriends;
 };
 
 class TGraphUnsupported : public TBOBaseObject {
@@ -49,10 +56,17 @@ inline void RegisterGraphKinds() {
             .field("FAnsi", &TGraphKinds::FAnsi)
             .field("FWide", &TGraphKinds::FWide)
             .field("FBig", &TGraphKinds::FBig)
-            .field("FBytes", &TGraphKinds::FBytes);
+            .field("FBytes", &TGraphKinds::FBytes)
+            .field("FBlob", &TGraphKinds::FBlob)
+            .field("FVariant", &TGraphKinds::FVariant)
+            .field("FFriends", &TGraphKinds::FFriends);
         ReferenceField(kinds, "FLink", &TGraphKinds::FLink, JoinKind::Explicit, "ZAV_GraphKinds_Link_ID",
                        Cascade::SaveMerge)
             .attr<SyncOIDOnlyAttribute>();
+        ReferenceField(kinds, "FPeer", &TGraphKinds::FPeer, JoinKind::Explicit, "ZAV_GraphKinds_Peer_ID",
+                       Cascade::SaveMerge);
+        ListField(kinds, "FChildren", &TGraphKinds::FChildren, JoinKind::Explicit, "ZAV_GraphKinds_Parent_ID",
+                  Cascade::SaveMerge);
         rt::ClassBuilder<TGraphUnsupported, TBOBaseObject> unsupported("TIGraphUnsupported", "UGraphTest");
         unsupported.attr<EntityAttribute>("ZAV_GraphUnsupported")
             .field("FID", &TGraphUnsupported::FID)

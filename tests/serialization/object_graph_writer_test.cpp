@@ -1,5 +1,6 @@
 // The object-graph writer: the documented example, numbering and references, the value forms,
-// the members left out or cut to their identifier, and lazy lists loaded before writing.
+// the members left out or cut to their identifier, lazy lists loaded before writing, blobs,
+// variants, the lazy-loading stubs and documents whose root is a list.
 #include "serialization/object_graph_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "model/program.h"
 #include "platform/date_time.h"
 #include "tests/fixtures/audit_graph.h"
+#include "tests/fixtures/table_rows.h"
 #include "tests/serialization/object_graph_test_kinds.h"
 
 namespace dral {
@@ -197,8 +199,9 @@ TEST(ObjectGraphWriterTest, WritesTheKindsNoEntityHas) {
     TStrelbyJsonSerializer writer;
     const std::string text = writer.ToJson(&kinds);
     EXPECT_EQ(text, R"({"$typename":"ZAV_GraphKinds","$id":1,"$selfcontained":true,"ID":null,"Ansi":"",)"
-                    R"("Wide":"\u00E9","Big":9223372036854775807,"Bytes":"OM9Z","Link":)"
-                    R"({"$typename":"ZAV_GraphKinds","$id":2,"ID":"{00000000-0000-0000-0000-000000000009}"}})");
+                    R"("Wide":"\u00E9","Big":9223372036854775807,"Bytes":"OM9Z","Blob":null,"Variant":null,)"
+                    R"("Friends":[],"Link":{"$typename":"ZAV_GraphKinds","$id":2,)"
+                    R"("ID":"{00000000-0000-0000-0000-000000000009}"},"Peer":null,"Children":[]})");
     // An entity met first as an identifier stays one: its later meetings are references.
     linked.FLink.Set(&kinds);
     kinds.FAnsi = 'x';
@@ -207,6 +210,112 @@ TEST(ObjectGraphWriterTest, WritesTheKindsNoEntityHas) {
     EXPECT_EQ(written["Ansi"], "x");
     EXPECT_TRUE(written["Bytes"].is_null());
     EXPECT_FALSE(written["Link"].contains("Big"));
+}
+
+struct VariantRow {
+    const char* name;
+    TVariantValue value;
+    std::string text;
+};
+
+void PrintTo(const VariantRow& row, std::ostream* os) { PrintRow(os, row.name, row.text); }
+
+class VariantFormTest : public ::testing::TestWithParam<VariantRow> {};
+
+// A variant written as the key of a stub.
+TEST_P(VariantFormTest, WritesTheStubKeyInItsForm) {
+    const TJsonProxyInfo info{TProxyType::Single, "ZAV_File", "Program", GetParam().value};
+    EXPECT_EQ(TStrelbyJsonSerializer().ToJson(info),
+              R"({"$proxy":"single","key":)" + GetParam().text + R"(,"class":"ZAV_File","member":"Program"})");
+}
+
+using Variant = TVariantValue;
+using VariantType = TVariantValue::Type;
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, VariantFormTest,
+    ::testing::Values(VariantRow{"Empty", Variant(), "null"}, VariantRow{"Null", Variant::Null(), "null"},
+                      VariantRow{"SmallInt", Variant::OfInteger(VariantType::SmallInt, -5), "-5"},
+                      VariantRow{"LongWord", Variant::OfInteger(VariantType::LongWord, 4294967295), "4294967295"},
+                      VariantRow{"Int64", Variant::OfInteger(VariantType::Int64, std::numeric_limits<std::int64_t>::min()),
+                                 "-9223372036854775808"},
+                      VariantRow{"UInt64", Variant::OfUnsigned(std::numeric_limits<std::uint64_t>::max()),
+                                 "18446744073709551615"},
+                      VariantRow{"Double", Variant::OfReal(VariantType::Double, 1.5E-7), "1.5E-7"},
+                      VariantRow{"Single", Variant::OfReal(VariantType::Single, 1E20), "1E20"},
+                      VariantRow{"Currency", Variant::OfInteger(VariantType::Currency, 12345), "1.2345"},
+                      VariantRow{"Date", Variant::OfReal(VariantType::Date, EncodeDate(2023, 3, 20)), R"("2023-03-20")"},
+                      VariantRow{"Text", Variant::OfText("{00000000-0000-0000-0000-000000000002}"),
+                                 R"("{00000000-0000-0000-0000-000000000002}")"},
+                      VariantRow{"Boolean", Variant::OfInteger(VariantType::Boolean, 1), "true"},
+                      VariantRow{"ErrorCode", Variant::OfInteger(VariantType::Error, 10), "10"}),
+    RowName());
+
+TEST(ObjectGraphWriterTest, WritesStubsAndRefusesOtherVariants) {
+    TStrelbyJsonSerializer writer;
+    EXPECT_EQ(writer.ToJson(TJsonProxyInfo{TProxyType::List, "ZAV_File", "Areas", TVariantValue::OfText("k")}),
+              R"({"$proxy":"list","key":"k","class":"ZAV_File","member":"Areas"})");
+    EXPECT_EQ(writer.ToJson(TBlobInfo{"ZAV_GraphKinds", "Blob", TVariantValue::OfInteger(TVariantValue::Type::Int64, 7)}),
+              R"({"$lazyblob":true,"key":7,"class":"ZAV_GraphKinds","member":"Blob"})");
+    // A dispatch interface has no JSON form.
+    try {
+        writer.ToJson(TJsonProxyInfo{TProxyType::Single, "C", "M", TVariantValue::OfInteger(static_cast<TVariantValue::Type>(9), 0)});
+        FAIL() << "no error";
+    } catch (const EVariantTypeNotSupported& error) {
+        EXPECT_STREQ(error.what(), "Could not convert variant of type 9 to a Json value");
+    }
+}
+
+// Reads nothing and counts the attempts.
+class UnreadBlob final : public TBlobController {
+public:
+    const TBlobInfo& Info() const override { return info; }
+    std::vector<std::uint8_t> ReadBlob() override {
+        ++reads;
+        return {};
+    }
+    TBlobInfo info{"ZAV_GraphKinds", "Blob", TVariantValue::OfText("{00000000-0000-0000-0000-000000000001}")};
+    int reads = 0;
+};
+
+TEST(ObjectGraphWriterTest, WritesBlobsAndVariantMembers) {
+    testing::RegisterGraphKinds();
+    testing::TGraphKinds kinds;
+    kinds.FVariant = TVariantValue::OfReal(TVariantValue::Type::Double, 2.5);
+    TStrelbyJsonSerializer writer;
+    auto blobText = [&] { return json::parse(writer.ToJson(&kinds))["Blob"]; };
+    EXPECT_TRUE(blobText().is_null());
+    kinds.FBlob.SetContent(std::vector<std::uint8_t>{});
+    EXPECT_EQ(blobText(), "");
+    kinds.FBlob.SetContent(std::vector<std::uint8_t>{'a', 'b'});
+    EXPECT_EQ(blobText(), "OM8=");
+    EXPECT_EQ(json::parse(writer.ToJson(&kinds))["Variant"], 2.5);
+    // An unread blob is named by its stub, not read.
+    auto controller = std::make_shared<UnreadBlob>();
+    kinds.FBlob.SetController(controller);
+    EXPECT_EQ(blobText(), json::parse(writer.ToJson(controller->info)));
+    EXPECT_EQ(controller->reads, 0);
+    EXPECT_FALSE(kinds.FBlob.IsLoaded());
+}
+
+TEST(ObjectGraphWriterTest, WritesARootListAsOneNumberedArray) {
+    testing::RegisterGraphKinds();
+    testing::TGraphKinds first, second;
+    first.FID = NumberedGuid(1);
+    second.FID = NumberedGuid(2);
+    second.FPeer.Set(&first);
+    TStrelbyJsonSerializer writer;
+    const json written = json::parse(writer.ToJson(rt::Value::of(std::vector<testing::TGraphKinds*>{&first, &second, &first})));
+    ASSERT_TRUE(written.is_array());
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0]["$id"], 1);
+    EXPECT_FALSE(written[0].contains("$selfcontained"));
+    EXPECT_EQ(written[1]["$id"], 2);
+    EXPECT_EQ(written[1]["Peer"], json::parse(R"({"$ref":1})"));
+    EXPECT_EQ(written[2], json::parse(R"({"$ref":1})"));
+    EXPECT_EQ(writer.ToJson(rt::Value::of(std::vector<testing::TGraphKinds*>{})), "[]");
+    // An entity held in a value is written as the document root.
+    EXPECT_EQ(writer.ToJson(rt::Value::of(&first)), writer.ToJson(&first));
 }
 
 TEST(ObjectGraphWriterTest, RefusesMembersWithoutAForm) {
