@@ -25,6 +25,10 @@ void TControl::SetVisible(bool Value) {
     FVisible = Value;
 }
 
+void TControl::SetFont(TFont* Value) {
+    if (Value) FFont.Assign(*Value);
+}
+
 void TControl::Click() {
     if (OnClick) OnClick(this);
 }
@@ -34,7 +38,10 @@ TWinControl::~TWinControl() {
     FControls.clear();
 }
 
-TCustomForm::TCustomForm() { SetVisible(false); }
+TCustomForm::TCustomForm() {
+    Color = clBtnFace;
+    SetVisible(false);
+}
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control == FActiveControl) return;
@@ -50,7 +57,7 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void RegisterControlTypes() {
     static const bool registered = [] {
-        RegisterComponentTypes();
+        RegisterGraphicsTypes();
         rt::registerEnum<TAlign>("TAlign", "Controls",
                                  {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
         rt::registerEnum<TAnchorKind>("TAnchorKind", "Controls", {"akLeft", "akTop", "akRight", "akBottom"});
@@ -79,6 +86,10 @@ void RegisterControlTypes() {
             .property("Hint", &TControl::Hint)
             .property("Align", &TControl::Align)
             .property("Anchors", &TControl::Anchors)
+            .property("Color", &TControl::Color)
+            .property("Font", &TControl::Font, &TControl::SetFont)
+            .property("ParentColor", &TControl::ParentColor)
+            .property("ParentFont", &TControl::ParentFont)
             .property("OnClick", &TControl::OnClick);
         rt::ClassBuilder<TWinControl, TControl>("TWinControl", "Controls")
             .visibility(rt::Visibility::Published)
@@ -97,6 +108,12 @@ void RegisterControlTypes() {
             .property("ClientWidth", &TCustomForm::ClientWidth)
             .property("ClientHeight", &TCustomForm::ClientHeight)
             .property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
+            .visibility(rt::Visibility::Public)
+            .property("ModalResult", &TCustomForm::ModalResult)
+            .visibility(rt::Visibility::Published)
+            .property("PixelsPerInch", &TCustomForm::PixelsPerInch)
+            .property("TextHeight", &TCustomForm::TextHeight)
+            .property("OldCreateOrder", &TCustomForm::OldCreateOrder)
             .property("OnCreate", &TCustomForm::OnCreate)
             .property("OnShow", &TCustomForm::OnShow)
             .property("OnDestroy", &TCustomForm::OnDestroy);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/graphics.h"
 
 namespace dral {
 
@@ -43,7 +44,14 @@ public:
     UString Hint;
     TAlign Align = TAlign::alNone;
     TAnchors Anchors;
+    TColor Color = clWindow;
+    bool ParentColor = false;
+    bool ParentFont = true;
     TNotifyEvent OnClick;
+
+    TFont* Font() { return &FFont; }
+    // Copies the given font's attributes; nil changes nothing.
+    void SetFont(TFont* Value);
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
@@ -58,6 +66,7 @@ private:
     friend class TWinControl;
     TWinControl* FParent = nullptr;
     bool FVisible = true;
+    TFont FFont;
 };
 
 class TWinControl : public TControl {
@@ -97,6 +106,13 @@ public:
     bool KeyPreview = false;
     int ClientWidth = 0;
     int ClientHeight = 0;
+    // The screen resolution and text height the form text was written at, and the creation
+    // order flag; kept as read.
+    int PixelsPerInch = TFont::kPixelsPerInch;
+    int TextHeight = 13;
+    bool OldCreateOrder = false;
+    // How a modal showing ended: 0 while it runs; a button's ModalResult sets it.
+    int ModalResult = 0;
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TNotifyEvent OnDestroy;
