@@ -6,6 +6,14 @@
 
 namespace dral {
 
+namespace {
+TFormScreen* gFormScreen = nullptr;
+}  // namespace
+
+void SetFormScreen(TFormScreen* AScreen) { gFormScreen = AScreen; }
+
+TFormScreen* FormScreen() { return gFormScreen; }
+
 TControl::TControl() = default;
 
 TControl::~TControl() { SetParent(nullptr); }
@@ -23,6 +31,7 @@ void TControl::SetVisible(bool Value) {
     if (Value == FVisible) return;
     VisibleChanging();
     FVisible = Value;
+    VisibleChanged();
 }
 
 void TControl::SetFont(TFont* Value) {
@@ -48,6 +57,46 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (FActiveControl) RemoveFreeNotification(*FActiveControl);
     FActiveControl = Control;
     if (FActiveControl) FreeNotification(*FActiveControl);
+}
+
+int TCustomForm::ShowModal() {
+    if (FModal || Visible()) throw EInvalidOperation(std::string_view("Cannot make a visible window modal"));
+    TFormScreen* screen = FormScreen();
+    if (!screen) throw EInvalidOperation(std::string_view("No screen to show the form on"));
+    ModalResult = mrNone;
+    FModal = true;
+    try {
+        SetVisible(true);
+        screen->RunModal(*this);
+    } catch (...) {
+        FModal = false;
+        SetVisible(false);
+        throw;
+    }
+    FModal = false;
+    SetVisible(false);
+    return ModalResult;
+}
+
+void TCustomForm::Close() {
+    if (FModal)
+        ModalResult = mrCancel;
+    else
+        SetVisible(false);
+}
+
+void TCustomForm::Loaded() {
+    TScrollingWinControl::Loaded();
+    if (Visible()) VisibleChanged();
+}
+
+void TCustomForm::VisibleChanged() {
+    TFormScreen* screen = FormScreen();
+    if (!screen || ComponentState().contains(TComponentStateFlag::csLoading)) return;
+    if (Visible())
+        screen->ShowForm(*this);
+    else
+        screen->HideForm(*this);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -110,6 +159,10 @@ void RegisterControlTypes() {
             .property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
             .visibility(rt::Visibility::Public)
             .property("ModalResult", &TCustomForm::ModalResult)
+            .method("ShowModal", &TCustomForm::ShowModal)
+            .method("Show", &TCustomForm::Show)
+            .method("Hide", &TCustomForm::Hide)
+            .method("Close", &TCustomForm::Close)
             .visibility(rt::Visibility::Published)
             .property("PixelsPerInch", &TCustomForm::PixelsPerInch)
             .property("TextHeight", &TCustomForm::TextHeight)
