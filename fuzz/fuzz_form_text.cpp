@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the form-text reader, reading into a form with every control class
-// and a control with nested collections registered and an event hook that accepts every handler. Each input must load or raise
-// EReadError, never anything else.
+// and a control with nested collections, an integer list and a byte list registered and an
+// event hook that accepts every handler. Each input must load or raise EReadError, never
+// anything else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/collection.h"
-#include "platform/controls.h"
+#include "platform/standard_controls.h"
 #include "platform/form_text_reader.h"
 #include "platform/rt/builder.h"
 
@@ -30,19 +32,23 @@ class TFuzzList : public dral::TWinControl {
 public:
     TFuzzList() : Items(dral::rt::classOf<TFuzzItem>()) {}
     dral::TCollection Items;
+    std::vector<int> Widths;
+    std::vector<std::uint8_t> Data;
     dral::TCollection* GetItems() { return &Items; }
 };
 
 void RegisterFuzzClasses() {
     static const bool done = [] {
-        dral::RegisterControlTypes();
+        dral::RegisterStandardControlTypes();
         dral::rt::ClassBuilder<TFuzzItem, dral::TCollectionItem>("TFuzzItem", "Fuzz")
             .visibility(dral::rt::Visibility::Published)
             .property("Items", &TFuzzItem::GetItems, nullptr)
             .property("Title", &TFuzzItem::Title);
         dral::rt::ClassBuilder<TFuzzList, dral::TWinControl>("TFuzzList", "Fuzz")
             .visibility(dral::rt::Visibility::Published)
-            .property("Items", &TFuzzList::GetItems, nullptr);
+            .property("Items", &TFuzzList::GetItems, nullptr)
+            .property("Widths", &TFuzzList::Widths)
+            .property("Data", &TFuzzList::Data);
         dral::RegisterClass(dral::rt::classOf<TFuzzList>());
         return true;
     }();

@@ -6,6 +6,14 @@
 
 namespace dral {
 
+namespace {
+TFormScreen* gFormScreen = nullptr;
+}  // namespace
+
+void SetFormScreen(TFormScreen* AScreen) { gFormScreen = AScreen; }
+
+TFormScreen* FormScreen() { return gFormScreen; }
+
 TControl::TControl() = default;
 
 TControl::~TControl() { SetParent(nullptr); }
@@ -23,6 +31,11 @@ void TControl::SetVisible(bool Value) {
     if (Value == FVisible) return;
     VisibleChanging();
     FVisible = Value;
+    VisibleChanged();
+}
+
+void TControl::SetFont(TFont* Value) {
+    if (Value) FFont.Assign(*Value);
 }
 
 void TControl::Click() {
@@ -34,13 +47,56 @@ TWinControl::~TWinControl() {
     FControls.clear();
 }
 
-TCustomForm::TCustomForm() { SetVisible(false); }
+TCustomForm::TCustomForm() {
+    Color = clBtnFace;
+    SetVisible(false);
+}
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control == FActiveControl) return;
     if (FActiveControl) RemoveFreeNotification(*FActiveControl);
     FActiveControl = Control;
     if (FActiveControl) FreeNotification(*FActiveControl);
+}
+
+int TCustomForm::ShowModal() {
+    if (FModal || Visible()) throw EInvalidOperation(std::string_view("Cannot make a visible window modal"));
+    TFormScreen* screen = FormScreen();
+    if (!screen) throw EInvalidOperation(std::string_view("No screen to show the form on"));
+    ModalResult = mrNone;
+    FModal = true;
+    try {
+        SetVisible(true);
+        screen->RunModal(*this);
+    } catch (...) {
+        FModal = false;
+        SetVisible(false);
+        throw;
+    }
+    FModal = false;
+    SetVisible(false);
+    return ModalResult;
+}
+
+void TCustomForm::Close() {
+    if (FModal)
+        ModalResult = mrCancel;
+    else
+        SetVisible(false);
+}
+
+void TCustomForm::Loaded() {
+    TScrollingWinControl::Loaded();
+    if (Visible()) VisibleChanged();
+}
+
+void TCustomForm::VisibleChanged() {
+    TFormScreen* screen = FormScreen();
+    if (!screen || ComponentState().contains(TComponentStateFlag::csLoading)) return;
+    if (Visible())
+        screen->ShowForm(*this);
+    else
+        screen->HideForm(*this);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -50,7 +106,7 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void RegisterControlTypes() {
     static const bool registered = [] {
-        RegisterComponentTypes();
+        RegisterGraphicsTypes();
         rt::registerEnum<TAlign>("TAlign", "Controls",
                                  {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
         rt::registerEnum<TAnchorKind>("TAnchorKind", "Controls", {"akLeft", "akTop", "akRight", "akBottom"});
@@ -79,6 +135,10 @@ void RegisterControlTypes() {
             .property("Hint", &TControl::Hint)
             .property("Align", &TControl::Align)
             .property("Anchors", &TControl::Anchors)
+            .property("Color", &TControl::Color)
+            .property("Font", &TControl::Font, &TControl::SetFont)
+            .property("ParentColor", &TControl::ParentColor)
+            .property("ParentFont", &TControl::ParentFont)
             .property("OnClick", &TControl::OnClick);
         rt::ClassBuilder<TWinControl, TControl>("TWinControl", "Controls")
             .visibility(rt::Visibility::Published)
@@ -97,6 +157,16 @@ void RegisterControlTypes() {
             .property("ClientWidth", &TCustomForm::ClientWidth)
             .property("ClientHeight", &TCustomForm::ClientHeight)
             .property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
+            .visibility(rt::Visibility::Public)
+            .property("ModalResult", &TCustomForm::ModalResult)
+            .method("ShowModal", &TCustomForm::ShowModal)
+            .method("Show", &TCustomForm::Show)
+            .method("Hide", &TCustomForm::Hide)
+            .method("Close", &TCustomForm::Close)
+            .visibility(rt::Visibility::Published)
+            .property("PixelsPerInch", &TCustomForm::PixelsPerInch)
+            .property("TextHeight", &TCustomForm::TextHeight)
+            .property("OldCreateOrder", &TCustomForm::OldCreateOrder)
             .property("OnCreate", &TCustomForm::OnCreate)
             .property("OnShow", &TCustomForm::OnShow)
             .property("OnDestroy", &TCustomForm::OnDestroy);

@@ -3,10 +3,14 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/collection.h"
 #include "platform/controls.h"
+#include "platform/data_module.h"
+#include "platform/integer_idents.h"
+#include "platform/standard_controls.h"
 #include "platform/rt/method_type.h"
 #include "platform/rt/structured_type.h"
 #include "platform/rt/type_of.h"
@@ -204,6 +208,24 @@ struct TReader::Lexer {
         current.string += UString::FromUtf8(utf8);
     }
 
+    // The bytes of a binary value "{ 0A1B ... }" whose "{" is the current token: pairs of hex
+    // digits, blanks and line breaks anywhere between them. Leaves the scan after the "}".
+    std::vector<std::uint8_t> ReadBinary() {
+        std::vector<std::uint8_t> bytes;
+        for (;;) {
+            SkipBlanks();
+            if (pos >= text.size()) Fail("\"}\" expected but the end of the text found");
+            if (text[pos] == '}') break;
+            const int high = HexDigit(text[pos]);
+            const int low = HexDigit(At(pos + 1));
+            if (high < 0 || low < 0) Fail("Invalid binary value");
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+            pos += 2;
+        }
+        ++pos;
+        return bytes;
+    }
+
     Token Take() {
         Token token = std::move(current);
         Advance();
@@ -245,7 +267,8 @@ void TReader::FailProperty(const TComponent& AComponent, const std::string& APat
 }
 
 void TReader::ReadRootComponent(TComponent& ARoot) {
-    RegisterControlTypes();
+    RegisterStandardControlTypes();
+    RegisterDataModuleTypes();
     FLexer = std::make_unique<Lexer>(FText);
     FRoot = &ARoot;
     FDepth = 0;
@@ -377,57 +400,126 @@ void TReader::ReadCollection(TCollection& ACollection, TComponent& AComponent) {
     --FDepth;
 }
 
+namespace {
+
+// The byte lists a binary value "{ 0A1B ... }" fills.
+bool IsByteList(const rt::Type& AType) {
+    const auto* list = AType.as<rt::ListType>();
+    const auto* element = list ? list->elementType() : nullptr;
+    const auto* ordinal = element ? element->as<rt::OrdinalType>() : nullptr;
+    return ordinal && ordinal->kind() == rt::Kind::Integer && ordinal->storage() == rt::OrdinalKind::U8;
+}
+
+}  // namespace
+
+void TReader::FailValue(const std::string& ACause) const { FailProperty(*FValueComponent, FValuePath, ACause); }
+
 void TReader::AssignValue(rt::Object& AObject, TComponent& AComponent, const rt::Property& AProperty,
                           const std::string& APath) {
+    FValueComponent = &AComponent;
+    FValuePath = APath;
     const rt::Type* type = AProperty.type();
-    if (!type) FailProperty(AComponent, APath, "Property has no type");
+    if (!type) FailValue("Property has no type");
     void* instance = AProperty.instanceOf(AObject);
-    auto fail = [&](const std::string& cause) { FailProperty(AComponent, APath, cause); };
     auto expect = [&](Tok kind, const char* what) {
-        if (FLexer->current.kind != kind) fail(std::string(what) + " expected but " + Describe(FLexer->current) + " found");
+        if (FLexer->current.kind != kind)
+            FailValue(std::string(what) + " expected but " + Describe(FLexer->current) + " found");
         return FLexer->Take();
     };
-
-    if (FLexer->IsSymbol('(')) fail("Lists of values are not supported");
-    if (FLexer->IsSymbol('{')) fail("Binary values are not supported");
 
     if (type->kind() == rt::Kind::Class && FLexer->IsSymbol('<')) {
         FLexer->Advance();
         rt::Value current;
-        if (!AProperty.readable()) fail("Property cannot be read");
+        if (!AProperty.readable()) FailValue("Property cannot be read");
         AProperty.get(instance, current);
         auto* collection = dynamic_cast<TCollection*>(current.object());
-        if (!collection) fail("Property is not a collection");
+        if (!collection) FailValue("Property is not a collection");
         ReadCollection(*collection, AComponent);
         return;
     }
-    if (!AProperty.writable()) fail("Property is read-only");
+    if (!AProperty.writable()) FailValue("Property is read-only");
 
     rt::Value value(*type);
-    switch (type->kind()) {
+    if (FLexer->IsSymbol('(')) {
+        // "( 'one' 'two' )": the items, separated by blanks, of a list property.
+        const auto* list = type->as<rt::ListType>();
+        if (!list || list->ownsElements() || !list->elementType()) FailValue("Property does not take a list of values");
+        FLexer->Advance();
+        while (!FLexer->IsSymbol(')')) {
+            rt::Value item(*list->elementType());
+            ReadScalar(*list->elementType(), item);
+            list->view().append(value.data(), item);
+        }
+        FLexer->Advance();
+    } else if (FLexer->IsSymbol('{')) {
+        if (!IsByteList(*type)) FailValue("Property does not take a binary value");
+        const auto& list = static_cast<const rt::ListType&>(*type);
+        rt::Value item(*list.elementType());
+        for (const std::uint8_t byte : FLexer->ReadBinary()) {
+            item.setOrdinal(byte);
+            list.view().append(value.data(), item);
+        }
+        FLexer->Advance();
+    } else if (type->kind() == rt::Kind::Class) {
+        const Token token = expect(Tok::Ident, "Component name");
+        if (!SameAsciiText(token.text, "nil")) {
+            FFixups.push_back(Fixup{&AComponent, &AObject, &AProperty, APath, token.text, FPropertyLine});
+            return;
+        }
+        value.setObject(nullptr);
+    } else if (type->kind() == rt::Kind::Method) {
+        const Token token = expect(Tok::Ident, "Event handler name");
+        const UString handler = UString::FromUtf8(token.text);
+        if (!OnFindMethod || !OnFindMethod(AComponent, AProperty, handler))
+            FailValue("Event handler " + Quoted(token.text) + " not found");
+        return;
+    } else {
+        ReadScalar(*type, value);
+    }
+    AProperty.set(instance, value);
+}
+
+void TReader::ReadScalar(const rt::Type& AType, rt::Value& AValue) {
+    auto expect = [&](Tok kind, const char* what) {
+        if (FLexer->current.kind != kind)
+            FailValue(std::string(what) + " expected but " + Describe(FLexer->current) + " found");
+        return FLexer->Take();
+    };
+    switch (AType.kind()) {
         case rt::Kind::Integer:
         case rt::Kind::Int64:
         case rt::Kind::Char:
         case rt::Kind::WChar: {
-            const Token token = expect(Tok::Integer, "Integer");
-            const auto& ordinal = static_cast<const rt::OrdinalType&>(*type);
-            if (token.integer < ordinal.minValue() || token.integer > ordinal.maxValue())
-                fail("Value " + token.text + " is out of range");
-            value.setOrdinal(token.integer);
+            const auto& ordinal = static_cast<const rt::OrdinalType&>(AType);
+            std::int64_t number = 0;
+            if (FLexer->current.kind == Tok::Ident && IdentToInteger(AType, FLexer->current.text, number)) {
+                FLexer->Advance();
+            } else {
+                const Token token = expect(Tok::Integer, "Integer");
+                number = token.integer;
+                // "$FF00000F" in a signed 32-bit type is the negative number of the same bits, as
+                // colours are written.
+                if (ordinal.storage() == rt::OrdinalKind::S32 && token.text.front() == '$' && number > INT32_MAX &&
+                    number <= static_cast<std::int64_t>(UINT32_MAX))
+                    number -= std::int64_t(1) << 32;
+                if (number < ordinal.minValue() || number > ordinal.maxValue())
+                    FailValue("Value " + token.text + " is out of range");
+            }
+            AValue.setOrdinal(number);
             break;
         }
         case rt::Kind::Enumeration: {
             const Token token = expect(Tok::Ident, "Identifier");
-            const std::int64_t ordinal = static_cast<const rt::EnumType&>(*type).valueOf(token.text);
-            if (ordinal < 0) fail("Invalid value " + Quoted(token.text));
-            value.setOrdinal(ordinal);
+            const std::int64_t ordinal = static_cast<const rt::EnumType&>(AType).valueOf(token.text);
+            if (ordinal < 0) FailValue("Invalid value " + Quoted(token.text));
+            AValue.setOrdinal(ordinal);
             break;
         }
         case rt::Kind::Float: {
             if (FLexer->current.kind == Tok::Integer) {
-                value.setFloat(static_cast<double>(FLexer->Take().integer));
+                AValue.setFloat(static_cast<double>(FLexer->Take().integer));
             } else {
-                value.setFloat(expect(Tok::Float, "Number").real);
+                AValue.setFloat(expect(Tok::Float, "Number").real);
             }
             break;
         }
@@ -436,59 +528,42 @@ void TReader::AssignValue(rt::Object& AObject, TComponent& AComponent, const rt:
         case rt::Kind::WString:
         case rt::Kind::UString: {
             const Token token = expect(Tok::String, "String");
-            if (type == &rt::typeOf<UString>())
-                value.set<UString>(token.string);
-            else if (type == &rt::typeOf<std::u16string>())
-                value.set<std::u16string>(token.string.ToU16String());
-            else if (type == &rt::typeOf<std::string>())
-                value.set<std::string>(token.string.ToUtf8());
+            if (&AType == &rt::typeOf<UString>())
+                AValue.set<UString>(token.string);
+            else if (&AType == &rt::typeOf<std::u16string>())
+                AValue.set<std::u16string>(token.string.ToU16String());
+            else if (&AType == &rt::typeOf<std::string>())
+                AValue.set<std::string>(token.string.ToUtf8());
             else
-                fail("Unsupported string type " + type->name());
+                FailValue("Unsupported string type " + AType.name());
             break;
         }
         case rt::Kind::Set: {
-            if (!FLexer->IsSymbol('[')) fail("\"[\" expected but " + Describe(FLexer->current) + " found");
+            if (!FLexer->IsSymbol('[')) FailValue("\"[\" expected but " + Describe(FLexer->current) + " found");
             FLexer->Advance();
-            const auto* element = static_cast<const rt::SetType&>(*type).elementType();
+            const auto* element = static_cast<const rt::SetType&>(AType).elementType();
             const auto* enumeration = element ? element->as<rt::EnumType>() : nullptr;
-            if (!enumeration) fail("Unsupported set type " + type->name());
+            if (!enumeration) FailValue("Unsupported set type " + AType.name());
             std::uint64_t bits = 0;
             while (!FLexer->IsSymbol(']')) {
-                    const Token name = expect(Tok::Ident, "Set element");
+                const Token name = expect(Tok::Ident, "Set element");
                 const std::int64_t ordinal = enumeration->valueOf(name.text);
-                if (ordinal < 0 || ordinal > 63) fail("Invalid set element " + Quoted(name.text));
+                if (ordinal < 0 || ordinal > 63) FailValue("Invalid set element " + Quoted(name.text));
                 bits |= std::uint64_t(1) << ordinal;
                 if (FLexer->IsSymbol(',')) {
                     FLexer->Advance();
-                    if (FLexer->IsSymbol(']')) fail("Set element expected but \"]\" found");
+                    if (FLexer->IsSymbol(']')) FailValue("Set element expected but \"]\" found");
                 } else if (!FLexer->IsSymbol(']')) {
-                    fail("\",\" or \"]\" expected but " + Describe(FLexer->current) + " found");
+                    FailValue("\",\" or \"]\" expected but " + Describe(FLexer->current) + " found");
                 }
             }
             FLexer->Advance();
-            value.setOrdinal(static_cast<std::int64_t>(bits));
+            AValue.setOrdinal(static_cast<std::int64_t>(bits));
             break;
         }
-        case rt::Kind::Class: {
-            const Token token = expect(Tok::Ident, "Component name");
-            if (SameAsciiText(token.text, "nil")) {
-                value.setObject(nullptr);
-                break;
-            }
-            FFixups.push_back(Fixup{&AComponent, &AObject, &AProperty, APath, token.text, FPropertyLine});
-            return;
-        }
-        case rt::Kind::Method: {
-            const Token token = expect(Tok::Ident, "Event handler name");
-            const UString handler = UString::FromUtf8(token.text);
-            if (!OnFindMethod || !OnFindMethod(AComponent, AProperty, handler))
-                fail("Event handler " + Quoted(token.text) + " not found");
-            return;
-        }
         default:
-            fail("Unsupported property type " + type->name());
+            FailValue("Unsupported property type " + AType.name());
     }
-    AProperty.set(instance, value);
 }
 
 void TReader::ResolveFixups() {

@@ -1,5 +1,6 @@
 // Reads form text ("object Name: Class ... end") into a root component: published properties,
-// sets, collections and nested objects, which the root owns. Event assignments go to a hook;
+// sets, lists "( ... )", binary values "{ ... }", collections and nested objects, which the root
+// owns; integer types with constant names ("clBtnFace") take them. Event assignments go to a hook;
 // references to components are resolved once the whole text is read. Bad text raises
 // EReadError naming the line and the cause; it never crashes, however deep or broken.
 #pragma once
@@ -54,8 +55,12 @@ private:
     void ReadCollection(TCollection& ACollection, TComponent& AComponent);
     void AssignValue(rt::Object& AObject, TComponent& AComponent, const rt::Property& AProperty,
                      const std::string& APath);
+    // A value of a scalar type (ordinal, float, string or set) for the property being assigned.
+    void ReadScalar(const rt::Type& AType, rt::Value& AValue);
     void ResolveFixups();
     [[noreturn]] void Fail(const std::string& ACause) const;
+    // Fails the property being assigned.
+    [[noreturn]] void FailValue(const std::string& ACause) const;
     [[noreturn]] void FailProperty(const TComponent& AComponent, const std::string& APath,
                                    const std::string& ACause) const;
 
@@ -64,6 +69,8 @@ private:
     TComponent* FRoot = nullptr;
     int FDepth = 0;
     int FPropertyLine = 0;
+    const TComponent* FValueComponent = nullptr;
+    std::string FValuePath;
     std::vector<TComponent*> FLoaded;
     std::vector<Fixup> FFixups;
 };

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -265,6 +266,25 @@ public:
         this->install(std::make_unique<RecordType>(std::move(name), std::move(unitName), opsFor<T>()));
     }
 };
+
+// An integer type with a name of its own (a C++ enumeration without value names, such as a
+// colour), so that its values keep their host type name and their registered constant names.
+template <class E>
+const OrdinalType& registerIntegerType(std::string name, std::string unitName) {
+    static_assert(std::is_enum_v<E>);
+    using U = std::underlying_type_t<E>;
+    static_assert(sizeof(U) <= 4, "64-bit integer types have kind Int64");
+    if (TypeSlot<E>::type) return static_cast<const OrdinalType&>(*TypeSlot<E>::type);
+    constexpr bool isSigned = std::is_signed_v<U>;
+    constexpr OrdinalKind storage = sizeof(U) == 1   ? (isSigned ? OrdinalKind::S8 : OrdinalKind::U8)
+                                    : sizeof(U) == 2 ? (isSigned ? OrdinalKind::S16 : OrdinalKind::U16)
+                                                     : (isSigned ? OrdinalKind::S32 : OrdinalKind::U32);
+    const Type& added = TypeRegistry::instance().add(std::make_unique<OrdinalType>(
+        Kind::Integer, std::move(name), std::move(unitName), opsFor<E>(), storage,
+        static_cast<std::int64_t>(std::numeric_limits<U>::min()), static_cast<std::int64_t>(std::numeric_limits<U>::max())));
+    TypeSlot<E>::type = &added;
+    return static_cast<const OrdinalType&>(added);
+}
 
 // An enumeration with its value names in ordinal order.
 template <class E>

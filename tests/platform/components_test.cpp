@@ -7,6 +7,8 @@
 
 #include "platform/components.h"
 #include "platform/controls.h"
+#include "platform/data_module.h"
+#include "platform/standard_controls.h"
 #include "platform/rt/method_type.h"
 #include "platform/rt/type_of.h"
 
@@ -140,7 +142,10 @@ void PrintTo(const KindRow& row, std::ostream* out) { *out << row.className << "
 
 class PublishedKindTest : public ::testing::TestWithParam<KindRow> {
 protected:
-    void SetUp() override { RegisterControlTypes(); }
+    void SetUp() override {
+        RegisterStandardControlTypes();
+        RegisterDataModuleTypes();
+    }
 };
 
 TEST_P(PublishedKindTest, PropertyHasItsTypeKind) {
@@ -159,7 +164,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, PublishedKindTest,
                                            KindRow{"TControl", "OnClick", rt::Kind::Method},
                                            KindRow{"TForm", "Position", rt::Kind::Enumeration},
                                            KindRow{"TForm", "ActiveControl", rt::Kind::Class},
-                                           KindRow{"TForm", "OnCreate", rt::Kind::Method}));
+                                           KindRow{"TForm", "OnCreate", rt::Kind::Method},
+                                           KindRow{"TControl", "Color", rt::Kind::Integer},
+                                           KindRow{"TControl", "Font", rt::Kind::Class},
+                                           KindRow{"TForm", "PixelsPerInch", rt::Kind::Integer},
+                                           KindRow{"TForm", "TextHeight", rt::Kind::Integer},
+                                           KindRow{"TForm", "OldCreateOrder", rt::Kind::Enumeration},
+                                           KindRow{"TDataModule", "OldCreateOrder", rt::Kind::Enumeration},
+                                           KindRow{"TMemo", "Lines", rt::Kind::Class},
+                                           KindRow{"TEdit", "OnChange", rt::Kind::Method}));
 
 struct Counter {
     int clicks = 0;
@@ -194,6 +207,24 @@ TEST_F(ComponentsTest, EventPropertyHoldsAHandlerSlotThroughItsMethodType) {
     EXPECT_TRUE(rt::AssignedMethod(method));
     EXPECT_EQ(method.Data, &counter);
     EXPECT_FALSE(rt::AssignedMethod(rt::NilMethod));
+}
+
+TEST_F(ComponentsTest, FontSizeFollowsHeightAndAssignmentCopies) {
+    TFont font;
+    EXPECT_EQ(font.Size(), 8);
+    font.SetSize(12);
+    EXPECT_EQ(font.Height, -16);
+    font.Height = -15;
+    EXPECT_EQ(font.Size(), 11) << "11.25 points round to 11";
+    font.Style.include(TFontStyle::fsItalic);
+
+    TControl label;
+    label.SetFont(&font);
+    EXPECT_EQ(label.Font()->Height, -15);
+    EXPECT_TRUE(label.Font()->Style.contains(TFontStyle::fsItalic));
+    label.SetFont(nullptr);
+    EXPECT_EQ(label.Font()->Height, -15);
+    EXPECT_EQ(rt::typeOf<TColor>().name(), "TColor");
 }
 
 TEST_F(ComponentsTest, FormsStartHidden) {

@@ -7,6 +7,8 @@
 
 #include "platform/collection.h"
 #include "platform/controls.h"
+#include "platform/data_module.h"
+#include "platform/standard_controls.h"
 #include "platform/form_text_reader.h"
 #include "platform/rt/builder.h"
 #include "platform/rt/type_of.h"
@@ -14,7 +16,7 @@
 namespace dral {
 namespace {
 
-enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline };
+enum class TGridStyle : std::uint8_t { gsLines, gsStripes, gsHeader };
 
 class TColumn : public TCollectionItem {
     DRAL_RT_CLASS(TColumn)
@@ -24,7 +26,8 @@ public:
     int Width = 0;
 };
 
-// A control with a collection, a float, an Int64, a one-byte string and a class-valued property.
+// A control with a collection, a float, an Int64, a one-byte string, a set, a list of integers
+// and a byte list.
 class TGrid : public TWinControl {
     DRAL_RT_CLASS(TGrid)
 
@@ -34,14 +37,16 @@ public:
     double Ratio = 0;
     std::int64_t Big = 0;
     std::string Code;
-    rt::Set<TFontStyle> Style;
+    rt::Set<TGridStyle> Style;
+    std::vector<int> Widths;
+    std::vector<std::uint8_t> Data;
     TCollection* GetColumns() { return &Columns; }
 };
 
 void RegisterTestClasses() {
     static const bool done = [] {
         RegisterControlTypes();
-        rt::registerEnum<TFontStyle>("TFontStyle", "Test", {"fsBold", "fsItalic", "fsUnderline"});
+        rt::registerEnum<TGridStyle>("TGridStyle", "Test", {"gsLines", "gsStripes", "gsHeader"});
         rt::ClassBuilder<TColumn, TCollectionItem>("TColumn", "Test")
             .visibility(rt::Visibility::Published)
             .property("Title", &TColumn::Title)
@@ -52,7 +57,9 @@ void RegisterTestClasses() {
             .property("Ratio", &TGrid::Ratio)
             .property("Big", &TGrid::Big)
             .property("Code", &TGrid::Code)
-            .property("Style", &TGrid::Style);
+            .property("Style", &TGrid::Style)
+            .property("Widths", &TGrid::Widths)
+            .property("Data", &TGrid::Data);
         RegisterClass(rt::classOf<TGrid>());
         return true;
     }();
@@ -137,6 +144,139 @@ TEST_F(FormTextReaderTest, ReadsAFormWithNestedControlsAndEveryValueKind) {
     EXPECT_FALSE(grid->ComponentState().contains(TComponentStateFlag::csLoading));
 }
 
+TEST_F(FormTextReaderTest, ReadsADesignersFormWithFontsColorsAndStandardControls) {
+    const char* text =
+        "object Form1: TForm1\n"
+        "  Color = clBtnFace\n"
+        "  Font.Charset = DEFAULT_CHARSET\n"
+        "  Font.Color = clWindowText\n"
+        "  Font.Height = -13\n"
+        "  Font.Name = 'Segoe UI'\n"
+        "  Font.Style = [fsBold, fsStrikeOut]\n"
+        "  OldCreateOrder = True\n"
+        "  PixelsPerInch = 120\n"
+        "  TextHeight = 17\n"
+        "  object Panel1: TPanel\n"
+        "    BevelOuter = bvNone\n"
+        "    Color = $FF000018\n"
+        "    ParentBackground = False\n"
+        "    object Label1: TLabel\n"
+        "      Caption = 'Name'\n"
+        "      Font.Charset = RUSSIAN_CHARSET\n"
+        "      Font.Color = $000080FF\n"
+        "      ParentFont = False\n"
+        "    end\n"
+        "    object Edit1: TEdit\n"
+        "      Text = 'abc'\n"
+        "      MaxLength = 20\n"
+        "    end\n"
+        "  end\n"
+        "  object Button1: TButton\n"
+        "    Caption = 'OK'\n"
+        "    Default = True\n"
+        "    ModalResult = 1\n"
+        "  end\n"
+        "  object CheckBox1: TCheckBox\n"
+        "    Checked = True\n"
+        "  end\n"
+        "  object Memo1: TMemo\n"
+        "    Lines.Strings = (\n"
+        "      'first'\n"
+        "      'sec' + \n"
+        "      'ond'\n"
+        "      '')\n"
+        "    ScrollBars = ssVertical\n"
+        "  end\n"
+        "end\n";
+    TForm form;
+    ReadComponentText(text, form);
+    EXPECT_EQ(form.Color, clBtnFace);
+    EXPECT_EQ(form.Font()->Charset, DEFAULT_CHARSET);
+    EXPECT_EQ(form.Font()->Color, clWindowText);
+    EXPECT_EQ(form.Font()->Height, -13);
+    EXPECT_EQ(form.Font()->Size(), 10);
+    EXPECT_EQ(form.Font()->Name, u"Segoe UI");
+    EXPECT_TRUE(form.Font()->Style.contains(TFontStyle::fsStrikeOut));
+    EXPECT_FALSE(form.Font()->Style.contains(TFontStyle::fsItalic));
+    EXPECT_TRUE(form.OldCreateOrder);
+    EXPECT_EQ(form.PixelsPerInch, 120);
+    EXPECT_EQ(form.TextHeight, 17);
+
+    auto* panel = dynamic_cast<TPanel*>(form.FindComponent(u"Panel1"));
+    auto* label = dynamic_cast<TLabel*>(form.FindComponent(u"Label1"));
+    auto* edit = dynamic_cast<TEdit*>(form.FindComponent(u"Edit1"));
+    auto* button = dynamic_cast<TButton*>(form.FindComponent(u"Button1"));
+    auto* check = dynamic_cast<TCheckBox*>(form.FindComponent(u"CheckBox1"));
+    auto* memo = dynamic_cast<TMemo*>(form.FindComponent(u"Memo1"));
+    ASSERT_TRUE(panel && label && edit && button && check && memo);
+    EXPECT_EQ(panel->BevelOuter, TBevelCut::bvNone);
+    EXPECT_EQ(static_cast<std::int32_t>(panel->Color), static_cast<std::int32_t>(0xFF000018))
+        << "hex text of a system colour is the negative number of the same bits";
+    EXPECT_TRUE(IsSystemColor(panel->Color));
+    EXPECT_EQ(label->Parent(), panel);
+    EXPECT_EQ(static_cast<int>(label->Font()->Charset), 204);
+    EXPECT_EQ(static_cast<std::int32_t>(label->Font()->Color), 0x80FF);
+    EXPECT_FALSE(label->ParentFont);
+    EXPECT_EQ(edit->Text, u"abc");
+    EXPECT_EQ(edit->MaxLength, 20);
+    EXPECT_TRUE(button->Default);
+    EXPECT_TRUE(check->Checked);
+    EXPECT_EQ(memo->Lines()->Strings, (std::vector<UString>{u"first", u"second", u""}));
+    EXPECT_EQ(memo->Lines()->Text(), u"first\r\nsecond\r\n\r\n");
+    EXPECT_EQ(memo->ScrollBars, TScrollStyle::ssVertical);
+
+    button->Click();
+    EXPECT_EQ(form.ModalResult, 1) << "a button's ModalResult ends its form's modal showing";
+}
+
+TEST_F(FormTextReaderTest, ListAndBinaryValuesReplaceAListPropertysItems) {
+    TForm form;
+    ReadComponentText(
+        "object F: TForm\n"
+        "  object G: TGrid\n"
+        "    Widths = (1 -2 $10)\n"
+        "    Widths = (3 4)\n"
+        "    Data = {\n"
+        "      00FF7f\n"
+        "      80}\n"
+        "  end\n"
+        "  object H: TGrid\n"
+        "    Widths = ()\n"
+        "    Data = {}\n"
+        "  end\n"
+        "end",
+        form);
+    auto* grid = dynamic_cast<TGrid*>(form.FindComponent(u"G"));
+    auto* empty = dynamic_cast<TGrid*>(form.FindComponent(u"H"));
+    ASSERT_TRUE(grid && empty);
+    EXPECT_EQ(grid->Widths, (std::vector<int>{3, 4}));
+    EXPECT_EQ(grid->Data, (std::vector<std::uint8_t>{0x00, 0xFF, 0x7F, 0x80}));
+    EXPECT_TRUE(empty->Widths.empty());
+    EXPECT_TRUE(empty->Data.empty());
+}
+
+TEST_F(FormTextReaderTest, ReadsADataModuleWithItsComponents) {
+    TDataModule module;
+    ReadComponentText(
+        "object DataModule1: TDataModule1\n"
+        "  OldCreateOrder = False\n"
+        "  OnCreate = DataModuleCreate\n"
+        "  Height = 300\n"
+        "  Width = 400\n"
+        "  object Helper: TComponent\n"
+        "    Tag = 5\n"
+        "  end\n"
+        "end\n",
+        module, Collector());
+    EXPECT_EQ(module.Name(), u"DataModule1");
+    EXPECT_EQ(module.Height, 300);
+    EXPECT_EQ(module.Width, 400);
+    ASSERT_NE(module.FindComponent(u"Helper"), nullptr);
+    EXPECT_EQ(module.FindComponent(u"Helper")->Tag(), 5);
+    EXPECT_EQ(events, (std::vector<std::string>{"DataModule1.OnCreate=DataModuleCreate"}));
+    EXPECT_NE(FindClass("TDataModule"), nullptr);
+}
+
 // A form whose ReadState reports back, as script forms do.
 class TReportingForm : public TForm {
 public:
@@ -206,8 +346,24 @@ INSTANTIATE_TEST_SUITE_P(
                "Line 2: Error reading F.OnClick: Event handler \"FClick\" not found"},
         BadRow{"UnterminatedString", "object F: TForm\n  Caption = 'abc\nend", "Line 2: Unterminated string"},
         BadRow{"BigCharCode", "object F: TForm\n  Caption = #70000\nend", "Line 2: Character code out of range"},
-        BadRow{"BinaryValue", "object F: TForm\n  Caption = {00FF}\nend",
-               "Line 2: Error reading F.Caption: Binary values are not supported"},
+        BadRow{"BinaryForAString", "object F: TForm\n  Caption = {00FF}\nend",
+               "Line 2: Error reading F.Caption: Property does not take a binary value"},
+        BadRow{"ListForAString", "object F: TForm\n  Caption = ('a' 'b')\nend",
+               "Line 2: Error reading F.Caption: Property does not take a list of values"},
+        BadRow{"OddBinaryDigits", "object F: TForm\n  object G: TGrid\n    Data = {0A1\n}\n  end\nend",
+               "Line 3: Invalid binary value"},
+        BadRow{"BinaryNotHex", "object F: TForm\n  object G: TGrid\n    Data = {0A 1G}\n  end\nend",
+               "Line 3: Invalid binary value"},
+        BadRow{"UnterminatedBinary", "object F: TForm\n  object G: TGrid\n    Data = {0A\n",
+               "Line 4: \"}\" expected but the end of the text found"},
+        BadRow{"UnterminatedList", "object F: TForm\n  object G: TGrid\n    Widths = (1 2\n",
+               "Line 3: Error reading G.Widths: Integer expected but the end of the text found"},
+        BadRow{"WrongListItem", "object F: TForm\n  object G: TGrid\n    Widths = (1 'two')\n  end\nend",
+               "Line 3: Error reading G.Widths: Integer expected but a string found"},
+        BadRow{"UnknownColorName", "object F: TForm\n  Color = clNowhere\nend",
+               "Line 2: Error reading F.Color: Integer expected but \"clNowhere\" found"},
+        BadRow{"ColorOutOfRange", "object F: TForm\n  Font.Color = $1FFFFFFFF\nend",
+               "Line 2: Error reading F.Font.Color: Value $1FFFFFFFF is out of range"},
         BadRow{"ItemOutsideCollection", "object F: TForm\n  Left = <\n  >\nend",
                "Line 2: Error reading F.Left: Integer expected but \"<\" found"},
         BadRow{"TrailingText", "object F: TForm\nend\nend", "Line 3: End of text expected but \"end\" found"}));

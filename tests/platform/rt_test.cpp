@@ -81,13 +81,13 @@ public:
 
 void registerSample() {
     static const bool done = [] {
-        registerEnum<TColor>("TColor", "UShapes", {"clRed", "clGreen", "clBlue"});
+        registerEnum<TColor>("TShapeColor", "UShapes", {"clRed", "clGreen", "clBlue"});
         RecordBuilder<TPoint>("TPoint", "UShapes")
             .field("X", &TPoint::x)
             .field("Y", &TPoint::y)
             .method("Sum", &TPoint::sum)
             .method("Scale", &TPoint::scale, {"AFactor"});
-        RecordBuilder<OtherColor>("TColor", "UPaint").field("Code", &OtherColor::code);
+        RecordBuilder<OtherColor>("TShapeColor", "UPaint").field("Code", &OtherColor::code);
         RecordBuilder<TBigRecord>("TBigRecord", "UShapes").field("Values", &TBigRecord::values);
         ClassBuilder<TShape>("TShape", "UShapes")
             .attr<DisplayName>("Shape")
@@ -124,11 +124,11 @@ protected:
 
 TEST_F(RtTest, FindsTypesBySimpleAndQualifiedNameInRegistrationOrder) {
     auto& registry = TypeRegistry::instance();
-    const Type* color = registry.find("TColor");
+    const Type* color = registry.find("TShapeColor");
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color, &typeOf<TColor>()) << "the first registration of a simple name wins";
-    EXPECT_EQ(registry.find("ushapes.tcolor"), color);
-    EXPECT_EQ(registry.find("UPaint.TColor"), &typeOf<OtherColor>());
+    EXPECT_EQ(registry.find("ushapes.tshapecolor"), color);
+    EXPECT_EQ(registry.find("UPaint.TShapeColor"), &typeOf<OtherColor>());
     EXPECT_EQ(registry.find("UShapes.TShape"), &classOf<TShape>());
     EXPECT_EQ(registry.find("System.Integer"), &typeOf<std::int32_t>());
     EXPECT_EQ(registry.find("UNone.TShape"), nullptr);
