@@ -4,6 +4,7 @@
 // live in machine_calls.cpp.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 #include "engine/core/breakpoints.h"
 #include "engine/core/class_members.h"
@@ -723,6 +724,81 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     return FNextInstruction;
 }
 
+// The same call in a routine loop with the quick form on: the activation's registers are saved
+// as RunActivation saves them (after the output base is set) and the loop goes on at the
+// callee's entry; ReturnFromCall and UnwindCalls do what RunActivation and Call do after the
+// callee's loop. The per-step work of the call step waits for its return, as with a nested loop.
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::EnterCall(TSimplifiedCode* code,
+                                                                            TSimplifiedCode* next) {
+    if (!FQuickForm) [[unlikely]] return Call(code, next);
+    TSimplifiedCode* entry = code->Target();
+    if (!entry) [[unlikely]] InvalidSubroutineCall();
+    NeedValues(code->vByte);
+    // The depth never passes the nesting (each call counts in both); checked all the same, as it
+    // indexes the records.
+    if (FNesting >= kMaxNesting || FInlineDepth >= kMaxNesting) StackOverflow();
+    if (!FInlineCalls) [[unlikely]] MakeInlineCalls();
+    const std::int32_t top = FStackTop;
+    const std::int32_t argCount = code->vByte;
+    FFrame.OutputBase = top + entry->vInteger;
+    TInlineCall& call = FInlineCalls[FInlineDepth++];
+    call.Saved = FFrame;
+    call.SavedNext = next;
+    call.Top = top;
+    call.ArgCount = argCount;
+    FFrame.InputBase = top - argCount;
+    FFrame.InputOffset = 0;
+    FFrame.StackBase = top;
+    ++FDebugStackLevel;
+    ++FNesting;
+    if (FAttention) FSkipAttend = true;
+    return entry;
+}
+
+void TdiVirtualMachine::MakeInlineCalls() { FInlineCalls = std::make_unique<TInlineCall[]>(kMaxNesting); }
+
+// EndActivation with the callee's loop ended on nil, then the rest of Call.
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::ReturnFromCall() {
+    const TInlineCall& call = FInlineCalls[--FInlineDepth];
+    FLeaveCount = 0;
+    FLeaveTarget = nullptr;
+    FNextInstruction = FHalted ? nullptr : call.SavedNext;
+    --FDebugStackLevel;
+    --FNesting;
+    FFrame = call.Saved;
+    FStackTop = call.Top - call.ArgCount;
+    if (FAttention) [[unlikely]] return AttendAfterReturn();
+    return FNextInstruction;
+}
+
+TSimplifiedCode* TdiVirtualMachine::AttendAfterReturn() {
+    FCurrentInstruction = nullptr;
+    Attend();
+    return FNextInstruction;
+}
+
+TSimplifiedCode* TdiVirtualMachine::UnwindCalls(std::int32_t base) {
+    std::exception_ptr error = std::current_exception();
+    while (FInlineDepth > base) {
+        const TInlineCall call = FInlineCalls[--FInlineDepth];
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            try {
+                ActivationFailed(call.Saved, call.SavedNext, call.Top);
+            } catch (...) {
+                error = std::current_exception();
+                continue;
+            }
+        }
+        // Handled: the caller goes on after its call.
+        FStackTop -= call.ArgCount;
+        if (FAttention) Attend();
+        return FNextInstruction;
+    }
+    std::rethrow_exception(error);
+}
+
 // A host call whose getter is the registry's constant getter, on the fixed default instance with
 // neither indexes nor arguments (registered constants such as True): the registers are set as
 // for any host call, the object is not resolved (the getter does not use it) and the value is
@@ -952,7 +1028,7 @@ TQuickHandler TdiVirtualMachine::QuickHandlerFor(const TQuickOp& op) {
 // labels made GCC lower the switch into range and bit tests ahead of the jump table, and a
 // handler with several call sites was called out of line (callgrind on bench/scripts/loop.pas:
 // 1.94 to 2.14 billion instructions).
-template <bool kFuse>
+template <bool kFuse, bool kInline>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
         case inPrepare: return Prepare(code, next);
@@ -1019,7 +1095,9 @@ template <bool kFuse>
         case inPushGlobalVar: return PushGlobalVar(code, next);
         case inPushGlobalIdxVar: return PushGlobalIdxVar(code, next);
         case inPushGlobalVarByRef: return PushGlobalVarByRef(code, next);
-        case inCall: return Call(code, next);
+        case inCall:
+            if constexpr (kInline) return EnterCall(code, next);
+            return Call(code, next);
         case inRet: return Ret(code, next);
         case inExecFun: return ExecFun(code, next);
         case inCallProc:
@@ -1061,8 +1139,9 @@ void TdiVirtualMachine::TraceStep(const TSimplifiedCode* code) const {
 #endif
 
 template <bool kBlock>
-void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
-    TSimplifiedCode* code = FCurrentInstruction;
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Steps(TSimplifiedCode* code,
+                                                                        const TSimplifiedCode* stopA,
+                                                                        const TSimplifiedCode* stopB) {
     while (code && (!kBlock || (code != stopA && code != stopB))) {
         FCurrentInstruction = code;
         DRAL_TRACE_STEP(code);
@@ -1074,13 +1153,47 @@ void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode
             quick = code->Quick.Handler(*this, code->Quick, next);
             if (!quick) [[unlikely]] QuickMissed(code->Quick);
         }
-        if (!quick) next = Step<true>(code, code->Next);
+        if (!quick) next = Step<true, !kBlock>(code, code->Next);
         if (FAttention) [[unlikely]] {
-            FNextInstruction = next;
-            Attend();
-            next = FNextInstruction;
+            if (!kBlock && FSkipAttend) {
+                FSkipAttend = false;
+            } else {
+                FNextInstruction = next;
+                Attend();
+                next = FNextInstruction;
+            }
         }
         code = next;
+    }
+    return code;
+}
+
+// A routine loop runs the calls it enters in place until it is back at its own activation
+// (`base` calls under way when it started) and that ends.
+TSimplifiedCode* TdiVirtualMachine::RoutineSteps(TSimplifiedCode* code, std::int32_t base) {
+    for (;;) {
+        code = Steps<false>(code, nullptr, nullptr);
+        if (FInlineDepth == base) return code;
+        code = ReturnFromCall();
+    }
+}
+
+template <bool kBlock>
+void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
+    TSimplifiedCode* code = FCurrentInstruction;
+    if constexpr (kBlock) {
+        code = Steps<true>(code, stopA, stopB);
+    } else {
+        const std::int32_t base = FInlineDepth;
+        for (;;) {
+            try {
+                code = RoutineSteps(code, base);
+                break;
+            } catch (...) {
+                if (FInlineDepth == base) throw;
+                code = UnwindCalls(base);
+            }
+        }
     }
     FCurrentInstruction = code;
     FNextInstruction = code;

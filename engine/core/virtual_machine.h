@@ -36,7 +36,8 @@ enum class CompareOp : std::uint8_t;
 class TdiVirtualMachine : public TdiMachineCall {
 public:
     static constexpr std::int32_t kTempStackSize = 50;
-    // Nested dispatch loops (routine calls, try blocks, host re-entry). Each costs C++ stack, and
+    // Nested activations (routine calls, try blocks, host re-entry). Most cost C++ stack (calls
+    // entered in place count all the same, so the limit does not depend on the quick form), and
     // a routine without arguments or locals uses no slot, so only this cap stops runaway
     // recursion before the C++ stack runs out.
     static constexpr std::int32_t kMaxNesting = 1500;
@@ -243,6 +244,24 @@ private:
     std::int32_t FTempStackTop = 0;
     std::array<ScriptValue, kTempStackSize> FTempStack;
 
+    // A script routine call that a routine loop runs in place, without a nested loop: what the
+    // nested activation keeps in its locals (the caller's frame, its next instruction, the
+    // stack top at entry and the number of arguments the caller drops on return).
+    struct TInlineCall {
+        TMachineFrame Saved;
+        TSimplifiedCode* SavedNext;
+        std::int32_t Top;
+        std::int32_t ArgCount;
+    };
+    // Calls under way in routine loops, innermost at FInlineDepth - 1 (room for kMaxNesting,
+    // made at the first such call); each loop returns from those it entered.
+    std::unique_ptr<TInlineCall[]> FInlineCalls;
+    std::int32_t FInlineDepth = 0;
+    [[gnu::cold, gnu::noinline]] void MakeInlineCalls();
+    // Set by a call entered in place while per-step work is due: that work follows the call's
+    // return, as it follows a nested activation's.
+    bool FSkipAttend = false;
+
     enum : std::uint32_t {
         kAttendAutoPause = 1,
         kAttendPaused = 2,
@@ -282,9 +301,24 @@ private:
     [[gnu::cold, gnu::noinline]] void InvalidSubroutineCall();
     template <bool kBlock>
     void Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    template <bool kBlock>
+    TSimplifiedCode* Steps(TSimplifiedCode* code, const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    // The steps of a routine loop from `code` until its own activation ends; the calls it
+    // enters in place and their returns included.
+    TSimplifiedCode* RoutineSteps(TSimplifiedCode* code, std::int32_t base);
+    // A script routine call entered in place (the quick form on), else as a nested activation.
+    TSimplifiedCode* EnterCall(TSimplifiedCode* code, TSimplifiedCode* next);
+    // The innermost call entered in place has ended: the caller's frame back, its arguments
+    // dropped, the per-step work of the call step done; answers where the caller goes on.
+    TSimplifiedCode* ReturnFromCall();
+    [[gnu::cold, gnu::noinline]] TSimplifiedCode* AttendAfterReturn();
+    // An error leaves the calls entered in place above `base` one by one, each as a nested
+    // activation's handler would take it; rethrows unless one handles it.
+    [[gnu::cold, gnu::noinline]] TSimplifiedCode* UnwindCalls(std::int32_t base);
     // Runs one instruction; returns the instruction to run next (`next` unless it jumps).
     // kFuse (the run loops): a comparison may take the conditional jump after it in the same step.
-    template <bool kFuse>
+    // kInline (routine loops): a script routine call is entered in place.
+    template <bool kFuse, bool kInline = false>
     TSimplifiedCode* Step(TSimplifiedCode* code, TSimplifiedCode* next);
     void TraceStep(const TSimplifiedCode* code) const;
     // Whether the quick form may run now: on, with no per-step work due but the yield hook's
