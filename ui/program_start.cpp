@@ -10,6 +10,7 @@
 #include "localdb/local_database.h"
 #include "platform/exception.h"
 #include "ui/form_main.h"
+#include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 
@@ -49,6 +50,9 @@ int RunWorkbench() {
     // Worker threads hand their termination events to the event loop's thread.
     TQtMainThreadDispatcher dispatcher;
     TMainThreadDispatcher* const previousDispatcher = SetMainThreadDispatcher(&dispatcher);
+    // Forms of the component layer (script forms among them) get their windows here.
+    TQtFormScreen formScreen;
+    SetFormScreen(&formScreen);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
         // The tool windows are created here, after the main window and hidden, as they are built.
@@ -58,6 +62,7 @@ int RunWorkbench() {
     // The application object uses the global database, so it goes first.
     GApplication.reset();
     objectStore.reset();
+    SetFormScreen(nullptr);
     SetMainThreadDispatcher(previousDispatcher);
     SetScreenBinding(previous);
     return exitCode;
