@@ -22,12 +22,15 @@ struct TCallback<R(Args...)> {
 };
 
 // Deduces the signature from the member-function pointer; MakeCallback below is the entry point.
-template <auto Method, class T, class R, class... Args>
-TCallback<R(Args...)> MakeCallbackImpl(T* target, R (T::*)(Args...)) {
+// The target is stored as the class that declares the method, so a derived object binds the
+// methods it inherits.
+template <auto Method, class T, class C, class R, class... Args>
+TCallback<R(Args...)> MakeCallbackImpl(T* target, R (C::*)(Args...)) {
+    C* owner = target;
     return {[](void* self, Args... args) -> R {
-                return (static_cast<T*>(self)->*Method)(std::forward<Args>(args)...);
+                return (static_cast<C*>(self)->*Method)(std::forward<Args>(args)...);
             },
-            target};
+            owner};
 }
 
 // MakeCallback<&TFoo::Handler>(foo): a callback that calls foo->Handler(args...).

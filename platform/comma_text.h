@@ -1,6 +1,5 @@
-// Splitting a comma-separated text into entries by the string list's comma-text rules: an entry
-// that holds a comma or a blank is written in double quotes, so an unquoted blank separates
-// entries as a comma does.
+// Comma-separated texts by the string list's comma-text rules: an entry that holds a comma or a
+// blank is written in double quotes, so an unquoted blank separates entries as a comma does.
 #pragma once
 
 #include <string>
@@ -15,5 +14,11 @@ namespace dral {
 // text); two commas with nothing between give an empty entry, and so does a comma at the very
 // end. An empty text gives no entries. "a b,\"c d\",,e," gives a, b, c d, "", e, "".
 std::vector<std::string> SplitCommaText(std::string_view text);
+// The same over UTF-16 text.
+std::vector<std::u16string> SplitCommaText(std::u16string_view text);
+
+// Entries joined by ",": an empty entry, or one holding a blank, a control character, a quote or
+// a comma, in double quotes with its quotes doubled, so SplitCommaText reads the entries back.
+std::u16string JoinCommaText(const std::vector<std::u16string>& entries);
 
 }  // namespace dral

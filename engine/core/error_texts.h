@@ -124,6 +124,15 @@
     X(TooManyTryStatementsLeft, "BREAK, CONTINUE or EXIT leaves more than 255 try statements at once") \
     X(ContinueOutsideLoop, "CONTINUE allowed only inside FOR, WHILE or REPEAT") \
     /* (end of Pascal compiler) */                                                         \
+    /* --- Basic compiler --- */                                                               \
+    X(BasicInvalidFormDirective, "Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\"") \
+    X(BasicInvalidClassDirective, "Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\"") \
+    X(RoutineVisibilityDiffers, "Cannot redeclare routine \"%s\" with a different visibility (public/private) than its prototype.") \
+    X(InvalidExit, "Invalid EXIT") \
+    X(ReturnValueFromSub, "RETURN statement cannot return a value from SUB") \
+    X(UnknownClassOrCreateMethod, "Unknown class or create method not found in class: '%s'") \
+    X(ObjectOrVariableRequiredInWith, "Object or variable required in \"with\" clause") \
+    /* (end of Basic compiler) */                                                          \
     /* --- linking and late binding --- */                                                     \
     X(LoadedClassNotRegistered, "Error in loaded compiled code: Class \"%s\" not registered")\
     X(LoadedMethodNotRegistered, "Error in loaded compiled code: Method \"%s.%s\" not registered")\

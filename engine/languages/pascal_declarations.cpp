@@ -1,14 +1,13 @@
-// Pascal compiler: the program's structure. Used libraries, global and local declarations,
-// routines with their arguments and results, forward and external routines, the main block and
-// the directives read from comments.
-#include <optional>
+// Pascal compiler: the program's structure. Global and local declarations, routine headers with
+// their arguments and results, forward and external routines, the main block and the directives
+// read from comments.
 
 #include "engine/core/error_texts.h"
 #include "engine/core/value_construction.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_script.h"
-#include "engine/languages/pascal_tree.h"
+#include "engine/languages/dialect_tree.h"
 #include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/placeholders.h"
@@ -18,54 +17,11 @@ namespace dral {
 
 namespace {
 
-const UString kMainName = u"___MAIN___";
 const UString kResultName = u"Result";
-
-UString TokenText(const TNoTerminalNode& node) { return UString(node.StrToken()); }
-
-UString EndSubLabel(const TdiRoutineInfo& routine) {
-    return UString(u"@EndSub" + Utf8ToUtf16(std::to_string(routine.Index())));
-}
 
 }  // namespace
 
-bool TdiVariruScript::Global() const { return CurrentRoutine() == nullptr; }
-
-void TdiVariruScript::AfterId(TNoTerminalNode& node) {
-    // The text without a comment glued to it: `x := y// note` names y.
-    StackPush(stIdentifierList, StringToScriptValue(TokenText(node)));
-}
-
 // --- libraries and declarations ---
-
-void TdiVariruScript::AfterUses(TNoTerminalNode& node) { AddUsedUnits(node, true); }
-void TdiVariruScript::AfterImports(TNoTerminalNode& node) { AddUsedUnits(node, false); }
-
-void TdiVariruScript::AddUsedUnits(TNoTerminalNode& node, bool isDefault) {
-    // The rule is walked last child first, so the names come off the stack in source order.
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* id = node.GetItem(i);
-        if (id->NoTerminalIndex() != prId) continue;
-        UString name = StackPopAsString(stIdentifierList);
-        // The loader's error (an unknown library, a circular reference) becomes a compile error
-        // at the name; a silent compile goes on without the library.
-        std::optional<UString> loadError;
-        try {
-            LoadLibrary(name, isDefault);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception& e) {
-            loadError = e.Message();
-        }
-        if (loadError) CompileError(*loadError, id->InputInitialPos() - 1);
-        // FIXME: IsScript tells script-based libraries apart once they exist.
-        TdiUsedUnit* unit = UsedUnits().Add();
-        unit->UnitName = name;
-        unit->IsDefault = isDefault;
-        unit->IsScript = false;
-        unit->DeclSourcePos = id->InputInitialPos();
-    }
-}
 
 void TdiVariruScript::BeforeGlobalDecl(TNoTerminalNode& node) {
     std::int32_t names = 0;
@@ -129,13 +85,6 @@ void TdiVariruScript::AfterConstExpr(TNoTerminalNode& node) {
 
 // --- routines ---
 
-void TdiVariruScript::BeforeSubRoutine(TNoTerminalNode&) {
-    if (FThereIsAnySubrot) return;
-    TSimplifiedCode* jump = Emit(inJump);
-    jump->vInteger = RegisterReference(kMainName);
-    FThereIsAnySubrot = true;
-}
-
 void TdiVariruScript::AfterLabel(TNoTerminalNode& node) {
     UString name = StackPopAsString(stIdentifierList);
     const bool isMain = node.NoTerminalIndex() == prMain;
@@ -145,53 +94,15 @@ void TdiVariruScript::AfterLabel(TNoTerminalNode& node) {
         subroutine && (ChildOfRule(*subroutine, prExternal) || ChildOfRule(*subroutine, prForward));
     const bool isFunction = isMain || (parent && parent->NoTerminalIndex() == prFunction);
 
-    TSimplifiedCode* declaration = nullptr;
-    if (!declarationOnly) {
-        DefineReferenceAddress(name);
-        declaration = Emit(inPrepare);
-        declaration->vString = name;
-        declaration->vDebugInfo = node.InputInitialPos();
-    }
+    TSimplifiedCode* declaration = EmitRoutineEntry(name, node, declarationOnly);
+    if (isMain && EnterDebugScriptMain(declaration)) return;
 
-    if (isMain && IsDebugScript() && DebugScriptMainRoutine()) {
-        TdiRoutineInfo* main = DebugScriptMainRoutine();
-        main->SetDeclarationInstruction(declaration);
-        SetCurrentRoutine(main);
-        return;
-    }
-
-    TdiScriptInfo& info = ScriptInfo();
-    TdiRoutineInfo* routine = nullptr;
-    if (TdiRoutineInfo* existing = info.RoutineByName(name)) {
-        if (declarationOnly) {
-            CompileError(FillPlaceholders(error_text::IllegalRedeclarationOfRoutine, {name}), ScanningPos());
-        } else if (existing->DeclarationInstruction()) {
-            CompileError(FillPlaceholders(error_text::IllegalReimplementationOfRoutine, {name}),
-                         ScanningPos());
-        } else {
-            // A forward declaration being implemented: the prototype steps aside under "#".
-            existing->SetName(UString(u"#" + std::u16string(name.View())));
-            routine = info.DeclareRoutine(name, declaration, isFunction);
-            routine->SetPrototype(existing);
-        }
-    }
-    if (!routine) {
-        // A new name (or, in a silent compile, a name whose error was not reported).
-        routine = info.DeclareRoutine(name, declaration, isFunction);
-        if (isFunction && subroutine)
-            if (TNoTerminalNode* resultType = ChildOfRule(*subroutine, prId))
-                routine->SetResultTypeDecl(TokenText(*resultType));
-    }
+    TdiRoutineInfo* routine = EnterRoutine(name, declaration, isFunction, declarationOnly);
+    if (isFunction && subroutine && !routine->Prototype())
+        if (TNoTerminalNode* resultType = ChildOfRule(*subroutine, prId))
+            routine->SetResultTypeDecl(TokenText(*resultType));
     SetCurrentRoutine(routine);
-    if (isMain) info.SetMainRoutine(routine);
-}
-
-void TdiVariruScript::DeclareResult(TdiRoutineInfo& routine) {
-    TdiVariableInfo* result =
-        routine.DeclareVariable(kResultName, ScanningPos(), -1, moNone);
-    routine.SetResultIndex(result->VarIndex());
-    result->SetTypeDecl(routine.GetResultTypeDecl());
-    result->SetTypeFromString(result->TypeDecl());
+    if (isMain) ScriptInfo().SetMainRoutine(routine);
 }
 
 void TdiVariruScript::AfterInputArgs(TNoTerminalNode& node) {
@@ -216,72 +127,31 @@ void TdiVariruScript::AfterInputArgs(TNoTerminalNode& node) {
             ++argIndex;
         }
     }
-    if (routine->IsFunction()) DeclareResult(*routine);
+    if (routine->IsFunction()) DeclareResult(*routine, kResultName);
 
-    if (TdiRoutineInfo* prototype = routine->Prototype()) {
-        const TdiVariablesInfo& now = routine->Variables();
-        const TdiVariablesInfo& before = prototype->Variables();
-        UString message = FillPlaceholders(error_text::ImplementationDiffersFromDeclaration, {routine->Name()});
-        if (now.Count() != before.Count()) {
-            CompileError(message, ScanningPos());
-            return;
-        }
-        for (std::int32_t i = 0; i < now.Count(); ++i) {
-            if (!now.GetItem(i)->SameDeclaration(*before.GetItem(i))) {
-                CompileError(message, now.GetItem(i)->DeclarationSourcePos());
-                return;
-            }
-        }
-    }
+    CheckPrototype(*routine);
 }
 
 void TdiVariruScript::AfterExternal(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = CurrentRoutine();
     if (!routine) return;
-    TdiCallingConvention convention = ccRegister;
-    if (TNoTerminalNode* word = ChildOfRule(node, prCallingConvention)) {
-        const std::u16string text = AsciiLowerCase(word->StrToken());
-        if (text == u"stdcall") convention = ccStdCall;
-        else if (text == u"safecall") convention = ccSafeCall;
-        else if (text == u"cdecl") convention = ccCDecl;
-        else if (text == u"pascal") convention = ccPascal;
-    }
-    routine->SetCallingConvention(convention);
-    if (TNoTerminalNode* file = ChildOfRule(node, prFilename))
-        routine->SetExternalDll(ExtractQuotedString(file->InputTokenView(), SyntaxParser().StringDelimitter));
+    TNoTerminalNode* word = ChildOfRule(node, prCallingConvention);
+    const TdiCallingConvention convention = word ? CallingConventionByWord(word->StrToken()) : ccRegister;
+    TNoTerminalNode* file = ChildOfRule(node, prFilename);
     TNoTerminalNode* externalName = ChildOfRule(node, prConstName);
-    routine->SetExternalName(externalName ? TokenText(*externalName) : routine->Name());
-    routine->PrepareExternalClass();
-    routine->SetName(UString(u"@" + std::u16string(routine->Name().View())));
-}
-
-void TdiVariruScript::AfterSubRoutine(TNoTerminalNode&) {
-    TdiRoutineInfo* routine = CurrentRoutine();
-    if (!routine || !routine->DeclarationInstruction()) return;
-    DefineReferenceAddress(EndSubLabel(*routine));
-    if (routine->IsFunction()) {
-        TSimplifiedCode* push = Emit(inPushVar);
-        push->vInteger = routine->ResultIndex();
-        push->vString = kResultName;
-    }
-    routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
-    Emit(inRet);
+    FinishExternal(convention,
+                   file ? ExtractQuotedString(file->InputTokenView(), SyntaxParser().StringDelimitter) : UString(),
+                   externalName ? TokenText(*externalName) : routine->Name());
 }
 
 void TdiVariruScript::BeforeMain(TNoTerminalNode& node) {
-    StackPush(stIdentifierList, StringToScriptValue(kMainName));
+    StackPush(stIdentifierList, StringToScriptValue(UString(kMainRoutineName)));
     AfterLabel(node);
     TdiRoutineInfo* main = CurrentRoutine();
-    if (main && main->IsFunction() && !(IsDebugScript() && DebugScriptMainRoutine())) DeclareResult(*main);
+    if (main && main->IsFunction() && !(IsDebugScript() && DebugScriptMainRoutine())) DeclareResult(*main, kResultName);
 }
 
 void TdiVariruScript::AfterMain(TNoTerminalNode& node) { AfterSubRoutine(node); }
-
-void TdiVariruScript::AfterPushOutput(TNoTerminalNode& node) {
-    TNoTerminalNodes* siblings = node.OwnerNodes();
-    const int n = siblings ? siblings->Count() : 0;
-    for (int i = 0; i < n - 2; ++i) Emit(inPushOutput)->vInteger = i;
-}
 
 // --- directives ---
 
@@ -300,37 +170,7 @@ void TdiVariruScript::ExtractSourceRemark(TdiSyntaxParser& parser, std::int32_t 
     size_t blank = comment.find(u' ');
     if (blank != std::u16string_view::npos && comment.size() >= 1 && blank + 1 <= comment.size() - 1)
         argument = comment.substr(blank + 1, comment.size() - 1 - (blank + 1));
-    auto trim = [](std::u16string_view s) {
-        while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
-        while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
-        return s;
-    };
-    argument = trim(argument);
-
-    // Errors point at the comment; the scanning position is not set while the parser runs.
-    // The same comment may be met again after backtracking, so recording the directive must
-    // tolerate repeats.
-    if (directive == Form) {
-        size_t comma = argument.find(u',');
-        std::u16string_view className = trim(argument.substr(0, comma));
-        std::u16string_view fileName =
-            comma == std::u16string_view::npos ? std::u16string_view() : trim(argument.substr(comma + 1));
-        if (className.empty() || fileName.empty()) {
-            CompileError(UString::FromLatin1(error_text::InvalidFormDirective), startPos);
-            return;
-        }
-        // FIXME: reading the form file and registering the form come with script forms.
-        ScriptInfo().SetScriptClassName(UString(className));
-        ScriptInfo().SetBehavior(sbForm);
-    } else {
-        if (argument.empty()) {
-            CompileError(UString::FromLatin1(error_text::InvalidClassDirective), startPos);
-            return;
-        }
-        // FIXME: registering the script class comes with script-based classes.
-        ScriptInfo().SetScriptClassName(UString(argument));
-        ScriptInfo().SetBehavior(sbClass);
-    }
+    ApplyDirective(directive == Form ? DirectiveKind::Form : DirectiveKind::Class, argument, startPos);
 }
 
 }  // namespace dral

@@ -93,12 +93,25 @@ const std::vector<std::u16string>& PascalGrammarLines() {
     return lines;
 }
 
-TStringList PascalGrammar() {
+TStringList GrammarList(const std::vector<std::u16string>& lines) {
     TStringList list;
     list.BeginUpdate();
-    for (const std::u16string& line : PascalGrammarLines()) list.Add(line);
+    for (const std::u16string& line : lines) list.Add(line);
     list.EndUpdate();
     return list;
+}
+
+TStringList PascalGrammar() { return GrammarList(PascalGrammarLines()); }
+
+bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view> words) {
+    constexpr size_t kLongest = 16;
+    if (text.empty() || text.size() > kLongest) return false;
+    char16_t lower[kLongest];
+    for (size_t i = 0; i < text.size(); ++i) lower[i] = AsciiLower(text[i]);
+    std::u16string_view word(lower, text.size());
+    for (std::u16string_view reserved : words)
+        if (reserved == word) return true;
+    return false;
 }
 
 bool IsPascalReservedWord(std::u16string_view text) {
@@ -108,17 +121,10 @@ bool IsPascalReservedWord(std::u16string_view text) {
         u"and",   u"or",   u"xor",   u"div",       u"mod",      u"shl",     u"shr",   u"is",
         u"as",    u"procedure", u"function", u"program", u"to", u"step",    u"const", u"forward",
     };
-    constexpr size_t kLongest = 9;
-    if (text.size() < 2 || text.size() > kLongest) return false;
-    char16_t lower[kLongest];
-    for (size_t i = 0; i < text.size(); ++i) lower[i] = AsciiLower(text[i]);
-    std::u16string_view word(lower, text.size());
-    for (std::u16string_view reserved : kWords)
-        if (reserved == word) return true;
-    return false;
+    return IsOneOfWords(text, kWords);
 }
 
-bool AcceptPascalIdentifier(TNoTerminalNode& node) {
+bool AcceptIdentifier(TNoTerminalNode& node, bool (*isReserved)(std::u16string_view)) {
     // An identifier's text up to a glued comment is its leading run of identifier characters
     // (no comment opener is one), read in place since every identifier of a parse passes here.
     std::u16string_view text = node.InputTokenView();
@@ -130,11 +136,13 @@ bool AcceptPascalIdentifier(TNoTerminalNode& node) {
         if (!idChar) break;
         ++n;
     }
-    if (!IsPascalReservedWord(text.substr(0, n))) return true;
+    if (!isReserved(text.substr(0, n))) return true;
     TNoTerminalNode* parent = node.ParentNode();
     TNoTerminalNode* grandParent = parent ? parent->ParentNode() : nullptr;
     return grandParent && parent->NoTerminalIndex() == grandParent->NoTerminalIndex();
 }
+
+bool AcceptPascalIdentifier(TNoTerminalNode& node) { return AcceptIdentifier(node, &IsPascalReservedWord); }
 
 namespace {
 bool AcceptIdentifierCallback(void*, TNoTerminalNode& node) { return AcceptPascalIdentifier(node); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,11 +96,19 @@ inline constexpr int32_t kPascalRuleCount = 73;
 
 // The grammar lines, "<name>FLAGS:syntax" each, in rule order.
 const std::vector<std::u16string>& PascalGrammarLines();
-// The same lines as the list the parser's Grammar takes.
+// Grammar lines as the list the parser's Grammar takes.
+TStringList GrammarList(const std::vector<std::u16string>& lines);
+// The Pascal lines as that list.
 TStringList PascalGrammar();
 
+// Whether `text` is one of `words` (lower case), its ASCII letters compared in any case.
+bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view> words);
 // Whether an identifier's text is one of the reserved words (ASCII letters in any case).
 bool IsPascalReservedWord(std::u16string_view text);
+// The identifier veto of either dialect: a reserved word (`isReserved`) is an identifier only as
+// a member name after a full stop (the parent's rule equals the grandparent's). The text is read
+// without a comment glued to it.
+bool AcceptIdentifier(TNoTerminalNode& node, bool (*isReserved)(std::u16string_view));
 
 // The veto of rule `id`: a reserved word is an identifier only as a member name after a full
 // stop (the parent's rule equals the grandparent's). The text is read without a comment glued to

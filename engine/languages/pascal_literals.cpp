@@ -45,10 +45,10 @@ bool ReadCharCode(std::u16string_view code, std::uint32_t& value) {
 
 }  // namespace
 
-std::int32_t HexToInt(std::u16string_view text) {
-    if (text.size() < 2) return 0;
+std::int32_t HexToInt(std::u16string_view text, size_t prefixLength) {
+    if (text.size() <= prefixLength) return 0;
     std::uint32_t value = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
+    for (size_t i = prefixLength; i < text.size(); ++i) {
         int d = HexDigit(text[i]);
         value = (value << 4) | static_cast<std::uint32_t>(d < 0 ? 0 : d);
     }

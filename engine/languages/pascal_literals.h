@@ -10,10 +10,10 @@
 
 namespace dral {
 
-// "$" followed by hexadecimal digits (either case), folded four bits per digit into 32 bits with
-// unsigned arithmetic: digits beyond the eighth push the first ones out. Fewer than two
-// characters give 0.
-std::int32_t HexToInt(std::u16string_view text);
+// A prefix ("$", or "0x" with `prefixLength` 2) followed by hexadecimal digits (either case),
+// folded four bits per digit into 32 bits with unsigned arithmetic: digits beyond the eighth push
+// the first ones out. A text no longer than its prefix gives 0.
+std::int32_t HexToInt(std::u16string_view text, size_t prefixLength = 1);
 
 // The value of a string literal's source text: quoted parts (a doubled delimiter stands for one),
 // "#" decimal and "#$" hexadecimal character codes; a code that cannot be read appends ".".

@@ -1,4 +1,4 @@
-// The Pascal operator table; see pascal_operators.h.
+// The operator tables; see pascal_operators.h.
 #include "engine/languages/pascal_operators.h"
 
 #include <array>
@@ -20,24 +20,34 @@ constexpr std::array<PascalOperator, 22> kOperators = {{
     {inOperNot, u"NOT", 0},
 }};
 
+// Pascal's table with the concatenation named.
+constexpr std::array<PascalOperator, 22> MakeBasicOperators() {
+    std::array<PascalOperator, 22> table = kOperators;
+    for (PascalOperator& op : table)
+        if (op.Code == inOperConcat) op.Symbol = u"&";
+    return table;
+}
+constexpr std::array<PascalOperator, 22> kBasicOperators = MakeBasicOperators();
+
 }  // namespace
 
 std::span<const PascalOperator> PascalOperators() { return kOperators; }
+std::span<const PascalOperator> BasicOperators() { return kBasicOperators; }
 
-const PascalOperator* FindPascalOperator(std::u16string_view text) {
+const PascalOperator* FindOperator(std::span<const PascalOperator> table, std::u16string_view text) {
     while (!text.empty() && text.back() < 33) text.remove_suffix(1);
     constexpr size_t kLongest = 4;
     if (text.empty() || text.size() > kLongest) return nullptr;
     char16_t upper[kLongest];
     for (size_t i = 0; i < text.size(); ++i) upper[i] = AsciiUpper(text[i]);
     std::u16string_view key(upper, text.size());
-    for (const PascalOperator& op : kOperators)
+    for (const PascalOperator& op : table)
         if (!op.Symbol.empty() && op.Symbol == key) return &op;
     return nullptr;
 }
 
-std::int32_t PascalOperatorLevel(TInstruction code) {
-    for (const PascalOperator& op : kOperators)
+std::int32_t OperatorLevel(std::span<const PascalOperator> table, TInstruction code) {
+    for (const PascalOperator& op : table)
         if (op.Code == code) return op.Level;
     return 0;
 }

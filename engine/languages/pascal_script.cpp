@@ -2,19 +2,49 @@
 // pascal_script.h.
 #include "engine/languages/pascal_script.h"
 
-#include "engine/core/class_registry.h"
-#include "engine/core/script_host.h"
+#include <string>
+
+#include "engine/core/error_texts.h"
+#include "engine/languages/dialect_tree.h"
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_refactor.h"
 #include "platform/placeholders.h"
+#include "platform/utf.h"
 
 namespace dral {
 
+namespace {
+
+const DialectRules& PascalRules() {
+    static const DialectRules rules = [] {
+        DialectRules r;
+        r.Id = prId;
+        r.Expression = prExpression;
+        r.ArgList = prArgList;
+        r.Indexing = prIndexing;
+        r.ElseParts[0] = prElse;
+        r.Except = prExcept;
+        r.Step = prStep;
+        r.ForDowntoControl = prForDowntoControl;
+        r.CaseTest = prCaseTest;
+        r.CaseBranch = prCaseBranch;
+        r.WithObj = prWithObj;
+        r.Operators = PascalOperators();
+        r.ObjectRequiredInWith = error_text::ObjectRequiredInWith;
+        r.PropertyNotReadable = error_text::PropertyNotReadable;
+        r.InvalidFormDirective = error_text::InvalidFormDirective;
+        r.InvalidClassDirective = error_text::InvalidClassDirective;
+        return r;
+    }();
+    return rules;
+}
+
+}  // namespace
+
 TdiVariruScript::TdiVariruScript(TdiScripts& collection)
-    : TdiGrammarScript(collection, &TdiVariruRefactor::Create) {
+    : TdiDialectScript(collection, &TdiVariruRefactor::Create, PascalRules()) {
     LoadPascalGrammar(SyntaxParser());
     BindHandlers();
-    BindMemberHandlers();
     SyntaxParser().OnExtractRemark = MakeCallback<&TdiVariruScript::ExtractSourceRemark>(this);
 }
 
@@ -56,51 +86,83 @@ void TdiVariruScript::BindHandlers() {
     bind(prIndexing, MakeCallback<&S::BeforeIndexing>(this), MakeCallback<&S::AfterIndexing>(this));
     bind(prGlobalDecl, MakeCallback<&S::BeforeGlobalDecl>(this), none);
     bind(prExternal, none, MakeCallback<&S::AfterExternal>(this));
+    bind(prWithObj, none, MakeCallback<&S::AfterWithObj>(this));
+    bind(prWith, none, MakeCallback<&S::AfterWith>(this));
+    bind(prAsClass, none, MakeCallback<&S::AfterAsClass>(this));
     BindStatementHandlers();
 }
+
+void TdiVariruScript::BindStatementHandlers() {
+    TNoTerminals& rules = SyntaxParser().NoTerminals();
+    auto bind = [&](PascalRule rule, TNodeScanProc before, TNodeScanProc after) {
+        rules[rule]->AssignNodeScanningEvents(before, after);
+    };
+    using S = TdiVariruScript;
+    const TNodeScanProc none;
+    bind(prFor, MakeCallback<&S::BeforeFor>(this), MakeCallback<&S::AfterFor>(this));
+    bind(prForControl, none, MakeCallback<&S::AfterForControl>(this));
+    bind(prForDowntoControl, none, MakeCallback<&S::AfterForControl>(this));
+    bind(prStep, none, MakeCallback<&S::AfterStep>(this));
+    bind(prWhile, MakeCallback<&S::BeforeWhile>(this), MakeCallback<&S::AfterWhile>(this));
+    bind(prWhileControl, MakeCallback<&S::BeforeWhileControl>(this), MakeCallback<&S::AfterWhileControl>(this));
+    bind(prRepeat, MakeCallback<&S::BeforeRepeat>(this), none);
+    bind(prUntil, MakeCallback<&S::BeforeUntil>(this), MakeCallback<&S::AfterUntil>(this));
+    bind(prIf, MakeCallback<&S::BeforeIf>(this), MakeCallback<&S::AfterIf>(this));
+    bind(prThen, MakeCallback<&S::BeforeThen>(this), MakeCallback<&S::AfterThen>(this));
+    bind(prElse, MakeCallback<&S::BeforeElse>(this), none);
+    bind(prTry, MakeCallback<&S::BeforeTry>(this), none);
+    bind(prTryStatements, none, MakeCallback<&S::AfterTryStatements>(this));
+    bind(prTryUpshot, none, MakeCallback<&S::AfterTryUpshot>(this));
+    bind(prCase, MakeCallback<&S::BeforeCase>(this), MakeCallback<&S::AfterCase>(this));
+    bind(prCaseExpr, none, MakeCallback<&S::AfterCaseExpr>(this));
+    bind(prCaseBranch, MakeCallback<&S::BeforeCaseBranch>(this), MakeCallback<&S::AfterCaseBranch>(this));
+    bind(prCaseTest, none, MakeCallback<&S::AfterCaseTest>(this));
+    bind(prCaseMatch, MakeCallback<&S::BeforeCaseMatch>(this), MakeCallback<&S::AfterCaseMatch>(this));
+}
+
 
 UString TdiVariruScript::EncodeSingleAssign(const UString& variable, const UString& expression) {
     return FillPlaceholders("procedure ____Dummy; begin end;\r\nvar %s;\r\nbegin\r\n  %s := %s;\r\nend;",
                 {variable, variable, expression});
 }
 
-void TdiVariruScript::Clear() {
-    TdiScript::Clear();
-    const std::int32_t base = CounterInit();
-    FForCount = FCurrentFor = base;
-    FWhileCount = FCurrentWhile = base;
-    FRepeatCount = FCurrentRepeat = base;
-    FIfCount = FCurrentIf = base;
-    FCaseCount = FCurrentCase = base;
-    FWithCount = FCurrentWith = base;
-    FOperatorCount = FCurrentOperator = base;
-    FCaseVarIndex = base;
-    FCaseBranchLevel = base;
-    FCurrentLoop = lsNone;
-    FThereIsAnySubrot = false;
-    FCurrentClass = nullptr;
-    FIsClassReference = false;
-    FPushVarList = FLastPushVarList = nullptr;
-    FPushVarListObjects.clear();
-    FArgListFrames.clear();
-    FIndexingFrames.clear();
-    FTryDepth = FLoopTryDepth = 0;
-    FLoopFrames.clear();
-    FTryInstructions.clear();
-    FForFrames.clear();
+bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operation) {
+    if (operation == doExec) return StatementKeyWord(name);
+    if (operation != doRead) return false;
+    static constexpr std::u16string_view kConstants[] = {u"TRUE", u"FALSE", u"NULL", u"UNASSIGNED", u"NIL"};
+    return EmitCoreConstant(name, kConstants);
 }
 
-TSimplifiedCode* TdiVariruScript::Emit(TInstruction op) {
-    TSimplifiedCode* code = AppendInstruction(op);
-    code->vDebugInfo = ScanningPos();
-    return code;
-}
-
-bool TdiVariruScript::ShortBooleanEval() const { return Host() && Host()->ShortBooleanEval(); }
-
-TdiClass* TdiVariruScript::UndefinedClassMarker() const {
-    TdiClasses* classes = Classes();
-    return classes && classes->Host() ? classes->Host()->UndefinedClass() : nullptr;
+bool TdiVariruScript::StatementKeyWord(const UString& name) {
+    const std::u16string_view word = name.View();
+    if (word == u"EXIT") {
+        TdiRoutineInfo* routine = CurrentRoutine();
+        if (!routine) return false;
+        EmitJump(Numbered(u"@EndSub", routine->Index()), FTryDepth, name);
+        return true;
+    }
+    const bool isBreak = word == u"BREAK";
+    if (isBreak || word == u"CONTINUE") {
+        if (FCurrentLoop == lsNone) {
+            CompileError(UString::FromLatin1(isBreak ? error_text::BreakOutsideLoop : error_text::ContinueOutsideLoop),
+                         ScanningPos());
+            return true;
+        }
+        UString label;
+        switch (FCurrentLoop) {
+            case lsFor: label = Numbered(isBreak ? u"@EndFor" : u"@ForStep", FCurrentFor); break;
+            case lsWhile: label = Numbered(isBreak ? u"@EndWhile" : u"@WhileLoop", FCurrentWhile); break;
+            default: label = Numbered(isBreak ? u"@EndRepeat" : u"@RepeatTest", FCurrentRepeat); break;
+        }
+        // The loop's labels lie outside every try statement opened inside the loop.
+        EmitJump(label, FTryDepth - FLoopTryDepth, UString());
+        return true;
+    }
+    if (word == u"ABORT") {
+        Emit(inAbort);
+        return true;
+    }
+    return word == u"NOTHING";
 }
 
 }  // namespace dral

@@ -2,13 +2,10 @@
 // sets before the base build runs.
 #include "engine/languages/scripter_language.h"
 
+#include "engine/languages/basic_script.h"
 #include "engine/languages/pascal_script.h"
 
 namespace dral {
-
-std::unique_ptr<TdiScript> TdiBasicScript::Create(TdiScripts& collection) {
-    return std::make_unique<TdiBasicScript>(collection);
-}
 
 std::unique_ptr<TdiBaseScripter> TdiBaseScripter::Create() {
     auto scripter = std::make_unique<TdiBaseScripter>();

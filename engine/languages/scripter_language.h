@@ -1,6 +1,6 @@
 // The scripter hosts place on their forms: `TdiRarorezo`, a scripter with a choice of dialect.
 // Every unit it makes is of the class its `DefaultLanguage` names at that moment; units made
-// earlier keep their class. `TdiBasicScript` stands for the Basic dialect until it is built.
+// earlier keep their class.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,6 @@
 namespace dral {
 
 enum TScriptLanguage : std::uint8_t { slPascal = 0, slBasic = 1 };
-
-// The Basic dialect's unit. FIXME: it has no grammar yet, so its text never compiles to code.
-class TdiBasicScript : public TdiGrammarScript {
-public:
-    using TdiGrammarScript::TdiGrammarScript;
-    static std::unique_ptr<TdiScript> Create(TdiScripts& collection);
-};
 
 class TdiBaseScripter : public TdiCustomScripter {
 public:

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/utf.h"
 #include "tests/fixtures/table_rows.h"
 
 namespace dral {
@@ -35,6 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CommaRow{"TextAfterClosingQuote", "\"a\"b,c", {"a", "b", "c"}},
                       CommaRow{"Utf8Passes", "Gr\xC3\xBC\x6E,\xC3\xA9t\xC3\xA9", {"Gr\xC3\xBCn", "\xC3\xA9t\xC3\xA9"}}),
     RowName());
+
+TEST_P(SplitCommaTextTest, ReadsUtf16TheSameWay) {
+    std::vector<std::u16string> expected;
+    for (const std::string& entry : GetParam().entries) expected.push_back(Utf8ToUtf16(entry));
+    EXPECT_EQ(SplitCommaText(std::u16string_view(Utf8ToUtf16(GetParam().text))), expected);
+}
+
+TEST(JoinCommaTextTest, QuotesWhatWouldNotReadBack) {
+    const std::vector<std::u16string> entries = {u"a", u"", u"b c", u"say \"hi\"", u"x,y", u"\u00e9t\u00e9"};
+    const std::u16string text = JoinCommaText(entries);
+    EXPECT_EQ(text, u"a,\"\",\"b c\",\"say \"\"hi\"\"\",\"x,y\",\u00e9t\u00e9");
+    EXPECT_EQ(SplitCommaText(std::u16string_view(text)), entries);
+}
 
 }  // namespace
 }  // namespace dral

@@ -1,5 +1,6 @@
-// script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]
-// [--allow-dll-calls]: compiles FILE with a Pascal scripter, runs its main block (or routine NAME,
+// script-runner FILE [--language pascal|basic] [--routine NAME] [--repeat N] [--dump]
+// [--save-code OUT] [--load-code] [--allow-dll-calls]: compiles FILE in the Pascal dialect (the
+// Basic one for a ".bas" file or with --language basic), runs its main block (or routine NAME,
 // N times) and prints what the script passes to Print(value), one line each; --dump prints the
 // compiled instruction listing instead of running; --save-code also writes the compiled-code
 // stream to OUT before the run; --load-code takes FILE as such a stream and runs it without any
@@ -31,8 +32,8 @@ void Print(TdiMachineCall& machine) {
 }
 
 int Usage() {
-    std::cerr << "usage: script-runner FILE [--routine NAME] [--repeat N] [--dump] [--save-code OUT] [--load-code]"
-                 " [--allow-dll-calls]\n";
+    std::cerr << "usage: script-runner FILE [--language pascal|basic] [--routine NAME] [--repeat N] [--dump]"
+                 " [--save-code OUT] [--load-code] [--allow-dll-calls]\n";
     return 2;
 }
 
@@ -46,9 +47,13 @@ int main(int argc, char** argv) {
     bool allowDllCalls = false;
     bool loadCode = false;
     std::string saveCode;
+    std::string language;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--routine" && i + 1 < argc) {
+        if (arg == "--language" && i + 1 < argc) {
+            language = argv[++i];
+            if (language != "pascal" && language != "basic") return Usage();
+        } else if (arg == "--routine" && i + 1 < argc) {
             routine = argv[++i];
         } else if (arg == "--repeat" && i + 1 < argc) {
             repeat = std::strtol(argv[++i], nullptr, 10);
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) return Usage();
+    if (language.empty()) language = file.ends_with(".bas") ? "basic" : "pascal";
 
     try {
         StartEngineLibraries();
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
         auto scripter = TdiRarorezo::Create();
         scripter->SetAllowDLLCalls(allowDllCalls);
         scripter->DefineMethod("Print", 1, tkNone, nullptr, MakeMachineProc<&Print>(), false, 0, "Value");
+        if (language == "basic") scripter->SetCurrentScript(scripter->AddScript(slBasic));
         if (loadCode) {
             scripter->CurrentScript()->LoadCodeFromFile(UString::FromUtf8(file));
         } else {

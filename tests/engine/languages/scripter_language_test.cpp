@@ -9,6 +9,7 @@
 
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
+#include "engine/languages/basic_script.h"
 #include "engine/languages/pascal_script.h"
 #include "tests/fixtures/engine_support.h"
 

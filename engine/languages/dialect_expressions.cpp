@@ -1,4 +1,4 @@
-// Pascal compiler: expressions (operators with precedence and short-circuit labels, literals,
+// Expressions of both dialects (operators with precedence and short-circuit labels, literals,
 // array literals) and the resolution of identifier chains: each link tried as a variable,
 // routine, host member, class, typecast or constant in a fixed order, with arguments passed by
 // reference and indexes handed to a default property.
@@ -8,11 +8,10 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/value_construction.h"
-#include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
 #include "engine/languages/pascal_operators.h"
-#include "engine/languages/pascal_script.h"
-#include "engine/languages/pascal_tree.h"
+#include "engine/languages/dialect_script.h"
+#include "engine/languages/dialect_tree.h"
 #include "platform/ascii_case.h"
 #include "platform/placeholders.h"
 #include "platform/utf.h"
@@ -95,23 +94,23 @@ std::u16string StringLiteralText(std::u16string_view text, char16_t delimiter, T
 
 // --- expressions ---
 
-void TdiVariruScript::BeforeExpression(TNoTerminalNode&) { StackPushDelimitter(stPendingOperators); }
+void TdiDialectScript::BeforeExpression(TNoTerminalNode&) { StackPushDelimitter(stPendingOperators); }
 
-void TdiVariruScript::EmitPendingOperator(std::int64_t entry) {
+void TdiDialectScript::EmitPendingOperator(std::int64_t entry) {
     const TInstruction code = PendingOperatorCode(entry);
     Emit(code);
     if (ShortBooleanEval() && (code == inOperOr || code == inOperAnd))
         DefineReferenceAddress(OperLabel(PendingOperatorNumber(entry)));
 }
 
-void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
-    const PascalOperator* op = FindPascalOperator(node.StrToken());
+void TdiDialectScript::AfterOperator(TNoTerminalNode& node) {
+    const PascalOperator* op = FindOperator(FRules.Operators, node.StrToken());
     if (!op) return;  // the operator rule only produces symbols of the table
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
     while (!StackDelimitterFound(stPendingOperators)) {
         const std::int64_t top = StackView(stPendingOperators).Int64Payload();
-        if (PascalOperatorLevel(PendingOperatorCode(top)) > op->Level) break;
+        if (OperatorLevel(FRules.Operators, PendingOperatorCode(top)) > op->Level) break;
         StackPop(stPendingOperators);
         EmitPendingOperator(top);
     }
@@ -122,7 +121,7 @@ void TdiVariruScript::AfterOperator(TNoTerminalNode& node) {
     StackPush(stPendingOperators, PendingOperator(op->Code, n));
 }
 
-void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
+void TdiDialectScript::AfterUnary(TNoTerminalNode& node) {
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
     std::u16string text = AsciiUpperCase(TrimRight(node.StrToken()));
@@ -133,14 +132,14 @@ void TdiVariruScript::AfterUnary(TNoTerminalNode& node) {
     StackPush(stPendingOperators, PendingOperator(code, n));
 }
 
-void TdiVariruScript::AfterExpression(TNoTerminalNode&) {
+void TdiDialectScript::AfterExpression(TNoTerminalNode&) {
     while (!StackDelimitterFound(stPendingOperators)) EmitPendingOperator(StackPop(stPendingOperators).Int64Payload());
     StackPop(stPendingOperators);
 }
 
 // --- literals ---
 
-void TdiVariruScript::AfterReal(TNoTerminalNode& node) {
+void TdiDialectScript::AfterReal(TNoTerminalNode& node) {
     std::u16string text = node.StrToken();
     NumberLiteral number = ParseNumberLiteral(text);
     if (number.kind == NumberLiteral::Invalid) {
@@ -158,26 +157,26 @@ void TdiVariruScript::AfterReal(TNoTerminalNode& node) {
     push->vByte = number.kind == NumberLiteral::Unsigned ? 1 : 0;
 }
 
-void TdiVariruScript::AfterHex(TNoTerminalNode& node) {
-    Emit(inPushInteger)->SetInt64(HexToInt(node.StrToken()));
+void TdiDialectScript::AfterHex(TNoTerminalNode& node) {
+    Emit(inPushInteger)->SetInt64(HexToInt(node.StrToken(), FRules.HexPrefixLength));
 }
 
-void TdiVariruScript::AfterString(TNoTerminalNode& node) {
+void TdiDialectScript::AfterString(TNoTerminalNode& node) {
     TdiSyntaxParser& parser = SyntaxParser();
     std::u16string literal = StringLiteralText(node.InputTokenView(), parser.StringDelimitter, parser.Comments());
     Emit(inPushString)->vString = ExtractQuotedString(literal, parser.StringDelimitter);
 }
 
-void TdiVariruScript::AfterVector(TNoTerminalNode& node) {
-    Emit(inArrayOf)->vInteger = CountChildren(&node, prExpression);
+void TdiDialectScript::AfterVector(TNoTerminalNode& node) {
+    Emit(inArrayOf)->vInteger = CountChildren(&node, FRules.Expression);
 }
 
 // --- argument and index lists ---
 
-void TdiVariruScript::BeforeArgList(TNoTerminalNode& node) {
+void TdiDialectScript::BeforeArgList(TNoTerminalNode& node) {
     ArgListFrame frame;
     frame.PushVarList = FPushVarList;
-    frame.HasArguments = CountChildren(&node, prExpression) > 0;
+    frame.HasArguments = CountChildren(&node, FRules.Expression) > 0;
     frame.CurrentClass = FCurrentClass;
     frame.IsClassReference = FIsClassReference;
     FArgListFrames.push_back(frame);
@@ -190,7 +189,7 @@ void TdiVariruScript::BeforeArgList(TNoTerminalNode& node) {
     }
 }
 
-void TdiVariruScript::AfterArgList(TNoTerminalNode&) {
+void TdiDialectScript::AfterArgList(TNoTerminalNode&) {
     if (FArgListFrames.empty()) return;
     ArgListFrame frame = FArgListFrames.back();
     FArgListFrames.pop_back();
@@ -202,12 +201,12 @@ void TdiVariruScript::AfterArgList(TNoTerminalNode&) {
     FPushVarList = frame.PushVarList;
 }
 
-void TdiVariruScript::BeforeIndexing(TNoTerminalNode& node) {
+void TdiDialectScript::BeforeIndexing(TNoTerminalNode& node) {
     FIndexingFrames.push_back(
-        {CountChildren(&node, prExpression) > 0, FCurrentClass, FIsClassReference, FLastPushVarList});
+        {CountChildren(&node, FRules.Expression) > 0, FCurrentClass, FIsClassReference, FLastPushVarList});
 }
 
-void TdiVariruScript::AfterIndexing(TNoTerminalNode&) {
+void TdiDialectScript::AfterIndexing(TNoTerminalNode&) {
     if (FIndexingFrames.empty()) return;
     IndexingFrame frame = FIndexingFrames.back();
     FIndexingFrames.pop_back();
@@ -219,12 +218,13 @@ void TdiVariruScript::AfterIndexing(TNoTerminalNode&) {
 
 // --- identifier chains ---
 
-void TdiVariruScript::BeforeCallCode(TNoTerminalNode& node) { MakeDataElementCode(node, doExec); }
-void TdiVariruScript::BeforeCallPtrCode(TNoTerminalNode& node) { MakeDataElementCode(node, doAddr); }
-void TdiVariruScript::BeforeDataValCode(TNoTerminalNode& node) { MakeDataElementCode(node, doRead); }
-void TdiVariruScript::BeforeDataRefCode(TNoTerminalNode& node) { MakeDataElementCode(node, doWrite); }
+void TdiDialectScript::BeforeCallCode(TNoTerminalNode& node) { MakeDataElementCode(node, doExec); }
+void TdiDialectScript::BeforeCallPtrCode(TNoTerminalNode& node) { MakeDataElementCode(node, doAddr); }
+void TdiDialectScript::BeforeDataValCode(TNoTerminalNode& node) { MakeDataElementCode(node, doRead); }
+void TdiDialectScript::BeforeDataRefCode(TNoTerminalNode& node) { MakeDataElementCode(node, doWrite); }
+void TdiDialectScript::BeforeNewCallCode(TNoTerminalNode& node) { MakeDataElementCode(node, doRead); }
 
-void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo* routine, const TdiMethod* method) {
+void TdiDialectScript::SettleByRefPushes(const TdiRoutineInfo* routine, const TdiMethod* method) {
     if (!FLastPushVarList) return;
     for (TSimplifiedCode* push : *FLastPushVarList) {
         const std::int32_t position = push->vInteger2();
@@ -234,39 +234,36 @@ void TdiVariruScript::SettleByRefPushes(const TdiRoutineInfo* routine, const Tdi
     }
 }
 
-bool TdiVariruScript::PassedAsVariable(std::int32_t position) const {
+bool TdiDialectScript::PassedAsVariable(std::int32_t position) const {
     if (!FLastPushVarList) return false;
     return std::ranges::any_of(*FLastPushVarList,
                                [position](const TSimplifiedCode* push) { return push->vInteger2() == position; });
 }
 
-bool TdiVariruScript::SpecialKeyWord(const UString& name, TDataOperation operation) {
-    if (operation == doExec) return StatementKeyWord(name);
-    if (operation != doRead) return false;
-    static constexpr std::u16string_view kConstants[] = {u"TRUE", u"FALSE", u"NULL", u"UNASSIGNED", u"NIL"};
-    for (std::uint8_t i = 0; i < 5; ++i) {
-        if (name.View() != kConstants[i]) continue;
+bool TdiDialectScript::EmitCoreConstant(const UString& name, std::span<const std::u16string_view> constants) {
+    for (size_t i = 0; i < constants.size(); ++i) {
+        if (name.View() != constants[i]) continue;
         TSimplifiedCode* push = Emit(inPushConst);
-        push->vByte = i;
+        push->vByte = static_cast<std::uint8_t>(i);
         push->vString = name;
         return true;
     }
     return false;
 }
 
-void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
+void TdiDialectScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
     TNoTerminalNode* linkNode = node.ParentNode();
     if (!linkNode) return;
     ChainLink link;
     link.Name = StackPopAsString(stIdentifierList);
     link.Operation = operation;
-    link.ArgList = ChildOfRule(*linkNode, prArgList);
-    TNoTerminalNode* indexing = ChildOfRule(*linkNode, prIndexing);
-    link.ArgCount = CountChildren(link.ArgList, prExpression);
-    std::int32_t idxCount = CountChildren(indexing, prExpression);
+    link.ArgList = ChildOfRule(*linkNode, FRules.ArgList);
+    TNoTerminalNode* indexing = ChildOfRule(*linkNode, FRules.Indexing);
+    link.ArgCount = CountChildren(link.ArgList, FRules.Expression);
+    std::int32_t idxCount = CountChildren(indexing, FRules.Expression);
     for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, idxCount}}) {
         if (count <= kMaxListCount) continue;
-        TNoTerminalNode* first = NthExpression(list, kMaxListCount);
+        TNoTerminalNode* first = NthExpression(list, kMaxListCount, FRules.Expression);
         CompileError(FillPlaceholders(error_text::ArgumentListTooLong, {link.Name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;
@@ -275,7 +272,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
     link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
     TNoTerminalNode* up = linkNode->ParentNode();
     const bool hasUpnode = up && up->NoTerminalIndex() == linkNode->NoTerminalIndex();
-    link.HasSubnode = CountChildren(linkNode, static_cast<PascalRule>(linkNode->NoTerminalIndex())) > 0;
+    link.HasSubnode = CountChildren(linkNode, linkNode->NoTerminalIndex()) > 0;
     const UString& name = link.Name;
     const bool hasArglist = link.HasArglist;
     const bool hasSubnode = link.HasSubnode;
@@ -284,6 +281,8 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
         FCurrentClass = nullptr;
         FIsClassReference = false;
     }
+    // A `new` clause names a class whose Create it calls; it is never anything else.
+    const bool newClause = FRules.NewCall >= 0 && linkNode->NoTerminalIndex() == FRules.NewCall;
 
     enum Kind { ekNone, ekVariable, ekRoutine, ekProperty, ekMethod, ekClass, ekTypecast, ekKeyword } kind = ekNone;
     TdiVariableInfo* variable = nullptr;
@@ -293,6 +292,20 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
     const bool plainTarget = operation == doWrite && !hasArglist && !hasSubnode;
     TdiClasses* classes = Classes();
 
+    if (newClause) {
+        TdiClass* entry = classes && !hasUpnode ? classes->ClassByName(name.ToUtf8()) : nullptr;
+        member.Method = entry ? entry->ClassMethodByName("Create") : nullptr;
+        if (member.Method) {
+            FCurrentClass = entry;
+            FIsClassReference = true;
+            link.Name = UString::FromUtf8(member.Method->Name());
+            kind = ekMethod;
+        } else {
+            CompileError(FillPlaceholders(error_text::UnknownClassOrCreateMethod, {name}), ScanningPos());
+            FLastPushVarList = nullptr;
+            return;
+        }
+    }
     for (int pass = 1; pass <= 2 && kind == ekNone; ++pass) {
         if (!hasArglist && !hasUpnode) {
             if (TdiRoutineInfo* current = CurrentRoutine()) variable = current->VariableByName(name);
@@ -377,13 +390,13 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
             TNoTerminalNode* expression = linkNode->ParentNode();
             TNoTerminalNode* list = expression ? expression->ParentNode() : nullptr;
             const bool wholeArgument = operation == doRead && !memberFollows && idxCount == 0 && FPushVarList &&
-                                       expression->NoTerminalIndex() == prExpression &&
+                                       expression->NoTerminalIndex() == FRules.Expression &&
                                        expression->Nodes.Count() == 1 && list &&
-                                       list->NoTerminalIndex() == prArgList;
+                                       list->NoTerminalIndex() == FRules.ArgList;
             if (wholeArgument) {
                 std::int32_t position = 0;
                 for (int i = 0; i < list->Nodes.Count() && list->GetItem(i) != expression; ++i)
-                    if (list->GetItem(i)->NoTerminalIndex() == prExpression) ++position;
+                    if (list->GetItem(i)->NoTerminalIndex() == FRules.Expression) ++position;
                 TSimplifiedCode* push = Emit(global ? inPushGlobalVarByRef : inPushVarByRef);
                 push->vInteger = variable->VarIndex();
                 push->vString = name;
@@ -426,7 +439,7 @@ void TdiVariruScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation 
         } else {
             for (std::int32_t i = 0; i < argCount; ++i) {
                 if (!routine->IsByRefArg(i) || PassedAsVariable(i)) continue;
-                TNoTerminalNode* argument = NthExpression(link.ArgList, i);
+                TNoTerminalNode* argument = NthExpression(link.ArgList, i, FRules.Expression);
                 CompileError(FillPlaceholders(error_text::SubroutineExpectsVariableReference, {name}),
                              argument ? argument->InputInitialPos() - 1 : ScanningPos());
             }

@@ -1,16 +1,15 @@
-// Pascal compiler: statements. If, while, repeat, for, case and try statements, and the
-// statement keywords exit, break, continue, abort and nothing; jumps that leave try statements
-// carry the number of try statements they leave, so the machine runs each finally part once.
+// Statements both dialects compile alike: if, while, repeat, for, case and try statements, and
+// the jumps out of them; jumps that leave try statements carry the number of try statements they
+// leave, so the machine runs each finally part once.
 #include <cmath>
 #include <string>
 
 #include "engine/core/error_texts.h"
 #include "engine/core/simplified_code.h"
 #include "engine/core/value_construction.h"
-#include "engine/languages/pascal_grammar.h"
 #include "engine/languages/pascal_literals.h"
-#include "engine/languages/pascal_script.h"
-#include "engine/languages/pascal_tree.h"
+#include "engine/languages/dialect_script.h"
+#include "engine/languages/dialect_tree.h"
 #include "platform/placeholders.h"
 #include "platform/utf.h"
 
@@ -25,10 +24,6 @@ TNoTerminalNode* NextSibling(const TNoTerminalNode& node) {
     for (int i = 0; i + 1 < parent->Nodes.Count(); ++i)
         if (parent->GetItem(i) == &node) return parent->GetItem(i + 1);
     return nullptr;
-}
-
-UString Numbered(std::u16string_view prefix, std::int32_t n) {
-    return UString(std::u16string(prefix) + Utf8ToUtf16(std::to_string(n)));
 }
 
 UString CaseLabel(std::int32_t n, std::u16string_view part, std::int32_t b) {
@@ -51,37 +46,9 @@ bool ReadStep(std::u16string_view text, double& step) {
 
 }  // namespace
 
-void TdiVariruScript::BindStatementHandlers() {
-    TNoTerminals& rules = SyntaxParser().NoTerminals();
-    auto bind = [&](PascalRule rule, TNodeScanProc before, TNodeScanProc after) {
-        rules[rule]->AssignNodeScanningEvents(before, after);
-    };
-    using S = TdiVariruScript;
-    const TNodeScanProc none;
-    bind(prFor, MakeCallback<&S::BeforeFor>(this), MakeCallback<&S::AfterFor>(this));
-    bind(prForControl, none, MakeCallback<&S::AfterForControl>(this));
-    bind(prForDowntoControl, none, MakeCallback<&S::AfterForControl>(this));
-    bind(prStep, none, MakeCallback<&S::AfterStep>(this));
-    bind(prWhile, MakeCallback<&S::BeforeWhile>(this), MakeCallback<&S::AfterWhile>(this));
-    bind(prWhileControl, MakeCallback<&S::BeforeWhileControl>(this), MakeCallback<&S::AfterWhileControl>(this));
-    bind(prRepeat, MakeCallback<&S::BeforeRepeat>(this), none);
-    bind(prUntil, MakeCallback<&S::BeforeUntil>(this), MakeCallback<&S::AfterUntil>(this));
-    bind(prIf, MakeCallback<&S::BeforeIf>(this), MakeCallback<&S::AfterIf>(this));
-    bind(prThen, MakeCallback<&S::BeforeThen>(this), MakeCallback<&S::AfterThen>(this));
-    bind(prElse, MakeCallback<&S::BeforeElse>(this), none);
-    bind(prTry, MakeCallback<&S::BeforeTry>(this), none);
-    bind(prTryStatements, none, MakeCallback<&S::AfterTryStatements>(this));
-    bind(prTryUpshot, none, MakeCallback<&S::AfterTryUpshot>(this));
-    bind(prCase, MakeCallback<&S::BeforeCase>(this), MakeCallback<&S::AfterCase>(this));
-    bind(prCaseExpr, none, MakeCallback<&S::AfterCaseExpr>(this));
-    bind(prCaseBranch, MakeCallback<&S::BeforeCaseBranch>(this), MakeCallback<&S::AfterCaseBranch>(this));
-    bind(prCaseTest, none, MakeCallback<&S::AfterCaseTest>(this));
-    bind(prCaseMatch, MakeCallback<&S::BeforeCaseMatch>(this), MakeCallback<&S::AfterCaseMatch>(this));
-}
-
 // --- helpers ---
 
-TSimplifiedCode* TdiVariruScript::EmitBranch(TInstruction op, const UString& label) {
+TSimplifiedCode* TdiDialectScript::EmitBranch(TInstruction op, const UString& label) {
     // The reference records the instruction last emitted, so the jump goes first.
     TSimplifiedCode* jump = Emit(op);
     jump->vInteger = RegisterReference(label);
@@ -92,7 +59,7 @@ TSimplifiedCode* TdiVariruScript::EmitBranch(TInstruction op, const UString& lab
 // that enclose the jump but not its target (exit: every try statement of the routine, for its
 // inRet). The machine leaves them innermost first and runs each finally part left from its
 // protected part once; 0 is the plain jump.
-void TdiVariruScript::EmitJump(const UString& label, std::int32_t leftTries, const UString& name) {
+void TdiDialectScript::EmitJump(const UString& label, std::int32_t leftTries, const UString& name) {
     // The jump carries the number of try statements it leaves in one byte.
     if (leftTries > 255) {
         CompileError(UString::FromLatin1(error_text::TooManyTryStatementsLeft), ScanningPos());
@@ -103,18 +70,18 @@ void TdiVariruScript::EmitJump(const UString& label, std::int32_t leftTries, con
     if (!name.View().empty()) jump->vString = name;
 }
 
-TdiVariableInfo* TdiVariruScript::DeclareHiddenVariable(const UString& name) {
+TdiVariableInfo* TdiDialectScript::DeclareHiddenVariable(const UString& name) {
     if (!CurrentRoutine()) return nullptr;
     return DeclareVariable(name, -1, moNone, false);
 }
 
-void TdiVariruScript::EnterLoop(TLoopStatement kind) {
+void TdiDialectScript::EnterLoop(TLoopStatement kind) {
     FLoopFrames.push_back({FCurrentLoop, FLoopTryDepth});
     FCurrentLoop = kind;
     FLoopTryDepth = FTryDepth;
 }
 
-void TdiVariruScript::LeaveLoop() {
+void TdiDialectScript::LeaveLoop() {
     if (FLoopFrames.empty()) return;
     FCurrentLoop = FLoopFrames.back().Loop;
     FLoopTryDepth = FLoopFrames.back().TryDepth;
@@ -123,47 +90,53 @@ void TdiVariruScript::LeaveLoop() {
 
 // --- if ---
 
-void TdiVariruScript::BeforeIf(TNoTerminalNode&) {
+bool TdiDialectScript::HasElsePart(const TNoTerminalNode& ifNode) const {
+    for (std::int32_t rule : FRules.ElseParts)
+        if (rule >= 0 && ChildOfRule(ifNode, rule)) return true;
+    return false;
+}
+
+void TdiDialectScript::BeforeIf(TNoTerminalNode&) {
     StackPush(stContext, IntToScriptValue(FCurrentIf));
     FCurrentIf = ++FIfCount;
 }
 
-void TdiVariruScript::BeforeThen(TNoTerminalNode& node) {
+void TdiDialectScript::BeforeThen(TNoTerminalNode& node) {
     TNoTerminalNode* ifNode = node.ParentNode();
-    const bool hasElse = ifNode && ChildOfRule(*ifNode, prElse);
+    const bool hasElse = ifNode && HasElsePart(*ifNode);
     EmitBranch(inJumpIfFalse, Numbered(hasElse ? u"@Else" : u"@EndIf", FCurrentIf));
 }
 
-void TdiVariruScript::AfterThen(TNoTerminalNode& node) {
+void TdiDialectScript::AfterThen(TNoTerminalNode& node) {
     TNoTerminalNode* ifNode = node.ParentNode();
-    if (ifNode && ChildOfRule(*ifNode, prElse)) EmitJump(Numbered(u"@EndIf", FCurrentIf), 0, UString());
+    if (ifNode && HasElsePart(*ifNode)) EmitJump(Numbered(u"@EndIf", FCurrentIf), 0, UString());
 }
 
-void TdiVariruScript::BeforeElse(TNoTerminalNode&) { DefineReferenceAddress(Numbered(u"@Else", FCurrentIf)); }
+void TdiDialectScript::BeforeElse(TNoTerminalNode&) { DefineReferenceAddress(Numbered(u"@Else", FCurrentIf)); }
 
-void TdiVariruScript::AfterIf(TNoTerminalNode&) {
+void TdiDialectScript::AfterIf(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@EndIf", FCurrentIf));
     FCurrentIf = StackPopAsInt(stContext);
 }
 
 // --- while ---
 
-void TdiVariruScript::BeforeWhile(TNoTerminalNode&) {
+void TdiDialectScript::BeforeWhile(TNoTerminalNode&) {
     StackPush(stContext, IntToScriptValue(FCurrentWhile));
     // While loops are numbered from the counter base itself: the count is read, then raised.
     FCurrentWhile = FWhileCount++;
     EnterLoop(lsWhile);
 }
 
-void TdiVariruScript::BeforeWhileControl(TNoTerminalNode&) {
+void TdiDialectScript::BeforeWhileControl(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@WhileLoop", FCurrentWhile));
 }
 
-void TdiVariruScript::AfterWhileControl(TNoTerminalNode&) {
+void TdiDialectScript::AfterWhileControl(TNoTerminalNode&) {
     EmitBranch(inJumpIfFalse, Numbered(u"@EndWhile", FCurrentWhile));
 }
 
-void TdiVariruScript::AfterWhile(TNoTerminalNode&) {
+void TdiDialectScript::AfterWhile(TNoTerminalNode&) {
     EmitJump(Numbered(u"@WhileLoop", FCurrentWhile), 0, UString());
     DefineReferenceAddress(Numbered(u"@EndWhile", FCurrentWhile));
     LeaveLoop();
@@ -172,19 +145,21 @@ void TdiVariruScript::AfterWhile(TNoTerminalNode&) {
 
 // --- repeat ---
 
-void TdiVariruScript::BeforeRepeat(TNoTerminalNode&) {
+void TdiDialectScript::BeforeRepeat(TNoTerminalNode&) {
     StackPush(stContext, IntToScriptValue(FCurrentRepeat));
     FCurrentRepeat = ++FRepeatCount;
     EnterLoop(lsRepeat);
     DefineReferenceAddress(Numbered(u"@RepeatLoop", FCurrentRepeat));
 }
 
-void TdiVariruScript::BeforeUntil(TNoTerminalNode&) {
+void TdiDialectScript::BeforeUntil(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@RepeatTest", FCurrentRepeat));
 }
 
-void TdiVariruScript::AfterUntil(TNoTerminalNode&) {
-    EmitBranch(inJumpIfFalse, Numbered(u"@RepeatLoop", FCurrentRepeat));
+void TdiDialectScript::AfterUntil(TNoTerminalNode&) { CloseRepeat(inJumpIfFalse); }
+
+void TdiDialectScript::CloseRepeat(TInstruction jump) {
+    EmitBranch(jump, Numbered(u"@RepeatLoop", FCurrentRepeat));
     DefineReferenceAddress(Numbered(u"@EndRepeat", FCurrentRepeat));
     LeaveLoop();
     FCurrentRepeat = StackPopAsInt(stContext);
@@ -192,13 +167,13 @@ void TdiVariruScript::AfterUntil(TNoTerminalNode&) {
 
 // --- for ---
 
-void TdiVariruScript::BeforeFor(TNoTerminalNode&) {
+void TdiDialectScript::BeforeFor(TNoTerminalNode&) {
     StackPush(stContext, IntToScriptValue(FCurrentFor));
     FCurrentFor = ++FForCount;
     EnterLoop(lsFor);
 }
 
-void TdiVariruScript::AfterForControl(TNoTerminalNode& node) {
+void TdiDialectScript::AfterForControl(TNoTerminalNode& node) {
     const std::int32_t n = FCurrentFor;
     // The end value is computed once, before the first test.
     const UString stopName = Numbered(u"#ForStop", n);
@@ -230,9 +205,9 @@ void TdiVariruScript::AfterForControl(TNoTerminalNode& node) {
 
     TNoTerminalNode* forNode = node.ParentNode();
     double step = 1;
-    if (node.NoTerminalIndex() == prForDowntoControl) {
+    if (node.NoTerminalIndex() == FRules.ForDowntoControl) {
         step = -1;
-    } else if (TNoTerminalNode* stepNode = forNode ? ChildOfRule(*forNode, prStep) : nullptr) {
+    } else if (TNoTerminalNode* stepNode = forNode ? ChildOfRule(*forNode, FRules.Step) : nullptr) {
         // AfterStep records the value when the walk reaches the step node.
         if (!ReadStep(stepNode->StrToken(), step)) step = 1;
     }
@@ -251,7 +226,7 @@ void TdiVariruScript::AfterForControl(TNoTerminalNode& node) {
     }
 }
 
-void TdiVariruScript::AfterStep(TNoTerminalNode& node) {
+void TdiDialectScript::AfterStep(TNoTerminalNode& node) {
     double step = 1;
     if (!ReadStep(node.StrToken(), step)) {
         CompileError(FillPlaceholders(error_text::InvalidNumber, {UString(node.StrToken())}), node.InputInitialPos());
@@ -260,7 +235,7 @@ void TdiVariruScript::AfterStep(TNoTerminalNode& node) {
     if (!FForFrames.empty()) FForFrames.back().Step = step;
 }
 
-void TdiVariruScript::AfterFor(TNoTerminalNode&) {
+void TdiDialectScript::AfterFor(TNoTerminalNode&) {
     const std::int32_t n = FCurrentFor;
     DefineReferenceAddress(Numbered(u"@ForStep", n));
     if (!FForFrames.empty()) {
@@ -288,13 +263,13 @@ void TdiVariruScript::AfterFor(TNoTerminalNode&) {
 
 // --- case ---
 
-void TdiVariruScript::BeforeCase(TNoTerminalNode&) {
+void TdiDialectScript::BeforeCase(TNoTerminalNode&) {
     StackPush(stContext, IntToScriptValue(FCurrentCase));
     FCurrentCase = ++FCaseCount;
     StackPush(stContext, IntToScriptValue(FCaseVarIndex));
 }
 
-void TdiVariruScript::AfterCaseExpr(TNoTerminalNode&) {
+void TdiDialectScript::AfterCaseExpr(TNoTerminalNode&) {
     TdiVariableInfo* selector = DeclareHiddenVariable(Numbered(u"#Case", FCurrentCase));
     if (!selector) {
         Emit(inDrop)->vInteger = 1;
@@ -304,29 +279,29 @@ void TdiVariruScript::AfterCaseExpr(TNoTerminalNode&) {
     OptimizeStoreVar(selector, false);
 }
 
-void TdiVariruScript::BeforeCaseBranch(TNoTerminalNode&) {
+void TdiDialectScript::BeforeCaseBranch(TNoTerminalNode&) {
     ++FCaseBranchLevel;
     DefineReferenceAddress(CaseLabel(FCurrentCase, u"Branch", FCaseBranchLevel));
 }
 
-void TdiVariruScript::AfterCaseTest(TNoTerminalNode& node) {
+void TdiDialectScript::AfterCaseTest(TNoTerminalNode& node) {
     const std::int32_t n = FCurrentCase;
     const std::int32_t b = FCaseBranchLevel;
     TNoTerminalNode* next = NextSibling(node);
-    const bool anotherTest = next && next->NoTerminalIndex() == prCaseTest;
+    const bool anotherTest = next && next->NoTerminalIndex() == FRules.CaseTest;
     // Every test but the last jumps to the match when equal; the last goes on to the next
     // branch when different.
     OptimizeVarTest(FCaseVarIndex, Numbered(u"#Case", n),
                     anotherTest ? CaseLabel(n, u"Match", b) : CaseLabel(n, u"Branch", b + 1), anotherTest);
 }
 
-void TdiVariruScript::BeforeCaseMatch(TNoTerminalNode&) {
+void TdiDialectScript::BeforeCaseMatch(TNoTerminalNode&) {
     DefineReferenceAddress(CaseLabel(FCurrentCase, u"Match", FCaseBranchLevel));
 }
 
-void TdiVariruScript::AfterCaseMatch(TNoTerminalNode& node) {
+void TdiDialectScript::AfterCaseMatch(TNoTerminalNode& node) {
     TNoTerminalNode* next = NextSibling(node);
-    if (next && next->NoTerminalIndex() == prCaseBranch) {
+    if (next && next->NoTerminalIndex() == FRules.CaseBranch) {
         EmitJump(Numbered(u"@EndCase", FCurrentCase), 0, UString());
     } else {
         // No branch node follows (no blank before "end"): the last test's target is here.
@@ -334,9 +309,9 @@ void TdiVariruScript::AfterCaseMatch(TNoTerminalNode& node) {
     }
 }
 
-void TdiVariruScript::AfterCaseBranch(TNoTerminalNode&) { --FCaseBranchLevel; }
+void TdiDialectScript::AfterCaseBranch(TNoTerminalNode&) { --FCaseBranchLevel; }
 
-void TdiVariruScript::AfterCase(TNoTerminalNode&) {
+void TdiDialectScript::AfterCase(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@EndCase", FCurrentCase));
     FCaseVarIndex = StackPopAsInt(stContext);
     FCurrentCase = StackPopAsInt(stContext);
@@ -344,57 +319,23 @@ void TdiVariruScript::AfterCase(TNoTerminalNode&) {
 
 // --- try ---
 
-void TdiVariruScript::BeforeTry(TNoTerminalNode& node) {
-    const bool isExcept = ChildOfRule(node, prExcept) != nullptr;
+void TdiDialectScript::BeforeTry(TNoTerminalNode& node) {
+    const bool isExcept = ChildOfRule(node, FRules.Except) != nullptr;
     FTryInstructions.push_back(Emit(isExcept ? inTryExcept : inTryFinally));
     ++FTryDepth;
 }
 
-void TdiVariruScript::AfterTryStatements(TNoTerminalNode&) {
+void TdiDialectScript::AfterTryStatements(TNoTerminalNode&) {
     if (FTryInstructions.empty()) return;
     // The handler part starts at the index the next instruction gets.
     FTryInstructions.back()->vInteger = CodeLine() + 1;
 }
 
-void TdiVariruScript::AfterTryUpshot(TNoTerminalNode&) {
+void TdiDialectScript::AfterTryUpshot(TNoTerminalNode&) {
     if (FTryInstructions.empty()) return;
     FTryInstructions.back()->SetInteger2(CodeLine() + 1);
     FTryInstructions.pop_back();
     --FTryDepth;
-}
-
-// --- statement keywords ---
-
-bool TdiVariruScript::StatementKeyWord(const UString& name) {
-    const std::u16string_view word = name.View();
-    if (word == u"EXIT") {
-        TdiRoutineInfo* routine = CurrentRoutine();
-        if (!routine) return false;
-        EmitJump(Numbered(u"@EndSub", routine->Index()), FTryDepth, name);
-        return true;
-    }
-    const bool isBreak = word == u"BREAK";
-    if (isBreak || word == u"CONTINUE") {
-        if (FCurrentLoop == lsNone) {
-            CompileError(UString::FromLatin1(isBreak ? error_text::BreakOutsideLoop : error_text::ContinueOutsideLoop),
-                         ScanningPos());
-            return true;
-        }
-        UString label;
-        switch (FCurrentLoop) {
-            case lsFor: label = Numbered(isBreak ? u"@EndFor" : u"@ForStep", FCurrentFor); break;
-            case lsWhile: label = Numbered(isBreak ? u"@EndWhile" : u"@WhileLoop", FCurrentWhile); break;
-            default: label = Numbered(isBreak ? u"@EndRepeat" : u"@RepeatTest", FCurrentRepeat); break;
-        }
-        // The loop's labels lie outside every try statement opened inside the loop.
-        EmitJump(label, FTryDepth - FLoopTryDepth, UString());
-        return true;
-    }
-    if (word == u"ABORT") {
-        Emit(inAbort);
-        return true;
-    }
-    return word == u"NOTHING";
 }
 
 }  // namespace dral

@@ -1,4 +1,4 @@
-// Pascal compiler: host members in identifier chains. Properties and methods of known classes
+// Host members in identifier chains, for both dialects. Properties and methods of known classes
 // (bound by class and member index), of the named default instances and of the objects of with
 // statements, members of values whose class is unknown at compile time (bound by name when the
 // code runs), class references, default properties, the with statement and the "as" cast.
@@ -10,9 +10,8 @@
 #include "engine/core/value_construction.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/instruction.h"
-#include "engine/languages/pascal_grammar.h"
-#include "engine/languages/pascal_script.h"
-#include "engine/languages/pascal_tree.h"
+#include "engine/languages/dialect_script.h"
+#include "engine/languages/dialect_tree.h"
 #include "platform/placeholders.h"
 #include "platform/utf.h"
 
@@ -26,17 +25,9 @@ bool ResultsInObject(TdiTypeKind kind) { return kind == tkClass || kind == tkVar
 
 }  // namespace
 
-void TdiVariruScript::BindMemberHandlers() {
-    TNoTerminals& rules = SyntaxParser().NoTerminals();
-    using S = TdiVariruScript;
-    rules[prWithObj]->AssignNodeScanningEvents({}, MakeCallback<&S::AfterWithObj>(this));
-    rules[prWith]->AssignNodeScanningEvents({}, MakeCallback<&S::AfterWith>(this));
-    rules[prAsClass]->AssignNodeScanningEvents({}, MakeCallback<&S::AfterAsClass>(this));
-}
-
 // --- finding members ---
 
-bool TdiVariruScript::FindWithMember(const UString& name, bool property, MemberMatch& match) {
+bool TdiDialectScript::FindWithMember(const UString& name, bool property, MemberMatch& match) {
     TdiRoutineInfo* routine = CurrentRoutine();
     if (!routine) return false;
     const std::string key = name.ToUtf8();
@@ -65,7 +56,7 @@ bool TdiVariruScript::FindWithMember(const UString& name, bool property, MemberM
     return false;
 }
 
-bool TdiVariruScript::FindPropertyMember(const UString& name, bool hasUpnode, MemberMatch& match) {
+bool TdiDialectScript::FindPropertyMember(const UString& name, bool hasUpnode, MemberMatch& match) {
     const std::string key = name.ToUtf8();
     match = MemberMatch();
     match.IsProperty = true;
@@ -88,7 +79,7 @@ bool TdiVariruScript::FindPropertyMember(const UString& name, bool hasUpnode, Me
     return index >= 0;
 }
 
-bool TdiVariruScript::FindMethodMember(const UString& name, bool hasUpnode, MemberMatch& match) {
+bool TdiDialectScript::FindMethodMember(const UString& name, bool hasUpnode, MemberMatch& match) {
     const std::string key = name.ToUtf8();
     match = MemberMatch();
     if (FCurrentClass) {
@@ -108,7 +99,7 @@ bool TdiVariruScript::FindMethodMember(const UString& name, bool hasUpnode, Memb
     return index >= 0;
 }
 
-TdiClass* TdiVariruScript::DefaultPropertyClass(TdiVariableInfo* variable, const MemberMatch* member,
+TdiClass* TdiDialectScript::DefaultPropertyClass(TdiVariableInfo* variable, const MemberMatch* member,
                                                 std::int32_t idxCount) {
     TdiClass* entry = nullptr;
     if (variable) {
@@ -132,7 +123,7 @@ TdiClass* TdiVariruScript::DefaultPropertyClass(TdiVariableInfo* variable, const
 
 // --- code ---
 
-TSimplifiedCode* TdiVariruScript::EmitMemberCall(const MemberMatch& match, bool classReference) {
+TSimplifiedCode* TdiDialectScript::EmitMemberCall(const MemberMatch& match, bool classReference) {
     if (match.WithVariable) {
         TSimplifiedCode* with = Emit(inWithObject);
         with->vInteger = match.WithVariable->VarIndex();
@@ -143,7 +134,7 @@ TSimplifiedCode* TdiVariruScript::EmitMemberCall(const MemberMatch& match, bool 
     return call;
 }
 
-void TdiVariruScript::EmitPropertyCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount,
+void TdiDialectScript::EmitPropertyCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount,
                                        bool memberFollows) {
     const UString& name = link.Name;
     TdiProperty* property = match.Property;
@@ -155,7 +146,7 @@ void TdiVariruScript::EmitPropertyCode(const ChainLink& link, const MemberMatch&
             return;
         }
         if (reading ? !AssignedMethod(property->Getter()) : !AssignedMethod(property->Setter())) {
-            CompileError(FillPlaceholders(reading ? error_text::PropertyNotReadable : error_text::PropertyCannotBeWritten, {name}),
+            CompileError(FillPlaceholders(reading ? FRules.PropertyNotReadable : error_text::PropertyCannotBeWritten, {name}),
                          ScanningPos());
             return;
         }
@@ -186,7 +177,7 @@ void TdiVariruScript::EmitPropertyCode(const ChainLink& link, const MemberMatch&
     if (reading && (memberFollows || link.Operation == doRead)) Emit(inPushOutput)->vInteger = 0;
 }
 
-void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount,
+void TdiDialectScript::EmitMethodCode(const ChainLink& link, const MemberMatch& match, std::int32_t idxCount,
                                      bool memberFollows, bool defaultProperty) {
     const UString& name = link.Name;
     TdiMethod* method = match.Method;
@@ -228,7 +219,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
         }
         for (std::int32_t i = 0; i < argCount; ++i) {
             if (!method->IsByRefArg(i) || PassedAsVariable(i)) continue;
-            TNoTerminalNode* argument = NthExpression(link.ArgList, i);
+            TNoTerminalNode* argument = NthExpression(link.ArgList, i, FRules.Expression);
             CompileError(FillPlaceholders(error_text::MethodExpectsVariableReference, {name}),
                          argument ? argument->InputInitialPos() - 1 : ScanningPos());
             return;
@@ -242,7 +233,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     // A call on an object carries the argument count in the byte whose largest value marks a
     // property write (a class method's call does not).
     if (!classReference && argCount >= kPropertyWriteArgs) {
-        TNoTerminalNode* first = NthExpression(link.ArgList, kPropertyWriteArgs - 1);
+        TNoTerminalNode* first = NthExpression(link.ArgList, kPropertyWriteArgs - 1, FRules.Expression);
         CompileError(FillPlaceholders(error_text::MethodArgumentListTooLong, {name}),
                      first ? first->InputInitialPos() - 1 : ScanningPos());
         return;
@@ -266,7 +257,7 @@ void TdiVariruScript::EmitMethodCode(const ChainLink& link, const MemberMatch& m
     if (memberFollows || link.Operation == doRead) Emit(inPushOutput)->vInteger = 0;
 }
 
-void TdiVariruScript::EmitClassCode(const ChainLink& link, TdiClass* entry) {
+void TdiDialectScript::EmitClassCode(const ChainLink& link, TdiClass* entry) {
     if (link.HasSubnode) {
         FCurrentClass = entry;
         FIsClassReference = true;
@@ -281,11 +272,11 @@ void TdiVariruScript::EmitClassCode(const ChainLink& link, TdiClass* entry) {
 
 // --- with and as ---
 
-void TdiVariruScript::AfterWithObj(TNoTerminalNode&) {
+void TdiDialectScript::AfterWithObj(TNoTerminalNode&) {
     if (!FCurrentClass || FCurrentClass == UndefinedClassMarker()) {
         // A silent compile goes on: an entry that names no variable keeps AfterWith's pops even.
         StackPush(stTempVariables, StringToScriptValue(UString()));
-        CompileError(UString::FromLatin1(FCurrentClass ? error_text::UndefinedClassInWith : error_text::ObjectRequiredInWith),
+        CompileError(UString::FromLatin1(FCurrentClass ? error_text::UndefinedClassInWith : FRules.ObjectRequiredInWith),
                      ScanningPos());
         return;
     }
@@ -298,12 +289,12 @@ void TdiVariruScript::AfterWithObj(TNoTerminalNode&) {
     StackPush(stTempVariables, StringToScriptValue(name));
 }
 
-void TdiVariruScript::AfterWith(TNoTerminalNode& node) {
+void TdiDialectScript::AfterWith(TNoTerminalNode& node) {
     for (int i = 0; i < node.Nodes.Count(); ++i)
-        if (node.GetItem(i)->NoTerminalIndex() == prWithObj && !EmptyStack(stTempVariables)) StackPop(stTempVariables);
+        if (node.GetItem(i)->NoTerminalIndex() == FRules.WithObj && !EmptyStack(stTempVariables)) StackPop(stTempVariables);
 }
 
-void TdiVariruScript::AfterAsClass(TNoTerminalNode& node) {
+void TdiDialectScript::AfterAsClass(TNoTerminalNode& node) {
     std::u16string text = node.StrToken();
     while (!text.empty() && text.back() <= u' ') text.pop_back();
     const UString className(text);
