@@ -66,6 +66,8 @@ public:
     void SetModifier(TdiArgumentModifier modifier) { FModifier = modifier; }
     const std::string& DataTypeName() const { return FDataTypeName; }
     const std::string& DefaultValueText() const { return FDefaultValueText; }
+    void SetName(std::string name) { FName = std::move(name); }
+    void SetDataTypeName(std::string name) { FDataTypeName = std::move(name); }
     void Assign(const TdiDataDef& source) { *this = source; }
 
 private:
@@ -86,6 +88,11 @@ public:
 
 class TdiProperties;
 class TdiMethods;
+
+// An event-typed property of a host object read or written through the translators of the
+// machine's host; without them a read gives Null and a write does nothing.
+ScriptValue ReadEventProperty(TdiMachineCall& machine, rt::Object& object, const rt::Property& info);
+void WriteEventProperty(TdiMachineCall& machine, rt::Object& object, const rt::Property& info, const ScriptValue& value);
 
 class TdiProperty {
 public:
@@ -124,6 +131,7 @@ public:
     TdiClass* diClass() const;
     int Index() const;
     TdiClass* VirtualClass() const { return FVirtualClass.get(); }
+    void SetVirtualClass(TdiClass* value) { FVirtualClass = value; }
 
     void Assign(const TdiProperty& source);
     void UpdateObjectInfo(TdiClass*& ACurrentClass);
@@ -253,6 +261,7 @@ public:
     TdiClass* diClass() const;
     int Index() const;
     TdiClass* ResultVirtualClass() const { return FResultVirtualClass.get(); }
+    void SetResultVirtualClass(TdiClass* value) { FResultVirtualClass = value; }
 
     void Assign(const TdiMethod& source);
     void UpdateObjectInfo(TdiClass*& ACurrentClass);

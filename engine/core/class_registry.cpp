@@ -423,7 +423,8 @@ TdiClass* TdiClasses::AddClassByRTTI(const rt::ClassType* AClass, std::string AN
     std::vector<const rt::Property*> published;
     for (const rt::Property* property : AClass->allProperties())
         if (property->visibility() == rt::Visibility::Published && !property->isIndexed() && property->type() &&
-            property->type()->kind() != rt::Kind::Array)
+            property->type()->kind() != rt::Kind::Array &&
+            (!FHost || FHost->ImportsTypeKind(MapTdiTypeKind(property->type()->kind()))))
             published.push_back(property);
     std::stable_sort(published.begin(), published.end(), [](const rt::Property* x, const rt::Property* y) {
         return AsciiLowerCase(x->name()) < AsciiLowerCase(y->name());

@@ -48,4 +48,6 @@ void RaiseRuntimeError(std::string_view msg) { RaiseRuntimeError(UString::FromUt
 void DefinitionError(std::string_view msg) { DefinitionError(UString::FromUtf8(msg)); }
 void InternalError(std::string_view msg) { InternalError(UString::FromUtf8(msg)); }
 
+void NullObjectReference() { throw EAccessViolation(UString::FromLatin1(error_text::NullObjectReference)); }
+
 }  // namespace dral

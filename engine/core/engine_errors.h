@@ -20,6 +20,10 @@ DRAL_DECLARE_EXCEPTION(EdiDefinitionError, Exception);
 // An internal fault of the engine; the message starts with "INTERNAL ERROR\r\n".
 DRAL_DECLARE_EXCEPTION(EdiInternalError, Exception);
 
+// A class or form member called without an object: "Access Violation: Object reference in null".
+DRAL_DECLARE_EXCEPTION(EAccessViolation, Exception);
+
+[[noreturn]] void NullObjectReference();
 [[noreturn]] void FatalError(const UString& msg);
 [[noreturn]] void ScriptInfoError(const UString& msg);
 [[noreturn]] void RaiseRuntimeError(const UString& msg);

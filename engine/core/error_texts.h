@@ -199,6 +199,20 @@
     X(HostClassRequired, "No host class to call method '%s' on") \
     X(CannotFreeHostObject, "Object of class '%s' belongs to the host and cannot be freed") \
     /* (end of host binding) */                                                            \
+    /* --- event broker --- */                                                                \
+    X(CannotSetEvent, "Cannot set event without an instance and a published property name") \
+    X(CannotUnsetEvent, "Cannot unset event without an instance and a published property name") \
+    X(CannotUnsetEvents, "Cannot unset events without an instance and a published property name") \
+    X(InvalidEventPropInfo, "Invalid property (event) information or property is not published") \
+    X(EventAdapterNotDefined, "Event adapter not defined for '%s' property (%s)") \
+    X(InvalidAdapterTypeInfo, "Invalid procedure type information on DefineEventAdapter") \
+    X(InvalidAdapterClass, "Invalid class reference on DefineEventAdapter") \
+    X(InvalidAdapterMethod, "Invalid method pointer on DefineEventAdapter") \
+    /* (end of event broker) */                                                            \
+    /* --- script-based libraries --- */                                   \
+    X(ScriptMethodNotSpecified, "Could not execute script-based method. Property/method not specified.") \
+    X(NullObjectReference, "Access Violation: Object reference in null") \
+    /* (end of script-based libraries) */                               \
     /* end */
 
 namespace dral::error_text {

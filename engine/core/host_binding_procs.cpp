@@ -118,11 +118,7 @@ void TdiHostBinding::GenericMethodMachineProc(TdiMachineCall& AMachine) {
 void TdiHostBinding::GenericPropGetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
-    // FIXME: event-typed properties read through the scripter's translate hook once it exists.
-    if (ScrTypeKind(property.type()) == tkMethod) {
-        AMachine.ReturnOutputArg(NullValue);
-        return;
-    }
+    if (ScrTypeKind(property.type()) == tkMethod) return AMachine.ReturnOutputArg(ReadEventProperty(AMachine, object, property));
     rt::Value value;
     property.get(property.instanceOf(object), value);
     ReturnOutputArgValue(AMachine, value);
@@ -131,7 +127,7 @@ void TdiHostBinding::GenericPropGetterMachineProc(TdiMachineCall& AMachine) {
 void TdiHostBinding::GenericPropSetterMachineProc(TdiMachineCall& AMachine) {
     rt::Object& object = RequireObject(AMachine, false);
     const rt::Property& property = PropertyOf(AMachine, object);
-    if (ScrTypeKind(property.type()) == tkMethod) return;
+    if (ScrTypeKind(property.type()) == tkMethod) return WriteEventProperty(AMachine, object, property, AMachine.GetInputArg(0));
     rt::Value value;
     ScrPrepareValue(property.type(), AMachine.GetInputArg(0), value);
     property.set(property.instanceOf(object), value);

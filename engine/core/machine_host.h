@@ -5,9 +5,15 @@
 // own main block.
 #pragma once
 
+#include "engine/core/value.h"
 #include "platform/ustring.h"
 
 namespace dral {
+
+namespace rt {
+class Object;
+class Property;
+}  // namespace rt
 
 class ScriptCode;
 class TdiVirtualMachine;
@@ -27,6 +33,12 @@ public:
     virtual void MachineRunningChanged(TdiVirtualMachine&) {}
     // The machine was cleared or is going: what its runs made for scripts can go too.
     virtual void MachineCleared(TdiVirtualMachine&) {}
+    // Reads and writes of event-typed host properties go through the host's translators; a
+    // read answers false when it has none (the value is then Null), a write then does nothing.
+    virtual bool ReadEventProperty(TdiVirtualMachine&, rt::Object&, const rt::Property&, ScriptValue&) {
+        return false;
+    }
+    virtual void WriteEventProperty(TdiVirtualMachine&, rt::Object&, const rt::Property&, const ScriptValue&) {}
     // Machines leave their stack slots as they are between runs.
     virtual bool PreventStackInitialization() const { return false; }
 

@@ -9,6 +9,7 @@
 #include "engine/core/value_constants.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/value_type.h"
+#include "engine/core/virtual_machine.h"
 #include "platform/rt/type_of.h"
 
 namespace dral {
@@ -64,13 +65,35 @@ EnumNameLookup NamesOf(const rt::Type* type) {
 
 }  // namespace
 
+ScriptValue ReadEventProperty(TdiMachineCall& machine, rt::Object& object, const rt::Property& info) {
+    TdiMachineHost* host = machine.Machine().Host();
+    ScriptValue value = NullValue;
+    if (host && host->ReadEventProperty(machine.Machine(), object, info, value)) return value;
+    return NullValue;
+}
+
+void WriteEventProperty(TdiMachineCall& machine, rt::Object& object, const rt::Property& info,
+                        const ScriptValue& value) {
+    if (TdiMachineHost* host = machine.Machine().Host()) host->WriteEventProperty(machine.Machine(), object, info, value);
+}
+
+namespace {
+
+// The current object, checked as InstanceFor checks it.
+rt::Object& EventOwner(TdiMachineCall& machine, const rt::Property& info) {
+    InstanceFor(machine, info);
+    return *static_cast<rt::Object*>(machine.CurrentObject());
+}
+
+}  // namespace
+
 void TdiProperty::RTTIGetterProc(TdiMachineCall& machine) {
     if (!FPropInfo) return machine.ReturnOutputArg(NullValue);
     const rt::Property& info = *FPropInfo;
     const rt::Type* type = info.type();
-    if (FDataType == tkMethod || FDataType == tkArray || FDataType == tkRecord || FDataType == tkInterface ||
-        FDataType == tkDynArray || FDataType == tkNone) {
-        // FIXME: event-typed properties read through the scripter's translate hook once it exists.
+    if (FDataType == tkMethod) return machine.ReturnOutputArg(ReadEventProperty(machine, EventOwner(machine, info), info));
+    if (FDataType == tkArray || FDataType == tkRecord || FDataType == tkInterface || FDataType == tkDynArray ||
+        FDataType == tkNone) {
         return machine.ReturnOutputArg(NullValue);
     }
     rt::Value value;
@@ -151,9 +174,10 @@ void TdiProperty::RTTISetterProc(TdiMachineCall& machine) {
             if (type != &rt::typeOf<ScriptValue>()) return;
             value.set<ScriptValue>(machine.GetInputArg(0));
             break;
+        case tkMethod:
+            return WriteEventProperty(machine, EventOwner(machine, info), info, machine.GetInputArg(0));
         default:
-            // FIXME: event-typed properties are written through the scripter's translate hook
-            // once it exists; records, arrays and interfaces are not written.
+            // Records, arrays and interfaces are not written.
             return;
     }
     info.set(InstanceFor(machine, info), value);

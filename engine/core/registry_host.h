@@ -4,6 +4,7 @@
 // without one (tests, tools) gets the neutral answers below.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/rt/object.h"
@@ -28,6 +29,8 @@ public:
     // Load on demand with AutoLoadClassUsingRTTI set: the class defined from its type
     // information under its own name.
     virtual TdiClass* DefineClassByRTTI(const rt::ClassType&) { return nullptr; }
+    // Whether published properties of that type kind (a TdiTypeKind) are imported.
+    virtual bool ImportsTypeKind(std::uint8_t) const { return true; }
     // The library name of a library object, empty for any other object.
     virtual std::string LibraryNameOf(const rt::Object&) const { return {}; }
 };

@@ -51,9 +51,8 @@ void TdiScript::InternalCompile(bool silent) {
     FScriptInfo->SetUnitName(UnitName());
     if (!silent) {
         // Writing the stream expands the positions, so a normal compile leaves them expanded.
-        // FIXME: the handlers bound to routines the code still has are unbound here once the
-        // event broker exists.
         InternalSaveCodeToStream(FCodeStream);
+        RemoveAttachedEvents(false);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/scripter.h"
 #include "engine/core/virtual_machine.h"
 
 namespace dral {
@@ -119,6 +120,10 @@ TdiScript::~TdiScript() {
     }
     // Methods bound to this unit's routines must not outlive them, also when no clear ran.
     if (FLoadedDLL) DisposeDLL();
+    try {
+        UnregisterLibraries();
+    } catch (...) {
+    }
     FSourceCode.OnChange = {};
     FVirtualMachines.clear();
 }
@@ -172,9 +177,9 @@ void TdiScript::Clear() {
     } reset{FClearingScript};
 
     if (RunningMachine()) FatalError(std::string_view(error_text::CannotClearWhileRunning));
-    // FIXME: unbinding the unit's event handlers and unregistering it as a library, form or
-    // script class come with those features.
+    if (!FCompiling && FRefactoring == 0) RemoveAttachedEvents(true);
     if (FLoadedDLL) DisposeDLL();
+    UnregisterLibraries();
     if (!FIsDebugScript) FScriptInfo->Clear();
     while (FVirtualMachines.size() > 1) FVirtualMachines.pop_back();
     if (TdiVirtualMachine* first = Machine(0)) {
@@ -192,6 +197,23 @@ void TdiScript::Clear() {
     FCurrentRoutine = nullptr;
     FUsedUnits.Clear();
     FFileName = UString();
+}
+
+void TdiScript::RemoveAttachedEvents(bool all) {
+    TdiCustomScripter* scripter = Scripter();
+    if (!scripter || !scripter->HasEventBroker()) return;
+    TdiRarorezoEventBroker& broker = scripter->EventBroker();
+    for (int i = broker.DispatcherCount() - 1; i >= 0; --i) {
+        TdiEventDispatcher* dispatcher = broker.Dispatcher(i);
+        if (!dispatcher || dispatcher->Script() != this) continue;
+        if (!all) {
+            UString routine = dispatcher->RoutineName();
+            TdiVirtualMachine* machine = nullptr;
+            scripter->GetInfoFromRoutineName(routine, machine);
+            if (!FScriptInfo->RoutineByName(routine)) continue;
+        }
+        dispatcher->Unset();
+    }
 }
 
 void TdiScript::SourceCodeChange(TStringList&) {

@@ -28,6 +28,7 @@ namespace dral {
 
 class TdiCustomScripter;
 class TdiRarorezoLibrary;
+class TdiScriptBasedLibrary;
 class TdiVirtualMachine;
 
 struct TdiUsedUnit {
@@ -147,9 +148,29 @@ public:
     // every machine but the first, which is cleared. Dialects reset their counters after it.
     virtual void Clear();
 
+    // Unsets the scripter's event bindings to this unit: all of them, or only those whose
+    // routine the unit's symbol information declares.
+    void RemoveAttachedEvents(bool all);
+
     // The scripter's LoadLibrary for a uses-clause name, silent while this unit compiles
     // silently; nil without a scripter.
     TdiRarorezoLibrary* LoadLibrary(const UString& libraryName, bool isDefault);
+    // --- the unit as a library (script_based_library.cpp) ---
+    // Registers the unit under AName: compiled first when it is not; a plain unit gets a class
+    // "TdiScriptBasedLibrary<AName>", a default instance and a routine AName returning it.
+    // An earlier registration with the scripter goes first.
+    TdiRarorezoLibrary* SelfRegisterAsLibrary(TdiCustomScripter& AScripter, const UString& AName);
+    // Removes the first registration with AScripter named AName (any when empty).
+    void SelfUnregisterAsLibrary(TdiCustomScripter& AScripter, const UString& AName);
+    // Whether the unit is registered with AScripter, and as which library.
+    bool CheckRegisteredAsLibrary(const TdiCustomScripter& AScripter, TdiRarorezoLibrary*& ALibrary) const;
+    bool IsRegisteredAsLibrary(const TdiCustomScripter& AScripter) const {
+        TdiRarorezoLibrary* library = nullptr;
+        return CheckRegisteredAsLibrary(AScripter, library);
+    }
+    // Every registration of the unit goes (its clearing).
+    void UnregisterLibraries();
+
     // Whether external routines of this unit defined methods of the library "_DLL_".
     bool LoadedDLL() const { return FLoadedDLL; }
     void SetLoadedDLL(bool value) { FLoadedDLL = value; }
@@ -225,6 +246,8 @@ private:
     TdiUsedUnits FUsedUnits;
     TMemoryStream FCodeStream;
     std::unique_ptr<TdiObjects> FDefInstances;
+    // The libraries through which the unit is registered (freed by their scripters).
+    std::vector<TdiScriptBasedLibrary*> FLibraries;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
     bool FIsDebugScript = false;

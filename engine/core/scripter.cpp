@@ -11,6 +11,8 @@
 #include "engine/core/scripter_errors.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
+#include "engine/core/object_handles.h"
+#include "platform/components.h"
 #include "platform/number_text.h"
 #include "platform/rt/builder.h"
 
@@ -93,8 +95,16 @@ void TdiCustomScripter::Init() {
     FHostBinding = std::make_unique<TdiHostBinding>(*FClasses);
     FCurrentScript = FScripts->Add();
     FDefaultInstances = std::make_unique<TdiObjects>(FClasses.get());
-    // FIXME: the event broker (with event support on, replace modes) is created here once it
-    // exists.
+    FTypeInfoFilter = 0;
+    for (TdiTypeKind kind : {tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkWChar, tkLString,
+                             tkWString, tkVariant, tkArray, tkInt64, tkUString})
+        FTypeInfoFilter |= 1u << kind;
+    RegisterNotifyEventAdapter();
+    FEventBroker = std::make_unique<TdiRarorezoEventBroker>(*this);
+    FEventBroker->EventAdapters = &dral::EventAdapters();
+    SetEventSupport(true);
+    FEventSetMode = esReplaceEvent;
+    FEventUnsetMode = euReplaceNil;
     FWatches = std::make_unique<TdiRarorezoWatches>(*this);
     DefineBuiltInClasses();
     FInternalObject = std::make_unique<TdiInternalObject>();
@@ -105,15 +115,43 @@ void TdiCustomScripter::Init() {
     AddConstant("False", ScriptValue::Boolean(false));
 }
 
+namespace {
+
+// TComponent.Create(AOwner): the current class's host class made with that owner; without one
+// the script owns the component until it frees it.
+void ComponentCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    auto* owner = dynamic_cast<TComponent*>(static_cast<rt::Object*>(machine.GetInputArgAsObject(0)));
+    TdiClass* cls = machine.CurrentClass();
+    const rt::ClassType* hostClass = cls ? cls->ClassRef() : nullptr;
+    if (!hostClass) hostClass = &rt::classOf<TComponent>();
+    std::unique_ptr<TComponent> made = CreateComponent(*hostClass);
+    TComponent* component = made.get();
+    if (owner)
+        owner->InsertComponent(std::move(made));
+    else
+        scripter->HostBinding().AdoptScriptObject(std::move(made), &machine);
+    machine.ReturnOutputArg(ObjectToVar(component));
+}
+
+}  // namespace
+
 void TdiCustomScripter::DefineBuiltInClasses() {
-    // FIXME: TComponent.Create(AOwner), TScriptBaseObject.Create and the script form class's
-    // Create(AOwner) are defined here once components and script-based objects exist.
+    RegisterComponentTypes();
+    TdiClass* component = DefineClass(&rt::classOf<TComponent>());
+    component->DefineMethod("Create", 1, tkClass, &rt::classOf<TComponent>(),
+                            TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                             ComponentCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                         },
+                                         this},
+                            true, 0, "AOwner:TComponent");
 }
 
 TdiCustomScripter::~TdiCustomScripter() {
     // The units (and their machines) go first, while the registry and default instances they
     // refer to still exist.
     FCurrentScript = nullptr;
+    // Bindings of components to the units' routines come off while the units exist.
+    FEventBroker.reset();
     // Watches free their debug units, which live among the units.
     FWatches.reset();
     FScripts.reset();

@@ -15,6 +15,7 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/default_instances.h"
+#include "engine/core/event_broker.h"
 #include "engine/core/host_binding.h"
 #include "engine/core/machine_host.h"
 #include "engine/core/script_host.h"
@@ -59,6 +60,10 @@ using TMachineNotifyEvent = TCallback<void(TdiVirtualMachine& sender)>;
 using TUnknownElementEvent = TCallback<void(TdiCustomScripter& sender, TElementContext& context)>;
 // Asked for a uses-clause name nothing else resolved; the handler may supply a library (one it
 // added to the scripter) and set handled.
+using TTranslateMethodGetterProc =
+    TCallback<void(TdiVirtualMachine& AMachine, rt::Object& AInstance, const rt::Property& APropInfo, ScriptValue& AValue)>;
+using TTranslateMethodSetterProc = TCallback<void(TdiVirtualMachine& AMachine, rt::Object& AInstance,
+                                                  const rt::Property& APropInfo, const ScriptValue& AValue)>;
 using TLoadLibraryEvent = TCallback<void(TdiCustomScripter& sender, const UString& libraryName, bool isDefault,
                                          TdiRarorezoLibrary*& library, bool& handled)>;
 
@@ -89,6 +94,30 @@ public:
     // The unit the current one derives from; units do not derive yet, so the current unit.
     TdiScript* CurrentDebugScript() const { return FCurrentScript; }
     UString ProductVersion() const { return UString::FromLatin1("7.28"); }
+
+    // --- events of host objects (event broker) ---
+    TdiRarorezoEventBroker& EventBroker() const { return *FEventBroker; }
+    // False only while the scripter is being built or taken down.
+    bool HasEventBroker() const { return FEventBroker != nullptr; }
+    // On: event properties are imported and scripts read and write them through the two
+    // translators below; off: neither.
+    bool EventSupport() const { return FEventSupport; }
+    void SetEventSupport(bool value);
+    TEventSetMode EventSetMode() const { return FEventSetMode; }
+    void SetEventSetMode(TEventSetMode value) { FEventSetMode = value; }
+    TEventUnsetMode EventUnsetMode() const { return FEventUnsetMode; }
+    void SetEventUnsetMode(TEventUnsetMode value) { FEventUnsetMode = value; }
+    // The routine name (with handle) of this scripter's binding on top, else "@data-code" of
+    // the handler in hexadecimal.
+    void TranslateMethodGetter(TdiVirtualMachine& AMachine, rt::Object& AInstance, const rt::Property& APropInfo,
+                               ScriptValue& AValue);
+    // A routine name binds it (placement by EventSetMode); Unassigned, Null, empty text or an
+    // integer 0 clears the event (by EventUnsetMode).
+    void TranslateMethodSetter(TdiVirtualMachine& AMachine, rt::Object& AInstance, const rt::Property& APropInfo,
+                               const ScriptValue& AValue);
+    TTranslateMethodGetterProc OnTranslateMethodGetter;
+    TTranslateMethodSetterProc OnTranslateMethodSetter;
+    bool ImportsTypeKind(std::uint8_t kind) const override { return kind < 32 && (FTypeInfoFilter >> kind & 1u) != 0; }
 
     // --- settings ---
     bool OptionExplicit() const override { return FOptionExplicit; }
@@ -164,6 +193,9 @@ public:
     // "Library '<name>' not found".
     TdiRarorezoLibrary* LoadLibrary(const UString& libraryName, bool isDefault, bool silent);
     void LoadLibrary2(const UString& libraryName, bool isDefault) { LoadLibrary(libraryName, isDefault, false); }
+    // Whether the first unit of that file name (without regard to case) is registered with this
+    // scripter, and as which library.
+    bool IsFileRegisteredAsLibrary(const UString& fileName, TdiRarorezoLibrary*& library) const;
     // Units LoadLibrary made from script files.
     const std::vector<TdiScript*>& LoadedScripts() const { return FLoadedScripts; }
 
@@ -341,6 +373,10 @@ public:
     void MachineCleared(TdiVirtualMachine& machine) override;
     void DoBreakpointStop(TdiVirtualMachine&) override { DoBreakpointStop(); }
     void SetRunning(TdiVirtualMachine&, bool value) override { SetRunning(value); }
+    bool ReadEventProperty(TdiVirtualMachine& machine, rt::Object& instance, const rt::Property& property,
+                           ScriptValue& value) override;
+    void WriteEventProperty(TdiVirtualMachine& machine, rt::Object& instance, const rt::Property& property,
+                            const ScriptValue& value) override;
 
 protected:
     // Hooks of derived scripters (empty here).
@@ -359,6 +395,9 @@ private:
     // The machine of the unit whose handle is given; nil when no unit has it.
     TdiVirtualMachine* MachineOfHandle(std::int64_t handle) const;
     void DefineBuiltInClasses();
+    // A new unit holding the file (compiled code when its extension is CompiledFileExt, else
+    // source), registered as the library `libraryName`; nothing stays when that fails.
+    TdiRarorezoLibrary* LoadScriptFileAsLibrary(const UString& fileName, const UString& libraryName);
     // Frees the library instances from the last to the first without finalizing them.
     void FreeLibInstances();
 
@@ -373,6 +412,8 @@ private:
     // Freed after the units and before the registry, newest first (FreeLibInstances).
     std::vector<std::unique_ptr<TdiRarorezoLibrary>> FLibInstances;
     std::unique_ptr<TdiScripts> FScripts;
+    // Before the units go, it restores the events of components bound to their routines.
+    std::unique_ptr<TdiRarorezoEventBroker> FEventBroker;
     std::unique_ptr<TdiRarorezoWatches> FWatches;
     std::vector<TdiScript*> FLoadedScripts;
     TdiScript* FCurrentScript = nullptr;
@@ -382,6 +423,10 @@ private:
     TScripterLibraryOptions FLibOptions;
     std::vector<std::uint8_t> FPCode;
     std::string FLibraryNameUnderRegistration;
+    std::uint32_t FTypeInfoFilter = 0;
+    TEventSetMode FEventSetMode = esReplaceEvent;
+    TEventUnsetMode FEventUnsetMode = euReplaceNil;
+    bool FEventSupport = false;
     bool FInitialized = false;
     bool FDeferObjectResolution = false;
     bool FOptionExplicit = false;

@@ -1,11 +1,15 @@
 // The scripter's library instances: the libraries every new scripter creates, libraries added
 // and removed by class or instance, and the resolution of a uses-clause name (LoadLibrary).
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/script_based_library.h"
 #include "engine/core/scripter.h"
 #include "platform/ascii_case.h"
+#include "platform/case_mapping.h"
+#include "platform/text_file.h"
 
 namespace dral {
 
@@ -83,6 +87,13 @@ std::unique_ptr<TdiRarorezoLibrary> TdiCustomScripter::RemoveLibraryInstance(Tdi
             break;
         }
     }
+    // Units that used a script-based library compile again without it.
+    if (auto* scriptBased = dynamic_cast<TdiScriptBasedLibrary*>(library); scriptBased && FScripts) {
+        for (std::int32_t i = 0; i < FScripts->Count(); ++i) {
+            TdiScript* unit = FScripts->GetItem(i);
+            if (unit != scriptBased->InternalScript() && unit->VirtualMachine() && !unit->Compiling()) unit->Clear();
+        }
+    }
     return removed;
 }
 
@@ -109,9 +120,18 @@ TdiRarorezoLibrary* TdiCustomScripter::LoadLibrary(const UString& libraryName, b
                 !SameAsciiText(script->ScriptInfo().UnitName().ToUtf8(), name))
                 continue;
             if (script->Compiling()) InternalError(FillPlaceholders(error_text::CircularUnitReference, {name}));
-            // FIXME: the unit registers itself as a library under the name here once
-            // script-based libraries exist.
+            if (!script->CheckRegisteredAsLibrary(*this, result)) result = script->SelfRegisterAsLibrary(*this, libraryName);
+            found = true;
             break;
+        }
+    }
+
+    // 3. Script files along the search path.
+    if (!found && FLibOptions.UseScriptFiles) {
+        const UString file = FindScriptFile(libraryName);
+        if (!file.IsEmpty()) {
+            if (!IsFileRegisteredAsLibrary(file, result)) result = LoadScriptFileAsLibrary(file, libraryName);
+            found = true;
         }
     }
 
@@ -120,6 +140,38 @@ TdiRarorezoLibrary* TdiCustomScripter::LoadLibrary(const UString& libraryName, b
 
     if (!found && !silent) InternalError(FillPlaceholders(error_text::LibraryNotFound, {name}));
     return result;
+}
+
+bool TdiCustomScripter::IsFileRegisteredAsLibrary(const UString& fileName, TdiRarorezoLibrary*& library) const {
+    library = nullptr;
+    for (std::int32_t i = 0; i < FScripts->Count(); ++i) {
+        TdiScript* script = FScripts->GetItem(i);
+        if (AnsiSameText(script->FileName().ToUtf8(), fileName.ToUtf8())) return script->CheckRegisteredAsLibrary(*this, library);
+    }
+    return false;
+}
+
+TdiRarorezoLibrary* TdiCustomScripter::LoadScriptFileAsLibrary(const UString& fileName, const UString& libraryName) {
+    TdiScript* unit = FScripts->Add();
+    try {
+        // Only a set extension marks compiled code: with none, every file would count as one.
+        const UString& compiledExt = FLibOptions.CompiledFileExt;
+        const std::string extension = std::filesystem::path(fileName.ToUtf8()).extension().string();
+        if (!compiledExt.IsEmpty() && UString::FromUtf8(extension) == compiledExt) {
+            unit->LoadCodeFromFile(fileName);
+        } else {
+            TStringList lines;
+            lines.SetText(LoadTextFile(fileName).ToU16String());
+            unit->SetSourceCode(lines);
+        }
+        TdiRarorezoLibrary* library = unit->SelfRegisterAsLibrary(*this, libraryName);
+        unit->SetFileName(fileName);
+        FLoadedScripts.push_back(unit);
+        return library;
+    } catch (...) {
+        FScripts->Delete(FScripts->IndexOf(unit));
+        throw;
+    }
 }
 
 TdiRarorezoLibrary* TdiScript::LoadLibrary(const UString& libraryName, bool isDefault) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/script_based_library.h"
 #include "engine/core/script_host.h"
 #include "engine/core/value_construction.h"
 #include "engine/languages/dialect_script.h"
@@ -94,19 +95,19 @@ void TdiDialectScript::AddUsedUnits(TNoTerminalNode& node, bool isDefault) {
         // The loader's error (an unknown library, a circular reference) becomes a compile error
         // at the name; a silent compile goes on without the library.
         std::optional<UString> loadError;
+        TdiRarorezoLibrary* library = nullptr;
         try {
-            LoadLibrary(name, isDefault);
+            library = LoadLibrary(name, isDefault);
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
             loadError = e.Message();
         }
         if (loadError) CompileError(*loadError, id->InputInitialPos() - 1);
-        // FIXME: IsScript tells script-based libraries apart once they exist.
         TdiUsedUnit* unit = UsedUnits().Add();
         unit->UnitName = name;
         unit->IsDefault = isDefault;
-        unit->IsScript = false;
+        unit->IsScript = dynamic_cast<TdiScriptBasedLibrary*>(library) != nullptr;
         unit->DeclSourcePos = id->InputInitialPos();
     }
 }
