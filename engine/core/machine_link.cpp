@@ -135,15 +135,15 @@ TdiClass* TdiVirtualMachine::LinkClass(std::int32_t index, const UString& name) 
 
 void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     const TMemberRefKind kind = MemberRefKind(code->vSave2);
-    if (kind == mrNone) return;
+    if (kind == mrkNone) return;
     // Member 0 of class 0 encodes as the kind alone, as a late-bound member does; only the
     // compiler's bound members name their class, so such a member still links to its handler.
     // (The internal class's first member is the constant True: found by name on every read, a
     // loop storing True spent most of its time in the name lookup.)
     if (allowLateBound && MemberRefIsLateBound(code->vSave2) && code->vString2.IsEmpty()) {
         switch (kind) {
-            case mrPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
-            case mrPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;
+            case mrkPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
+            case mrkPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;
             default: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedMethodProc>(this); break;
         }
         return;
@@ -160,14 +160,14 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     }
     TdiClass* entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2);
     if (!entry) return;
-    if (kind == mrMethodCall) {
+    if (kind == mrkMethodCall) {
         const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript.FindMethodNear(entry, index, code->vString);
         if (method) code->vProc = ToMachineProc(method->Proc());
         return;
     }
     const TdiProperty* property =
         byIndex ? entry->Properties().GetItem(index) : FScript.FindPropertyNear(entry, index, code->vString);
-    if (property) code->vProc = ToMachineProc(kind == mrPropertyRead ? property->Getter() : property->Setter());
+    if (property) code->vProc = ToMachineProc(kind == mrkPropertyRead ? property->Getter() : property->Setter());
 }
 
 void TdiVirtualMachine::SolveAbsoluteAddressing() {

@@ -116,10 +116,10 @@ inline bool InstructionIsExecutable(const TSimplifiedCode* firstInstruction,
 // Host-member references of inCallProc / inCallClassProc before linking: kind in bits 0-1,
 // member index in bits 2-16, class index in bits 17-31. The kind alone marks a late-bound member.
 enum TMemberRefKind : std::int32_t {
-    mrNone = 0,
-    mrPropertyRead = 1,
-    mrPropertyWrite = 2,
-    mrMethodCall = 3,
+    mrkNone = 0,
+    mrkPropertyRead = 1,
+    mrkPropertyWrite = 2,
+    mrkMethodCall = 3,
 };
 constexpr std::int64_t EncodeMemberRef(TMemberRefKind kind, std::int32_t memberIndex,
                                        std::int32_t classIndex) {

@@ -159,7 +159,7 @@ void TdiDialectScript::EmitPropertyCode(const ChainLink& link, const MemberMatch
     TSimplifiedCode* call = EmitMemberCall(match, classReference);
     call->vString = name;
     call->vInteger1 = idxCount;
-    const TMemberRefKind kind = reading ? mrPropertyRead : mrPropertyWrite;
+    const TMemberRefKind kind = reading ? mrkPropertyRead : mrkPropertyWrite;
     if (reading) call->vByte = 0;
     else call->vByte = classReference ? 1 : 255;
     if (property) {
@@ -247,10 +247,10 @@ void TdiDialectScript::EmitMethodCode(const ChainLink& link, const MemberMatch& 
     if (method) {
         TdiClass* owner = method->diClass();
         if (classReference) call->vInteger = owner->Index();
-        SetMemberRef(call, mrMethodCall, method->Index(), owner->Index(), UString::FromUtf8(owner->Name()));
+        SetMemberRef(call, mrkMethodCall, method->Index(), owner->Index(), UString::FromUtf8(owner->Name()));
         method->UpdateObjectInfo(FCurrentClass);
     } else {
-        SetLateBoundRef(call, mrMethodCall);
+        SetLateBoundRef(call, mrkMethodCall);
         FCurrentClass = UndefinedClassMarker();
     }
     FIsClassReference = false;

@@ -295,7 +295,7 @@ TEST_F(HostBindingTest, RecordsAreZeroFilledWrappersThatFreeInvalidates) {
     create = &a.Op(inCallClassProc, spot->Index());
     create->vSmallInt = 1;
     create->vString = U("Create");
-    ScriptCode::SetMemberRef(create, mrMethodCall, spot->MethodByName("Create")->Index(), spot->Index(), U("TSpot"));
+    ScriptCode::SetMemberRef(create, mrkMethodCall, spot->MethodByName("Create")->Index(), spot->Index(), U("TSpot"));
     a.Op(inPushOutput, 0);
     a.Op(inRet);
     EmitCall("ReadX", Getter(*spot, "X"), 0, "X", {}, false);
@@ -335,7 +335,7 @@ TEST_F(HostBindingTest, RecordWrappersNoValueHoldsAreReleased) {
     TSimplifiedCode& create = a.Op(inCallClassProc, spot->Index());
     create.vSmallInt = 1;
     create.vString = U("Create");
-    ScriptCode::SetMemberRef(&create, mrMethodCall, spot->MethodByName("Create")->Index(), spot->Index(), U("TSpot"));
+    ScriptCode::SetMemberRef(&create, mrkMethodCall, spot->MethodByName("Create")->Index(), spot->Index(), U("TSpot"));
     a.Op(inPushOutput, 0);
     a.Op(inStoreVar, 0);
     a.Op(inRet);
@@ -361,7 +361,7 @@ TEST_F(HostBindingTest, ConstructorsAndFreeingScriptAndHostObjects) {
     TSimplifiedCode& create = a.Op(inCallClassProc, sample->Index());
     create.vSmallInt = 1;
     create.vString = U("Create");
-    ScriptCode::SetMemberRef(&create, mrMethodCall, sample->MethodByName("Create")->Index(), sample->Index(),
+    ScriptCode::SetMemberRef(&create, mrkMethodCall, sample->MethodByName("Create")->Index(), sample->Index(),
                              U("TSample"));
     a.Op(inPushOutput, 0);
     a.Op(inRet);

@@ -164,13 +164,13 @@ TEST_F(ClassesTest, LinkingBindsMembersByIndexAndFixedDefaultInstances) {
     call.vByte = 1;
     call.vSmallInt = 1;
     call.vString = U("Area");
-    ScriptCode::SetMemberRef(&call, mrMethodCall, areaMethod->Index(), shape->Index(), U("TShape"));
+    ScriptCode::SetMemberRef(&call, mrkMethodCall, areaMethod->Index(), shape->Index(), U("TShape"));
     a.Op(inPushOutput, 0);
     a.Op(inStoreVar, 0);
     TSimplifiedCode& classCall = a.Op(inCallClassProc, shape->Index());
     classCall.vSmallInt = 1;
     classCall.vString = U("Create");
-    ScriptCode::SetMemberRef(&classCall, mrMethodCall, createMethod->Index(), shape->Index(), U("TShape"));
+    ScriptCode::SetMemberRef(&classCall, mrkMethodCall, createMethod->Index(), shape->Index(), U("TShape"));
     a.Op(inPushVar, 0);
     a.Op(inRet);
     a.Finish();
@@ -197,9 +197,9 @@ TEST_F(ClassesTest, MemberZeroOfClassZeroLinksToItsHandlerUnlessLateBound) {
         TSimplifiedCode& read = a.Op(inCallProc, 0);
         read.vString = U("Area");
         if (bound) {
-            ScriptCode::SetMemberRef(&read, mrPropertyRead, 0, 0, U("TShape"));
+            ScriptCode::SetMemberRef(&read, mrkPropertyRead, 0, 0, U("TShape"));
         } else {
-            ScriptCode::SetLateBoundRef(&read, mrPropertyRead);
+            ScriptCode::SetLateBoundRef(&read, mrkPropertyRead);
         }
     }
     a.Op(inRet);
@@ -246,7 +246,7 @@ TEST_F(ClassesTest, AFreedFixedObjectReadsAsNil) {
     a.Prepare("F", 0);
     TSimplifiedCode& call = a.Op(inCallProc, 0);
     call.vSmallInt = 1;
-    ScriptCode::SetMemberRef(&call, mrMethodCall, method->Index(), shape->Index(), U("TShape"));
+    ScriptCode::SetMemberRef(&call, mrkMethodCall, method->Index(), shape->Index(), U("TShape"));
     a.Op(inRet);
     a.Finish();
     machine.SolveAbsoluteAddressing();

@@ -113,14 +113,14 @@ TEST_F(LateBindingTest, MembersOfAnObjectOfUnknownClassAreFoundByNameAtRunTime) 
     a.Prepare("F", 0);
     a.Int(7);                      // Size := 7
     a.Op(inPushVar, -1);
-    Member(mrPropertyWrite, "size", 255, 0);
+    Member(mrkPropertyWrite, "size", 255, 0);
     a.Op(inPushVar, -1);           // Grow(10)
     a.Int(10);
-    Member(mrMethodCall, "GROW", 1, 1);
+    Member(mrkMethodCall, "GROW", 1, 1);
     a.Op(inPushOutput, 0);
     a.Op(inPushVar, -1);           // Size
-    TSimplifiedCode& read = Member(mrPropertyRead, "Size", 0, 0);
-    read.vSave2 = EncodeMemberRef(mrPropertyRead, 0, 0);  // class 0, member 0 reads as late-bound
+    TSimplifiedCode& read = Member(mrkPropertyRead, "Size", 0, 0);
+    read.vSave2 = EncodeMemberRef(mrkPropertyRead, 0, 0);  // class 0, member 0 reads as late-bound
     a.Op(inPushOutput, 0);
     a.Op(inOperAdd);
     a.Op(inRet);
@@ -148,14 +148,14 @@ class LateBindingErrors : public LateBindingTest, public ::testing::WithParamInt
 TEST_P(LateBindingErrors, CarryTheMemberNameAndItsPosition) {
     const ErrorRow& row = GetParam();
     a.Prepare("F", 0);
-    if (row.kind == mrPropertyWrite) a.Int(1);
+    if (row.kind == mrkPropertyWrite) a.Int(1);
     // A null input would pass no argument, so the null object is pushed directly.
     if (row.onNull) {
         a.Const(kConstNull);
     } else {
         a.Op(inPushVar, -1);
     }
-    if (row.kind == mrMethodCall)
+    if (row.kind == mrkMethodCall)
         for (std::uint8_t i = 0; i < row.argCount; ++i) a.Int(i);
     Member(row.kind, row.member, row.argCount, row.isCall);
     a.Op(inRet);
@@ -166,22 +166,22 @@ TEST_P(LateBindingErrors, CarryTheMemberNameAndItsPosition) {
 INSTANTIATE_TEST_SUITE_P(
     All, LateBindingErrors,
     ::testing::Values(
-        ErrorRow{"UnknownRead", mrPropertyRead, "Nope", 0, 0, false, "Unknown property or method: 'Nope'"},
-        ErrorRow{"WriteOnlyRead", mrPropertyRead, "WriteOnly", 0, 0, false, "Property 'WriteOnly' cannot be readed"},
-        ErrorRow{"PropertyCalled", mrPropertyRead, "Size", 0, 1, false, "Property 'Size' cannot be called as a method"},
-        ErrorRow{"ReadOnlyWrite", mrPropertyWrite, "ReadOnly", 255, 0, false, "Property 'ReadOnly' cannot be written"},
-        ErrorRow{"MethodWrite", mrPropertyWrite, "Grow", 255, 0, false, "Assign to method 'Grow' is not allowed"},
-        ErrorRow{"UnknownWrite", mrPropertyWrite, "Nope", 255, 0, false, "Unknown property: 'Nope'"},
-        ErrorRow{"TooFewWithDefaults", mrMethodCall, "Grow", 0, 1, false,
+        ErrorRow{"UnknownRead", mrkPropertyRead, "Nope", 0, 0, false, "Unknown property or method: 'Nope'"},
+        ErrorRow{"WriteOnlyRead", mrkPropertyRead, "WriteOnly", 0, 0, false, "Property 'WriteOnly' cannot be readed"},
+        ErrorRow{"PropertyCalled", mrkPropertyRead, "Size", 0, 1, false, "Property 'Size' cannot be called as a method"},
+        ErrorRow{"ReadOnlyWrite", mrkPropertyWrite, "ReadOnly", 255, 0, false, "Property 'ReadOnly' cannot be written"},
+        ErrorRow{"MethodWrite", mrkPropertyWrite, "Grow", 255, 0, false, "Assign to method 'Grow' is not allowed"},
+        ErrorRow{"UnknownWrite", mrkPropertyWrite, "Nope", 255, 0, false, "Unknown property: 'Nope'"},
+        ErrorRow{"TooFewWithDefaults", mrkMethodCall, "Grow", 0, 1, false,
                  "Not enough actual parameters for method 'Grow'. Expected 1 to 3 parameters"},
-        ErrorRow{"TooFew", mrMethodCall, "Pair", 1, 1, false,
+        ErrorRow{"TooFew", mrkMethodCall, "Pair", 1, 1, false,
                  "Not enough actual parameters for method 'Pair'. Expected 2 parameters"},
-        ErrorRow{"TooMany", mrMethodCall, "Grow", 4, 1, false, "Too many parameters for method 'Grow'. Expected 3 parameters"},
-        ErrorRow{"NoCallback", mrMethodCall, "Hollow", 0, 1, false, "Method 'Hollow' was not defined"},
-        ErrorRow{"UnknownMethod", mrMethodCall, "Nope", 0, 1, false, "Unknown method: 'Nope'"},
-        ErrorRow{"ReadOnNull", mrPropertyRead, "Size", 0, 0, true, "Object or Record required to access property: 'Size'"},
-        ErrorRow{"WriteOnNull", mrPropertyWrite, "Size", 255, 0, true, "Object or Record required to access property: 'Size'"},
-        ErrorRow{"CallOnNull", mrMethodCall, "Grow", 1, 1, true, "Object or Record required to access method: 'Grow'"}),
+        ErrorRow{"TooMany", mrkMethodCall, "Grow", 4, 1, false, "Too many parameters for method 'Grow'. Expected 3 parameters"},
+        ErrorRow{"NoCallback", mrkMethodCall, "Hollow", 0, 1, false, "Method 'Hollow' was not defined"},
+        ErrorRow{"UnknownMethod", mrkMethodCall, "Nope", 0, 1, false, "Unknown method: 'Nope'"},
+        ErrorRow{"ReadOnNull", mrkPropertyRead, "Size", 0, 0, true, "Object or Record required to access property: 'Size'"},
+        ErrorRow{"WriteOnNull", mrkPropertyWrite, "Size", 255, 0, true, "Object or Record required to access property: 'Size'"},
+        ErrorRow{"CallOnNull", mrkMethodCall, "Grow", 1, 1, true, "Object or Record required to access method: 'Grow'"}),
     RowName());
 
 TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsReversed) {
@@ -190,19 +190,19 @@ TEST_F(LateBindingTest, AutomationObjectsGetTheCallByNameWithTheArgumentsReverse
     a.Prepare("F", 0);
     a.Op(inPushVar, -1);           // Items[2]
     a.Int(2);
-    Member(mrPropertyRead, "Items", 0, 0, 1);
+    Member(mrkPropertyRead, "Items", 0, 0, 1);
     a.Op(inPushOutput, 0);
     a.Op(inDrop, 1);
     a.Int(9);                      // Items[2] := 9
     a.Op(inPushVar, -1);
     a.Int(2);
-    Member(mrPropertyWrite, "Items", 255, 0, 1);
+    Member(mrkPropertyWrite, "Items", 255, 0, 1);
     a.Op(inPushVar, -1);           // Count
-    Member(mrPropertyRead, "Count", 0, 0);
+    Member(mrkPropertyRead, "Count", 0, 0);
     a.Op(inPushVar, -1);           // Add(4, 5)
     a.Int(4);
     a.Int(5);
-    Member(mrMethodCall, "Add", 2, 1);
+    Member(mrkMethodCall, "Add", 2, 1);
     a.Op(inPushOutput, 0);
     a.Op(inRet);
     a.Finish();
@@ -215,7 +215,7 @@ TEST_F(LateBindingTest, AnInterfacedObjectLendsItsHostObject) {
     const ScriptValue holder = ScriptValue::Interface(new FakeInterfaced(&widget), varUnknown);
     a.Prepare("F", 0);
     a.Op(inPushVar, -1);
-    Member(mrPropertyRead, "Size", 0, 0);
+    Member(mrkPropertyRead, "Size", 0, 0);
     a.Op(inPushOutput, 0);
     a.Op(inRet);
     a.Finish();
@@ -232,7 +232,7 @@ TEST_F(LateBindingTest, LoadedCodeFindsClassesAndMembersByNameNearTheirIndex) {
     a.Op(inPushVar, -1);
     TSimplifiedCode& read = a.Op(inCallProc, -1);
     read.vString = U("Size");
-    ScriptCode::SetMemberRef(&read, mrPropertyRead, size->Index() + 1, widgetClass->Index() + 1, U("TWidget"));
+    ScriptCode::SetMemberRef(&read, mrkPropertyRead, size->Index() + 1, widgetClass->Index() + 1, U("TWidget"));
     a.Op(inPushOutput, 0);
     a.Op(inRet);
     a.Finish();
