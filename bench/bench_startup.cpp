@@ -19,6 +19,7 @@
 #include "model/area_item.h"
 #include "model/audit_file.h"
 #include "model/settings.h"
+#include "model/user_extension.h"
 #include "serialization/data_paths.h"
 #include "ui/dral_application.h"
 #include "ui/form_main.h"
@@ -121,9 +122,15 @@ void FillSynchronisedDatabase() {
         }
     }
     manager.Save(file);
+    // The anchor holds the file, so start-up loads the whole graph.
+    auto& anchor = manager.New<TIBF_UserExtension>();
+    anchor.GetTransferFiles().push_back(&file);
+    manager.Save(anchor);
     auto& settings = manager.New<TQOSettings>();
     settings.SetIsUserAndPasswordCorrect(true);
-    settings.SetSyncState(&manager.New<TQOSyncState>());
+    auto& syncState = manager.New<TQOSyncState>();
+    syncState.SetIsFirstSyncDone(true);
+    settings.SetSyncState(&syncState);
     settings.SetUserData(&manager.New<TQOUserData>());
     manager.SaveOrUpdate(settings);
     manager.Flush();

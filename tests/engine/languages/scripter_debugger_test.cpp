@@ -328,6 +328,36 @@ TEST_F(ScripterDebuggerTest, WatchesSeeArgumentsLocalsAndGlobalsAndLeaveThePause
     EXPECT_EQ(G(), 115);
 }
 
+// A watch on a Basic unit is compiled in that unit's dialect and sees its routine's frame.
+TEST_F(ScripterDebuggerTest, WatchesEvaluateInABasicUnit) {
+    unit = scripter->AddScript(slBasic);
+    scripter->SetCurrentScript(unit);
+    Load("DIM g\n"
+         "SUB P(a)\n"
+         "  DIM x\n"
+         "  g = g + a\n"
+         "  x = a * 2 : g = g + x\n"
+         "END SUB\n"
+         "g = 0\n"
+         "P(5)\n"
+         "g = g + 100\n");
+    ASSERT_NE(scripter->DebugToggleBreakLine(5), nullptr);
+    TdiRarorezoWatch* argument = Watch("a");
+    TdiRarorezoWatch* sum = Watch("a * 10 + g");
+    Then([&] {
+        scripter->Watches().EvaluateAll();
+        scripter->SetPaused(false);
+    });
+    Run();
+    ASSERT_EQ(pausedAt, (std::vector<std::int32_t>{5}));
+    for (TdiRarorezoWatch* watch : {argument, sum}) {
+        EXPECT_EQ(watch->WatchStatus(), wsEvaluated) << watch->Expression().ToUtf8();
+    }
+    EXPECT_EQ(VarToInt64(argument->LastResult()), 5);
+    EXPECT_EQ(VarToInt64(sum->LastResult()), 55);
+    EXPECT_EQ(G(), 115);
+}
+
 TEST_F(ScripterDebuggerTest, WatchStatusesWithoutARunAndOnFaultyExpressions) {
     CountErrorEvents();
     TdiRarorezoWatch* idle = Watch("g");
