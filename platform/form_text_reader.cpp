@@ -9,6 +9,7 @@
 #include "platform/collection.h"
 #include "platform/controls.h"
 #include "platform/data_module.h"
+#include "platform/hex_digit.h"
 #include "platform/integer_idents.h"
 #include "platform/standard_controls.h"
 #include "platform/rt/method_type.h"
@@ -33,13 +34,6 @@ struct Token {
 bool IsIdentStart(char c) { return IsAsciiLetter(c) || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/hex_digit.h"
+
 namespace dral {
 
 std::string GUIDToString(const TGUID& g) {
@@ -14,13 +16,6 @@ std::string GUIDToString(const TGUID& g) {
 }
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Reads `digits` hexadecimal digits at `pos`, advancing it; false on a non-digit.
 bool ReadHex(std::string_view text, size_t& pos, int digits, uint64_t& value) {

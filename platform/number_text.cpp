@@ -10,6 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/exception.h"
+#include "platform/hex_digit.h"
 
 namespace dral {
 
@@ -18,13 +19,6 @@ namespace {
 constexpr int kGeneralPrecision = 15;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
 
 UString Quoted(const char* before, std::u16string_view text, const char* after) {
     UString message = UString::FromUtf8(before);

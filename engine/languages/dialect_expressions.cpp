@@ -13,6 +13,7 @@
 #include "engine/languages/dialect_script.h"
 #include "engine/languages/dialect_tree.h"
 #include "platform/ascii_case.h"
+#include "platform/hex_digit.h"
 #include "platform/placeholders.h"
 #include "platform/utf.h"
 
@@ -43,10 +44,6 @@ std::u16string_view TrimRight(std::u16string_view text) {
     return text;
 }
 
-bool IsHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 // The string literal's own characters: quoted parts and character codes, with comments between
 // them left out and a comment glued to its end cut off.
 std::u16string StringLiteralText(std::u16string_view text, char16_t delimiter, TSyntaxComments& comments) {
@@ -73,7 +70,7 @@ std::u16string StringLiteralText(std::u16string_view text, char16_t delimiter, T
             out.push_back(text[i++]);
             bool hex = i < n && text[i] == u'$';
             if (hex) out.push_back(text[i++]);
-            while (i < n && (hex ? IsHexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9'))) out.push_back(text[i++]);
+            while (i < n && (hex ? HexDigit(text[i]) >= 0 : (text[i] >= u'0' && text[i] <= u'9'))) out.push_back(text[i++]);
             continue;
         }
         bool skipped = false;

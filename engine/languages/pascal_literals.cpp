@@ -6,16 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include "platform/hex_digit.h"
+
 namespace dral {
 
 namespace {
-
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
 
 // A decimal or "$" hexadecimal character code as a 32-bit integer; false when it cannot be read.
 bool ReadCharCode(std::u16string_view code, std::uint32_t& value) {
