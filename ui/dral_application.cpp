@@ -4,7 +4,6 @@
 #include <QMessageBox>
 
 #include "platform/exception.h"
-#include "ui/qt_text.h"
 
 namespace dral {
 
@@ -41,9 +40,8 @@ void TDralApplication::HandleEscaped(std::exception_ptr exception) {
             FReporter(error);
             return;
         }
-        const Exception* platformError = dynamic_cast<const Exception*>(&error);
-        QMessageBox::critical(activeWindow(), applicationDisplayName(),
-                              platformError ? ToQString(platformError->Message()) : QString::fromUtf8(error.what()));
+        // what() is the UTF-8 message, for the platform's exceptions too.
+        QMessageBox::critical(activeWindow(), applicationDisplayName(), QString::fromUtf8(error.what()));
     } catch (...) {
         QMessageBox::critical(activeWindow(), applicationDisplayName(), QStringLiteral("Unknown error"));
     }

@@ -8,22 +8,12 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
-#include "platform/exception.h"
 #include "ui/form_main.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 
 namespace dral {
-
-namespace {
-
-UString MessageOf(const std::exception& error) {
-    if (const auto* platformError = dynamic_cast<const Exception*>(&error)) return platformError->Message();
-    return UString::FromUtf8(error.what());
-}
-
-}  // namespace
 
 std::unique_ptr<TFormMain> CreateFormMain() {
     auto form = std::make_unique<TFormMain>();
@@ -36,7 +26,8 @@ std::unique_ptr<TFormMain> CreateFormMain() {
             style.Buttons = {mbrOk};
             style.Icon = TMessageBoxIcon::Error;
             style.EscapeResult = mbrOk;
-            screen->MessageBox(MessageOf(error), screen->ApplicationTitle(), style);
+            // what() is the UTF-8 message, for the platform's exceptions too.
+            screen->MessageBox(UString::FromUtf8(error.what()), screen->ApplicationTitle(), style);
         }
         return nullptr;
     }

@@ -76,9 +76,7 @@ private:
 struct ReportedErrors {
     std::vector<std::string> messages;
     static void Add(void* self, const std::exception& error) {
-        const auto* platformError = dynamic_cast<const Exception*>(&error);
-        static_cast<ReportedErrors*>(self)->messages.push_back(platformError ? platformError->Message().ToUtf8()
-                                                                              : std::string(error.what()));
+        static_cast<ReportedErrors*>(self)->messages.push_back(error.what());
     }
 };
 
