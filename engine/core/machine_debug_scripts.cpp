@@ -50,7 +50,7 @@ void TdiVirtualMachine::CompileDebugScript(TdiScript& unit) {
 
     TdiRoutineInfo* main = info.RoutineByName(prepare->vString);
     if (!main) GiveUp();
-    unit.SetDebugScriptMainRoutine(main);
+    unit.SetDebugScriptMainRoutine(main, prepare);
     unit.SetCounterInit(kDebugCounterBase);
     // The running frame's evaluation values, as locals right after its own locals.
     const std::int32_t values = FStackTop - FFrame.StackBase - prepare->vInteger;

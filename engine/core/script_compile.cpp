@@ -227,7 +227,11 @@ bool TdiScript::IsByRefArg(const UString& name, std::int32_t index) const {
 TSimplifiedCode* TdiScript::FindDebugRoutine(const UString& name) const {
     if (!FIsDebugScript) return nullptr;
     TdiRoutineInfo* routine = FScriptInfo->RoutineByName(name);
-    return routine ? routine->DeclarationInstruction() : nullptr;
+    if (!routine) return nullptr;
+    // The main block took over the running routine's declaration; calling that routine by name
+    // (a watch "Fib(3)" paused in Fib) runs the routine itself, not the watch again.
+    if (routine == FDebugScriptMainRoutine && FDebugScriptRunningPrologue) return FDebugScriptRunningPrologue;
+    return routine->DeclarationInstruction();
 }
 
 }  // namespace dral

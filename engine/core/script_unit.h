@@ -125,7 +125,12 @@ public:
     bool IsDebugScript() const { return FIsDebugScript; }
     void SetIsDebugScript(bool value) { FIsDebugScript = value; }
     TdiRoutineInfo* DebugScriptMainRoutine() const { return FDebugScriptMainRoutine; }
-    void SetDebugScriptMainRoutine(TdiRoutineInfo* routine) { FDebugScriptMainRoutine = routine; }
+    // The routine the unit's main block stands for, and that routine's own prologue in the
+    // running unit: a call of it by name from the debug unit goes there, not into the main block.
+    void SetDebugScriptMainRoutine(TdiRoutineInfo* routine, TSimplifiedCode* runningPrologue = nullptr) {
+        FDebugScriptMainRoutine = routine;
+        FDebugScriptRunningPrologue = runningPrologue;
+    }
     // Start of the dialect compiler's hidden-name counters.
     std::int32_t CounterInit() const { return FCounterInit; }
     void SetCounterInit(std::int32_t value) { FCounterInit = value; }
@@ -250,6 +255,7 @@ private:
     std::vector<TdiScriptBasedLibrary*> FLibraries;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
+    TSimplifiedCode* FDebugScriptRunningPrologue = nullptr;
     bool FIsDebugScript = false;
     bool FSilentCompiled = false;
     bool FSilentCompilation = false;

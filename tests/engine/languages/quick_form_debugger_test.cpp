@@ -179,6 +179,7 @@ const Scenario kScenarios[] = {
     {"ErrorDeepWithTheExecHook", "Deep", 2, {}, {}, {}, true},
     {"ErrorCaughtTwoCallsUp", "", 0, {17}, Repeat({{3, TraceInto}, {1, UntilReturn}, {1, Resume}}), {"n", "g"},
      false},
+    {"WatchCallsPausedRoutine", "", 0, {4}, Repeat({{2, TraceInto}, {1, ToggleThen(4, Resume)}}), {"Fib(3)", "n"}, false},
     {"HaltDeepInRecursion", "", 0, {4}, Repeat({{4, TraceInto}, {1, Halt}}), {"n"}, false},
     {"HaltFromAStepInACallee", "Guarded", 2, {8}, Repeat({{2, Resume}, {2, StepOver}, {1, Halt}}), {"n", "z"},
      false},

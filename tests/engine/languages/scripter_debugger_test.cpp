@@ -421,6 +421,28 @@ TEST_F(ScripterDebuggerTest, WatchCallingARoutineDoesNotPauseOrReportErrors) {
     EXPECT_EQ(G(), 9);
 }
 
+// The watch's main block stands for the paused routine; calling that routine by name runs the
+// routine itself (it used to run the watch again, recursing until the stack overflowed).
+TEST_F(ScripterDebuggerTest, WatchCallingThePausedRoutineRunsTheRoutine) {
+    Load("var g;\n"
+         "function Twice(n);\n"
+         "begin Result := n * 2;\n"
+         "end;\n"
+         "begin g := Twice(4);\n"
+         "end.\n");
+    scripter->DebugToggleBreakLine(3);
+    TdiRarorezoWatch* call = Watch("Twice(5) + n");
+    Then([this] {
+        scripter->Watches().EvaluateAll();
+        scripter->SetPaused(false);
+    });
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(call->WatchStatus(), wsEvaluated);
+    EXPECT_EQ(VarToInt64(call->LastResult()), 14);
+    EXPECT_EQ(G(), 8);
+}
+
 TEST_F(ScripterDebuggerTest, InProcessExecuteAssigningALocalPersists) {
     scripter->DebugToggleBreakLine(4);
     Then([this] {
