@@ -78,6 +78,43 @@ TdiClass* TdiVirtualMachine::LateBoundClass(LateBoundMember member) {
     return entry;
 }
 
+// A late-bound property given other than its own number of indexes. The indexes beyond its own
+// go to the default property of the object it holds, as the compiler links them for a member of
+// a known class: `o.Child[2]` reads or writes item 2 of the child, never the child itself.
+void TdiVirtualMachine::LateBoundIndexedAccess(const TSimplifiedCode* code, const TdiProperty& property,
+                                               bool write) {
+    const std::int32_t own = property.IndexCount();
+    const std::int32_t given = code->vInteger1 < 0 ? 0 : code->vInteger1;
+    const std::string expected = std::to_string(own);
+    if (own > given) return LateBindingError(error_text::InvalidPropertyIndexing, code, {expected});
+    if (!ProcAssigned(property.Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
+    ToMachineProc(property.Getter())(*this);
+    try {
+        FCurrentObject = VarToObject(Deref(StackSlot(FFrame.OutputBase)));
+    } catch (const Exception&) {
+        FCurrentObject = nullptr;
+    }
+    FCurrentClass = nullptr;
+    TdiClass* entry = FCurrentObject ? LateBoundClass(LateBoundMember::PropertyAccess) : nullptr;
+    const TdiProperty* item = entry ? entry->DefaultProperty() : nullptr;
+    if (!item || item->IndexCount() != given - own) {
+        return LateBindingError(error_text::InvalidPropertyIndexing, code, {expected});
+    }
+    const TGenericProc& proc = write ? item->Setter() : item->Getter();
+    if (!ProcAssigned(proc)) {
+        return LateBindingError(write ? error_text::PropertyCannotBeWritten : error_text::PropertyCannotBeRead, code);
+    }
+    FFrame.CurrentArrayIndexBase += own;
+    FTempCurrentPropertyName = UString::FromUtf8(item->Name());
+    try {
+        ToMachineProc(proc)(*this);
+    } catch (...) {
+        FTempCurrentPropertyName = UString();
+        throw;
+    }
+    FTempCurrentPropertyName = UString();
+}
+
 ScriptValue TdiVirtualMachine::ArrayIndexes(std::int32_t extra) const {
     std::vector<ScriptValue> items;
     for (std::int32_t d = 0; d < FCurrentInstruction->vInteger1; ++d) items.push_back(GetArrayIndex(d));
@@ -99,6 +136,9 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiMachineCall&) {
     TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
         if (code->vSmallInt == 1) return LateBindingError(error_text::PropertyCalledAsMethod, code);
+        if (property->IndexCount() != (code->vInteger1 < 0 ? 0 : code->vInteger1)) {
+            return LateBoundIndexedAccess(code, *property, false);
+        }
         if (!ProcAssigned(property->Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
         ToMachineProc(property->Getter())(*this);
         return;
@@ -123,6 +163,9 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiMachineCall&) {
     const std::string name = code->vString.ToUtf8();
     TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
+        if (property->IndexCount() != (code->vInteger1 < 0 ? 0 : code->vInteger1)) {
+            return LateBoundIndexedAccess(code, *property, true);
+        }
         if (!ProcAssigned(property->Setter())) return LateBindingError(error_text::PropertyCannotBeWritten, code);
         ToMachineProc(property->Setter())(*this);
         return;

@@ -481,6 +481,7 @@ private:
     // object's script class name.
     enum class LateBoundMember : std::uint8_t { PropertyAccess, MethodCall };
     TdiClass* LateBoundClass(LateBoundMember member);
+    void LateBoundIndexedAccess(const TSimplifiedCode* code, const TdiProperty& property, bool write);
     ScriptValue ArrayIndexes(std::int32_t extra) const;
     TdiClass* InstructionClass(TSimplifiedCode* code);
 };
