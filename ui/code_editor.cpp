@@ -60,6 +60,13 @@ bool TCodeEditor::HasLineMark(int line, TLineMark mark) const {
 
 void TCodeEditor::ClearLineMarks(TLineMark mark) { markerDeleteAll(MarkerOf(mark)); }
 
+std::vector<int> TCodeEditor::LinesWithMark(TLineMark mark) const {
+    std::vector<int> lines;
+    const unsigned mask = 1u << MarkerOf(mark);
+    for (int line = markerFindNext(0, mask); line >= 0; line = markerFindNext(line + 1, mask)) lines.push_back(line);
+    return lines;
+}
+
 void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, kFoldMargin);
     // FIXME: the editor component keeps no change history, so modified lines get no gutter mark.
