@@ -107,6 +107,7 @@ void TFormMain::BindDebugCommands() {
     // The command states follow the scripter whenever the event queue has run empty.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { RunCommand([this] { ActionControl(); }); });
+    ActionControl();
 }
 
 bool TFormMain::ScriptPaused() const {
@@ -252,8 +253,10 @@ void TFormMain::RunScript(Start&& start) {
     AfterRun();
 }
 
+// An ended run leaves no execution point behind.
 void TFormMain::AfterRun() {
     runGate_->Release();
+    ShowExecutionPoint();
     if (!compileWhenRunEnds_ || diRarorezo1->Running()) return;
     compileWhenRunEnds_ = false;
     try {
