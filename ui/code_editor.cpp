@@ -11,7 +11,16 @@ constexpr int kNumberMargin = 0;
 constexpr int kMarkMargin = 1;
 constexpr int kFoldMargin = 2;
 
-int MarkerOf(TLineMark mark) { return static_cast<int>(mark); }
+// Markers of higher numbers are drawn over lower ones: the executable-line mark lies under the
+// breakpoint, the execution point on top.
+int MarkerOf(TLineMark mark) {
+    switch (mark) {
+        case TLineMark::Executable: return 0;
+        case TLineMark::Breakpoint: return 1;
+        case TLineMark::ExecutionPoint: return 2;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -59,6 +68,13 @@ bool TCodeEditor::HasLineMark(int line, TLineMark mark) const {
 }
 
 void TCodeEditor::ClearLineMarks(TLineMark mark) { markerDeleteAll(MarkerOf(mark)); }
+
+std::vector<int> TCodeEditor::LinesWithMark(TLineMark mark) const {
+    std::vector<int> lines;
+    const unsigned mask = 1u << MarkerOf(mark);
+    for (int line = markerFindNext(0, mask); line >= 0; line = markerFindNext(line + 1, mask)) lines.push_back(line);
+    return lines;
+}
 
 void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, kFoldMargin);

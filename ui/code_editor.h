@@ -3,6 +3,8 @@
 // means (breakpoint, executable line, execution point) is decided by the window that sets it.
 #pragma once
 
+#include <vector>
+
 #include <Qsci/qsciscintilla.h>
 
 class QsciLexerPascal;
@@ -21,6 +23,8 @@ public:
     void SetLineMark(int line, TLineMark mark, bool on);
     bool HasLineMark(int line, TLineMark mark) const;
     void ClearLineMarks(TLineMark mark);
+    // The lines carrying `mark`, in order.
+    std::vector<int> LinesWithMark(TLineMark mark) const;
 
     // Code folding and the margin that marks lines changed since the text was set.
     void SetFoldingAndChangeMarks(bool on);

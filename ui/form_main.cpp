@@ -27,6 +27,7 @@
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
 #include "ui/qt_text.h"
+#include "ui/run_input_gate.h"
 
 namespace dral {
 

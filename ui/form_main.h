@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "engine/core/value.h"
+#include "platform/callback.h"
 #include "project/message_dialog.h"
 
 class QAction;
@@ -36,6 +37,9 @@ class TdiRarorezo;
 class TdiVirtualMachine;
 class TdiMachineCall;
 class TLocalDatabase;
+class TRunInputGate;
+struct TEntryRun;
+struct TSimplifiedCode;
 class TProject;
 class TQOSettings;
 
@@ -66,10 +70,10 @@ public:
         *acGetAuditScriptFromClipboard, *acGetScriptFromClipboard, *acCreateAuditScriptInterface,
         *acCreateExpressionScriptInterface, *acInsertStringListAsArray;
     QAction* acProjectData;
-    QAction *acRunCalculate, *acRunIsComplete, *acRunHandleState, *acRunHandleClicked, *acRunHandleClickedLeft,
-        *acRunHandleClickedInfo, *acStepOver, *acTraceInto, *acRunToCursor, *acRunUntilReturn,
-        *acShowExecutionPoint, *acPause, *acReset, *acAddWatch, *acViewWatches, *acToggleBreakpoint,
-        *acViewBreakpoints;
+    QAction *acRun, *acRunIsComplete, *acRunHandleState, *acRunHandleClicked, *acRunHandleClickedLeft,
+        *acRunHandleClickedInfo, *acStepOver, *acTraceInto, *acRunTo, *acReturn,
+        *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
+        *acViewBreak;
     QAction* acOptions;
 
     // --- components named elsewhere ---
@@ -101,6 +105,11 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
+    // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
+    // window, which shows the HTML an audit-step run left.
+    TCallback<void()> OnUpdateWatchList;
+    TCallback<void(const std::string& html)> OnShowAuditStepInfo;
+
     // Appends a line to the log pane; lines are added together when control returns to the
     // event loop, so a run that logs thousands of lines does not redraw the pane for each.
     void AppendLog(const QString& line);
@@ -117,8 +126,29 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
-    void PrepareScriptToRun();
     void acOptionsExecute();
+
+    // --- running and debugging (form_main_debug.cpp) ---
+    // Sets the enabled state of the run and debug commands from the scripter's state; the six
+    // entry runs stay enabled.
+    void ActionControl();
+    // Compiles the editor text when it changed since the last compile; while a script runs,
+    // asks first. Cancel raises the silent abort.
+    void CheckRunningMode();
+    // Compiles the editor text and refreshes the breakpoint, executable-line and execution
+    // marks. A compile error is logged and raises the silent abort.
+    void PrepareScriptToRun();
+    void ShowExecutionPoint();
+    // Toggles the engine's breakpoint on the engine line of 0-based editor line `line`.
+    void ToggleBreakAt(int line);
+    void SetBreakPoints();
+    void DisplayLineAttr(TSimplifiedCode* instruction);
+    void UpdateWatches();
+    void ProcessOpenInfo();
+    // Every edit of the editor text.
+    void CodeMemo1Change();
+    // The editor line of the execution point; -1: none.
+    int ActiveLine() const { return activeLine_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +163,7 @@ private:
     QWidget* CreateDebugEnvironmentPanel();
     QWidget* CreateEditorAndLog();
     void BindCommands();
+    void BindDebugCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
@@ -154,6 +185,21 @@ private:
     void DoOnCompileError(TdiCustomScripter& sender, UString& msg, std::int32_t row, std::int32_t col,
                           bool& showException);
 
+    // --- running (form_main_debug.cpp) ---
+    void ExecuteEntryRun(const TEntryRun& run);
+    void LogEntryResult(const TEntryRun& run, const ScriptValue& result);
+    void StepCommand(bool traceInto);
+    void RunToCommand();
+    // Runs `start`, which starts a script run and returns when it has ended, with the yield
+    // hook set; afterwards held input is released and a recompile put off by the run is done.
+    template <class Start>
+    void RunScript(Start&& start);
+    void AfterRun();
+    // The machine's yield hook: the commands of an unpaused run.
+    void YieldToWindow(TdiMachineCall& call);
+    bool ScriptPaused() const;
+    void SetActiveLine(int line);
+
     // --- closing (form_main_close.cpp) ---
     // Copies the editor text into the project and writes the project file; without a file
     // name the save dialog asks for one first. False: the author cancelled the dialog.
@@ -163,6 +209,11 @@ private:
     void FlushLog();
 
     TScreenMessageDialog messages_;
+    std::unique_ptr<TRunInputGate> runGate_;
+    int activeLine_ = -1;
+    // A Yes to the recompile question halted a run that was still unwinding: the compile
+    // follows when the run has ended.
+    bool compileWhenRunEnds_ = false;
     QStringList pendingLog_;
     bool logFlushQueued_ = false;
     bool shown_ = false;

@@ -11,24 +11,11 @@
 #include "serialization/data_paths.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
+#include "ui/confirm_box.h"
 #include "ui/form_main.h"
 #include "ui/qt_text.h"
 
 namespace dral {
-
-namespace {
-
-TMessageBoxResult Confirm(const char* text, std::vector<TMessageBoxResult> buttons) {
-    TScreenBinding* screen = ScreenBinding();
-    if (!screen) return mbrCancel;
-    TMessageBoxStyle style;
-    style.Buttons = std::move(buttons);
-    style.Icon = TMessageBoxIcon::Question;
-    style.EscapeResult = mbrCancel;
-    return screen->MessageBox(UString::FromUtf8(text), screen->ApplicationTitle(), style);
-}
-
-}  // namespace
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     bool close = false;

@@ -2,8 +2,6 @@
 // handlers it hooks to the project and the scripter.
 #include <cstdint>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -206,16 +204,6 @@ void TFormMain::AddWatchListPanel() {
     watchListPanelIndex = ToolBox->addItem(panel, QStringLiteral("Watchlist"));
 }
 
-void TFormMain::PrepareScriptToRun() {
-    diRarorezo1->Halt();
-    TStringList lines;
-    lines.SetText(FromQString(CodeMemo1->text()).View());
-    diRarorezo1->SetSourceCode(lines);
-    diRarorezo1->Compile();
-    diRarorezo1->SolveAbsoluteAddressing();
-    FModified = false;
-}
-
 void TFormMain::DoAccessorLogEvent(void* sender, std::string_view line) {
     AppendLog(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
@@ -226,20 +214,6 @@ void TFormMain::DoAccessorDataChangedEvent(void* sender, std::string_view key, c
 
 void TFormMain::DoAccessorGlobalPropertiesChanged(void* sender) {
     // FIXME: the global-property grid is not filled yet.
-}
-
-// While a script is paused the window keeps working: events are handled here, waiting for the
-// next one instead of spinning.
-void TFormMain::ScriptDebug(TdiCustomScripter& sender) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void TFormMain::DoOnCompileError(TdiCustomScripter& sender, UString& msg, std::int32_t row, std::int32_t col,
-                                 bool& showException) {
-    const std::string line = "Script Error => " + msg.ToUtf8() + " in row: " + std::to_string(row) +
-                             ", col: " + std::to_string(col);
-    if (const TProjectLogEvent& log = currentProject->OnLog()) log(currentProject.get(), line);
-    showException = false;
 }
 
 }  // namespace dral

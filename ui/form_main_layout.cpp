@@ -1,9 +1,11 @@
 // The main window's widgets, commands, menus and tool bar, in the documented orders.
 #include <initializer_list>
+#include <utility>
 
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -97,7 +99,7 @@ void TFormMain::CreateActions() {
         MakeAction(this, "acCreateExpressionScriptInterface", "Create Expression Script Interface");
     acInsertStringListAsArray = MakeAction(this, "acInsertStringListAsArray", "Insert StringList as Array");
     acProjectData = MakeAction(this, "acProjectData", "Project Data...");
-    acRunCalculate = MakeAction(this, "acRunCalculate", "Run Calculate");
+    acRun = MakeAction(this, "acRun", "Run Calculate");
     acRunIsComplete = MakeAction(this, "acRunIsComplete", "Run IsComplete");
     acRunHandleState = MakeAction(this, "acRunHandleState", "Run HandleState");
     acRunHandleClicked = MakeAction(this, "acRunHandleClicked", "Run HandleClicked");
@@ -105,16 +107,36 @@ void TFormMain::CreateActions() {
     acRunHandleClickedInfo = MakeAction(this, "acRunHandleClickedInfo", "Run HandleClickedInfo");
     acStepOver = MakeAction(this, "acStepOver", "Step over");
     acTraceInto = MakeAction(this, "acTraceInto", "Trace into");
-    acRunToCursor = MakeAction(this, "acRunToCursor", "Run to cursor");
-    acRunUntilReturn = MakeAction(this, "acRunUntilReturn", "Run until return");
-    acShowExecutionPoint = MakeAction(this, "acShowExecutionPoint", "Show execution point");
+    acRunTo = MakeAction(this, "acRunTo", "Run to cursor");
+    acReturn = MakeAction(this, "acReturn", "Run until return");
+    acShowExec = MakeAction(this, "acShowExec", "Show execution point");
     acPause = MakeAction(this, "acPause", "Pause");
     acReset = MakeAction(this, "acReset", "Script reset");
     acAddWatch = MakeAction(this, "acAddWatch", "Add watch");
-    acViewWatches = MakeAction(this, "acViewWatches", "View watches");
-    acToggleBreakpoint = MakeAction(this, "acToggleBreakpoint", "Toggle breakpoint");
-    acViewBreakpoints = MakeAction(this, "acViewBreakpoints", "View breakpoints");
+    acViewWatch = MakeAction(this, "acViewWatch", "View watches");
+    acToggleBreak = MakeAction(this, "acToggleBreak", "Toggle breakpoint");
+    acViewBreak = MakeAction(this, "acViewBreak", "View breakpoints");
     acOptions = MakeAction(this, "acOptions", "Options...");
+
+    // "Run IsComplete" has no hint; the other commands' hints equal their captions.
+    acRun->setToolTip(QStringLiteral("Run"));
+    acRun->setStatusTip(QStringLiteral("Run"));
+    acRunIsComplete->setToolTip(QString());
+    acRunIsComplete->setStatusTip(QString());
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {
+        {acRun, QKeySequence(Qt::Key_F9)},
+        {acStepOver, QKeySequence(Qt::Key_F8)},
+        {acTraceInto, QKeySequence(Qt::Key_F7)},
+        {acRunTo, QKeySequence(Qt::Key_F4)},
+        {acReturn, QKeySequence(Qt::SHIFT | Qt::Key_F11)},
+        {acPause, QKeySequence(Qt::SHIFT | Qt::Key_F9)},
+        {acReset, QKeySequence(Qt::CTRL | Qt::Key_F2)},
+        {acToggleBreak, QKeySequence(Qt::Key_F5)},
+        {acAddWatch, QKeySequence(Qt::CTRL | Qt::Key_F5)},
+        {acViewWatch, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W)},
+        {acViewBreak, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B)},
+    };
+    for (const auto& [action, keys] : shortcuts) action->setShortcut(keys);
 }
 
 void TFormMain::CreateMenus() {
@@ -127,10 +149,10 @@ void TFormMain::CreateMenus() {
                 acCreateExpressionScriptInterface, acInsertStringListAsArray});
     AddActions(bar->addMenu(QStringLiteral("View")), {acProjectData});
     AddActions(bar->addMenu(QStringLiteral("&Debug")),
-               {acRunCalculate, acRunIsComplete, nullptr, acRunHandleState, acRunHandleClicked,
-                acRunHandleClickedLeft, acRunHandleClickedInfo, nullptr, acStepOver, acTraceInto, acRunToCursor,
-                acRunUntilReturn, acShowExecutionPoint, acPause, acReset, nullptr, acAddWatch, acViewWatches,
-                acToggleBreakpoint, acViewBreakpoints});
+               {acRun, acRunIsComplete, nullptr, acRunHandleState, acRunHandleClicked,
+                acRunHandleClickedLeft, acRunHandleClickedInfo, nullptr, acStepOver, acTraceInto, acRunTo,
+                acReturn, acShowExec, acPause, acReset, nullptr, acAddWatch, acViewWatch,
+                acToggleBreak, acViewBreak});
     AddActions(bar->addMenu(QStringLiteral("Tools")), {acOptions});
     bar->addMenu(QStringLiteral("Help"));
 }
@@ -140,8 +162,8 @@ void TFormMain::CreateToolBar() {
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setFixedHeight(28);
     bar->setMovable(false);
-    AddActions(bar, {acRunCalculate, acPause, nullptr, acShowExecutionPoint, acReset, acStepOver, acTraceInto,
-                     acRunUntilReturn, acRunToCursor, nullptr, acToggleBreakpoint, acAddWatch, acViewWatches, nullptr,
+    AddActions(bar, {acRun, acPause, nullptr, acShowExec, acReset, acStepOver, acTraceInto,
+                     acReturn, acRunTo, nullptr, acToggleBreak, acAddWatch, acViewWatch, nullptr,
                      acCopyScriptToClipboard});
 }
 
@@ -200,9 +222,9 @@ QWidget* TFormMain::CreateEditorAndLog() {
     CodeMemo1 = new TCodeEditor;
     CodeMemo1->setObjectName(QStringLiteral("CodeMemo1"));
     CodeMemo1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    AddActions(CodeMemo1, {acRunCalculate, nullptr, acStepOver, acTraceInto, acRunToCursor, acRunUntilReturn,
-                           acShowExecutionPoint, acPause, acReset, nullptr, acAddWatch, acViewWatches,
-                           acToggleBreakpoint, acViewBreakpoints});
+    AddActions(CodeMemo1, {acRun, nullptr, acStepOver, acTraceInto, acRunTo, acReturn,
+                           acShowExec, acPause, acReset, nullptr, acAddWatch, acViewWatch,
+                           acToggleBreak, acViewBreak});
     CodeMemo1->setText(QString::fromUtf8(kSampleScript));
     CodeMemo1->setModified(false);
     splitter->addWidget(CodeMemo1);
@@ -232,6 +254,7 @@ void TFormMain::BindCommands() {
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
     bind(acOptions, [this] { acOptionsExecute(); });
+    BindDebugCommands();
 }
 
 }  // namespace dral

@@ -1,6 +1,7 @@
 // Writes PNG pictures of the main window, started over a data folder of its own, into the
-// folder given as the only argument: the window as it opens, and with the library panel and a
-// few log lines. Run it under a display server (xvfb-run -a) or on the offscreen platform.
+// folder given as the only argument: the window as it opens, with the library panel and a few
+// log lines, and with the sample script paused at a breakpoint (breakpoint, executable-line and
+// execution-point marks). Run it under a display server (xvfb-run -a) or on the offscreen platform.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -10,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBox>
 
+#include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
 #include "serialization/data_paths.h"
 #include "ui/dral_application.h"
@@ -53,6 +56,18 @@ int main(int argc, char** argv) {
         form->AppendLog(QStringLiteral("Processing procedure Calculate"));
         form->AppendLog(QStringLiteral("DRAL.GetProperty('Ductless Type') => string: Mini split"));
         saved = Save(*form, output / "main_window_library.png") && saved;
+
+        // Calculate stops at its second statement; the picture is taken inside the pause,
+        // then the run is reset.
+        form->ToggleBreakAt(9);
+        form->ToggleBreakAt(10);
+        bool pausedSaved = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            pausedSaved = form->diRarorezo1->Running() && Save(*form, output / "main_window_paused.png");
+            form->acReset->trigger();
+        });
+        form->acRun->trigger();
+        saved = pausedSaved && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }

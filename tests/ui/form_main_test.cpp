@@ -52,34 +52,6 @@ std::string ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A fresh home folder: the data folder is $HOME/Documents/ZEZAZUZ, as on a first start.
-class FreshHome {
-public:
-    FreshHome() : oldHome_(std::getenv("HOME") ? std::getenv("HOME") : "") {
-        setenv("HOME", home_.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        SetDataRootForTesting({});
-    }
-    ~FreshHome() {
-        ::dral::GApplication.reset();
-        ::dral::objectStore.reset();
-        setenv("HOME", oldHome_.c_str(), 1);
-    }
-    fs::path DataFolder() const { return home_.path() / "Documents" / "ZEZAZUZ"; }
-
-private:
-    ScratchDir home_;
-    std::string oldHome_;
-};
-
-// Errors the command wrapper reports, collected instead of shown.
-struct ReportedErrors {
-    std::vector<std::string> messages;
-    static void Add(void* self, const std::exception& error) {
-        static_cast<ReportedErrors*>(self)->messages.push_back(error.what());
-    }
-};
-
 class FormMainTest : public ::testing::Test {
 protected:
     FreshHome home;
@@ -88,13 +60,7 @@ protected:
     std::unique_ptr<TFormMain> form;
     int optionsShown = 0;
 
-    void SetUp() override {
-        TDralApplication::Instance()->SetErrorReporter({&ReportedErrors::Add, &errors});
-    }
-    void TearDown() override {
-        form.reset();
-        TDralApplication::Instance()->SetErrorReporter({});
-    }
+    void TearDown() override { form.reset(); }
 
     void Start() {
         form = CreateFormMain();

@@ -1,8 +1,11 @@
-// The test program's application object, made once for all suites.
+// The test program's application object, made once for all suites, and the shared helpers.
 #include "tests/ui/qt_test_support.h"
 
 #include <memory>
 
+#include "localdb/application.h"
+#include "localdb/local_database.h"
+#include "serialization/data_paths.h"
 #include "ui/dral_application.h"
 
 namespace dral {
@@ -25,4 +28,25 @@ private:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
+
+FreshHome::FreshHome() : oldHome_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+    setenv("HOME", home_.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    SetDataRootForTesting({});
+}
+
+FreshHome::~FreshHome() {
+    GApplication.reset();
+    objectStore.reset();
+    setenv("HOME", oldHome_.c_str(), 1);
+}
+
+ReportedErrors::ReportedErrors() { TDralApplication::Instance()->SetErrorReporter({&ReportedErrors::Add, this}); }
+
+ReportedErrors::~ReportedErrors() { TDralApplication::Instance()->SetErrorReporter({}); }
+
+void ReportedErrors::Add(void* self, const std::exception& error) {
+    static_cast<ReportedErrors*>(self)->messages.push_back(error.what());
+}
+
 }  // namespace dral

@@ -1,11 +1,20 @@
 // What the Qt suites share: the one application object of the test program (made by a global
-// test environment, as the workbench makes one) and answering a modal dialog from inside its
-// own event loop.
+// test environment, as the workbench makes one), answering a modal dialog from inside its own
+// event loop, a fresh home folder for the main window, and the errors the command wrapper
+// reports.
 #pragma once
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "tests/fixtures/scratch_dir.h"
 
 namespace dral {
 
@@ -18,5 +27,34 @@ void AnswerNextDialog(Answer answer) {
         answer(*dialog);
     });
 }
+
+// A fresh home folder: the data folder is $HOME/Documents/ZEZAZUZ, as on a first start. The
+// application object and the database it opened go with it.
+class FreshHome {
+public:
+    FreshHome();
+    ~FreshHome();
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+    std::filesystem::path DataFolder() const { return home_.path() / "Documents" / "ZEZAZUZ"; }
+
+private:
+    ScratchDir home_;
+    std::string oldHome_;
+};
+
+// Errors the command wrapper reports, collected instead of shown while it lives.
+class ReportedErrors {
+public:
+    ReportedErrors();
+    ~ReportedErrors();
+    ReportedErrors(const ReportedErrors&) = delete;
+    ReportedErrors& operator=(const ReportedErrors&) = delete;
+
+    std::vector<std::string> messages;
+
+private:
+    static void Add(void* self, const std::exception& error);
+};
 
 }  // namespace dral
