@@ -89,7 +89,9 @@ TEST_F(LocalDatabaseOpenTest, ANewFileGetsTheMappedSchemaOwnerOnlyAndLogsNothing
     for (const std::string& line : file) tables.insert(line.substr(0, line.find(' ')));
     EXPECT_EQ(tables.size(), RegisteredEntities().size());
     // Once every class of the mapping is registered, the file is the golden schema.
-    if (RegisteredEntities().size() == 37) EXPECT_EQ(file, golden);
+    if (RegisteredEntities().size() == 37) {
+        EXPECT_EQ(file, golden);
+    }
 
     TLocalDatabase again;
     EXPECT_TRUE(again.DatabaseManager().ValidateDatabase().empty());

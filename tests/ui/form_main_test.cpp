@@ -160,7 +160,9 @@ TEST_P(FormMainScriptTest, ScriptsSeeWhatTheWindowRegistered) {
         "\nend;\n";
     TVarType kind = varEmpty;
     EXPECT_EQ(Run(source, kind), GetParam().expected);
-    if (GetParam().kind != varEmpty) EXPECT_EQ(kind, GetParam().kind);
+    if (GetParam().kind != varEmpty) {
+        EXPECT_EQ(kind, GetParam().kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
