@@ -213,6 +213,12 @@
     X(ScriptMethodNotSpecified, "Could not execute script-based method. Property/method not specified.") \
     X(NullObjectReference, "Access Violation: Object reference in null") \
     /* (end of script-based libraries) */                               \
+    /* --- script forms --- */                                                                 \
+    X(ScriptBasedFormNotFound, "IScriptBasedForm not found in ScriptFormClass")                \
+    X(FormFileNotFound, "Cannot find form file \"%s\".")                                     \
+    X(NoScriptFormFactory, "Script forms cannot be created: no script form factory")           \
+    X(NotAScriptFormClass, "Class %s is not a script form class")                              \
+    /* (end of script forms) */                                                            \
     /* end */
 
 namespace dral::error_text {

@@ -180,6 +180,7 @@ void TdiScript::Clear() {
     if (!FCompiling && FRefactoring == 0) RemoveAttachedEvents(true);
     if (FLoadedDLL) DisposeDLL();
     UnregisterLibraries();
+    UnregisterForm();
     if (!FIsDebugScript) FScriptInfo->Clear();
     while (FVirtualMachines.size() > 1) FVirtualMachines.pop_back();
     if (TdiVirtualMachine* first = Machine(0)) {

@@ -20,6 +20,7 @@
 #include "engine/core/script_refactor.h"
 #include "platform/byte_stream.h"
 #include "platform/callback.h"
+#include "platform/components.h"
 #include "platform/rt/object.h"
 #include "platform/string_list.h"
 #include "platform/ustring.h"
@@ -171,6 +172,25 @@ public:
     // Every registration of the unit goes (its clearing).
     void UnregisterLibraries();
 
+    // --- the unit as a script form (script_forms.cpp) ---
+    // The form directive: the form text (the designer's, else the form file's) and registration.
+    void CompileForm(const UString& AFormClass, const UString& AFileName);
+    // A new form of the scripter's script form class loaded from the form text (or the
+    // designer's form), registered as the form class with this unit as its base unit.
+    void RegisterForm();
+    // Takes the form class and the unit's default instance of it away.
+    void UnregisterForm();
+    // The whole text of a form file found along the search path. Only a bare file name is
+    // looked up; any other, or one not found: the runtime error "Cannot find form file "%s".".
+    UString GetFormFileAsString(const UString& AFileName);
+    // The internal error naming the missing form class when the scripter has none.
+    void CheckScriptFormClass() const;
+    // The form RegisterForm made (owned by the unit), else nil.
+    TComponent* ScriptForm() const { return FScriptForm.get(); }
+    // A designer's form and form text, used by registration instead of the unit's own.
+    void SetDesignScriptForm(TComponent* form) { FDesignScriptForm = form; }
+    void SetDesignFormResource(const UString& text) { FDesignFormResource = text; }
+
     // Whether external routines of this unit defined methods of the library "_DLL_".
     bool LoadedDLL() const { return FLoadedDLL; }
     void SetLoadedDLL(bool value) { FLoadedDLL = value; }
@@ -248,6 +268,9 @@ private:
     std::unique_ptr<TdiObjects> FDefInstances;
     // The libraries through which the unit is registered (freed by their scripters).
     std::vector<TdiScriptBasedLibrary*> FLibraries;
+    std::unique_ptr<TComponent> FScriptForm;
+    TComponent* FDesignScriptForm = nullptr;
+    UString FDesignFormResource;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
     bool FIsDebugScript = false;

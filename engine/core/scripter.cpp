@@ -12,6 +12,7 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
 #include "engine/core/object_handles.h"
+#include "engine/core/script_based_object.h"
 #include "platform/components.h"
 #include "platform/number_text.h"
 #include "platform/rt/builder.h"
@@ -36,6 +37,8 @@ std::unique_ptr<TdiVirtualMachine> CreatePlainMachine(TdiScript& script) {
 }
 
 TMachineClass DefaultMachineClass = &CreatePlainMachine;
+const rt::ClassType* DefaultScriptFormClass = nullptr;
+TScriptFormFactory* ScriptFormFactory = nullptr;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterCreate;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterLoaded;
 
@@ -77,8 +80,9 @@ TdiCustomScripter::TdiCustomScripter() { StartEngineCore(); }
 void TdiCustomScripter::Init() {
     if (FInitialized) return;
     FInitialized = true;
-    // FIXME: the run-time type context, the script form class and the script base object class
-    // are taken here once forms and script-based objects exist.
+    // FIXME: the run-time type context and the script base object class are taken here once
+    // script-based objects exist.
+    FScriptFormClass = DefaultScriptFormClass;
     FLastRunning = false;
     FMachineClass = DefaultMachineClass;
     DefineInternalClasses();
@@ -133,6 +137,21 @@ void ComponentCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
     machine.ReturnOutputArg(ObjectToVar(component));
 }
 
+// <script form class>.Create(AOwner): a live script form of the current class, made by the
+// script form factory; without an owner the script owns the form until it frees it.
+void ScriptFormCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    auto* owner = dynamic_cast<TComponent*>(static_cast<rt::Object*>(machine.GetInputArgAsObject(0)));
+    if (!ScriptFormFactory) return machine.RuntimeError(UString::FromLatin1(error_text::NoScriptFormFactory));
+    std::unique_ptr<TComponent> made = ScriptFormFactory->CreateScriptForm(owner, machine.Machine());
+    TComponent* form = made.get();
+    if (!form) return;
+    if (owner)
+        owner->InsertComponent(std::move(made));
+    else
+        scripter->HostBinding().AdoptScriptObject(std::move(made), &machine);
+    machine.ReturnOutputArg(ObjectToVar(form));
+}
+
 }  // namespace
 
 void TdiCustomScripter::DefineBuiltInClasses() {
@@ -144,6 +163,19 @@ void TdiCustomScripter::DefineBuiltInClasses() {
                                          },
                                          this},
                             true, 0, "AOwner:TComponent");
+    if (!FScriptFormClass) return;
+    // The form class's ancestors up to TComponent are classes scripts may name.
+    for (const rt::ClassType* ancestor = FScriptFormClass->parent();
+         ancestor && ancestor != &rt::classOf<TComponent>() && ancestor->isA(rt::classOf<TComponent>());
+         ancestor = ancestor->parent())
+        DefineClass(ancestor);
+    TdiClass* form = DefineClass(FScriptFormClass);
+    form->DefineMethod("Create", 1, tkClass, FScriptFormClass,
+                       TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                        ScriptFormCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                    },
+                                    this},
+                       true, 0, "AOwner:TComponent");
 }
 
 TdiCustomScripter::~TdiCustomScripter() {

@@ -137,6 +137,9 @@ public:
     bool SaveCompiledCode() const { return FSaveCompiledCode; }
     void SetSaveCompiledCode(bool value) { FSaveCompiledCode = value; }
     TMachineClass MachineClass() const { return FMachineClass; }
+    // Class of script forms (from DefaultScriptFormClass); nil: scripts cannot declare forms.
+    const rt::ClassType* ScriptFormClass() const { return FScriptFormClass; }
+    void SetScriptFormClass(const rt::ClassType* value) { FScriptFormClass = value; }
     // Class of the units the collection makes when DefaultScriptClass gives none.
     TScriptClass ScriptClass() const { return FScriptClass; }
     void SetScriptClass(TScriptClass value);
@@ -147,6 +150,9 @@ public:
     TdiClass* DefineClass(const rt::ClassType* hostClass, const std::string& className = {});
     TdiClass* AddHostClass(const rt::ClassType* hostClass) { return DefineClass(hostClass); }
     TdiClass* ClassByName(std::string_view name) const;
+    // The form's class under AFormClassName, with a read-only property per named component the
+    // form owns (the component of that name of the object it is read on).
+    TdiClass* DefineFormClass(TComponent& AForm, const std::string& AFormClassName);
     // The class carrying the system library's routines; nil when that library was never made.
     TdiClass* SystemLibrary() const { return ClassByName("TdiSystemLibrary"); }
     // Adds a default instance: its members become callable without qualification.
@@ -419,6 +425,7 @@ private:
     TdiScript* FCurrentScript = nullptr;
     TdiObject* FInternalInstance = nullptr;
     TScriptClass FScriptClass = nullptr;
+    const rt::ClassType* FScriptFormClass = nullptr;
     TMachineClass FMachineClass = nullptr;
     TScripterLibraryOptions FLibOptions;
     std::vector<std::uint8_t> FPCode;
