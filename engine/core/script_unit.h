@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/default_instances.h"
@@ -26,8 +27,12 @@
 
 namespace dral {
 
+class TdiClass;
 class TdiCustomScripter;
+class TdiInternalObject;
+class TdiMachineCall;
 class TdiRarorezoLibrary;
+class TScriptBaseObject;
 class TdiScriptBasedLibrary;
 class TdiVirtualMachine;
 
@@ -73,6 +78,10 @@ public:
     // A new unit of the given class.
     TdiScript* Add(TScriptClass scriptClass);
     void Delete(std::int32_t i);
+    // Frees the unit now, or, while one of its machines runs (a script object freed by its own
+    // routine), once FreeReleased finds them all returned.
+    void Release(TdiScript* unit);
+    void FreeReleased();
     void Clear();
     // The first unit with that name (ASCII case folded), else nil.
     TdiScript* FindByUnitName(const UString& name) const;
@@ -171,6 +180,39 @@ public:
     // Every registration of the unit goes (its clearing).
     void UnregisterLibraries();
 
+    // --- script classes and run units (script_run_units.cpp) ---
+    // The unit's own default instance (className: the registry class it stands for).
+    TdiClass* UsesObject(rt::Object* AObject, const std::string& AName, const std::string& AClassName);
+    void UnuseObject(const std::string& AClassName);
+    // The class directive: the unit defines the script class AClassName.
+    void CompileScriptClass(const UString& AClassName);
+    // Only for sbClass: the class (base script: this unit), its "Self", and a default instance
+    // of it in this unit so that the class's members compile unqualified.
+    void RegisterScriptClass();
+    void UnregisterScriptClass();
+    // The property "Self" of a script class or form: the object whose run unit runs the code.
+    void DefineSelfProperty(TdiClass& AClass);
+    static void GetSelfBaseObjectProc(TdiMachineCall& AMachine);
+    // The object this unit runs for: its script object, else its form (nil in a class unit).
+    rt::Object* SelfObject() const;
+    // A new unit of the collection running a copy of this unit's last normal compile for
+    // AInstance, which becomes its default instance of the script class.
+    TdiScript* NewRunUnit(TdiScriptBehavior ABehavior, rt::Object* AInstance);
+    // The unit this one was copied from, and the units copied from this one.
+    TdiScript* OriginalScript() const { return FOriginalScript; }
+    const std::vector<TdiScript*>& DerivedScripts() const { return FDerivedScripts; }
+    // Leaves the derived list of the unit copied so far and joins that of AScript (nil: none),
+    // whose line breakpoints are then brought up to date in all its derived units.
+    void SetOriginalScript(TdiScript* AScript);
+    TScriptBaseObject* OriginalObject() const { return FOriginalObject; }
+    void SetOriginalObject(TScriptBaseObject* object) { FOriginalObject = object; }
+    // The script form this unit runs (nil once freed).
+    rt::Object* OriginalForm() const { return rt::ObjectTable::resolve(FOriginalForm); }
+    void SetOriginalForm(rt::Object* form) { FOriginalForm = form ? form->handle() : rt::kNilHandle; }
+    // Set by the collection while the unit waits to be freed.
+    bool ReleasePending() const { return FReleasePending; }
+    bool AnyMachineRunning() const;
+
     // Whether external routines of this unit defined methods of the library "_DLL_".
     bool LoadedDLL() const { return FLoadedDLL; }
     void SetLoadedDLL(bool value) { FLoadedDLL = value; }
@@ -232,7 +274,10 @@ protected:
     void InternalCompile(bool silent);
 
 private:
+    friend class TdiScripts;
     void SourceCodeChange(TStringList&);
+    // Detaches from the original, the derived units, the script object and the form.
+    void ReleaseRunLinks();
     // The steps of a load between the header and the final re-save (code_stream.cpp).
     void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
     TdiVirtualMachine* RunningMachine() const;
@@ -248,6 +293,14 @@ private:
     std::unique_ptr<TdiObjects> FDefInstances;
     // The libraries through which the unit is registered (freed by their scripters).
     std::vector<TdiScriptBasedLibrary*> FLibraries;
+    // Script classes and run units.
+    TdiScript* FOriginalScript = nullptr;
+    std::vector<TdiScript*> FDerivedScripts;
+    TScriptBaseObject* FOriginalObject = nullptr;
+    rt::Handle FOriginalForm = rt::kNilHandle;
+    // The class unit's stand-in default instance of its script class.
+    std::unique_ptr<TdiInternalObject> FClassInstance;
+    bool FReleasePending = false;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
     bool FIsDebugScript = false;

@@ -8,6 +8,7 @@
 #include "engine/core/dll_library.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/script_based_object.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
@@ -36,6 +37,7 @@ std::unique_ptr<TdiVirtualMachine> CreatePlainMachine(TdiScript& script) {
 }
 
 TMachineClass DefaultMachineClass = &CreatePlainMachine;
+const rt::ClassType* DefaultScriptFormClass = nullptr;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterCreate;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterLoaded;
 
@@ -48,6 +50,7 @@ void StartEngineCore() {
     static const bool started = [] {
         rt::ClassBuilder<TdiInternalObject>("TdiInternalObject", "diScripter");
         TdiRarorezoLibrary::DefineRtClass();
+        TScriptBaseObject::DefineRtClass();
         // External routines load it by their first declaration, never a new scripter.
         RegisterScripterLibrary(LibraryClassOf<TdiDLL>(), true);
         UndefinedClass();
@@ -77,8 +80,8 @@ TdiCustomScripter::TdiCustomScripter() { StartEngineCore(); }
 void TdiCustomScripter::Init() {
     if (FInitialized) return;
     FInitialized = true;
-    // FIXME: the run-time type context, the script form class and the script base object class
-    // are taken here once forms and script-based objects exist.
+    FScriptFormClass = DefaultScriptFormClass;
+    FScriptBaseObjectClass = &rt::classOf<TScriptBaseObject>();
     FLastRunning = false;
     FMachineClass = DefaultMachineClass;
     DefineInternalClasses();
@@ -133,6 +136,13 @@ void ComponentCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
     machine.ReturnOutputArg(ObjectToVar(component));
 }
 
+// TScriptBaseObject.Create, inherited by every script class: an object of the current class
+// with its own run unit. The script owns it until it frees it.
+void ScriptBaseObjectCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    rt::Object* made = scripter->HostBinding().AdoptScriptObject(TScriptBaseObject::CreateFromScript(machine), &machine);
+    machine.ReturnOutputArg(ObjectToVar(made));
+}
+
 }  // namespace
 
 void TdiCustomScripter::DefineBuiltInClasses() {
@@ -144,6 +154,22 @@ void TdiCustomScripter::DefineBuiltInClasses() {
                                          },
                                          this},
                             true, 0, "AOwner:TComponent");
+    TdiClass* scriptObject = DefineClass(FScriptBaseObjectClass);
+    scriptObject->DefineMethod("Create", 0, tkClass, FScriptBaseObjectClass,
+                               TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                                ScriptBaseObjectCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                            },
+                                            this},
+                               true, 0);
+}
+
+TdiScript* TdiCustomScripter::CurrentDebugScript() const {
+    if (FCurrentScript && FCurrentScript->OriginalScript()) return FCurrentScript->OriginalScript();
+    return FCurrentScript;
+}
+
+void TdiCustomScripter::CheckScriptFormClass() const {
+    if (!FScriptFormClass) NoScriptFormClassError();
 }
 
 TdiCustomScripter::~TdiCustomScripter() {
@@ -361,7 +387,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, const Scr
         machine = CheckScript().VirtualMachine();
     }
     if (!machine) return ScriptValue();
-    return machine->ExecuteSubroutine(name, input);
+    const ScriptValue result = machine->ExecuteSubroutine(name, input);
+    FScripts->FreeReleased();
+    return result;
 }
 
 ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span<const ScriptValue> arguments) {
@@ -374,7 +402,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span
     }
     if (!machine) return ScriptValue();
     std::vector<ScriptValue> copy(arguments.begin(), arguments.end());
-    return machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    const ScriptValue result = machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    FScripts->FreeReleased();
+    return result;
 }
 
 // --- run state ---
