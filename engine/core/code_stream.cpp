@@ -326,8 +326,8 @@ void TdiScript::ReadCodeBody(TMemoryStream& stream, bool registerBehavior) {
         stream.Read(block);
         TMemoryStream symbols(block);
         ReadScriptInfo(symbols, *FScriptInfo);
-        // FIXME: with registerBehavior, a unit of sbClass registers itself as a script class
-        // here, once script-based classes exist.
+        // A run unit loads its class unit's code without registering the class or form again.
+        if (registerBehavior) RegisterScriptClass();
         if (registerBehavior && FScriptInfo->Behavior() == sbForm) RegisterForm();
     }
 

@@ -1,18 +1,21 @@
-// Objects that run a copy of a script unit. A script form ({$FORM class, file}) is made with a
-// run unit of its own (a copy of the form unit's compiled code), so every form keeps its own
-// globals and handlers; it also carries the saved properties and event bindings its form text
-// gave. Script forms are made through the process-wide `ScriptFormFactory`, which the screen
-// binding installs.
+// Objects that run a copy of a script unit. A script class ({$CLASS name}) makes
+// `TScriptBaseObject`s, each with its own run unit (a copy of the class unit's compiled code), so
+// every object keeps its own globals; a script form does the same through `IScriptBasedForm`.
+// A run unit sits in the scripter's collection of units and is freed exactly once: by its
+// object, or, when the unit goes first (the scripter going), the unit frees its object. Script
+// forms are made through the process-wide `ScriptFormFactory`, which the screen binding installs.
 #pragma once
 
 #include <memory>
 
 #include "platform/components.h"
 #include "platform/rt/object.h"
+#include "platform/rt/type_of.h"
 
 namespace dral {
 
 class TStrings;
+class TdiMachineCall;
 class TdiScript;
 class TdiVirtualMachine;
 
@@ -43,6 +46,36 @@ public:
 protected:
     ~IScriptBasedForm() = default;
 };
+
+class TScriptBaseObject : public rt::Object, public IScriptBasedObject {
+    DRAL_RT_CLASS(TScriptBaseObject)
+public:
+    TScriptBaseObject() = default;
+    ~TScriptBaseObject() override;
+    TScriptBaseObject(const TScriptBaseObject&) = delete;
+    TScriptBaseObject& operator=(const TScriptBaseObject&) = delete;
+
+    // An object of the machine's current class (a script class): a run unit copied from the
+    // class's base unit, whose main block then runs once. Errors are the machine's runtime
+    // errors; the object has no run unit then.
+    static std::unique_ptr<TScriptBaseObject> CreateFromScript(TdiMachineCall& AMachine);
+
+    TdiScript* GetRunScript() override { return FRunScript; }
+    bool Destroying() const { return FDestroying; }
+    // The first step of destruction: from here on the run unit no longer frees this object.
+    void BeforeDestruction();
+    // The run unit is going without this object (it frees the object next).
+    void DetachRunScript() { FRunScript = nullptr; }
+
+    static void DefineRtClass();
+
+private:
+    void NewObjectInstance(TdiMachineCall& AMachine);
+
+    bool FDestroying = false;
+    TdiScript* FRunScript = nullptr;
+};
+
 
 class TScriptFormFactory {
 public:

@@ -9,17 +9,11 @@
 #include "engine/core/script_form_loader.h"
 #include "engine/core/script_unit.h"
 #include "engine/core/scripter.h"
-#include "platform/ascii_case.h"
 #include "platform/bare_name.h"
 #include "platform/placeholders.h"
 #include "platform/text_file.h"
 
 namespace dral {
-
-void TdiScript::CheckScriptFormClass() const {
-    TdiCustomScripter* scripter = Scripter();
-    if (!scripter || !scripter->ScriptFormClass()) NoScriptFormClassError();
-}
 
 void TdiScript::CompileForm(const UString& AFormClass, const UString& AFileName) {
     FScriptInfo->SetScriptClassName(AFormClass);
@@ -41,9 +35,11 @@ UString TdiScript::GetFormFileAsString(const UString& AFileName) {
 }
 
 void TdiScript::RegisterForm() {
-    CheckScriptFormClass();
+    TdiCustomScripter* owner = Scripter();
+    if (!owner) NoScriptFormClassError();
+    owner->CheckScriptFormClass();
     if (FScriptInfo->Behavior() != sbForm) return;
-    TdiCustomScripter& scripter = *Scripter();
+    TdiCustomScripter& scripter = *owner;
     // A repeated registration replaces the class, its instance and the form.
     UnregisterForm();
     TComponent* form = FDesignScriptForm;
@@ -59,20 +55,24 @@ void TdiScript::RegisterForm() {
     }
     const std::string className = FScriptInfo->ScriptClassName().ToUtf8();
     TdiClass* cls = scripter.DefineFormClass(*form, className);
-    if (cls) cls->SetBaseScript(this);
-    FDefInstances->Add(form, std::string(), className);
+    if (!cls) return;
+    cls->SetBaseScript(this);
+    DefineSelfProperty(*cls);
+    UsesObject(form, std::string(), className);
+}
+
+TComponent* TdiScript::RegisteredForm() const {
+    if (FScriptInfo->Behavior() != sbForm) return nullptr;
+    return FDesignScriptForm ? FDesignScriptForm : FScriptForm.get();
 }
 
 void TdiScript::UnregisterForm() {
     if (FScriptInfo->Behavior() != sbForm) return;
     const std::string className = FScriptInfo->ScriptClassName().ToUtf8();
-    for (int i = FDefInstances->Count() - 1; i >= 0; --i) {
-        const TdiObject* instance = FDefInstances->GetItem(i);
-        if (instance->diClass() && SameAsciiText(instance->diClass()->Name(), className))
-            FDefInstances->Delete(i);
-    }
+    UnuseObject(className);
     TdiClasses* classes = Classes();
     TdiClass* cls = classes ? classes->ClassByName(className) : nullptr;
+    // Run units share the class of their form unit, which alone takes it away.
     if (cls && cls->BaseScript() == this) classes->Remove(cls);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/dll_library.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/script_based_object.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
@@ -51,6 +52,7 @@ void StartEngineCore() {
     static const bool started = [] {
         rt::ClassBuilder<TdiInternalObject>("TdiInternalObject", "diScripter");
         TdiRarorezoLibrary::DefineRtClass();
+        TScriptBaseObject::DefineRtClass();
         // External routines load it by their first declaration, never a new scripter.
         RegisterScripterLibrary(LibraryClassOf<TdiDLL>(), true);
         UndefinedClass();
@@ -80,9 +82,8 @@ TdiCustomScripter::TdiCustomScripter() { StartEngineCore(); }
 void TdiCustomScripter::Init() {
     if (FInitialized) return;
     FInitialized = true;
-    // FIXME: the run-time type context and the script base object class are taken here once
-    // script-based objects exist.
     FScriptFormClass = DefaultScriptFormClass;
+    FScriptBaseObjectClass = &rt::classOf<TScriptBaseObject>();
     FLastRunning = false;
     FMachineClass = DefaultMachineClass;
     DefineInternalClasses();
@@ -137,6 +138,13 @@ void ComponentCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
     machine.ReturnOutputArg(ObjectToVar(component));
 }
 
+// TScriptBaseObject.Create, inherited by every script class: an object of the current class
+// with its own run unit. The script owns it until it frees it.
+void ScriptBaseObjectCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    rt::Object* made = scripter->HostBinding().AdoptScriptObject(TScriptBaseObject::CreateFromScript(machine), &machine);
+    machine.ReturnOutputArg(ObjectToVar(made));
+}
+
 // <script form class>.Create(AOwner): a live script form of the current class, made by the
 // script form factory; without an owner the script owns the form until it frees it.
 void ScriptFormCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
@@ -145,8 +153,15 @@ void ScriptFormCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) 
     std::unique_ptr<TComponent> made = ScriptFormFactory->CreateScriptForm(owner, machine.Machine());
     TComponent* form = made.get();
     if (!form) return;
-    if (owner)
+    if (owner) {
+        // Every form of a class reads the same name: further ones under one owner are numbered.
+        const UString name = form->Name();
+        UString unique = name;
+        for (int n = 1; !name.IsEmpty() && owner->FindComponent(unique.View()); ++n)
+            unique = name + UString::FromLatin1("_" + std::to_string(n));
+        form->SetName(unique);
         owner->InsertComponent(std::move(made));
+    }
     else
         scripter->HostBinding().AdoptScriptObject(std::move(made), &machine);
     machine.ReturnOutputArg(ObjectToVar(form));
@@ -163,19 +178,31 @@ void TdiCustomScripter::DefineBuiltInClasses() {
                                          },
                                          this},
                             true, 0, "AOwner:TComponent");
+    TdiClass* scriptObject = DefineClass(FScriptBaseObjectClass);
+    scriptObject->DefineMethod("Create", 0, tkClass, FScriptBaseObjectClass,
+                               TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                                ScriptBaseObjectCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                            },
+                                            this},
+                               true, 0);
     if (!FScriptFormClass) return;
-    // The form class's ancestors up to TComponent are classes scripts may name.
-    for (const rt::ClassType* ancestor = FScriptFormClass->parent();
-         ancestor && ancestor != &rt::classOf<TComponent>() && ancestor->isA(rt::classOf<TComponent>());
-         ancestor = ancestor->parent())
-        DefineClass(ancestor);
-    TdiClass* form = DefineClass(FScriptFormClass);
+    // With its public members (ShowModal, ModalResult) and its ancestors, which scripts may name.
+    TdiClass* form = DefineClassByRTTI(FScriptFormClass);
     form->DefineMethod("Create", 1, tkClass, FScriptFormClass,
                        TMachineProc{[](void* self, TdiMachineCall& machine) {
                                         ScriptFormCreateProc(static_cast<TdiCustomScripter*>(self), machine);
                                     },
                                     this},
                        true, 0, "AOwner:TComponent");
+}
+
+TdiScript* TdiCustomScripter::CurrentDebugScript() const {
+    if (FCurrentScript && FCurrentScript->OriginalScript()) return FCurrentScript->OriginalScript();
+    return FCurrentScript;
+}
+
+void TdiCustomScripter::CheckScriptFormClass() const {
+    if (!FScriptFormClass) NoScriptFormClassError();
 }
 
 TdiCustomScripter::~TdiCustomScripter() {
@@ -393,7 +420,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, const Scr
         machine = CheckScript().VirtualMachine();
     }
     if (!machine) return ScriptValue();
-    return machine->ExecuteSubroutine(name, input);
+    const ScriptValue result = machine->ExecuteSubroutine(name, input);
+    FScripts->FreeReleased();
+    return result;
 }
 
 ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span<const ScriptValue> arguments) {
@@ -406,7 +435,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span
     }
     if (!machine) return ScriptValue();
     std::vector<ScriptValue> copy(arguments.begin(), arguments.end());
-    return machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    const ScriptValue result = machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    FScripts->FreeReleased();
+    return result;
 }
 
 // --- run state ---

@@ -258,9 +258,7 @@ void TdiDialectScript::ApplyDirective(DirectiveKind kind, std::u16string_view ar
             CompileError(UString::FromLatin1(FRules.InvalidClassDirective), commentPos);
             return;
         }
-        // FIXME: registering the script class comes with script-based classes.
-        ScriptInfo().SetScriptClassName(UString(argument));
-        ScriptInfo().SetBehavior(sbClass);
+        CompileScriptClass(UString(argument));
     }
 }
 

@@ -34,8 +34,8 @@ TScriptForm::~TScriptForm() {
 void TScriptForm::ReleaseRunScript() {
     TdiScript* runScript = FRunScript;
     FRunScript = nullptr;
-    // FIXME: deferred while the unit's machine runs, once run units can wait to be freed.
-    if (runScript) runScript->Collection().Delete(runScript->Collection().IndexOf(runScript));
+    // Deferred while the unit's machine runs (a form freed by its own handler).
+    if (runScript) runScript->Collection().Release(runScript);
 }
 
 std::unique_ptr<TScriptForm> TScriptForm::CreateForMachine(const rt::ClassType& formClass,
@@ -46,9 +46,7 @@ std::unique_ptr<TScriptForm> TScriptForm::CreateForMachine(const rt::ClassType& 
     if (!form) return nullptr;
     made.release();
     form->FTemplateForm = false;
-    // FIXME: the run unit comes from the machine (a copy of the form unit) once run units exist.
-    TdiScript* runScript = nullptr;
-    machine.RuntimeError(UString(u"Cannot create script form: run units are not available"));
+    TdiScript* runScript = machine.CreateFormRunScript(form.get());
     if (!runScript) return nullptr;
     form->SetRunScript(runScript);
     TScriptFormLoader loader(*form);
