@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/error_texts.h"
+#include "engine/core/machine_call.h"
+#include "engine/core/object_handles.h"
 #include "engine/core/script_form_loader.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/script_form.h"
@@ -241,6 +243,100 @@ TEST_F(ScriptFormUnitTest, SavedEventsBindToTheRunUnitAndAClickRunsTheHandler) {
     const TdiVariableInfo* clicked = runUnit->ScriptInfo().Globals().FindByName(UString(u"Clicked"));
     ASSERT_NE(clicked, nullptr);
     EXPECT_EQ(VarToStr(clicked->GetValue()).ToUtf8(), "yes");
+}
+
+constexpr const char* kRunFormText =
+    "object Form1: TForm1\n"
+    "  Caption = 'Run'\n"
+    "  object Button1: TButton\n"
+    "    OnClick = Button1Click\n"
+    "  end\n"
+    "end\n";
+
+// A form unit whose forms the script makes at run time, each with a run unit of its own. The
+// handler logs its form's caption; on a form captioned "Bye" it has the host free the form and
+// goes on.
+class RunTimeFormTest : public ScriptFormUnitTest {
+protected:
+    void SetUp() override {
+        ScriptFormUnitTest::SetUp();
+        scripter->SetLoadFormEvents(true);
+        scripter->AddObject("Owner", &owner);
+        scripter->DefineMethod("FreeForm", 0, tkNone, nullptr, TMachineProc{&FreeFormProc, this});
+        scripter->DefineMethod("Log", 1, tkNone, nullptr, TMachineProc{&LogProc, this});
+        scripter->CurrentScript()->SetDesignFormResource(UString::FromUtf8(kRunFormText));
+        ASSERT_EQ(Compile("{$FORM TForm1, Form1.dfm}\n"
+                          "var Clicked;\n"
+                          "procedure Button1Click(Sender);\n"
+                          "begin Log(Caption); Clicked := Caption;\n"
+                          "  if Caption = 'Bye' then begin FreeForm; Log('after'); end;\n"
+                          "end;\n"
+                          "function Make; begin result := TForm1.Create(Owner); end;\n"
+                          "begin Clicked := 'base'; end.\n"),
+                  "(no exception)");
+        scripter->Execute();
+    }
+    static void FreeFormProc(void* self, TdiMachineCall&) {
+        auto* test = static_cast<RunTimeFormTest*>(self);
+        if (test->owner.ComponentCount() > 0) test->owner.RemoveComponent(*test->owner.Components(0));
+    }
+    static void LogProc(void* self, TdiMachineCall& call) {
+        static_cast<RunTimeFormTest*>(self)->log += call.GetInputArgAsString(0).ToUtf8() + ";";
+    }
+    TScriptForm* Make() {
+        return dynamic_cast<TScriptForm*>(
+            static_cast<rt::Object*>(VarToObject(scripter->ExecuteSubroutine(UString(u"Make")))));
+    }
+    static std::string Clicked(TdiScript& unit) {
+        const TdiVariableInfo* global = unit.ScriptInfo().Globals().FindByName(UString(u"Clicked"));
+        return global ? VarToStr(global->GetValue()).ToUtf8() : "(none)";
+    }
+    static void Click(TScriptForm& form) { dynamic_cast<TControl&>(*form.FindComponent(u"Button1")).Click(); }
+
+    TComponent owner;
+    std::string log;
+};
+
+TEST_F(RunTimeFormTest, EachFormRunsItsOwnCopyOfTheUnit) {
+    TScriptForm* first = Make();
+    TScriptForm* second = Make();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(first->TemplateForm());
+    EXPECT_FALSE(first->Visible());
+    EXPECT_EQ(Lines(*first->SaveProps()), std::vector<std::string>{"Visible=False"});
+    EXPECT_EQ(Lines(*first->SaveEvents()), std::vector<std::string>{"Button1.OnClick=Button1Click"});
+    // The second form of the owner is numbered.
+    EXPECT_EQ(first->Name().ToUtf8(), "Form1");
+    EXPECT_EQ(second->Name().ToUtf8(), "Form1_1");
+    ASSERT_NE(first->GetRunScript(), nullptr);
+    EXPECT_NE(first->GetRunScript(), second->GetRunScript());
+    EXPECT_NE(first->GetRunScript(), scripter->CurrentScript());
+
+    first->Caption = UString(u"First");
+    Click(*first);
+    EXPECT_EQ(log, "First;");
+    EXPECT_EQ(Clicked(*first->GetRunScript()), "First");
+    EXPECT_EQ(Clicked(*second->GetRunScript()), "");
+    EXPECT_EQ(Clicked(*scripter->CurrentScript()), "base");
+}
+
+TEST_F(RunTimeFormTest, AFormFreedByItsOwnHandlerFreesItsUnitAfterTheHandler) {
+    const int units = scripter->Scripts().Count();
+    TScriptForm* form = Make();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(scripter->Scripts().Count(), units + 1);
+    form->Caption = UString(u"Bye");
+    Click(*form);
+    EXPECT_EQ(log, "Bye;after;");
+    EXPECT_EQ(owner.ComponentCount(), 0);
+    EXPECT_EQ(scripter->Scripts().Count(), units);
+}
+
+TEST_F(RunTimeFormTest, AScriptFormClassNotDerivedFromTheFormClassIsARuntimeError) {
+    scripter->SetScriptFormClass(&rt::classOf<TForm>());
+    EXPECT_EQ(ErrorOf([&] { Make(); }), "Class TForm is not a script form class");
+    EXPECT_EQ(owner.ComponentCount(), 0);
 }
 
 }  // namespace
