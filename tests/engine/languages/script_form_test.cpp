@@ -206,6 +206,14 @@ TEST_F(ScriptFormUnitTest, FormDirectiveRegistersTheFormClass) {
     EXPECT_EQ(scripter->ClassByName("TForm1"), nullptr);
 }
 
+TEST_F(ScriptFormUnitTest, AFormClassWithoutTheInterfaceIsAnInternalError) {
+    scripter->SetLoadFormEvents(true);
+    scripter->SetScriptFormClass(&rt::classOf<TForm>());
+    EXPECT_EQ(Compile("{$FORM TForm1, Form1.dfm}\nbegin end.\n"),
+              "INTERNAL ERROR\r\nIScriptBasedForm not found in ScriptFormClass");
+    EXPECT_EQ(scripter->CurrentScript()->ScriptForm(), nullptr);
+}
+
 TEST_F(ScriptFormUnitTest, WithoutLoadFormEventsTheFormTextFails) {
     EXPECT_NE(Compile("{$FORM TForm1, Form1.dfm}\nbegin end.\n").find("OnShow"), std::string::npos);
 }
@@ -229,7 +237,11 @@ TEST_F(ScriptFormUnitTest, FormFilesAreBareNamesFoundAlongTheSearchPath) {
 TEST_F(ScriptFormUnitTest, SavedEventsBindToTheRunUnitAndAClickRunsTheHandler) {
     // A run unit of the scripter holding the handler; the form frees it.
     TdiScript* runUnit = scripter->Scripts().Add();
-    SetSourceText(*runUnit, "var Clicked;\nprocedure Button1Click(Sender); begin Clicked := 'yes'; end;\nbegin end.\n");
+    SetSourceText(*runUnit,
+                  "var Clicked, Shown;\n"
+                  "procedure Button1Click(Sender); begin Clicked := 'yes'; end;\n"
+                  "procedure FormShow(Sender); begin Shown := 'yes'; end;\n"
+                  "begin end.\n");
     runUnit->Compile();
     TScriptForm form;
     form.SetRunScript(runUnit);
@@ -243,6 +255,10 @@ TEST_F(ScriptFormUnitTest, SavedEventsBindToTheRunUnitAndAClickRunsTheHandler) {
     const TdiVariableInfo* clicked = runUnit->ScriptInfo().Globals().FindByName(UString(u"Clicked"));
     ASSERT_NE(clicked, nullptr);
     EXPECT_EQ(VarToStr(clicked->GetValue()).ToUtf8(), "yes");
+    // The form's own events are saved under its name and bound to the form.
+    ASSERT_TRUE(static_cast<bool>(form.OnShow));
+    form.OnShow(&form);
+    EXPECT_EQ(VarToStr(runUnit->ScriptInfo().Globals().FindByName(UString(u"Shown"))->GetValue()).ToUtf8(), "yes");
 }
 
 constexpr const char* kRunFormText =
