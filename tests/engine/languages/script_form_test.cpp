@@ -1,7 +1,7 @@
 // Script forms: the form class's fresh state, the form loader (saved events collected from form
 // text and bound to the run unit's routines, saved properties with "Position" and
-// "BorderStyle" applied once the whole text is read, set text), and the form directive with its
-// form file.
+// "BorderStyle" applied once the whole text is read, set text), the form directive with its
+// form file, and forms a script makes at run time, each running its own copy of the unit.
 #include <gtest/gtest.h>
 
 #include <fstream>
