@@ -1,13 +1,16 @@
 // Feeds arbitrary bytes to the form-text reader, reading into a form with every control class
 // and a control with nested collections, an integer list and a byte list registered and an
-// event hook that accepts every handler. Each input must load or raise EReadError, never
-// anything else.
+// event hook that accepts every handler; then into a script form through its loader, which
+// collects the handlers and applies the saved properties the text carries. Each input must load
+// or raise EReadError, never anything else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/script_form_loader.h"
+#include "engine/languages/script_form.h"
 #include "platform/collection.h"
 #include "platform/standard_controls.h"
 #include "platform/form_text_reader.h"
@@ -62,11 +65,20 @@ bool AcceptHandler(void*, dral::TComponent&, const dral::rt::Property&, const dr
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RegisterFuzzClasses();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    dral::TScriptForm::RegisterScriptFormTypes();
     dral::TForm form;
     try {
         dral::ReadComponentText(text, form, {&AcceptHandler, nullptr});
     } catch (const dral::EReadError&) {
         // A clear refusal is the expected outcome for most inputs.
+    } catch (...) {
+        std::abort();
+    }
+    dral::TScriptForm scriptForm;
+    try {
+        dral::TScriptFormLoader loader(scriptForm);
+        loader.LoadFormResource(dral::UString::FromUtf8(text), true);
+    } catch (const dral::EReadError&) {
     } catch (...) {
         std::abort();
     }

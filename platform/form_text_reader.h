@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_stream.h"
 #include "platform/callback.h"
 #include "platform/components.h"
 #include "platform/rt/member.h"
 
 namespace dral {
 
-DRAL_DECLARE_EXCEPTION(EReadError, Exception);
 
 // "OnClick = Button1Click" on AInstance: True when the hook dealt with it; False fails the read.
 using TFindMethodEvent =

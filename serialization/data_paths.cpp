@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/bare_name.h"
+
 namespace dral {
 namespace {
 
@@ -85,9 +87,7 @@ std::string GetIDEPath() { return DataFolder().string(); }
 std::string GetCSVPath() { return (DataFolder() / "CSV").string(); }
 
 void CheckBareName(std::string_view name) {
-    const bool bare = !name.empty() && name != "." && name != ".." &&
-                      name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-    if (!bare) {
+    if (!IsBareName(name)) {
         std::string shown;
         for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         throw EDataPathError("\"" + shown + "\" is not a plain file name");

@@ -326,9 +326,9 @@ void TdiScript::ReadCodeBody(TMemoryStream& stream, bool registerBehavior) {
         stream.Read(block);
         TMemoryStream symbols(block);
         ReadScriptInfo(symbols, *FScriptInfo);
-        // FIXME: with registerBehavior, a unit of sbClass registers itself as a script class and
-        // one of sbForm as a form here, once script-based classes and forms exist.
-        (void)registerBehavior;
+        // A run unit loads its class unit's code without registering the class or form again.
+        if (registerBehavior) RegisterScriptClass();
+        if (registerBehavior && FScriptInfo->Behavior() == sbForm) RegisterForm();
     }
 
     for (int i = 0; i < classRefs.Count(); ++i) classRefs.GetItem(i).CheckLoaded(*this);

@@ -212,7 +212,20 @@
     /* --- script-based libraries --- */                                   \
     X(ScriptMethodNotSpecified, "Could not execute script-based method. Property/method not specified.") \
     X(NullObjectReference, "Access Violation: Object reference in null") \
+    /* --- script classes and forms: run units --- */                                   \
+    X(ScriptObjectNoScripter, "Cannot creat script-based object: Scripter property of machine is not specified.") \
+    X(ScriptObjectNoCurrentClass, "Cannot create script-based object: CurrentClass not specified.") \
+    X(ScriptObjectNoBaseScript, "Cannot create script-based object: BaseScript not assigned.") \
+    X(ScriptFormNoScripter, "Cannot creat script form: Scripter property of machine is not specified.") \
+    X(ScriptFormNoCurrentClass, "Cannot create script form: CurrentClass not specified.") \
+    X(ScriptFormNoBaseScript, "Cannot create script form: BaseScript not assigned.") \
+    X(ScriptBasedFormNotFound, "IScriptBasedForm not found in ScriptFormClass") \
     /* (end of script-based libraries) */                               \
+    /* --- script forms --- */                                                                 \
+    X(FormFileNotFound, "Cannot find form file \"%s\".")                                     \
+    X(NoScriptFormFactory, "Script forms cannot be created: no script form factory")           \
+    X(NotAScriptFormClass, "Class %s is not a script form class")                              \
+    /* (end of script forms) */                                                            \
     /* end */
 
 namespace dral::error_text {

@@ -8,6 +8,7 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
+#include "engine/core/script_based_object.h"
 #include "engine/core/scripter.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/virtual_machine.h"
@@ -83,6 +84,14 @@ void TdiScriptBasedLibrary::Finalize() {
 TdiScript* TdiScriptBasedLibrary::GetRunScript(TdiMachineCall& AMachine) {
     auto* object = static_cast<rt::Object*>(AMachine.CurrentObject());
     if (object == this) return FInternalScript;
+    if (auto* library = dynamic_cast<TdiScriptBasedLibrary*>(object)) return library->FInternalScript;
+    if (auto* scriptObject = dynamic_cast<TScriptBaseObject*>(object)) return scriptObject->GetRunScript();
+    const rt::ClassType* formClass = Scripter().ScriptFormClass();
+    if (object && formClass && object->rtClass().isA(*formClass)) {
+        if (auto* form = dynamic_cast<IScriptBasedForm*>(object)) return form->GetRunScript();
+        if (FInternalScript) FInternalScript->RuntimeError(UString::FromLatin1(error_text::ScriptBasedFormNotFound));
+        return nullptr;
+    }
     const TdiScriptBehavior behavior = FInternalScript ? FInternalScript->ScriptInfo().Behavior() : sbNormal;
     if (behavior == sbClass || behavior == sbForm) NullObjectReference();
     return FInternalScript;
@@ -98,6 +107,8 @@ void TdiScriptBasedLibrary::ExecSubRoutineProc(TdiMachineCall& AMachine) {
     TdiVirtualMachine* target = runScript ? runScript->VirtualMachine() : nullptr;
     if (!target) NoMachineError();
     const ScriptValue result = target->IntExecuteSubroutine(name, arguments);
+    // A script object freed by the routine took its run unit out of use: it goes now.
+    runScript->Collection().FreeReleased();
     AMachine.ReturnOutputArg(result);
     if (AMachine.Machine().Halted()) return;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(arguments.size()); ++i)
@@ -133,7 +144,8 @@ TdiRarorezoLibrary* TdiScript::SelfRegisterAsLibrary(TdiCustomScripter& AScripte
         className = "TdiScriptBasedLibrary" + AName.ToUtf8();
         isDefault = true;
     } else {
-        regClass = &rt::classOf<TdiScriptBasedLibrary>();
+        if (behavior == sbForm) AScripter.CheckScriptFormClass();
+        regClass = behavior == sbForm ? AScripter.ScriptFormClass() : AScripter.ScriptBaseObjectClass();
         className = FScriptInfo->ScriptClassName().ToUtf8();
     }
     SelfUnregisterAsLibrary(AScripter, UString());

@@ -79,6 +79,21 @@ void TdiScripts::Delete(std::int32_t i) {
     unit.reset();
 }
 
+void TdiScripts::Release(TdiScript* unit) {
+    if (!unit || IndexOf(unit) < 0) return;
+    unit->FReleasePending = true;
+    FreeReleased();
+}
+
+void TdiScripts::FreeReleased() {
+    // A freed unit may free others (its objects' run units), so look again after each.
+    for (std::int32_t i = Count() - 1; i >= 0; --i) {
+        if (i >= Count()) continue;
+        TdiScript* unit = GetItem(i);
+        if (unit->FReleasePending && !unit->AnyMachineRunning()) Delete(i);
+    }
+}
+
 void TdiScripts::Clear() {
     while (!FItems.empty()) Delete(Count() - 1);
 }
@@ -109,6 +124,7 @@ TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> pa
 }
 
 TdiScript::~TdiScript() {
+    ReleaseRunLinks();
     if (OnDestroy) OnDestroy(*this);
     // Nothing may run any more, so the clear cannot be refused; a failing clear must not
     // escape a destructor.
@@ -158,6 +174,12 @@ void TdiScript::CheckMachine() const {
     if (!VirtualMachine()) NoMachineError();
 }
 
+bool TdiScript::AnyMachineRunning() const {
+    for (const auto& machine : FVirtualMachines)
+        if (machine->Running()) return true;
+    return false;
+}
+
 TdiVirtualMachine* TdiScript::RunningMachine() const {
     TdiVirtualMachine* machine = VirtualMachine();
     return machine && machine->Running() ? machine : nullptr;
@@ -180,6 +202,8 @@ void TdiScript::Clear() {
     if (!FCompiling && FRefactoring == 0) RemoveAttachedEvents(true);
     if (FLoadedDLL) DisposeDLL();
     UnregisterLibraries();
+    UnregisterScriptClass();
+    UnregisterForm();
     if (!FIsDebugScript) FScriptInfo->Clear();
     while (FVirtualMachines.size() > 1) FVirtualMachines.pop_back();
     if (TdiVirtualMachine* first = Machine(0)) {

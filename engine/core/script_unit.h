@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/default_instances.h"
@@ -20,14 +21,19 @@
 #include "engine/core/script_refactor.h"
 #include "platform/byte_stream.h"
 #include "platform/callback.h"
+#include "platform/components.h"
 #include "platform/rt/object.h"
 #include "platform/string_list.h"
 #include "platform/ustring.h"
 
 namespace dral {
 
+class TdiClass;
 class TdiCustomScripter;
+class TdiInternalObject;
+class TdiMachineCall;
 class TdiRarorezoLibrary;
+class TScriptBaseObject;
 class TdiScriptBasedLibrary;
 class TdiVirtualMachine;
 
@@ -73,6 +79,10 @@ public:
     // A new unit of the given class.
     TdiScript* Add(TScriptClass scriptClass);
     void Delete(std::int32_t i);
+    // Frees the unit now, or, while one of its machines runs (a script object freed by its own
+    // routine), once FreeReleased finds them all returned.
+    void Release(TdiScript* unit);
+    void FreeReleased();
     void Clear();
     // The first unit with that name (ASCII case folded), else nil.
     TdiScript* FindByUnitName(const UString& name) const;
@@ -176,6 +186,59 @@ public:
     // Every registration of the unit goes (its clearing).
     void UnregisterLibraries();
 
+    // --- script classes and run units (script_run_units.cpp) ---
+    // The unit's own default instance (className: the registry class it stands for).
+    TdiClass* UsesObject(rt::Object* AObject, const std::string& AName, const std::string& AClassName);
+    void UnuseObject(const std::string& AClassName);
+    // The class directive: the unit defines the script class AClassName.
+    void CompileScriptClass(const UString& AClassName);
+    // Only for sbClass: the class (base script: this unit), its "Self", and a default instance
+    // of it in this unit so that the class's members compile unqualified.
+    void RegisterScriptClass();
+    void UnregisterScriptClass();
+    // The property "Self" of a script class or form: the object whose run unit runs the code.
+    void DefineSelfProperty(TdiClass& AClass);
+    static void GetSelfBaseObjectProc(TdiMachineCall& AMachine);
+    // The object this unit runs for: its script object, else its form (in a form unit the form it
+    // registered; nil in a class unit).
+    rt::Object* SelfObject() const;
+    // A new unit of the collection running a copy of this unit's last normal compile for
+    // AInstance, which becomes its default instance of the script class.
+    TdiScript* NewRunUnit(TdiScriptBehavior ABehavior, rt::Object* AInstance);
+    // The unit this one was copied from, and the units copied from this one.
+    TdiScript* OriginalScript() const { return FOriginalScript; }
+    const std::vector<TdiScript*>& DerivedScripts() const { return FDerivedScripts; }
+    // Leaves the derived list of the unit copied so far and joins that of AScript (nil: none),
+    // whose line breakpoints are then brought up to date in all its derived units.
+    void SetOriginalScript(TdiScript* AScript);
+    TScriptBaseObject* OriginalObject() const { return FOriginalObject; }
+    void SetOriginalObject(TScriptBaseObject* object) { FOriginalObject = object; }
+    // The script form this unit runs (nil once freed).
+    rt::Object* OriginalForm() const { return rt::ObjectTable::resolve(FOriginalForm); }
+    void SetOriginalForm(rt::Object* form) { FOriginalForm = form ? form->handle() : rt::kNilHandle; }
+    // Set by the collection while the unit waits to be freed.
+    bool ReleasePending() const { return FReleasePending; }
+    bool AnyMachineRunning() const;
+
+    // --- the unit as a script form (script_forms.cpp) ---
+    // The form directive: the form text (the designer's, else the form file's) and registration.
+    void CompileForm(const UString& AFormClass, const UString& AFileName);
+    // A new form of the scripter's script form class loaded from the form text (or the
+    // designer's form), registered as the form class with this unit as its base unit.
+    void RegisterForm();
+    // Takes the form class and the unit's default instance of it away.
+    void UnregisterForm();
+    // The whole text of a form file found along the search path. Only a bare file name is
+    // looked up; any other, or one not found: the runtime error "Cannot find form file "%s".".
+    UString GetFormFileAsString(const UString& AFileName);
+    // The form RegisterForm made (owned by the unit), else nil.
+    TComponent* ScriptForm() const { return FScriptForm.get(); }
+    // The form a form unit registered (the designer's, else its own), else nil.
+    TComponent* RegisteredForm() const;
+    // A designer's form and form text, used by registration instead of the unit's own.
+    void SetDesignScriptForm(TComponent* form) { FDesignScriptForm = form; }
+    void SetDesignFormResource(const UString& text) { FDesignFormResource = text; }
+
     // Whether external routines of this unit defined methods of the library "_DLL_".
     bool LoadedDLL() const { return FLoadedDLL; }
     void SetLoadedDLL(bool value) { FLoadedDLL = value; }
@@ -237,7 +300,10 @@ protected:
     void InternalCompile(bool silent);
 
 private:
+    friend class TdiScripts;
     void SourceCodeChange(TStringList&);
+    // Detaches from the original, the derived units, the script object and the form.
+    void ReleaseRunLinks();
     // The steps of a load between the header and the final re-save (code_stream.cpp).
     void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
     TdiVirtualMachine* RunningMachine() const;
@@ -253,6 +319,17 @@ private:
     std::unique_ptr<TdiObjects> FDefInstances;
     // The libraries through which the unit is registered (freed by their scripters).
     std::vector<TdiScriptBasedLibrary*> FLibraries;
+    // Script classes and run units.
+    TdiScript* FOriginalScript = nullptr;
+    std::vector<TdiScript*> FDerivedScripts;
+    TScriptBaseObject* FOriginalObject = nullptr;
+    rt::Handle FOriginalForm = rt::kNilHandle;
+    // The class unit's stand-in default instance of its script class.
+    std::unique_ptr<TdiInternalObject> FClassInstance;
+    bool FReleasePending = false;
+    std::unique_ptr<TComponent> FScriptForm;
+    TComponent* FDesignScriptForm = nullptr;
+    UString FDesignFormResource;
     TdiRoutineInfo* FCurrentRoutine = nullptr;
     TdiRoutineInfo* FDebugScriptMainRoutine = nullptr;
     TSimplifiedCode* FDebugScriptRunningPrologue = nullptr;

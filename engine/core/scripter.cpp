@@ -8,10 +8,12 @@
 #include "engine/core/dll_library.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/script_based_object.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
 #include "engine/core/object_handles.h"
+#include "engine/core/script_based_object.h"
 #include "platform/components.h"
 #include "platform/number_text.h"
 #include "platform/rt/builder.h"
@@ -36,6 +38,8 @@ std::unique_ptr<TdiVirtualMachine> CreatePlainMachine(TdiScript& script) {
 }
 
 TMachineClass DefaultMachineClass = &CreatePlainMachine;
+const rt::ClassType* DefaultScriptFormClass = nullptr;
+TScriptFormFactory* ScriptFormFactory = nullptr;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterCreate;
 TCallback<void(TdiCustomScripter&)> OnGlobalScripterLoaded;
 
@@ -48,6 +52,7 @@ void StartEngineCore() {
     static const bool started = [] {
         rt::ClassBuilder<TdiInternalObject>("TdiInternalObject", "diScripter");
         TdiRarorezoLibrary::DefineRtClass();
+        TScriptBaseObject::DefineRtClass();
         // External routines load it by their first declaration, never a new scripter.
         RegisterScripterLibrary(LibraryClassOf<TdiDLL>(), true);
         UndefinedClass();
@@ -77,8 +82,8 @@ TdiCustomScripter::TdiCustomScripter() { StartEngineCore(); }
 void TdiCustomScripter::Init() {
     if (FInitialized) return;
     FInitialized = true;
-    // FIXME: the run-time type context, the script form class and the script base object class
-    // are taken here once forms and script-based objects exist.
+    FScriptFormClass = DefaultScriptFormClass;
+    FScriptBaseObjectClass = &rt::classOf<TScriptBaseObject>();
     FLastRunning = false;
     FMachineClass = DefaultMachineClass;
     DefineInternalClasses();
@@ -133,6 +138,35 @@ void ComponentCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
     machine.ReturnOutputArg(ObjectToVar(component));
 }
 
+// TScriptBaseObject.Create, inherited by every script class: an object of the current class
+// with its own run unit. The script owns it until it frees it.
+void ScriptBaseObjectCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    rt::Object* made = scripter->HostBinding().AdoptScriptObject(TScriptBaseObject::CreateFromScript(machine), &machine);
+    machine.ReturnOutputArg(ObjectToVar(made));
+}
+
+// <script form class>.Create(AOwner): a live script form of the current class, made by the
+// script form factory; without an owner the script owns the form until it frees it.
+void ScriptFormCreateProc(TdiCustomScripter* scripter, TdiMachineCall& machine) {
+    auto* owner = dynamic_cast<TComponent*>(static_cast<rt::Object*>(machine.GetInputArgAsObject(0)));
+    if (!ScriptFormFactory) return machine.RuntimeError(UString::FromLatin1(error_text::NoScriptFormFactory));
+    std::unique_ptr<TComponent> made = ScriptFormFactory->CreateScriptForm(owner, machine.Machine());
+    TComponent* form = made.get();
+    if (!form) return;
+    if (owner) {
+        // Every form of a class reads the same name: further ones under one owner are numbered.
+        const UString name = form->Name();
+        UString unique = name;
+        for (int n = 1; !name.IsEmpty() && owner->FindComponent(unique.View()); ++n)
+            unique = name + UString::FromLatin1("_" + std::to_string(n));
+        form->SetName(unique);
+        owner->InsertComponent(std::move(made));
+    }
+    else
+        scripter->HostBinding().AdoptScriptObject(std::move(made), &machine);
+    machine.ReturnOutputArg(ObjectToVar(form));
+}
+
 }  // namespace
 
 void TdiCustomScripter::DefineBuiltInClasses() {
@@ -144,6 +178,31 @@ void TdiCustomScripter::DefineBuiltInClasses() {
                                          },
                                          this},
                             true, 0, "AOwner:TComponent");
+    TdiClass* scriptObject = DefineClass(FScriptBaseObjectClass);
+    scriptObject->DefineMethod("Create", 0, tkClass, FScriptBaseObjectClass,
+                               TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                                ScriptBaseObjectCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                            },
+                                            this},
+                               true, 0);
+    if (!FScriptFormClass) return;
+    // With its public members (ShowModal, ModalResult) and its ancestors, which scripts may name.
+    TdiClass* form = DefineClassByRTTI(FScriptFormClass);
+    form->DefineMethod("Create", 1, tkClass, FScriptFormClass,
+                       TMachineProc{[](void* self, TdiMachineCall& machine) {
+                                        ScriptFormCreateProc(static_cast<TdiCustomScripter*>(self), machine);
+                                    },
+                                    this},
+                       true, 0, "AOwner:TComponent");
+}
+
+TdiScript* TdiCustomScripter::CurrentDebugScript() const {
+    if (FCurrentScript && FCurrentScript->OriginalScript()) return FCurrentScript->OriginalScript();
+    return FCurrentScript;
+}
+
+void TdiCustomScripter::CheckScriptFormClass() const {
+    if (!FScriptFormClass) NoScriptFormClassError();
 }
 
 TdiCustomScripter::~TdiCustomScripter() {
@@ -361,7 +420,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, const Scr
         machine = CheckScript().VirtualMachine();
     }
     if (!machine) return ScriptValue();
-    return machine->ExecuteSubroutine(name, input);
+    const ScriptValue result = machine->ExecuteSubroutine(name, input);
+    FScripts->FreeReleased();
+    return result;
 }
 
 ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span<const ScriptValue> arguments) {
@@ -374,7 +435,9 @@ ScriptValue TdiCustomScripter::ExecuteSubroutine(const UString& label, std::span
     }
     if (!machine) return ScriptValue();
     std::vector<ScriptValue> copy(arguments.begin(), arguments.end());
-    return machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    const ScriptValue result = machine->ExecuteSubroutine(name, std::span<ScriptValue>(copy));
+    FScripts->FreeReleased();
+    return result;
 }
 
 // --- run state ---

@@ -91,8 +91,9 @@ public:
     void SetLibOptions(const TScripterLibraryOptions& value) { FLibOptions.Assign(value); }
     TdiScript* CurrentScript() const { return FCurrentScript; }
     void SetCurrentScript(TdiScript* script) { FCurrentScript = script; }
-    // The unit the current one derives from; units do not derive yet, so the current unit.
-    TdiScript* CurrentDebugScript() const { return FCurrentScript; }
+    // The unit the current one was copied from when it runs a script object or form (so the
+    // debugger shows the class's source), else the current unit.
+    TdiScript* CurrentDebugScript() const;
     UString ProductVersion() const { return UString::FromLatin1("7.28"); }
 
     // --- events of host objects (event broker) ---
@@ -137,6 +138,12 @@ public:
     bool SaveCompiledCode() const { return FSaveCompiledCode; }
     void SetSaveCompiledCode(bool value) { FSaveCompiledCode = value; }
     TMachineClass MachineClass() const { return FMachineClass; }
+    // Class of script forms (DefaultScriptFormClass at Init) and of script objects.
+    const rt::ClassType* ScriptFormClass() const { return FScriptFormClass; }
+    void SetScriptFormClass(const rt::ClassType* value) { FScriptFormClass = value; }
+    const rt::ClassType* ScriptBaseObjectClass() const { return FScriptBaseObjectClass; }
+    // The internal error "DefaultScriptFormClass class not specified. ..." without a form class.
+    void CheckScriptFormClass() const;
     // Class of the units the collection makes when DefaultScriptClass gives none.
     TScriptClass ScriptClass() const { return FScriptClass; }
     void SetScriptClass(TScriptClass value);
@@ -147,6 +154,9 @@ public:
     TdiClass* DefineClass(const rt::ClassType* hostClass, const std::string& className = {});
     TdiClass* AddHostClass(const rt::ClassType* hostClass) { return DefineClass(hostClass); }
     TdiClass* ClassByName(std::string_view name) const;
+    // The form's class under AFormClassName, with a read-only property per named component the
+    // form owns (the component of that name of the object it is read on).
+    TdiClass* DefineFormClass(TComponent& AForm, const std::string& AFormClassName);
     // The class carrying the system library's routines; nil when that library was never made.
     TdiClass* SystemLibrary() const { return ClassByName("TdiSystemLibrary"); }
     // Adds a default instance: its members become callable without qualification.
@@ -420,6 +430,8 @@ private:
     TdiObject* FInternalInstance = nullptr;
     TScriptClass FScriptClass = nullptr;
     TMachineClass FMachineClass = nullptr;
+    const rt::ClassType* FScriptFormClass = nullptr;
+    const rt::ClassType* FScriptBaseObjectClass = nullptr;
     TScripterLibraryOptions FLibOptions;
     std::vector<std::uint8_t> FPCode;
     std::string FLibraryNameUnderRegistration;

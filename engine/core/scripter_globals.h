@@ -9,6 +9,10 @@
 
 namespace dral {
 
+namespace rt {
+class ClassType;
+}
+
 class TdiClass;
 class TdiCustomScripter;
 class TdiScript;
@@ -23,6 +27,10 @@ std::unique_ptr<TdiVirtualMachine> CreatePlainMachine(TdiScript& script);
 // Class of the machines of scripters created from now on. The plain machine until the screen
 // binding sets its own; nil leaves new units without a machine.
 extern TMachineClass DefaultMachineClass;
+
+// Class of the script forms of scripters created from now on (a component class implementing
+// IScriptBasedForm); nil until the screen binding sets its own.
+extern const rt::ClassType* DefaultScriptFormClass;
 
 // Called with every new language-aware scripter once it is built, and with every scripter after
 // its form data was read.

@@ -156,9 +156,12 @@ public:
     void UndefinedGetterProc(TdiMachineCall&);
     void UndefinedSetterProc(TdiMachineCall&);
     void UndefinedMethodProc(TdiMachineCall&);
-    // The script class name of a script-based object, under which the registry knows its
-    // class; empty for host objects.
-    virtual UString GetScriptObjectClassName(void* object) const { return UString(); }
+    // The script class name of a script-based object (a script object's or script form's run
+    // unit's class), under which the registry knows its class; empty for host objects.
+    virtual UString GetScriptObjectClassName(void* object);
+    // The run unit of a script form the script makes: a copy of the current class's base unit
+    // with the form as its object; nil after a runtime error.
+    TdiScript* CreateFormRunScript(rt::Object* AForm);
     // When set, the link step takes class and member operands as valid registry indexes; loaded
     // code clears it so that they are confirmed by name. Every completed link step sets it.
     bool FastSolving() const { return FFastSolving; }

@@ -14,6 +14,7 @@
 #include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/placeholders.h"
+#include "platform/text_trim.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -21,12 +22,6 @@ namespace dral {
 namespace {
 
 UString EndSubLabel(const TdiRoutineInfo& routine) { return Numbered(u"@EndSub", routine.Index()); }
-
-std::u16string_view Trim(std::u16string_view s) {
-    while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -248,17 +243,22 @@ void TdiDialectScript::ApplyDirective(DirectiveKind kind, std::u16string_view ar
             CompileError(UString::FromLatin1(FRules.InvalidFormDirective), commentPos);
             return;
         }
-        // FIXME: reading the form file and registering the form come with script forms.
-        ScriptInfo().SetScriptClassName(UString(className));
-        ScriptInfo().SetBehavior(sbForm);
+        if (ScriptInfo().Behavior() == sbForm && ScriptInfo().ScriptClassName() == UString(className)) return;
+        if (!SilentCompilation()) return CompileForm(UString(className), UString(fileName));
+        // Editor services compile silently: a form file that cannot be read or registered then
+        // leaves the unit a form without its class, and the compile goes on.
+        try {
+            CompileForm(UString(className), UString(fileName));
+        } catch (const Exception&) {
+            ScriptInfo().SetScriptClassName(UString(className));
+            ScriptInfo().SetBehavior(sbForm);
+        }
     } else {
         if (argument.empty()) {
             CompileError(UString::FromLatin1(FRules.InvalidClassDirective), commentPos);
             return;
         }
-        // FIXME: registering the script class comes with script-based classes.
-        ScriptInfo().SetScriptClassName(UString(argument));
-        ScriptInfo().SetBehavior(sbClass);
+        CompileScriptClass(UString(argument));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter_globals.h"
 #include "engine/core/script_unit.h"
+#include "engine/languages/script_form.h"
 #include "platform/exception.h"
 
 namespace dral {
@@ -23,7 +24,11 @@ void SetScreenBinding(TScreenBinding* binding) { gScreenBinding = binding; }
 void StartScreenBinding() {
     static const bool started = [] {
         DefaultMachineClass = &TScripterMachine::Create;
-        // FIXME: the script form class and its factory are set here once script forms exist.
+        TScriptForm::RegisterScriptFormTypes();
+        DefaultScriptFormClass = &rt::classOf<TScriptForm>();
+        // Lives as long as the process: scripts may make forms until the very end.
+        static TVCLScriptFormFactory factory;
+        ScriptFormFactory = &factory;
         return true;
     }();
     (void)started;

@@ -45,8 +45,9 @@ private:
     void LeavePause() noexcept;
 };
 
-// Makes TScripterMachine the machine class of every scripter created from now on (the first
-// call; later ones do nothing).
+// Makes TScripterMachine the machine class and TScriptForm the script form class of every
+// scripter created from now on, and installs the script form factory (the first call; later
+// ones do nothing).
 void StartScreenBinding();
 
 }  // namespace dral

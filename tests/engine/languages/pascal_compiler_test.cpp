@@ -303,8 +303,11 @@ TEST_F(PascalCompilerTest, Directives) {
     unit->Compile();
     EXPECT_EQ(Utf16ToUtf8(unit->ScriptInfo().ScriptClassName().View()), "TMyClass");
     EXPECT_EQ(unit->ScriptInfo().Behavior(), sbClass);
+    // Without a scripter there is no form file: a normal compile fails on it, a silent one
+    // records the form.
     SetText("{$FORM TMyForm, MyForm.dfm}\nx := 1;");
-    unit->Compile();
+    EXPECT_EQ(ErrorOf([&] { unit->Compile(); }), "Cannot find form file \"MyForm.dfm\".");
+    unit->SilentCompile();
     EXPECT_EQ(Utf16ToUtf8(unit->ScriptInfo().ScriptClassName().View()), "TMyForm");
     EXPECT_EQ(unit->ScriptInfo().Behavior(), sbForm);
     SetText("(*$CLASS*)\nx := 1;");

@@ -255,16 +255,16 @@ TEST_F(PascalMembersTest, InstructionShapes) {
     // The index is set aside before the with object is bound, and comes back for Items.
     EXPECT_EQ(Listing("begin with Panel do Result := Child[1]; end."),
               "0000 inPrepare 2 '___MAIN___'\n"
-              "0001 inCallProc 0 b0 i1=0 'Panel' property ref=1:2:3 'TdiInternalObject'\n"
+              "0001 inCallProc 0 b0 i1=0 'Panel' property ref=1:2:4 'TdiInternalObject'\n"
               "0002 inPushOutput 0\n"
               "0003 inStoreVar 1 '#With1'\n"
               "0004 inPushInteger 1\n"
               "0005 inSaveStackValue 1\n"
               "0006 inWithObject 1\n"
-              "0007 inCallProc -1 b0 i1=0 'Child' property ref=1:3:4 'TPanel'\n"
+              "0007 inCallProc -1 b0 i1=0 'Child' property ref=1:3:5 'TPanel'\n"
               "0008 inPushOutput 0\n"
               "0009 inLoadStackValue 1\n"
-              "0010 inCallProc -1 b0 i1=1 'Items' property ref=1:5:4 'TPanel'\n"
+              "0010 inCallProc -1 b0 i1=1 'Items' property ref=1:5:5 'TPanel'\n"
               "0011 inPushOutput 0\n"
               "0012 inStoreVar 0 'Result'\n"
               "0013 inPushVar 0 'Result'\n"
@@ -278,9 +278,9 @@ TEST_F(PascalMembersTest, InstructionShapes) {
               "0004 inCallProc -1 b1 i1=0 'Grow' method ref=3:0:0\n"
               "0005 inPushInteger 1\n"
               "0006 inPushInteger 0\n"
-              "0007 inCallClassProc 4 b1 i1=0 'Find' method ref=3:4:4 'TPanel'\n"
+              "0007 inCallClassProc 5 b1 i1=0 'Find' method ref=3:4:5 'TPanel'\n"
               "0008 inPushOutput 0\n"
-              "0009 inCallProc -1 b255 i1=0 'Size' property ref=2:0:4 'TPanel'\n"
+              "0009 inCallProc -1 b255 i1=0 'Size' property ref=2:0:5 'TPanel'\n"
               "0010 inPushVar 0 'Result'\n"
               "0011 inRet\n");
 }
