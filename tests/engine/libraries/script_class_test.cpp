@@ -119,6 +119,18 @@ TEST_F(ScriptClassTest, ObjectsOutlivingTheirScripterGoWithIt) {
     scripter.reset();  // the sanitizers see a double or missing free
 }
 
+TEST_F(ScriptClassTest, BasicClassDirective) {
+    TdiScript* basic = scripter->AddScript(slBasic);
+    basic->SetUnitName(UString(u"Tally"));
+    SetSourceText(*basic,
+                  "#CLASS TTally\r\ndim Count\r\nsub Add(n)\r\n Count = Count + n\r\nend sub\r\n"
+                  "function Value\r\n Value = Count\r\nend function\r\nCount = 100\r\n");
+    SetSourceText(*scripter, "uses Tally;\nfunction Run; var a, b; begin a := TTally.Create; b := TTally.Create;\n"
+                             "a.Add(1); b.Add(2); result := IntToStr(a.Value) + ',' + IntToStr(b.Value); end;\nbegin end.\n");
+    scripter->Compile();
+    EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(UString(u"Run"))).ToUtf8(), "101,102");
+}
+
 TEST_F(ScriptClassTest, CreatingWithoutAClassUnitIsARuntimeError) {
     EXPECT_EQ(ErrorOf([&] { Run("a := TScriptBaseObject.Create;"); }),
               "Cannot create script-based object: BaseScript not assigned.");
