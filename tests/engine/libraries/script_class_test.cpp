@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/line_breaks.h"
 #include "engine/core/script_based_object.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
@@ -84,6 +85,23 @@ TEST_F(ScriptClassTest, RunUnitDerivesFromTheClassUnit) {
     // Clearing the unit that made the object frees the object and, with it, its run unit.
     user->Clear();
     EXPECT_EQ(scripter->Scripts().Count(), baseUnits);
+}
+
+TEST_F(ScriptClassTest, LineBreakpointOfTheClassUnitStopsInObjects) {
+    struct Stops {
+        TdiScript* debugUnit = nullptr;
+        int count = 0;
+        void Stop(TdiCustomScripter& sender) {
+            ++count;
+            debugUnit = sender.CurrentDebugScript();
+        }
+    } stops;
+    scripter->OnBreakpointStop = MakeCallback<&Stops::Stop>(&stops);
+    counter->Compile();
+    counter->Breaks().ToggleBreak(3);  // the body of Add
+    EXPECT_EQ(Run("a := TCounter.Create; b := TCounter.Create; a.Add(1); b.Add(1); result := a.Value;"), "11");
+    EXPECT_EQ(stops.count, 2);
+    EXPECT_EQ(stops.debugUnit, counter);
 }
 
 TEST_F(ScriptClassTest, ObjectFreedByItsOwnRoutineFreesItsUnitAfterTheCall) {
