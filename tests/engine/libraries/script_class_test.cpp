@@ -68,6 +68,12 @@ TEST_F(ScriptClassTest, ClassDirectiveRegistersTheClassUntilTheUnitIsCleared) {
     counter->Clear();
     EXPECT_EQ(scripter->ClassByName("TCounter"), nullptr);
     EXPECT_EQ(counter->DefInstances().Count(), 0);
+    // A host class's name stays the host class's.
+    SetSourceText(*counter, "{$CLASS TComponent}\nbegin end.\n");
+    counter->Compile();
+    counter->Clear();
+    ASSERT_NE(scripter->ClassByName("TComponent"), nullptr);
+    EXPECT_EQ(scripter->ClassByName("TComponent")->BaseScript(), nullptr);
 }
 
 TEST_F(ScriptClassTest, RunUnitDerivesFromTheClassUnit) {
