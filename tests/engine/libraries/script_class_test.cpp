@@ -9,9 +9,11 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/line_breaks.h"
 #include "engine/core/script_based_object.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
+#include "platform/components.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -153,6 +155,25 @@ TEST_F(ScriptClassTest, BasicClassDirective) {
                              "a.Add(1); b.Add(2); result := IntToStr(a.Value) + ',' + IntToStr(b.Value); end;\nbegin end.\n");
     scripter->Compile();
     EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(UString(u"Run"))).ToUtf8(), "101,102");
+}
+
+TEST_F(ScriptClassTest, FormRunUnitCopiesTheCurrentClassUnit) {
+    counter->Compile();
+    counter->ScriptInfo().SetFormResource(UString(u"object Form1: TForm end"));
+    TComponent form;
+    TdiScript* made = nullptr;
+    Callback makeRun{[&](TdiMachineCall& m) { made = m.Machine().CreateFormRunScript(&form); }};
+    scripter->ClassByName("TCounter")->DefineMethod("MakeRun", 0, tkNone, nullptr, makeRun.Proc(), true);
+    scripter->ClassByName("TComponent")->DefineMethod("MakeRun", 0, tkNone, nullptr, makeRun.Proc(), true);
+    Run("TCounter.MakeRun;");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->OriginalScript(), counter);
+    EXPECT_EQ(made->OriginalForm(), &form);
+    EXPECT_EQ(made->ScriptInfo().Behavior(), sbForm);
+    EXPECT_EQ(made->ScriptInfo().FormResource().ToUtf8(), "object Form1: TForm end");
+    EXPECT_EQ(made->DefInstances().FindInstanceByClassName("TCounter")->Instance(), &form);
+    scripter->Scripts().Release(made);
+    EXPECT_EQ(ErrorOf([&] { Run("TComponent.MakeRun;"); }), "Cannot create script form: BaseScript not assigned.");
 }
 
 TEST_F(ScriptClassTest, CreatingWithoutAClassUnitIsARuntimeError) {
