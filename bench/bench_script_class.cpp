@@ -39,6 +39,7 @@ void BM_CreateScriptObject(benchmark::State& state) {
     scripter->Compile();
     for (auto _ : state) benchmark::DoNotOptimize(scripter->ExecuteSubroutine(UString(u"Make")));
     state.counters["lines"] = static_cast<double>(big.SourceCode().Count());
+    state.counters["code_bytes"] = static_cast<double>(big.CodeStream().Size());
 }
 BENCHMARK(BM_CreateScriptObject)->Unit(benchmark::kMicrosecond);
 
