@@ -28,8 +28,11 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::Write(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
-    if (FPosition + bytes.size() > FBytes.size()) FBytes.resize(FPosition + bytes.size());
-    std::memcpy(FBytes.data() + FPosition, bytes.data(), bytes.size());
+    // Over what is there, then appended: growing by append neither zero-fills nor reallocates
+    // on every small write.
+    const std::size_t over = std::min(bytes.size(), FBytes.size() - FPosition);
+    if (over > 0) std::memcpy(FBytes.data() + FPosition, bytes.data(), over);
+    FBytes.insert(FBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(over), bytes.end());
     FPosition += bytes.size();
 }
 

@@ -33,6 +33,8 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     // Empties the stream.
     void Clear();
+    // Room for `size` bytes without growing again.
+    void Reserve(std::size_t size) { FBytes.reserve(size); }
 
     // --- writing at the position (the stream grows as needed) ---
     void Write(std::span<const std::uint8_t> bytes);

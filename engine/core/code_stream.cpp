@@ -304,6 +304,8 @@ void TdiScript::InternalLoadCodeFromStream(TMemoryStream& stream, bool registerB
         }
     }
     FCodeStream.Clear();
+    // Written again from what was read: about as long.
+    FCodeStream.Reserve(stream.Size());
     InternalSaveCodeToStream(FCodeStream);
     // Registry indexes may have moved since the code was written: the first link finds classes
     // and members by name.

@@ -58,7 +58,9 @@ void TdiScript::RegisterScriptClass() {
     if (!scripter || FScriptInfo->Behavior() != sbClass) return;
     const std::string className = FScriptInfo->ScriptClassName().ToUtf8();
     TdiClass* cls = scripter->DefineClass(scripter->ScriptBaseObjectClass(), className);
-    if (!cls) return;
+    // A name the registry already gives a host class stays that class: clearing this unit
+    // would otherwise take the host class away.
+    if (!cls || !cls->ClassRef() || !cls->ClassRef()->isA(*scripter->ScriptBaseObjectClass())) return;
     cls->SetBaseScript(this);
     DefineSelfProperty(*cls);
     // The class unit has no object of its own: a stand-in instance lets its code name the

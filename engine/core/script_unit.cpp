@@ -110,7 +110,6 @@ TdiScript* TdiScripts::FindByUnitName(const UString& name) const {
 TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> parser,
                      TRefactorClass refactorClass)
     : FCollection(&collection) {
-    // FIXME: breakpoints and the library list join here once they exist.
     FRefactor = refactorClass ? refactorClass(this) : std::make_unique<TdiScriptRefactor>(this);
     FScriptInfo = std::make_unique<TdiScriptInfo>();
     FScriptInfo->SetScript(this);

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/line_breaks.h"
 #include "engine/core/script_based_object.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/core/value_conversions.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/libraries/library_startup.h"
+#include "platform/components.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -67,6 +70,12 @@ TEST_F(ScriptClassTest, ClassDirectiveRegistersTheClassUntilTheUnitIsCleared) {
     counter->Clear();
     EXPECT_EQ(scripter->ClassByName("TCounter"), nullptr);
     EXPECT_EQ(counter->DefInstances().Count(), 0);
+    // A host class's name stays the host class's.
+    SetSourceText(*counter, "{$CLASS TComponent}\nbegin end.\n");
+    counter->Compile();
+    counter->Clear();
+    ASSERT_NE(scripter->ClassByName("TComponent"), nullptr);
+    EXPECT_EQ(scripter->ClassByName("TComponent")->BaseScript(), nullptr);
 }
 
 TEST_F(ScriptClassTest, RunUnitDerivesFromTheClassUnit) {
@@ -84,6 +93,23 @@ TEST_F(ScriptClassTest, RunUnitDerivesFromTheClassUnit) {
     // Clearing the unit that made the object frees the object and, with it, its run unit.
     user->Clear();
     EXPECT_EQ(scripter->Scripts().Count(), baseUnits);
+}
+
+TEST_F(ScriptClassTest, LineBreakpointOfTheClassUnitStopsInObjects) {
+    struct Stops {
+        TdiScript* debugUnit = nullptr;
+        int count = 0;
+        void Stop(TdiCustomScripter& sender) {
+            ++count;
+            debugUnit = sender.CurrentDebugScript();
+        }
+    } stops;
+    scripter->OnBreakpointStop = MakeCallback<&Stops::Stop>(&stops);
+    counter->Compile();
+    counter->Breaks().ToggleBreak(3);  // the body of Add
+    EXPECT_EQ(Run("a := TCounter.Create; b := TCounter.Create; a.Add(1); b.Add(1); result := a.Value;"), "11");
+    EXPECT_EQ(stops.count, 2);
+    EXPECT_EQ(stops.debugUnit, counter);
 }
 
 TEST_F(ScriptClassTest, ObjectFreedByItsOwnRoutineFreesItsUnitAfterTheCall) {
@@ -117,6 +143,37 @@ TEST_F(ScriptClassTest, ObjectsOutlivingTheirScripterGoWithIt) {
     Run("a := TCounter.Create; b := TCounter.Create; result := 0;");
     EXPECT_EQ(scripter->Scripts().Count(), baseUnits + 2);
     scripter.reset();  // the sanitizers see a double or missing free
+}
+
+TEST_F(ScriptClassTest, BasicClassDirective) {
+    TdiScript* basic = scripter->AddScript(slBasic);
+    basic->SetUnitName(UString(u"Tally"));
+    SetSourceText(*basic,
+                  "#CLASS TTally\r\ndim Count\r\nsub Add(n)\r\n Count = Count + n\r\nend sub\r\n"
+                  "function Value\r\n Value = Count\r\nend function\r\nCount = 100\r\n");
+    SetSourceText(*scripter, "uses Tally;\nfunction Run; var a, b; begin a := TTally.Create; b := TTally.Create;\n"
+                             "a.Add(1); b.Add(2); result := IntToStr(a.Value) + ',' + IntToStr(b.Value); end;\nbegin end.\n");
+    scripter->Compile();
+    EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(UString(u"Run"))).ToUtf8(), "101,102");
+}
+
+TEST_F(ScriptClassTest, FormRunUnitCopiesTheCurrentClassUnit) {
+    counter->Compile();
+    counter->ScriptInfo().SetFormResource(UString(u"object Form1: TForm end"));
+    TComponent form;
+    TdiScript* made = nullptr;
+    Callback makeRun{[&](TdiMachineCall& m) { made = m.Machine().CreateFormRunScript(&form); }};
+    scripter->ClassByName("TCounter")->DefineMethod("MakeRun", 0, tkNone, nullptr, makeRun.Proc(), true);
+    scripter->ClassByName("TComponent")->DefineMethod("MakeRun", 0, tkNone, nullptr, makeRun.Proc(), true);
+    Run("TCounter.MakeRun;");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->OriginalScript(), counter);
+    EXPECT_EQ(made->OriginalForm(), &form);
+    EXPECT_EQ(made->ScriptInfo().Behavior(), sbForm);
+    EXPECT_EQ(made->ScriptInfo().FormResource().ToUtf8(), "object Form1: TForm end");
+    EXPECT_EQ(made->DefInstances().FindInstanceByClassName("TCounter")->Instance(), &form);
+    scripter->Scripts().Release(made);
+    EXPECT_EQ(ErrorOf([&] { Run("TComponent.MakeRun;"); }), "Cannot create script form: BaseScript not assigned.");
 }
 
 TEST_F(ScriptClassTest, CreatingWithoutAClassUnitIsARuntimeError) {
