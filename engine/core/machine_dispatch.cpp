@@ -752,6 +752,14 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     ++FDebugStackLevel;
     ++FNesting;
     if (FAttention) FSkipAttend = true;
+    // With no per-step work due but the yield count, the callee's prologue runs in the call's
+    // step (the pair counts as one step). A prologue that would fail runs as its own step, so
+    // the error names it; a breakpoint on it has replaced its operation code.
+    if (entry->OpCode == inPrepare && (FAttention & ~kAttendYield) == 0 && entry->vInteger >= 0 &&
+        top + entry->vInteger <= kStackSize) [[likely]] {
+        FCurrentInstruction = entry;
+        return Prepare(entry, entry->Next);
+    }
     return entry;
 }
 
@@ -767,8 +775,15 @@ void TdiVirtualMachine::MakeInlineCalls() { FInlineCalls = std::make_unique<TInl
     --FNesting;
     FFrame = call.Saved;
     FStackTop = call.Top - call.ArgCount;
-    if (FAttention) [[unlikely]] return AttendAfterReturn();
-    return FNextInstruction;
+    TSimplifiedCode* next = FAttention ? AttendAfterReturn() : FNextInstruction;
+    // The caller's push of the result runs in the same step when no per-step work is due but
+    // the yield count and no fused operation starts there (a breakpoint on it has replaced its
+    // operation code).
+    if (next && next->OpCode == inPushOutput && !next->Quick.Handler && (FAttention & ~kAttendYield) == 0) {
+        FCurrentInstruction = next;
+        return PushOutput(next, next->Next);
+    }
+    return next;
 }
 
 TSimplifiedCode* TdiVirtualMachine::AttendAfterReturn() {
@@ -1082,7 +1097,15 @@ template <bool kFuse, bool kInline>
         case inCopyVar: return CopyVar(code, next);
         case inCopyVarRef: return CopyVarRef(code, next);
         case inStoreInput: return StoreInput(code, next);
-        case inPushVar: return PushVar(code, next);
+        case inPushVar:
+            next = PushVar(code, next);
+            // A routine's result pushed for its return: in a routine loop with no per-step work
+            // due but the yield count, the return runs in the same step (a breakpoint on it has
+            // replaced its operation code).
+            if constexpr (kInline) {
+                if (next && next->OpCode == inRet && (FAttention & ~kAttendYield) == 0) return Ret(next, nullptr);
+            }
+            return next;
         case inPushIdxVar: return PushIdxVar(code, next);
         case inPushVarByRef: return PushVarByRef(code, next);
         case inVarTest: return VarTest(code, next);

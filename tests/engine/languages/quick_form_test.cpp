@@ -101,6 +101,15 @@ const Program kPrograms[] = {
     {"RecursionCaught",
      "function R(n);\nbegin Result := R(n + 1) + 1;\nend;\n"
      "function F;\nbegin try Result := R(0); except Result := 'caught'; end;\nend;\nbegin end."},
+    {"LocalsOverflowTheStackInThePrologue",
+     "function R(n); var a, b, c, d, e, f, g, h, i, j, k, l;\nbegin Result := R(n + 1);\nend;\n"
+     "function F;\nbegin Result := R(0);\nend;\nbegin end."},
+    {"LocalsStartNullInEveryCall",
+     "function G(k); var a;\nbegin if k > 0 then a := k;\n Result := a;\nend;\n"
+     "function F; var s;\nbegin s := G(3);\n s := G(0);\n Result := s;\nend;\nbegin end."},
+    {"TextResultsOfCallsInAnExpression",
+     "function T(s; n);\nbegin Result := s + s;\n if n > 0 then Result := T(Result, n - 1);\nend;\n"
+     "function F;\nbegin Result := T('a', 2) + T('b', 1);\nend;\nbegin end."},
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
