@@ -101,6 +101,17 @@ const Program kPrograms[] = {
     {"RecursionCaught",
      "function R(n);\nbegin Result := R(n + 1) + 1;\nend;\n"
      "function F;\nbegin try Result := R(0); except Result := 'caught'; end;\nend;\nbegin end."},
+    {"NestedOperatorKinds",
+     "function F; var a, b, c, s;\nbegin a := 7; b := 65536; c := 65536;\n s := a + b * c;\n"
+     " a := a - b div c;\n Result := s * 10 + a;\nend;\nbegin end."},
+    {"NestedOperatorOverflowsInside",
+     "function F; var a, b, c;\nbegin a := 1; b := 4294967296; c := 4294967296;\n"
+     " a := a + b * c;\n Result := a;\nend;\nbegin end."},
+    {"NestedComparisonTakesTheJump",
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 20 do if s < i * 3 then s := s + (i mod 4);\n"
+     " Result := s;\nend;\nbegin end."},
+    {"NestedOperatorOnText",
+     "function F; var a, b, c;\nbegin a := 'x'; b := 2; c := 3;\n Result := a + b * c;\nend;\nbegin end."},
     {"LocalsOverflowTheStackInThePrologue",
      "function R(n); var a, b, c, d, e, f, g, h, i, j, k, l;\nbegin Result := R(n + 1);\nend;\n"
      "function F;\nbegin Result := R(0);\nend;\nbegin end."},
