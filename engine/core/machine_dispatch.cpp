@@ -752,6 +752,14 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     ++FDebugStackLevel;
     ++FNesting;
     if (FAttention) FSkipAttend = true;
+    // With no per-step work due but the yield count, the callee's prologue runs in the call's
+    // step (the pair counts as one step). A prologue that would fail runs as its own step, so
+    // the error names it; a breakpoint on it has replaced its operation code.
+    if (entry->OpCode == inPrepare && (FAttention & ~kAttendYield) == 0 && entry->vInteger >= 0 &&
+        top + entry->vInteger <= kStackSize) [[likely]] {
+        FCurrentInstruction = entry;
+        return Prepare(entry, entry->Next);
+    }
     return entry;
 }
 
@@ -767,8 +775,15 @@ void TdiVirtualMachine::MakeInlineCalls() { FInlineCalls = std::make_unique<TInl
     --FNesting;
     FFrame = call.Saved;
     FStackTop = call.Top - call.ArgCount;
-    if (FAttention) [[unlikely]] return AttendAfterReturn();
-    return FNextInstruction;
+    TSimplifiedCode* next = FAttention ? AttendAfterReturn() : FNextInstruction;
+    // The caller's push of the result runs in the same step when no per-step work is due but
+    // the yield count and no fused operation starts there (a breakpoint on it has replaced its
+    // operation code).
+    if (next && next->OpCode == inPushOutput && !next->Quick.Handler && (FAttention & ~kAttendYield) == 0) {
+        FCurrentInstruction = next;
+        return PushOutput(next, next->Next);
+    }
+    return next;
 }
 
 TSimplifiedCode* TdiVirtualMachine::AttendAfterReturn() {
@@ -970,6 +985,126 @@ bool TdiVirtualMachine::QuickStep(TdiVirtualMachine& m, const TQuickOp& op, TSim
     return true;
 }
 
+namespace {
+
+// The inner operator of a nested operation, an integer one: its result and whether that is an
+// Integer (`narrow` in: both operands are). False where the plain step takes another path.
+[[gnu::always_inline]] inline bool QuickInner(TQuickOperator oper, std::int64_t x, std::int64_t y, std::int64_t& r,
+                                              bool& narrow) {
+    switch (oper) {
+        case TQuickOperator::Add:
+            if (__builtin_add_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Subtract:
+            if (__builtin_sub_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Multiply:
+            if (__builtin_mul_overflow(x, y, &r)) [[unlikely]] return false;
+            break;
+        case TQuickOperator::Div:
+        case TQuickOperator::Mod:
+            if (y == 0 || y == -1) [[unlikely]] return false;
+            r = Low32(oper == TQuickOperator::Div ? x / y : x % y);
+            narrow = true;
+            return true;
+        default: return false;
+    }
+    narrow = narrow && r == static_cast<std::int32_t>(r);
+    return true;
+}
+
+inline void SetQuickInteger(ScriptValue& slot, std::int64_t value, bool integer) {
+    if (integer) {
+        slot.SetInteger(static_cast<std::int32_t>(value));
+    } else {
+        slot.SetInt64(value);
+    }
+}
+
+}  // namespace
+
+// a (b Inner c) Operator with the plain steps' effect exactly, as QuickStep: the three pushes
+// land at top, top + 1 and top + 2, Inner's result replaces b, the operator's replaces a (or a
+// conditional jump takes it), and nothing is written before everything is checked.
+template <TQuickOperator kOperator, int kTail>
+bool TdiVirtualMachine::QuickStepNested(TdiVirtualMachine& m, const TQuickOp& op, TSimplifiedCode*& next) {
+    constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
+    const std::int32_t top = m.FStackTop;
+    const auto mark = static_cast<std::uint32_t>(m.FStackMark);
+    if (top < 0 || static_cast<std::uint32_t>(top + 3) > mark) [[unlikely]] return false;
+    const std::int32_t bases[4] = {0, m.FFrame.StackBase, m.FFrame.OutputBase, top};
+    // An operand read from a slot an earlier push of the operation has written would be read with
+    // the pushed value by the plain steps: those run the plain way.
+    const auto operand = [&](const ScriptValue* literal, TQuickBase base, std::int32_t offset,
+                             std::int32_t pushedBefore) -> const ScriptValue* {
+        if (literal) return literal;
+        const std::int32_t index = offset + bases[static_cast<int>(base)];
+        if (static_cast<std::uint32_t>(index) >= mark ||
+            static_cast<std::uint32_t>(index - top) < static_cast<std::uint32_t>(pushedBefore)) [[unlikely]] {
+            return nullptr;
+        }
+        return &m.FProcStack[index];
+    };
+    const ScriptValue* a = operand(op.LiteralA, op.BaseA, op.A, 0);
+    const ScriptValue* b = operand(op.LiteralB, op.BaseB, op.B, 1);
+    const ScriptValue* c = operand(op.LiteralC, op.BaseC, op.C, 2);
+    if (!a || !b || !c) [[unlikely]] return false;
+    std::int64_t x, y, z;
+    bool integerA, integerB, integerC;
+    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB) || !QuickInteger(*c, z, integerC)) {
+        return false;
+    }
+    ScriptValue* pushed = &m.FProcStack[top];
+    // A value held in a slot the pushes overwrite is released by the plain push, which may run
+    // host code.
+    if (pushed[0].HoldsRep() || pushed[1].HoldsRep() || pushed[2].HoldsRep()) [[unlikely]] return false;
+    ScriptValue* cell = nullptr;
+    if constexpr (kTail == 1) {
+        const auto index =
+            static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : m.FFrame.StackBase));
+        if (index >= mark) [[unlikely]] return false;
+        cell = &m.FProcStack[index];
+        if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
+            return false;
+        }
+    }
+    std::int64_t inner;
+    bool innerNarrow = integerB && integerC;
+    if (!QuickInner(op.Inner, y, z, inner, innerNarrow)) [[unlikely]] return false;
+    std::int64_t r = 0;
+    bool narrow = integerA && innerNarrow;
+    if constexpr (kComparison) {
+        r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
+                                                   static_cast<int>(TQuickOperator::Equal))>(x, inner);
+    } else {
+        if (!QuickInner(kOperator, x, inner, r, narrow)) [[unlikely]] return false;
+    }
+    // Committed from here on.
+    SetQuickInteger(pushed[2], z, integerC);
+    SetQuickInteger(pushed[1], inner, innerNarrow);
+    m.FCurrentInstruction = op.Last;
+    if constexpr (kTail == 2) {
+        // Operand a stays where its push put it.
+        SetQuickInteger(pushed[0], x, integerA);
+        m.FStackTop = top;
+        next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
+        return true;
+    }
+    if constexpr (kComparison) {
+        pushed[0].SetBoolean(r != 0);
+    } else {
+        SetQuickInteger(pushed[0], r, narrow);
+    }
+    if constexpr (kTail == 1) {
+        *cell = pushed[0];
+        m.FStackTop = top;
+    } else {
+        m.FStackTop = top + 1;
+    }
+    next = op.After;
+    return true;
+}
+
 [[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
     if (++op.Misses >= kQuickMissLimit) op.Handler = nullptr;
 }
@@ -986,6 +1121,11 @@ TQuickHandler TdiVirtualMachine::QuickHandlerOf(const TQuickOp& op) {
         case TQuickTail::JumpIfTrue: tail = 2; break;
     }
     if (tail == 2 && kOperator < TQuickOperator::Equal) return nullptr;
+    if (op.Pushes == 3) {
+        return tail == 0 ? &QuickStepNested<kOperator, 0>
+               : tail == 1 ? &QuickStepNested<kOperator, 1>
+                           : &QuickStepNested<kOperator, 2>;
+    }
     switch (op.Pushes * 3 + tail) {
         case 0: return &QuickStep<kOperator, 0, 0>;
         case 1: return &QuickStep<kOperator, 0, 1>;
@@ -1082,7 +1222,15 @@ template <bool kFuse, bool kInline>
         case inCopyVar: return CopyVar(code, next);
         case inCopyVarRef: return CopyVarRef(code, next);
         case inStoreInput: return StoreInput(code, next);
-        case inPushVar: return PushVar(code, next);
+        case inPushVar:
+            next = PushVar(code, next);
+            // A routine's result pushed for its return: in a routine loop with no per-step work
+            // due but the yield count, the return runs in the same step (a breakpoint on it has
+            // replaced its operation code).
+            if constexpr (kInline) {
+                if (next && next->OpCode == inRet && (FAttention & ~kAttendYield) == 0) return Ret(next, nullptr);
+            }
+            return next;
         case inPushIdxVar: return PushIdxVar(code, next);
         case inPushVarByRef: return PushVarByRef(code, next);
         case inVarTest: return VarTest(code, next);

@@ -47,6 +47,28 @@ TQuickOperator OperatorOf(TInstruction code) {
     }
 }
 
+// The tail after the operator `last`: a conditional jump takes a comparison, a variable store any
+// other result; without either the result stays pushed. Sets Tail, Store, Last, After, Target.
+void SetTail(TQuickOp& op, TSimplifiedCode* last, bool comparison) {
+    op.Last = last;
+    op.After = PastJumps(last->Next);
+    TSimplifiedCode* tail = op.After;
+    if (tail && comparison && (tail->OpCode == inJumpIfFalse || tail->OpCode == inJumpIfTrue)) {
+        op.Tail = tail->OpCode == inJumpIfFalse ? TQuickTail::JumpIfFalse : TQuickTail::JumpIfTrue;
+        op.Last = tail;
+        op.After = PastJumps(tail->Next);
+        op.Target = PastJumps(tail->Target());
+    } else if (tail && !comparison &&
+               (tail->OpCode == inStoreVar || tail->OpCode == inStoreVarRef || tail->OpCode == inStoreGlobalVar)) {
+        op.Tail = tail->OpCode == inStoreVar      ? TQuickTail::StoreLocal
+                  : tail->OpCode == inStoreVarRef ? TQuickTail::StoreLocalRef
+                                                  : TQuickTail::StoreGlobal;
+        op.Store = tail->vInteger;
+        op.Last = tail;
+        op.After = PastJumps(tail->Next);
+    }
+}
+
 }  // namespace
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
@@ -61,6 +83,31 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
         at = at->Next;
     }
     if (!at) return TQuickOp{};
+    if (loads == 2) {
+        // a (b Inner c) Operator: a third load, an integer operator on b and c, and the operator
+        // that takes a and that result.
+        TSimplifiedCode* inner = at->Next;
+        TSimplifiedCode* outer = inner ? inner->Next : nullptr;
+        if (outer && OperandSource(at, op.BaseC, op.C, op.LiteralC)) {
+            const TQuickOperator innerOper = OperatorOf(inner->OpCode);
+            const TQuickOperator outerOper = OperatorOf(outer->OpCode);
+            if (innerOper != TQuickOperator::None && innerOper < TQuickOperator::Equal &&
+                outerOper != TQuickOperator::None) {
+                op.Operator = outerOper;
+                op.Inner = innerOper;
+                op.Pushes = 3;
+                op.BaseA = bases[0];
+                op.A = offsets[0];
+                op.LiteralA = literals[0];
+                op.BaseB = bases[1];
+                op.B = offsets[1];
+                op.LiteralB = literals[1];
+                SetTail(op, outer, outerOper >= TQuickOperator::Equal);
+                return op;
+            }
+        }
+        op = TQuickOp{};
+    }
     const TQuickOperator oper = OperatorOf(at->OpCode);
     if (oper == TQuickOperator::None) return TQuickOp{};
     op.Operator = oper;
@@ -80,27 +127,9 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
         op.B = offsets[loads - 1];
         op.LiteralB = literals[loads - 1];
     }
-    op.Last = at;
-    op.After = PastJumps(at->Next);
-    TSimplifiedCode* tail = op.After;
-    const bool comparison = oper >= TQuickOperator::Equal;
-    if (tail && comparison && (tail->OpCode == inJumpIfFalse || tail->OpCode == inJumpIfTrue)) {
-        op.Tail = tail->OpCode == inJumpIfFalse ? TQuickTail::JumpIfFalse : TQuickTail::JumpIfTrue;
-        op.Last = tail;
-        op.After = PastJumps(tail->Next);
-        op.Target = PastJumps(tail->Target());
-    } else if (tail && !comparison &&
-               (tail->OpCode == inStoreVar || tail->OpCode == inStoreVarRef || tail->OpCode == inStoreGlobalVar)) {
-        op.Tail = tail->OpCode == inStoreVar      ? TQuickTail::StoreLocal
-                  : tail->OpCode == inStoreVarRef ? TQuickTail::StoreLocalRef
-                                                  : TQuickTail::StoreGlobal;
-        op.Store = tail->vInteger;
-        op.Last = tail;
-        op.After = PastJumps(tail->Next);
-    } else if (loads == 0) {
-        // An operator alone is one plain step already.
-        return TQuickOp{};
-    }
+    SetTail(op, at, oper >= TQuickOperator::Equal);
+    // An operator alone is one plain step already.
+    if (loads == 0 && op.Tail == TQuickTail::Push) return TQuickOp{};
     return op;
 }
 

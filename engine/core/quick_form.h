@@ -47,21 +47,26 @@ struct TQuickOp {
     // The machine's code for this shape of operation (nil: no quick form here).
     TQuickHandler Handler = nullptr;
     TQuickOperator Operator = TQuickOperator::None;
-    // How many operands the covered instructions push (0 to 2): operand a (and so the result)
-    // ends up at the stack top before them + Pushes - 2.
+    // How many operands the covered instructions push (0 to 3): operand a (and so the result)
+    // ends up at the stack top before them + Pushes - 2. Three pushes are a (b Inner c) Operator,
+    // with the result of Inner as the operator's operand b.
     std::uint8_t Pushes = 0;
     TQuickBase BaseA = TQuickBase::Stack;
     TQuickBase BaseB = TQuickBase::Stack;
+    TQuickBase BaseC = TQuickBase::Stack;
+    TQuickOperator Inner = TQuickOperator::None;
     TQuickTail Tail = TQuickTail::Push;
     // Times the operation handed its instructions to the plain steps; at kQuickMissLimit the
     // operands are taken to be of other kinds for good and the quick form is dropped here.
     std::uint8_t Misses = 0;
     std::int32_t A = 0;
     std::int32_t B = 0;
+    std::int32_t C = 0;
     std::int32_t Store = 0;
     // A literal operand (nil for a slot operand).
     const ScriptValue* LiteralA = nullptr;
     const ScriptValue* LiteralB = nullptr;
+    const ScriptValue* LiteralC = nullptr;
     // The last instruction the operation covers, and where the run goes on after it (past
     // unconditional jumps); a conditional jump tail goes to Target when taken.
     TSimplifiedCode* Last = nullptr;

@@ -78,7 +78,7 @@ public:
     std::size_t Size() const { return used_; }
 
 private:
-    static constexpr std::size_t kChunk = 256;
+    static constexpr std::size_t kChunk = 64;
     std::vector<std::unique_ptr<TSimplifiedCode[]>> chunks_;
     std::size_t used_ = 0;
 };

@@ -335,6 +335,8 @@ private:
     static TQuickHandler QuickHandlerOf(const TQuickOp& op);
     template <TQuickOperator kOperator, int kPushes, int kTail>
     static bool QuickStep(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
+    template <TQuickOperator kOperator, int kTail>
+    static bool QuickStepNested(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);

@@ -199,13 +199,14 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
         node = free_.back();
         free_.pop_back();
     } else {
-        if (usedInChunk_ == kChunk) {
+        if (usedInChunk_ == chunkSize_) {
             if (!chunks_.empty() && chunk_ + 1 < chunks_.size()) {
                 ++chunk_;
             } else {
-                chunks_.push_back(std::make_unique<TNoTerminalNode[]>(kChunk));
+                chunks_.push_back(std::make_unique<TNoTerminalNode[]>(ChunkSize(chunks_.size())));
                 chunk_ = chunks_.size() - 1;
             }
+            chunkSize_ = ChunkSize(chunk_);
             usedInChunk_ = 0;
         }
         node = &chunks_[chunk_][usedInChunk_++];
@@ -217,7 +218,8 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
 void SyntaxNodePool::ReleaseAll() {
     free_.clear();
     chunk_ = 0;
-    usedInChunk_ = chunks_.empty() ? kChunk : 0;
+    usedInChunk_ = 0;
+    chunkSize_ = chunks_.empty() ? 0 : ChunkSize(0);
 }
 
 void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList) {

@@ -121,7 +121,9 @@ private:
 };
 
 // Owns every node of one parser. Nodes are handed out from fixed chunks that stay allocated, so
-// a parse after the first allocates nothing; released nodes are reused first.
+// a parse after the first allocates nothing; released nodes are reused first. Chunks start small
+// and double up to a limit: every parser is made with one node, most parse short texts, and a
+// large first chunk costs each new parser its memory's first-touch faults.
 class SyntaxNodePool {
 public:
     TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
@@ -132,10 +134,16 @@ public:
     void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
 
 private:
-    static constexpr size_t kChunk = 4096;
+    static constexpr size_t kFirstChunk = 64;
+    static constexpr size_t kLargestChunk = 4096;
+    static constexpr size_t ChunkSize(size_t chunk) {
+        return chunk >= 6 ? kLargestChunk : kFirstChunk << chunk;
+    }
     std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
     size_t chunk_ = 0;
-    size_t usedInChunk_ = kChunk;
+    // Nodes handed out from chunks_[chunk_]; "full" (no chunk yet) until the first Acquire.
+    size_t usedInChunk_ = 0;
+    size_t chunkSize_ = 0;
     std::vector<TNoTerminalNode*> free_;
     std::vector<TNoTerminalNode*> releaseStack_;
 };

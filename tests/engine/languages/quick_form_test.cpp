@@ -101,6 +101,26 @@ const Program kPrograms[] = {
     {"RecursionCaught",
      "function R(n);\nbegin Result := R(n + 1) + 1;\nend;\n"
      "function F;\nbegin try Result := R(0); except Result := 'caught'; end;\nend;\nbegin end."},
+    {"NestedOperatorKinds",
+     "function F; var a, b, c, s;\nbegin a := 7; b := 65536; c := 65536;\n s := a + b * c;\n"
+     " a := a - b div c;\n Result := s * 10 + a;\nend;\nbegin end."},
+    {"NestedOperatorOverflowsInside",
+     "function F; var a, b, c;\nbegin a := 1; b := 4294967296; c := 4294967296;\n"
+     " a := a + b * c;\n Result := a;\nend;\nbegin end."},
+    {"NestedComparisonTakesTheJump",
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 20 do if s < i * 3 then s := s + (i mod 4);\n"
+     " Result := s;\nend;\nbegin end."},
+    {"NestedOperatorOnText",
+     "function F; var a, b, c;\nbegin a := 'x'; b := 2; c := 3;\n Result := a + b * c;\nend;\nbegin end."},
+    {"LocalsOverflowTheStackInThePrologue",
+     "function R(n); var a, b, c, d, e, f, g, h, i, j, k, l;\nbegin Result := R(n + 1);\nend;\n"
+     "function F;\nbegin Result := R(0);\nend;\nbegin end."},
+    {"LocalsStartNullInEveryCall",
+     "function G(k); var a;\nbegin if k > 0 then a := k;\n Result := a;\nend;\n"
+     "function F; var s;\nbegin s := G(3);\n s := G(0);\n Result := s;\nend;\nbegin end."},
+    {"TextResultsOfCallsInAnExpression",
+     "function T(s; n);\nbegin Result := s + s;\n if n > 0 then Result := T(Result, n - 1);\nend;\n"
+     "function F;\nbegin Result := T('a', 2) + T('b', 1);\nend;\nbegin end."},
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
