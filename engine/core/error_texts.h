@@ -220,6 +220,8 @@
     X(ScriptFormNoCurrentClass, "Cannot create script form: CurrentClass not specified.") \
     X(ScriptFormNoBaseScript, "Cannot create script form: BaseScript not assigned.") \
     X(ScriptBasedFormNotFound, "IScriptBasedForm not found in ScriptFormClass") \
+    X(InvalidScriptFormClass,                                                                       \
+      "Invalid value for property ScriptFormClass. Class %s does not implement interface IScriptBasedForm") \
     /* (end of script-based libraries) */                               \
     /* --- script forms --- */                                                                 \
     X(FormFileNotFound, "Cannot find form file \"%s\".")                                     \

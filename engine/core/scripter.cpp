@@ -13,7 +13,6 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/core/watches.h"
 #include "engine/core/object_handles.h"
-#include "engine/core/script_based_object.h"
 #include "platform/components.h"
 #include "platform/number_text.h"
 #include "platform/rt/builder.h"
@@ -203,6 +202,19 @@ TdiScript* TdiCustomScripter::CurrentDebugScript() const {
 
 void TdiCustomScripter::CheckScriptFormClass() const {
     if (!FScriptFormClass) NoScriptFormClassError();
+}
+
+void TdiCustomScripter::SetScriptFormClass(const rt::ClassType* value) {
+    if (value == FScriptFormClass) return;
+    if (value) {
+        // Run-time classes carry no interface table: an instance made and dropped at once tells
+        // whether the class makes script forms.
+        std::unique_ptr<rt::Object> probe = value->canCreate() ? value->create() : nullptr;
+        if (!dynamic_cast<IScriptBasedForm*>(probe.get())) {
+            DefinitionError(FillPlaceholders(error_text::InvalidScriptFormClass, {value->name()}));
+        }
+    }
+    FScriptFormClass = value;
 }
 
 TdiCustomScripter::~TdiCustomScripter() {

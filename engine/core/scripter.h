@@ -140,7 +140,8 @@ public:
     TMachineClass MachineClass() const { return FMachineClass; }
     // Class of script forms (DefaultScriptFormClass at Init) and of script objects.
     const rt::ClassType* ScriptFormClass() const { return FScriptFormClass; }
-    void SetScriptFormClass(const rt::ClassType* value) { FScriptFormClass = value; }
+    // Only a class whose objects are script forms: else "Invalid value for property ...".
+    void SetScriptFormClass(const rt::ClassType* value);
     const rt::ClassType* ScriptBaseObjectClass() const { return FScriptBaseObjectClass; }
     // The internal error "DefaultScriptFormClass class not specified. ..." without a form class.
     void CheckScriptFormClass() const;

@@ -163,11 +163,14 @@ class ScriptFormUnitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartScreenBinding();
+        MakeScripter();
+        std::ofstream(dir / "Form1.dfm") << kFormText;
+    }
+    void MakeScripter() {
         scripter = TdiRarorezo::Create();
         scripter->LibOptions().SearchPath.Clear();
         scripter->LibOptions().SearchPath.Add(UString::FromUtf8(dir.path().string()).ToU16String());
         scripter->LibOptions().FormFileExt = UString(u".dfm");
-        std::ofstream(dir / "Form1.dfm") << kFormText;
     }
     std::string Compile(const std::string& source) {
         SetSourceText(*scripter, source);
@@ -206,9 +209,20 @@ TEST_F(ScriptFormUnitTest, FormDirectiveRegistersTheFormClass) {
     EXPECT_EQ(scripter->ClassByName("TForm1"), nullptr);
 }
 
-TEST_F(ScriptFormUnitTest, AFormClassWithoutTheInterfaceIsAnInternalError) {
+// The scripter refuses such a class; one that came in as the process-wide default fails when a
+// form registers.
+TEST_F(ScriptFormUnitTest, AFormClassWithoutTheInterfaceIsRefused) {
+    const rt::ClassType* scriptForm = scripter->ScriptFormClass();
+    EXPECT_EQ(MessageOf([&] { scripter->SetScriptFormClass(&rt::classOf<TForm>()); }),
+              "Definition ERROR\r\nInvalid value for property ScriptFormClass. Class TForm does not "
+              "implement interface IScriptBasedForm");
+    EXPECT_EQ(scripter->ScriptFormClass(), scriptForm);
+
+    const rt::ClassType* const installed = DefaultScriptFormClass;
+    DefaultScriptFormClass = &rt::classOf<TForm>();
+    MakeScripter();
+    DefaultScriptFormClass = installed;
     scripter->SetLoadFormEvents(true);
-    scripter->SetScriptFormClass(&rt::classOf<TForm>());
     EXPECT_EQ(Compile("{$FORM TForm1, Form1.dfm}\nbegin end.\n"),
               "INTERNAL ERROR\r\nIScriptBasedForm not found in ScriptFormClass");
     EXPECT_EQ(scripter->CurrentScript()->ScriptForm(), nullptr);
@@ -349,9 +363,30 @@ TEST_F(RunTimeFormTest, AFormFreedByItsOwnHandlerFreesItsUnitAfterTheHandler) {
     EXPECT_EQ(scripter->Scripts().Count(), units);
 }
 
+// A form class that answers the script-form interface without deriving from TScriptForm.
+class TForeignScriptForm : public TForm, public IScriptBasedForm {
+    DRAL_RT_CLASS(TForeignScriptForm)
+public:
+    TdiScript* GetRunScript() override { return nullptr; }
+    TStrings& GetSaveProps() override { return lines_; }
+    TStrings& GetSaveEvents() override { return lines_; }
+    TComponent* GetForm() override { return this; }
+    void SetRunScript(TdiScript*) override {}
+    bool Destroying() const override { return false; }
+    void SetOnReadState(TNotifyEvent) override {}
+
+private:
+    TStrings lines_;
+};
+
 TEST_F(RunTimeFormTest, AScriptFormClassNotDerivedFromTheFormClassIsARuntimeError) {
-    scripter->SetScriptFormClass(&rt::classOf<TForm>());
-    EXPECT_EQ(ErrorOf([&] { Make(); }), "Class TForm is not a script form class");
+    static const bool registered = [] {
+        rt::ClassBuilder<TForeignScriptForm, TForm>("TForeignScriptForm", "UScriptFormTest");
+        return true;
+    }();
+    (void)registered;
+    scripter->SetScriptFormClass(&rt::classOf<TForeignScriptForm>());
+    EXPECT_EQ(ErrorOf([&] { Make(); }), "Class TForeignScriptForm is not a script form class");
     EXPECT_EQ(owner.ComponentCount(), 0);
 }
 
