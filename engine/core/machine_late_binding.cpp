@@ -21,6 +21,9 @@ namespace {
 // Method call and property read at once: late binding cannot tell the two apart.
 constexpr std::int32_t kInvokeMethodOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 
+// The indexes the member was given (the count is negative when there are none).
+std::int32_t GivenIndexes(const TSimplifiedCode* code) { return code->vInteger1 < 0 ? 0 : code->vInteger1; }
+
 bool IsInterfaceKind(const ScriptValue& v) {
     return v.Kind() == varDispatch || v.Kind() == varUnknown;
 }
@@ -84,7 +87,7 @@ TdiClass* TdiVirtualMachine::LateBoundClass(LateBoundMember member) {
 void TdiVirtualMachine::LateBoundIndexedAccess(const TSimplifiedCode* code, const TdiProperty& property,
                                                bool write) {
     const std::int32_t own = property.IndexCount();
-    const std::int32_t given = code->vInteger1 < 0 ? 0 : code->vInteger1;
+    const std::int32_t given = GivenIndexes(code);
     const std::string expected = std::to_string(own);
     if (own > given) return LateBindingError(error_text::InvalidPropertyIndexing, code, {expected});
     if (!ProcAssigned(property.Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
@@ -126,7 +129,7 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
-        const std::int32_t count = code->vInteger1 <= 0 ? 0 : code->vInteger1;
+        const std::int32_t count = GivenIndexes(code);
         ScriptValue arguments = count == 0 ? ScriptValue::Null() : ArrayIndexes(0);
         ReturnOutputArg(DispatchInvoke(*dispatch, code->vString, kInvokeMethodOrGet, count, arguments));
         return;
@@ -136,7 +139,7 @@ void TdiVirtualMachine::UndefinedGetterProc(TdiMachineCall&) {
     TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
         if (code->vSmallInt == 1) return LateBindingError(error_text::PropertyCalledAsMethod, code);
-        if (property->IndexCount() != (code->vInteger1 < 0 ? 0 : code->vInteger1)) {
+        if (property->IndexCount() != GivenIndexes(code)) {
             return LateBoundIndexedAccess(code, *property, false);
         }
         if (!ProcAssigned(property->Getter())) return LateBindingError(error_text::PropertyCannotBeRead, code);
@@ -155,7 +158,7 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiMachineCall&) {
     const TSimplifiedCode* code = FCurrentInstruction;
     bool found = false;
     if (IAutomationDispatch* dispatch = LateBoundTarget(code, false, found)) {
-        const std::int32_t count = (code->vInteger1 < 0 ? 0 : code->vInteger1) + 1;
+        const std::int32_t count = GivenIndexes(code) + 1;
         DispatchInvoke(*dispatch, code->vString, DISPATCH_PROPERTYPUT, count, ArrayIndexes(1));
         return;
     }
@@ -163,7 +166,7 @@ void TdiVirtualMachine::UndefinedSetterProc(TdiMachineCall&) {
     const std::string name = code->vString.ToUtf8();
     TdiClass* entry = LateBoundClass(LateBoundMember::PropertyAccess);
     if (TdiProperty* property = entry ? entry->PropertyByName(name) : nullptr) {
-        if (property->IndexCount() != (code->vInteger1 < 0 ? 0 : code->vInteger1)) {
+        if (property->IndexCount() != GivenIndexes(code)) {
             return LateBoundIndexedAccess(code, *property, true);
         }
         if (!ProcAssigned(property->Setter())) return LateBindingError(error_text::PropertyCannotBeWritten, code);
