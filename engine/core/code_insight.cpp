@@ -12,6 +12,7 @@
 #include "engine/core/script_unit.h"
 #include "engine/core/scripter.h"
 #include "platform/case_mapping.h"
+#include "platform/text_trim.h"
 
 namespace dral {
 
@@ -26,14 +27,6 @@ std::u16string Upper(std::u16string_view text) { return UpperCaseKeepingLength(t
 
 bool StartsWithText(std::u16string_view text, std::u16string_view prefix) {
     return prefix.size() <= text.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
-}
-
-UString Trimmed(std::u16string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && text[begin] <= u' ') ++begin;
-    while (end > begin && text[end - 1] <= u' ') --end;
-    return UString(text.substr(begin, end - begin));
 }
 
 // A class for a declared class that carries a host class reference, loaded on demand.
@@ -192,14 +185,14 @@ std::vector<UString> TScripterCodeInsight::SplitList(const UString& s, std::u16s
     std::size_t cut = 0;
     for (std::size_t i = 0; i + sep.size() <= text.size();) {
         if (Upper(text.substr(i, sep.size())) == upperSep) {
-            parts.push_back(Trimmed(text.substr(cut, i - cut)));
+            parts.push_back(UString(Trim(text.substr(cut, i - cut))));
             i += sep.size();
             cut = i;
         } else {
             ++i;
         }
     }
-    if (cut < text.size()) parts.push_back(Trimmed(text.substr(cut)));
+    if (cut < text.size()) parts.push_back(UString(Trim(text.substr(cut))));
     return parts;
 }
 
@@ -498,7 +491,7 @@ bool TScripterCodeInsight::GetParameterHintInfo(std::int32_t inputPos, UString& 
     while (!stack.empty()) {
         const Bracket top = stack.back();
         stack.pop_back();
-        const UString chain = Trimmed(ExtractExpression(text, top.Position).View());
+        const UString chain(Trim(ExtractExpression(text, top.Position).View()));
         if (!chain.IsEmpty()) {
             token = chain;
             parIndex = index;
