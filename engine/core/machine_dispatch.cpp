@@ -779,7 +779,7 @@ void TdiVirtualMachine::MakeInlineCalls() { FInlineCalls = std::make_unique<TInl
     // The caller's push of the result runs in the same step when no per-step work is due but
     // the yield count and no fused operation starts there (a breakpoint on it has replaced its
     // operation code).
-    if (next && next->OpCode == inPushOutput && !next->Quick.Handler && (FAttention & ~kAttendYield) == 0) {
+    if (next && next->OpCode == inPushOutput && !next->Quick.Shape && (FAttention & ~kAttendYield) == 0) {
         FCurrentInstruction = next;
         return PushOutput(next, next->Next);
     }
@@ -860,137 +860,20 @@ namespace {
 // An integer operand's value and whether it is an Integer (else an Int64); False for any other
 // kind.
 [[gnu::always_inline]] inline bool QuickInteger(const ScriptValue& v, std::int64_t& out, bool& integer) {
-    integer = v.Kind() == varInteger;
-    if (integer) {
-        out = v.IntegerPayload();
-        return true;
-    }
-    out = v.Int64Payload();
-    return v.Kind() == varInt64;
+    // Both kinds are common (integer literals are Int64, `mod` answers an Integer): read
+    // without a branch.
+    const TVarType kind = v.Kind();
+    const std::int64_t payload = v.Int64Payload();
+    integer = kind == varInteger;
+    out = integer ? static_cast<std::int32_t>(payload) : payload;
+    return integer || kind == varInt64;
 }
 
-}  // namespace
-
-// The plain steps' effect exactly: the pushed operands land in the slots they would (the slots
-// above the top are read again, by inPushOutput for one), the result replaces operand a, a
-// comparison whose jump follows leaves no Boolean (as the run loop's fused comparison), and the
-// store or jump pops it. Everything is checked before the first write. kTail: 0 the result stays
-// on the stack, 1 a store takes it, 2 a conditional jump takes it (comparisons only).
-template <TQuickOperator kOperator, int kPushes, int kTail>
-bool TdiVirtualMachine::QuickStep(TdiVirtualMachine& m, const TQuickOp& op, TSimplifiedCode*& next) {
-    constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
-    const std::int32_t top = m.FStackTop;
-    const auto mark = static_cast<std::uint32_t>(m.FStackMark);
-    const std::int32_t result = top + kPushes - 2;
-    if (result < 0 || static_cast<std::uint32_t>(top + kPushes) > mark) [[unlikely]] return false;
-    const std::int32_t bases[4] = {0, m.FFrame.StackBase, m.FFrame.OutputBase, top};
-    const ScriptValue* a = op.LiteralA;
-    if (!a) {
-        const auto index = static_cast<std::uint32_t>(op.A + bases[static_cast<int>(op.BaseA)]);
-        if (index >= mark) [[unlikely]] return false;
-        a = &m.FProcStack[index];
-    }
-    const ScriptValue* b = op.LiteralB;
-    if (!b) {
-        const auto index = static_cast<std::uint32_t>(op.B + bases[static_cast<int>(op.BaseB)]);
-        if (index >= mark) [[unlikely]] return false;
-        b = &m.FProcStack[index];
-    }
-    std::int64_t x, y;
-    bool integerA, integerB;
-    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB)) return false;
-    // Slots the pushes overwrite: a value held there is released by the plain push, which may
-    // run host code, so such a push runs the plain way.
-    if constexpr (kPushes >= 1) {
-        if (m.FProcStack[top].HoldsRep()) [[unlikely]] return false;
-    }
-    if constexpr (kPushes == 2) {
-        if (m.FProcStack[top + 1].HoldsRep()) [[unlikely]] return false;
-    }
-    ScriptValue* cell = nullptr;
-    if constexpr (kTail == 1) {
-        const auto index =
-            static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : m.FFrame.StackBase));
-        if (index >= mark) [[unlikely]] return false;
-        cell = &m.FProcStack[index];
-        if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
-            return false;
-        }
-    }
-    std::int64_t r = 0;
-    bool narrow = integerA && integerB;
-    switch (kOperator) {
-        case TQuickOperator::Add:
-            if (__builtin_add_overflow(x, y, &r)) [[unlikely]] return false;
-            break;
-        case TQuickOperator::Subtract:
-            if (__builtin_sub_overflow(x, y, &r)) [[unlikely]] return false;
-            break;
-        case TQuickOperator::Multiply:
-            if (__builtin_mul_overflow(x, y, &r)) [[unlikely]] return false;
-            break;
-        case TQuickOperator::Div:
-        case TQuickOperator::Mod:
-            // By 0 the error, by -1 no 64-bit quotient for the lowest value: the plain step.
-            if (y == 0 || y == -1) [[unlikely]] return false;
-            r = Low32(kOperator == TQuickOperator::Div ? x / y : x % y);
-            narrow = true;
-            break;
-        case TQuickOperator::Equal: r = x == y; break;
-        case TQuickOperator::NotEqual: r = x != y; break;
-        case TQuickOperator::Less: r = x < y; break;
-        case TQuickOperator::LessOrEqual: r = x <= y; break;
-        case TQuickOperator::Greater: r = x > y; break;
-        case TQuickOperator::GreaterOrEqual: r = x >= y; break;
-        default: return false;
-    }
-    // Committed from here on; the operands are read, so a pushed slot may be an operand's cell.
-    if constexpr (kPushes >= 1) {
-        ScriptValue& pushed = m.FProcStack[top + kPushes - 1];
-        if (integerB) {
-            pushed.SetInteger(static_cast<std::int32_t>(y));
-        } else {
-            pushed.SetInt64(y);
-        }
-    }
-    ScriptValue& target = m.FProcStack[result];
-    m.FCurrentInstruction = op.Last;
-    if constexpr (kTail == 2) {
-        // Operand a stays where its push put it.
-        if constexpr (kPushes == 2) {
-            if (integerA) {
-                target.SetInteger(static_cast<std::int32_t>(x));
-            } else {
-                target.SetInt64(x);
-            }
-        }
-        m.FStackTop = result;
-        next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
-        return true;
-    }
-    if constexpr (kComparison) {
-        target.SetBoolean(r != 0);
-    } else if (narrow && r == static_cast<std::int32_t>(r)) {
-        target.SetInteger(static_cast<std::int32_t>(r));
-    } else {
-        target.SetInt64(r);
-    }
-    if constexpr (kTail == 1) {
-        *cell = target;
-        m.FStackTop = result;
-    } else {
-        m.FStackTop = result + 1;
-    }
-    next = op.After;
-    return true;
-}
-
-namespace {
-
-// The inner operator of a nested operation, an integer one: its result and whether that is an
-// Integer (`narrow` in: both operands are). False where the plain step takes another path.
-[[gnu::always_inline]] inline bool QuickInner(TQuickOperator oper, std::int64_t x, std::int64_t y, std::int64_t& r,
-                                              bool& narrow) {
+// An integer operator on operands read as 64-bit integers: the result and whether it is an
+// Integer (`narrow` in: both operands are). False where the plain step takes another path (an
+// overflow into another kind, `div` and `mod` by 0 or -1).
+[[gnu::always_inline]] inline bool QuickArithmetic(TQuickOperator oper, std::int64_t x, std::int64_t y,
+                                                   std::int64_t& r, bool& narrow) {
     switch (oper) {
         case TQuickOperator::Add:
             if (__builtin_add_overflow(x, y, &r)) [[unlikely]] return false;
@@ -1013,150 +896,265 @@ namespace {
     return true;
 }
 
-inline void SetQuickInteger(ScriptValue& slot, std::int64_t value, bool integer) {
-    if (integer) {
-        slot.SetInteger(static_cast<std::int32_t>(value));
-    } else {
-        slot.SetInt64(value);
-    }
-}
 
 }  // namespace
+
+// What a quick run keeps in registers from one fused operation to the next: none of them runs
+// host code or changes the frame, so the stack's usable end and the frame's bases are read once,
+// and the stack top is written back when the run ends.
+struct TdiVirtualMachine::TQuickRegs {
+    std::int32_t Top;
+    std::uint32_t Mark;
+    // Indexed by TQuickBase: a global's offset is its slot, a local's is from the frame base, an
+    // output's from the output base.
+    std::int32_t Bases[3];
+};
+
+// A pushed operand's slot, or nil when it lies outside the usable stack or in a slot that an
+// earlier push of the same operation (`pushedBefore` of them, from the top) has written, which
+// the plain steps would read with the pushed value.
+[[gnu::always_inline]] inline const ScriptValue* TdiVirtualMachine::QuickOperand(const TQuickRegs& regs,
+                                                                                  const ScriptValue* literal,
+                                                                                  TQuickBase base,
+                                                                                  std::int32_t offset,
+                                                                                  std::int32_t pushedBefore) const {
+    if (literal) return literal;
+    const std::int32_t index = offset + regs.Bases[static_cast<int>(base)];
+    if (static_cast<std::uint32_t>(index) >= regs.Mark ||
+        static_cast<std::uint32_t>(index - regs.Top) < static_cast<std::uint32_t>(pushedBefore)) [[unlikely]] {
+        return nullptr;
+    }
+    return &FProcStack[index];
+}
+
+// The slot a store tail writes, or nil when the plain store is due: a value held there is
+// released by the store, which may run host code, and a reference is stored through.
+[[gnu::always_inline]] inline ScriptValue* TdiVirtualMachine::QuickStoreCell(const TQuickRegs& regs,
+                                                                             const TQuickOp& op) {
+    const auto index =
+        static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : FFrame.StackBase));
+    if (index >= regs.Mark) [[unlikely]] return nullptr;
+    ScriptValue* cell = &FProcStack[index];
+    if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
+        return nullptr;
+    }
+    return cell;
+}
+
+// The plain steps' effect exactly: the pushed operands land in the slots they would (the slots
+// above the top are read again, by inPushOutput for one), the result replaces operand a, a
+// comparison whose jump follows leaves no Boolean (as the run loop's fused comparison), and the
+// store or jump pops it. Everything is checked before the first write. kTail: 0 the result stays
+// on the stack, 1 a store takes it, 2 a conditional jump takes it (comparisons only).
+template <TQuickOperator kOperator, int kPushes, int kTail>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickStep(TQuickRegs& regs, const TQuickOp& op,
+                                                                 TSimplifiedCode*& next) {
+    constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
+    const std::int32_t top = regs.Top;
+    const std::int32_t result = top + kPushes - 2;
+    if (result < 0 || static_cast<std::uint32_t>(top + kPushes) > regs.Mark) [[unlikely]] return false;
+    // Operands not pushed by the operation are on the stack already, below the top.
+    const ScriptValue* a = kPushes == 2 ? QuickOperand(regs, op.LiteralA, op.BaseA, op.A, 0) : &FProcStack[result];
+    const ScriptValue* b =
+        kPushes >= 1 ? QuickOperand(regs, op.LiteralB, op.BaseB, op.B, 0) : &FProcStack[top - 1];
+    if (!a || !b) [[unlikely]] return false;
+    std::int64_t x, y;
+    bool integerA, integerB;
+    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB)) return false;
+    // Slots the pushes overwrite: a value held there is released by the plain push, which may
+    // run host code, so such a push runs the plain way.
+    if constexpr (kPushes >= 1) {
+        if (FProcStack[top].HoldsRep()) [[unlikely]] return false;
+    }
+    if constexpr (kPushes == 2) {
+        if (FProcStack[top + 1].HoldsRep()) [[unlikely]] return false;
+    }
+    ScriptValue* cell = nullptr;
+    if constexpr (kTail == 1) {
+        cell = QuickStoreCell(regs, op);
+        if (!cell) [[unlikely]] return false;
+    }
+    std::int64_t r = 0;
+    bool narrow = integerA && integerB;
+    if constexpr (kComparison) {
+        r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
+                                                   static_cast<int>(TQuickOperator::Equal))>(x, y);
+    } else {
+        if (!QuickArithmetic(kOperator, x, y, r, narrow)) [[unlikely]] return false;
+    }
+    // Committed from here on; the operands are read, so a pushed slot may be an operand's cell.
+    if constexpr (kPushes >= 1) FProcStack[top + kPushes - 1].SetWholeNumber(y, integerB);
+    ScriptValue& target = FProcStack[result];
+    if constexpr (kTail == 2) {
+        // Operand a stays where its push put it.
+        if constexpr (kPushes == 2) target.SetWholeNumber(x, integerA);
+        regs.Top = result;
+        next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
+        return true;
+    }
+    if constexpr (kComparison) {
+        target.SetBoolean(r != 0);
+    } else {
+        target.SetWholeNumber(r, narrow);
+    }
+    if constexpr (kTail == 1) {
+        // Both slots hold no rep: the copy is the same write again.
+        if constexpr (kComparison) {
+            cell->SetBoolean(r != 0);
+        } else {
+            cell->SetWholeNumber(r, narrow);
+        }
+        regs.Top = result;
+    } else {
+        regs.Top = result + 1;
+    }
+    next = op.After;
+    return true;
+}
 
 // a (b Inner c) Operator with the plain steps' effect exactly, as QuickStep: the three pushes
 // land at top, top + 1 and top + 2, Inner's result replaces b, the operator's replaces a (or a
 // conditional jump takes it), and nothing is written before everything is checked.
 template <TQuickOperator kOperator, int kTail>
-bool TdiVirtualMachine::QuickStepNested(TdiVirtualMachine& m, const TQuickOp& op, TSimplifiedCode*& next) {
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickStepNested(TQuickRegs& regs, const TQuickOp& op,
+                                                                       TSimplifiedCode*& next) {
     constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
-    const std::int32_t top = m.FStackTop;
-    const auto mark = static_cast<std::uint32_t>(m.FStackMark);
-    if (top < 0 || static_cast<std::uint32_t>(top + 3) > mark) [[unlikely]] return false;
-    const std::int32_t bases[4] = {0, m.FFrame.StackBase, m.FFrame.OutputBase, top};
-    // An operand read from a slot an earlier push of the operation has written would be read with
-    // the pushed value by the plain steps: those run the plain way.
-    const auto operand = [&](const ScriptValue* literal, TQuickBase base, std::int32_t offset,
-                             std::int32_t pushedBefore) -> const ScriptValue* {
-        if (literal) return literal;
-        const std::int32_t index = offset + bases[static_cast<int>(base)];
-        if (static_cast<std::uint32_t>(index) >= mark ||
-            static_cast<std::uint32_t>(index - top) < static_cast<std::uint32_t>(pushedBefore)) [[unlikely]] {
-            return nullptr;
-        }
-        return &m.FProcStack[index];
-    };
-    const ScriptValue* a = operand(op.LiteralA, op.BaseA, op.A, 0);
-    const ScriptValue* b = operand(op.LiteralB, op.BaseB, op.B, 1);
-    const ScriptValue* c = operand(op.LiteralC, op.BaseC, op.C, 2);
+    const std::int32_t top = regs.Top;
+    if (top < 0 || static_cast<std::uint32_t>(top + 3) > regs.Mark) [[unlikely]] return false;
+    const ScriptValue* a = QuickOperand(regs, op.LiteralA, op.BaseA, op.A, 0);
+    const ScriptValue* b = QuickOperand(regs, op.LiteralB, op.BaseB, op.B, 1);
+    const ScriptValue* c = QuickOperand(regs, op.LiteralC, op.BaseC, op.C, 2);
     if (!a || !b || !c) [[unlikely]] return false;
     std::int64_t x, y, z;
     bool integerA, integerB, integerC;
     if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB) || !QuickInteger(*c, z, integerC)) {
         return false;
     }
-    ScriptValue* pushed = &m.FProcStack[top];
+    ScriptValue* pushed = &FProcStack[top];
     // A value held in a slot the pushes overwrite is released by the plain push, which may run
     // host code.
     if (pushed[0].HoldsRep() || pushed[1].HoldsRep() || pushed[2].HoldsRep()) [[unlikely]] return false;
     ScriptValue* cell = nullptr;
     if constexpr (kTail == 1) {
-        const auto index =
-            static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : m.FFrame.StackBase));
-        if (index >= mark) [[unlikely]] return false;
-        cell = &m.FProcStack[index];
-        if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
-            return false;
-        }
+        cell = QuickStoreCell(regs, op);
+        if (!cell) [[unlikely]] return false;
     }
     std::int64_t inner;
     bool innerNarrow = integerB && integerC;
-    if (!QuickInner(op.Inner, y, z, inner, innerNarrow)) [[unlikely]] return false;
+    if (!QuickArithmetic(op.Inner, y, z, inner, innerNarrow)) [[unlikely]] return false;
     std::int64_t r = 0;
     bool narrow = integerA && innerNarrow;
     if constexpr (kComparison) {
         r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
                                                    static_cast<int>(TQuickOperator::Equal))>(x, inner);
     } else {
-        if (!QuickInner(kOperator, x, inner, r, narrow)) [[unlikely]] return false;
+        if (!QuickArithmetic(kOperator, x, inner, r, narrow)) [[unlikely]] return false;
     }
     // Committed from here on.
-    SetQuickInteger(pushed[2], z, integerC);
-    SetQuickInteger(pushed[1], inner, innerNarrow);
-    m.FCurrentInstruction = op.Last;
+    pushed[2].SetWholeNumber(z, integerC);
+    pushed[1].SetWholeNumber(inner, innerNarrow);
     if constexpr (kTail == 2) {
         // Operand a stays where its push put it.
-        SetQuickInteger(pushed[0], x, integerA);
-        m.FStackTop = top;
+        pushed[0].SetWholeNumber(x, integerA);
+        regs.Top = top;
         next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
         return true;
     }
     if constexpr (kComparison) {
         pushed[0].SetBoolean(r != 0);
     } else {
-        SetQuickInteger(pushed[0], r, narrow);
+        pushed[0].SetWholeNumber(r, narrow);
     }
     if constexpr (kTail == 1) {
-        *cell = pushed[0];
-        m.FStackTop = top;
+        if constexpr (kComparison) {
+            cell->SetBoolean(r != 0);
+        } else {
+            cell->SetWholeNumber(r, narrow);
+        }
+        regs.Top = top;
     } else {
-        m.FStackTop = top + 1;
+        regs.Top = top + 1;
     }
     next = op.After;
     return true;
 }
 
 [[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
-    if (++op.Misses >= kQuickMissLimit) op.Handler = nullptr;
+    if (++op.Misses >= kQuickMissLimit) op.Shape = 0;
 }
 
-template <TQuickOperator kOperator>
-TQuickHandler TdiVirtualMachine::QuickHandlerOf(const TQuickOp& op) {
-    int tail = 0;
-    switch (op.Tail) {
-        case TQuickTail::Push: tail = 0; break;
-        case TQuickTail::StoreLocal:
-        case TQuickTail::StoreLocalRef:
-        case TQuickTail::StoreGlobal: tail = 1; break;
-        case TQuickTail::JumpIfFalse:
-        case TQuickTail::JumpIfTrue: tail = 2; break;
-    }
-    if (tail == 2 && kOperator < TQuickOperator::Equal) return nullptr;
-    if (op.Pushes == 3) {
-        return tail == 0 ? &QuickStepNested<kOperator, 0>
-               : tail == 1 ? &QuickStepNested<kOperator, 1>
-                           : &QuickStepNested<kOperator, 2>;
-    }
-    switch (op.Pushes * 3 + tail) {
-        case 0: return &QuickStep<kOperator, 0, 0>;
-        case 1: return &QuickStep<kOperator, 0, 1>;
-        case 2: return &QuickStep<kOperator, 0, 2>;
-        case 3: return &QuickStep<kOperator, 1, 0>;
-        case 4: return &QuickStep<kOperator, 1, 1>;
-        case 5: return &QuickStep<kOperator, 1, 2>;
-        case 6: return &QuickStep<kOperator, 2, 0>;
-        case 7: return &QuickStep<kOperator, 2, 1>;
-        case 8: return &QuickStep<kOperator, 2, 2>;
-        default: return nullptr;
+// One case per shape, each the operation's code inlined: the run goes from one fused operation
+// to the next without a call or a return, and the registers stay in registers.
+#define DRAL_QUICK_FORM(oper, pushes, tail)                                             \
+    case QuickShape(TQuickOperator::oper, QuickFormIndex(pushes, tail)):                     \
+        done = QuickStep<TQuickOperator::oper, pushes, tail>(regs, op, next);          \
+        break;
+#define DRAL_QUICK_NESTED(oper, tail)                                                   \
+    case QuickShape(TQuickOperator::oper, QuickFormIndex(3, tail)):                          \
+        done = QuickStepNested<TQuickOperator::oper, tail>(regs, op, next);            \
+        break;
+#define DRAL_QUICK_ARITHMETIC(oper)                                                                       \
+    DRAL_QUICK_FORM(oper, 0, 1)                                                                           \
+    DRAL_QUICK_FORM(oper, 1, 0) DRAL_QUICK_FORM(oper, 1, 1) DRAL_QUICK_FORM(oper, 2, 0)                   \
+    DRAL_QUICK_FORM(oper, 2, 1) DRAL_QUICK_NESTED(oper, 0) DRAL_QUICK_NESTED(oper, 1)
+#define DRAL_QUICK_COMPARISON(oper)                                                                       \
+    DRAL_QUICK_ARITHMETIC(oper)                                                                           \
+    DRAL_QUICK_FORM(oper, 0, 2) DRAL_QUICK_FORM(oper, 1, 2) DRAL_QUICK_FORM(oper, 2, 2)                   \
+    DRAL_QUICK_NESTED(oper, 2)
+
+// Runs fused operations back to back from `code` (which starts one) and answers where a plain
+// step is due: the first instruction of an operation that handed over (its miss counted), the
+// instruction after the run when no operation starts there, or where the run goes on after the
+// per-step work an operation left due (the yield count's end, with the yield hook run).
+TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
+    TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
+    for (;;) {
+        TQuickOp& op = code->Quick;
+        TSimplifiedCode* next = nullptr;
+        bool done = false;
+        switch (op.Shape) {
+            DRAL_QUICK_ARITHMETIC(Add)
+            DRAL_QUICK_ARITHMETIC(Subtract)
+            DRAL_QUICK_ARITHMETIC(Multiply)
+            DRAL_QUICK_ARITHMETIC(Div)
+            DRAL_QUICK_ARITHMETIC(Mod)
+            DRAL_QUICK_COMPARISON(Equal)
+            DRAL_QUICK_COMPARISON(NotEqual)
+            DRAL_QUICK_COMPARISON(Less)
+            DRAL_QUICK_COMPARISON(LessOrEqual)
+            DRAL_QUICK_COMPARISON(Greater)
+            DRAL_QUICK_COMPARISON(GreaterOrEqual)
+            default: break;
+        }
+        if (!done) [[unlikely]] {
+            if (op.Shape) QuickMissed(op);
+            FStackTop = regs.Top;
+            return code;
+        }
+        // Each operation is one step: the yield hook's count goes on here while nothing else is
+        // due; the count's end, and anything else, is attended as after a plain step.
+        if (FAttention) [[unlikely]] {
+            if (FAttention != kAttendYield || (FQuietRuns == 0 && FYieldCountdown <= 1)) {
+                FStackTop = regs.Top;
+                FCurrentInstruction = op.Last;
+                FNextInstruction = next;
+                Attend();
+                return FNextInstruction;
+            }
+            if (FQuietRuns == 0) --FYieldCountdown;
+        }
+        code = next;
+        if (!code || !code->Quick.Shape) {
+            FStackTop = regs.Top;
+            return code;
+        }
     }
 }
 
-TQuickHandler TdiVirtualMachine::QuickHandlerFor(const TQuickOp& op) {
-    switch (op.Operator) {
-        case TQuickOperator::None: return nullptr;
-        case TQuickOperator::Add: return QuickHandlerOf<TQuickOperator::Add>(op);
-        case TQuickOperator::Subtract: return QuickHandlerOf<TQuickOperator::Subtract>(op);
-        case TQuickOperator::Multiply: return QuickHandlerOf<TQuickOperator::Multiply>(op);
-        case TQuickOperator::Div: return QuickHandlerOf<TQuickOperator::Div>(op);
-        case TQuickOperator::Mod: return QuickHandlerOf<TQuickOperator::Mod>(op);
-        case TQuickOperator::Equal: return QuickHandlerOf<TQuickOperator::Equal>(op);
-        case TQuickOperator::NotEqual: return QuickHandlerOf<TQuickOperator::NotEqual>(op);
-        case TQuickOperator::Less: return QuickHandlerOf<TQuickOperator::Less>(op);
-        case TQuickOperator::LessOrEqual: return QuickHandlerOf<TQuickOperator::LessOrEqual>(op);
-        case TQuickOperator::Greater: return QuickHandlerOf<TQuickOperator::Greater>(op);
-        case TQuickOperator::GreaterOrEqual: return QuickHandlerOf<TQuickOperator::GreaterOrEqual>(op);
-    }
-    return nullptr;
-}
+#undef DRAL_QUICK_COMPARISON
+#undef DRAL_QUICK_ARITHMETIC
+#undef DRAL_QUICK_NESTED
+#undef DRAL_QUICK_FORM
 
 // --- the switch ---
 
@@ -1291,17 +1289,15 @@ template <bool kBlock>
                                                                         const TSimplifiedCode* stopA,
                                                                         const TSimplifiedCode* stopB) {
     while (code && (!kBlock || (code != stopA && code != stopB))) {
-        FCurrentInstruction = code;
-        DRAL_TRACE_STEP(code);
-        TSimplifiedCode* next;
-        bool quick = false;
         // Routine loops only: a block loop must stop at its ends, which a fused operation could
         // run past.
-        if (!kBlock && code->Quick.Handler && QuickAllowed()) {
-            quick = code->Quick.Handler(*this, code->Quick, next);
-            if (!quick) [[unlikely]] QuickMissed(code->Quick);
+        if (!kBlock && code->Quick.Shape && QuickAllowed()) {
+            code = QuickRun(code);
+            if (!code) break;
         }
-        if (!quick) next = Step<true, !kBlock>(code, code->Next);
+        FCurrentInstruction = code;
+        DRAL_TRACE_STEP(code);
+        TSimplifiedCode* next = Step<true, !kBlock>(code, code->Next);
         if (FAttention) [[unlikely]] {
             if (!kBlock && FSkipAttend) {
                 FSkipAttend = false;

@@ -232,10 +232,7 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
         }
     }
     // Every jump and call target is known now, so the fused operations can follow them.
-    for (TSimplifiedCode* code : list) {
-        code->Quick = BuildQuickOp(code);
-        code->Quick.Handler = QuickHandlerFor(code->Quick);
-    }
+    for (TSimplifiedCode* code : list) code->Quick = BuildQuickOp(code);
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);
     FFastSolving = true;

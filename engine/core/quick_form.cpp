@@ -69,6 +69,21 @@ void SetTail(TQuickOp& op, TSimplifiedCode* last, bool comparison) {
     }
 }
 
+// Sets the shape from the operator, the pushes and the tail.
+TQuickOp WithShape(TQuickOp op) {
+    int tail = 0;
+    switch (op.Tail) {
+        case TQuickTail::Push: tail = 0; break;
+        case TQuickTail::StoreLocal:
+        case TQuickTail::StoreLocalRef:
+        case TQuickTail::StoreGlobal: tail = 1; break;
+        case TQuickTail::JumpIfFalse:
+        case TQuickTail::JumpIfTrue: tail = 2; break;
+    }
+    op.Shape = QuickShape(op.Operator, QuickFormIndex(op.Pushes, tail));
+    return op;
+}
+
 }  // namespace
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
@@ -103,7 +118,7 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
                 op.B = offsets[1];
                 op.LiteralB = literals[1];
                 SetTail(op, outer, outerOper >= TQuickOperator::Equal);
-                return op;
+                return WithShape(op);
             }
         }
         op = TQuickOp{};
@@ -130,7 +145,7 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
     SetTail(op, at, oper >= TQuickOperator::Equal);
     // An operator alone is one plain step already.
     if (loads == 0 && op.Tail == TQuickTail::Push) return TQuickOp{};
-    return op;
+    return WithShape(op);
 }
 
 }  // namespace dral

@@ -11,13 +11,7 @@
 namespace dral {
 
 class ScriptValue;
-class TdiVirtualMachine;
 struct TSimplifiedCode;
-struct TQuickOp;
-
-// Runs a fused operation in one step and sets the instruction to run next; False, with nothing
-// changed, when its first instruction is to run the plain way.
-using TQuickHandler = bool (*)(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
 
 // Where a slot operand lies: its offset is added to 0 (a global), the frame base (a local), the
 // output base (a routine's result) or the stack top (a value already on the stack).
@@ -43,9 +37,20 @@ enum class TQuickOperator : std::uint8_t {
 // takes a comparison's result only).
 enum class TQuickTail : std::uint8_t { Push, StoreLocal, StoreLocalRef, StoreGlobal, JumpIfFalse, JumpIfTrue };
 
+// The form of an operation: its pushes (0 to 2, or 3 for a nested operator) and what takes its
+// result (0 the stack, 1 a store, 2 a conditional jump).
+constexpr int QuickFormIndex(int pushes, int tail) { return pushes * 3 + tail; }
+constexpr int kQuickForms = 12;
+
+// The machine's code for an operator in a form: one case each, 0 for none.
+constexpr std::uint8_t QuickShape(TQuickOperator oper, int form) {
+    return oper == TQuickOperator::None ? 0
+                                        : static_cast<std::uint8_t>((static_cast<int>(oper) - 1) * kQuickForms + form + 1);
+}
+
 struct TQuickOp {
-    // The machine's code for this shape of operation (nil: no quick form here).
-    TQuickHandler Handler = nullptr;
+    // Which code of the machine runs the operation (0: no quick form here).
+    std::uint8_t Shape = 0;
     TQuickOperator Operator = TQuickOperator::None;
     // How many operands the covered instructions push (0 to 3): operand a (and so the result)
     // ends up at the stack top before them + Pushes - 2. Three pushes are a (b Inner c) Operator,

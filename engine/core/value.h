@@ -167,6 +167,12 @@ public:
         kind_ = varInt64;
         u_.i64 = v;
     }
+    // An Integer (`narrow`, `v` in its range) or an Int64 over a value that holds no rep (the
+    // caller has tested HoldsRep): one store each for kind and payload, no branch.
+    void SetWholeNumber(std::int64_t v, bool narrow) {
+        kind_ = narrow ? varInteger : varInt64;
+        u_.i64 = v;
+    }
     void SetDouble(double v) {
         if (managed_) ReleasePayload();
         kind_ = varDouble;

@@ -327,16 +327,17 @@ private:
     // Whether the quick form may run now: on, with no per-step work due but the yield hook's
     // count, and no instruction patched by a breakpoint.
     bool QuickAllowed() const;
-    // The handler of a built fused operation, one per operator, number of pushes and kind of
-    // tail, so that each runs without decoding its shape (machine_dispatch.cpp).
-    static TQuickHandler QuickHandlerFor(const TQuickOp& op);
-    static void QuickMissed(TQuickOp& op);
-    template <TQuickOperator kOperator>
-    static TQuickHandler QuickHandlerOf(const TQuickOp& op);
+    struct TQuickRegs;
+    // Runs fused operations from `code` back to back; answers where a plain step is due.
+    TSimplifiedCode* QuickRun(TSimplifiedCode* code);
+    const ScriptValue* QuickOperand(const TQuickRegs& regs, const ScriptValue* literal, TQuickBase base,
+                                    std::int32_t offset, std::int32_t pushedBefore) const;
+    ScriptValue* QuickStoreCell(const TQuickRegs& regs, const TQuickOp& op);
     template <TQuickOperator kOperator, int kPushes, int kTail>
-    static bool QuickStep(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     template <TQuickOperator kOperator, int kTail>
-    static bool QuickStepNested(TdiVirtualMachine& machine, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);
