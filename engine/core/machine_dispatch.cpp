@@ -910,32 +910,35 @@ struct TdiVirtualMachine::TQuickRegs {
     std::int32_t Bases[3];
 };
 
-// A pushed operand's slot, or nil when it lies outside the usable stack or in a slot that an
-// earlier push of the same operation (`pushedBefore` of them, from the top) has written, which
-// the plain steps would read with the pushed value.
-[[gnu::always_inline]] inline const ScriptValue* TdiVirtualMachine::QuickOperand(const TQuickRegs& regs,
-                                                                                  const ScriptValue* literal,
-                                                                                  TQuickBase base,
-                                                                                  std::int32_t offset,
-                                                                                  std::int32_t pushedBefore) const {
-    if (literal) return literal;
-    const std::int32_t index = offset + regs.Bases[static_cast<int>(base)];
+// A pushed operand's value and whether it is an Integer; False when it is of another kind, or
+// its slot lies outside the usable stack or is one that an earlier push of the same operation
+// (`pushedBefore` of them, from the top) has written, which the plain steps would read with the
+// pushed value.
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickLoad(const TQuickRegs& regs, TQuickBase base,
+                                                                std::int64_t operand, std::int32_t pushedBefore,
+                                                                std::int64_t& value, bool& integer) const {
+    if (base == TQuickBase::Literal) {
+        value = operand;
+        integer = false;
+        return true;
+    }
+    const std::int32_t index = static_cast<std::int32_t>(operand) + regs.Bases[static_cast<int>(base)];
     if (static_cast<std::uint32_t>(index) >= regs.Mark ||
         static_cast<std::uint32_t>(index - regs.Top) < static_cast<std::uint32_t>(pushedBefore)) [[unlikely]] {
-        return nullptr;
+        return false;
     }
-    return &FProcStack[index];
+    return QuickInteger(FProcStack[index], value, integer);
 }
 
 // The slot a store tail writes, or nil when the plain store is due: a value held there is
 // released by the store, which may run host code, and a reference is stored through.
+template <bool kGlobal>
 [[gnu::always_inline]] inline ScriptValue* TdiVirtualMachine::QuickStoreCell(const TQuickRegs& regs,
                                                                              const TQuickOp& op) {
-    const auto index =
-        static_cast<std::uint32_t>(op.Store + (op.Tail == TQuickTail::StoreGlobal ? 0 : FFrame.StackBase));
+    const auto index = static_cast<std::uint32_t>(op.Store + (kGlobal ? 0 : FFrame.StackBase));
     if (index >= regs.Mark) [[unlikely]] return nullptr;
     ScriptValue* cell = &FProcStack[index];
-    if (cell->HoldsRep() || (op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
+    if (cell->HoldsRep() || (!kGlobal && op.Tail == TQuickTail::StoreLocalRef && cell->IsReference())) [[unlikely]] {
         return nullptr;
     }
     return cell;
@@ -945,22 +948,26 @@ struct TdiVirtualMachine::TQuickRegs {
 // above the top are read again, by inPushOutput for one), the result replaces operand a, a
 // comparison whose jump follows leaves no Boolean (as the run loop's fused comparison), and the
 // store or jump pops it. Everything is checked before the first write. kTail: 0 the result stays
-// on the stack, 1 a store takes it, 2 a conditional jump takes it (comparisons only).
+// on the stack, 1 a local's store takes it, 2 a conditional jump takes it (comparisons only), 3 a
+// global's store takes it.
 template <TQuickOperator kOperator, int kPushes, int kTail>
 [[gnu::always_inline]] inline bool TdiVirtualMachine::QuickStep(TQuickRegs& regs, const TQuickOp& op,
                                                                  TSimplifiedCode*& next) {
     constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
     const std::int32_t top = regs.Top;
     const std::int32_t result = top + kPushes - 2;
-    if (result < 0 || static_cast<std::uint32_t>(top + kPushes) > regs.Mark) [[unlikely]] return false;
+    // (The top is never below 0.)
+    if ((kPushes < 2 && result < 0) || static_cast<std::uint32_t>(top + kPushes) > regs.Mark) [[unlikely]] {
+        return false;
+    }
     // Operands not pushed by the operation are on the stack already, below the top.
-    const ScriptValue* a = kPushes == 2 ? QuickOperand(regs, op.LiteralA, op.BaseA, op.A, 0) : &FProcStack[result];
-    const ScriptValue* b =
-        kPushes >= 1 ? QuickOperand(regs, op.LiteralB, op.BaseB, op.B, 0) : &FProcStack[top - 1];
-    if (!a || !b) [[unlikely]] return false;
     std::int64_t x, y;
     bool integerA, integerB;
-    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB)) return false;
+    const bool loaded = (kPushes == 2 ? QuickLoad(regs, op.BaseA, op.A, 0, x, integerA)
+                                      : QuickInteger(FProcStack[result], x, integerA)) &&
+                        (kPushes >= 1 ? QuickLoad(regs, op.BaseB, op.B, 0, y, integerB)
+                                      : QuickInteger(FProcStack[top - 1], y, integerB));
+    if (!loaded) return false;
     // Slots the pushes overwrite: a value held there is released by the plain push, which may
     // run host code, so such a push runs the plain way.
     if constexpr (kPushes >= 1) {
@@ -970,8 +977,8 @@ template <TQuickOperator kOperator, int kPushes, int kTail>
         if (FProcStack[top + 1].HoldsRep()) [[unlikely]] return false;
     }
     ScriptValue* cell = nullptr;
-    if constexpr (kTail == 1) {
-        cell = QuickStoreCell(regs, op);
+    if constexpr (kTail == 1 || kTail == 3) {
+        cell = QuickStoreCell<kTail == 3>(regs, op);
         if (!cell) [[unlikely]] return false;
     }
     std::int64_t r = 0;
@@ -997,7 +1004,7 @@ template <TQuickOperator kOperator, int kPushes, int kTail>
     } else {
         target.SetWholeNumber(r, narrow);
     }
-    if constexpr (kTail == 1) {
+    if constexpr (kTail == 1 || kTail == 3) {
         // Both slots hold no rep: the copy is the same write again.
         if constexpr (kComparison) {
             cell->SetBoolean(r != 0);
@@ -1020,14 +1027,11 @@ template <TQuickOperator kOperator, int kTail>
                                                                        TSimplifiedCode*& next) {
     constexpr bool kComparison = kOperator >= TQuickOperator::Equal;
     const std::int32_t top = regs.Top;
-    if (top < 0 || static_cast<std::uint32_t>(top + 3) > regs.Mark) [[unlikely]] return false;
-    const ScriptValue* a = QuickOperand(regs, op.LiteralA, op.BaseA, op.A, 0);
-    const ScriptValue* b = QuickOperand(regs, op.LiteralB, op.BaseB, op.B, 1);
-    const ScriptValue* c = QuickOperand(regs, op.LiteralC, op.BaseC, op.C, 2);
-    if (!a || !b || !c) [[unlikely]] return false;
+    if (static_cast<std::uint32_t>(top + 3) > regs.Mark) [[unlikely]] return false;
     std::int64_t x, y, z;
     bool integerA, integerB, integerC;
-    if (!QuickInteger(*a, x, integerA) || !QuickInteger(*b, y, integerB) || !QuickInteger(*c, z, integerC)) {
+    if (!QuickLoad(regs, op.BaseA, op.A, 0, x, integerA) || !QuickLoad(regs, op.BaseB, op.B, 1, y, integerB) ||
+        !QuickLoad(regs, op.BaseC, op.C, 2, z, integerC)) {
         return false;
     }
     ScriptValue* pushed = &FProcStack[top];
@@ -1035,8 +1039,8 @@ template <TQuickOperator kOperator, int kTail>
     // host code.
     if (pushed[0].HoldsRep() || pushed[1].HoldsRep() || pushed[2].HoldsRep()) [[unlikely]] return false;
     ScriptValue* cell = nullptr;
-    if constexpr (kTail == 1) {
-        cell = QuickStoreCell(regs, op);
+    if constexpr (kTail == 1 || kTail == 3) {
+        cell = QuickStoreCell<kTail == 3>(regs, op);
         if (!cell) [[unlikely]] return false;
     }
     std::int64_t inner;
@@ -1065,7 +1069,7 @@ template <TQuickOperator kOperator, int kTail>
     } else {
         pushed[0].SetWholeNumber(r, narrow);
     }
-    if constexpr (kTail == 1) {
+    if constexpr (kTail == 1 || kTail == 3) {
         if constexpr (kComparison) {
             cell->SetBoolean(r != 0);
         } else {
@@ -1094,9 +1098,10 @@ template <TQuickOperator kOperator, int kTail>
         done = QuickStepNested<TQuickOperator::oper, tail>(regs, op, next);            \
         break;
 #define DRAL_QUICK_ARITHMETIC(oper)                                                                       \
-    DRAL_QUICK_FORM(oper, 0, 1)                                                                           \
-    DRAL_QUICK_FORM(oper, 1, 0) DRAL_QUICK_FORM(oper, 1, 1) DRAL_QUICK_FORM(oper, 2, 0)                   \
-    DRAL_QUICK_FORM(oper, 2, 1) DRAL_QUICK_NESTED(oper, 0) DRAL_QUICK_NESTED(oper, 1)
+    DRAL_QUICK_FORM(oper, 0, 1) DRAL_QUICK_FORM(oper, 0, 3)                                               \
+    DRAL_QUICK_FORM(oper, 1, 0) DRAL_QUICK_FORM(oper, 1, 1) DRAL_QUICK_FORM(oper, 1, 3)                   \
+    DRAL_QUICK_FORM(oper, 2, 0) DRAL_QUICK_FORM(oper, 2, 1) DRAL_QUICK_FORM(oper, 2, 3)                   \
+    DRAL_QUICK_NESTED(oper, 0) DRAL_QUICK_NESTED(oper, 1) DRAL_QUICK_NESTED(oper, 3)
 #define DRAL_QUICK_COMPARISON(oper)                                                                       \
     DRAL_QUICK_ARITHMETIC(oper)                                                                           \
     DRAL_QUICK_FORM(oper, 0, 2) DRAL_QUICK_FORM(oper, 1, 2) DRAL_QUICK_FORM(oper, 2, 2)                   \
@@ -1108,6 +1113,9 @@ template <TQuickOperator kOperator, int kTail>
 // per-step work an operation left due (the yield count's end, with the yield hook run).
 TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
     TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
+    // The quick form runs with no per-step work due but the yield hook's count (which a quiet
+    // run does not keep), and nothing in the run can change that but the hook itself.
+    const bool counting = FAttention != 0 && FQuietRuns == 0;
     for (;;) {
         TQuickOp& op = code->Quick;
         TSimplifiedCode* next = nullptr;
@@ -1131,17 +1139,17 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
             FStackTop = regs.Top;
             return code;
         }
-        // Each operation is one step: the yield hook's count goes on here while nothing else is
-        // due; the count's end, and anything else, is attended as after a plain step.
-        if (FAttention) [[unlikely]] {
-            if (FAttention != kAttendYield || (FQuietRuns == 0 && FYieldCountdown <= 1)) {
+        // Each operation is one step: the yield hook's count goes on here; its end is attended
+        // as after a plain step.
+        if (counting) [[unlikely]] {
+            if (FYieldCountdown <= 1) {
                 FStackTop = regs.Top;
                 FCurrentInstruction = op.Last;
                 FNextInstruction = next;
                 Attend();
                 return FNextInstruction;
             }
-            if (FQuietRuns == 0) --FYieldCountdown;
+            --FYieldCountdown;
         }
         code = next;
         if (!code || !code->Quick.Shape) {

@@ -15,16 +15,18 @@ TSimplifiedCode* PastJumps(TSimplifiedCode* code) {
     return code;
 }
 
-bool OperandSource(const TSimplifiedCode* code, TQuickBase& base, std::int32_t& offset,
-                   const ScriptValue*& literal) {
-    offset = code->vInteger;
+// A push the operation can take as an operand: of a variable, an output or an Int64 literal
+// (integer literals are Int64 unless unsigned, which the plain push keeps).
+bool OperandSource(const TSimplifiedCode* code, TQuickBase& base, std::int64_t& operand) {
+    operand = code->vInteger;
     switch (code->OpCode) {
         case inPushVar: base = TQuickBase::Frame; return true;
         case inPushGlobalVar: base = TQuickBase::Absolute; return true;
         case inPushOutput: base = TQuickBase::Output; return true;
         case inPushInteger:
-            base = TQuickBase::Absolute;
-            literal = &code->Literal;
+            if (code->Literal.Kind() != varInt64) return false;
+            base = TQuickBase::Literal;
+            operand = code->Literal.Int64Payload();
             return true;
         default: return false;
     }
@@ -75,10 +77,10 @@ TQuickOp WithShape(TQuickOp op) {
     switch (op.Tail) {
         case TQuickTail::Push: tail = 0; break;
         case TQuickTail::StoreLocal:
-        case TQuickTail::StoreLocalRef:
-        case TQuickTail::StoreGlobal: tail = 1; break;
+        case TQuickTail::StoreLocalRef: tail = 1; break;
         case TQuickTail::JumpIfFalse:
         case TQuickTail::JumpIfTrue: tail = 2; break;
+        case TQuickTail::StoreGlobal: tail = 3; break;
     }
     op.Shape = QuickShape(op.Operator, QuickFormIndex(op.Pushes, tail));
     return op;
@@ -88,12 +90,11 @@ TQuickOp WithShape(TQuickOp op) {
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
     TQuickOp op;
-    TQuickBase bases[2] = {TQuickBase::Stack, TQuickBase::Stack};
-    std::int32_t offsets[2] = {0, 0};
-    const ScriptValue* literals[2] = {nullptr, nullptr};
+    TQuickBase bases[2] = {TQuickBase::Absolute, TQuickBase::Absolute};
+    std::int64_t operands[2] = {0, 0};
     int loads = 0;
     TSimplifiedCode* at = code;
-    while (loads < 2 && at && OperandSource(at, bases[loads], offsets[loads], literals[loads])) {
+    while (loads < 2 && at && OperandSource(at, bases[loads], operands[loads])) {
         ++loads;
         at = at->Next;
     }
@@ -103,7 +104,7 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
         // that takes a and that result.
         TSimplifiedCode* inner = at->Next;
         TSimplifiedCode* outer = inner ? inner->Next : nullptr;
-        if (outer && OperandSource(at, op.BaseC, op.C, op.LiteralC)) {
+        if (outer && OperandSource(at, op.BaseC, op.C)) {
             const TQuickOperator innerOper = OperatorOf(inner->OpCode);
             const TQuickOperator outerOper = OperatorOf(outer->OpCode);
             if (innerOper != TQuickOperator::None && innerOper < TQuickOperator::Equal &&
@@ -112,11 +113,9 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
                 op.Inner = innerOper;
                 op.Pushes = 3;
                 op.BaseA = bases[0];
-                op.A = offsets[0];
-                op.LiteralA = literals[0];
+                op.A = operands[0];
                 op.BaseB = bases[1];
-                op.B = offsets[1];
-                op.LiteralB = literals[1];
+                op.B = operands[1];
                 SetTail(op, outer, outerOper >= TQuickOperator::Equal);
                 return WithShape(op);
             }
@@ -128,19 +127,14 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
     op.Operator = oper;
     op.Pushes = static_cast<std::uint8_t>(loads);
     // Two loads are operands a and b; one load is b with a on top of the stack; none takes both
-    // from the stack (offsets from the top before the pushes).
-    op.BaseA = op.BaseB = TQuickBase::Stack;
-    op.A = loads - 2;
-    op.B = -1;
+    // from the stack.
     if (loads == 2) {
         op.BaseA = bases[0];
-        op.A = offsets[0];
-        op.LiteralA = literals[0];
+        op.A = operands[0];
     }
     if (loads >= 1) {
         op.BaseB = bases[loads - 1];
-        op.B = offsets[loads - 1];
-        op.LiteralB = literals[loads - 1];
+        op.B = operands[loads - 1];
     }
     SetTail(op, at, oper >= TQuickOperator::Equal);
     // An operator alone is one plain step already.

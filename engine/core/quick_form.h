@@ -10,12 +10,12 @@
 
 namespace dral {
 
-class ScriptValue;
 struct TSimplifiedCode;
 
-// Where a slot operand lies: its offset is added to 0 (a global), the frame base (a local), the
-// output base (a routine's result) or the stack top (a value already on the stack).
-enum class TQuickBase : std::uint8_t { Absolute, Frame, Output, Stack };
+// Where an operand pushed by the operation comes from: a slot whose offset is added to 0 (a
+// global), the frame base (a local) or the output base (a routine's result), or an Int64
+// literal whose value the operand holds.
+enum class TQuickBase : std::uint8_t { Absolute, Frame, Output, Literal };
 
 // The fused operator.
 enum class TQuickOperator : std::uint8_t {
@@ -38,9 +38,9 @@ enum class TQuickOperator : std::uint8_t {
 enum class TQuickTail : std::uint8_t { Push, StoreLocal, StoreLocalRef, StoreGlobal, JumpIfFalse, JumpIfTrue };
 
 // The form of an operation: its pushes (0 to 2, or 3 for a nested operator) and what takes its
-// result (0 the stack, 1 a store, 2 a conditional jump).
-constexpr int QuickFormIndex(int pushes, int tail) { return pushes * 3 + tail; }
-constexpr int kQuickForms = 12;
+// result (0 the stack, 1 a local's store, 2 a conditional jump, 3 a global's store).
+constexpr int QuickFormIndex(int pushes, int tail) { return pushes * 4 + tail; }
+constexpr int kQuickForms = 16;
 
 // The machine's code for an operator in a form: one case each, 0 for none.
 constexpr std::uint8_t QuickShape(TQuickOperator oper, int form) {
@@ -56,22 +56,19 @@ struct TQuickOp {
     // ends up at the stack top before them + Pushes - 2. Three pushes are a (b Inner c) Operator,
     // with the result of Inner as the operator's operand b.
     std::uint8_t Pushes = 0;
-    TQuickBase BaseA = TQuickBase::Stack;
-    TQuickBase BaseB = TQuickBase::Stack;
-    TQuickBase BaseC = TQuickBase::Stack;
+    TQuickBase BaseA = TQuickBase::Absolute;
+    TQuickBase BaseB = TQuickBase::Absolute;
+    TQuickBase BaseC = TQuickBase::Absolute;
     TQuickOperator Inner = TQuickOperator::None;
     TQuickTail Tail = TQuickTail::Push;
     // Times the operation handed its instructions to the plain steps; at kQuickMissLimit the
     // operands are taken to be of other kinds for good and the quick form is dropped here.
     std::uint8_t Misses = 0;
-    std::int32_t A = 0;
-    std::int32_t B = 0;
-    std::int32_t C = 0;
     std::int32_t Store = 0;
-    // A literal operand (nil for a slot operand).
-    const ScriptValue* LiteralA = nullptr;
-    const ScriptValue* LiteralB = nullptr;
-    const ScriptValue* LiteralC = nullptr;
+    // The pushed operands: a slot's offset or a literal's value (see the bases).
+    std::int64_t A = 0;
+    std::int64_t B = 0;
+    std::int64_t C = 0;
     // The last instruction the operation covers, and where the run goes on after it (past
     // unconditional jumps); a conditional jump tail goes to Target when taken.
     TSimplifiedCode* Last = nullptr;

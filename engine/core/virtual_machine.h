@@ -330,8 +330,9 @@ private:
     struct TQuickRegs;
     // Runs fused operations from `code` back to back; answers where a plain step is due.
     TSimplifiedCode* QuickRun(TSimplifiedCode* code);
-    const ScriptValue* QuickOperand(const TQuickRegs& regs, const ScriptValue* literal, TQuickBase base,
-                                    std::int32_t offset, std::int32_t pushedBefore) const;
+    bool QuickLoad(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t pushedBefore,
+                   std::int64_t& value, bool& integer) const;
+    template <bool kGlobal>
     ScriptValue* QuickStoreCell(const TQuickRegs& regs, const TQuickOp& op);
     template <TQuickOperator kOperator, int kPushes, int kTail>
     bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);

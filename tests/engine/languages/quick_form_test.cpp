@@ -121,6 +121,14 @@ const Program kPrograms[] = {
     {"TextResultsOfCallsInAnExpression",
      "function T(s; n);\nbegin Result := s + s;\n if n > 0 then Result := T(Result, n - 1);\nend;\n"
      "function F;\nbegin Result := T('a', 2) + T('b', 1);\nend;\nbegin end."},
+    {"GlobalsWithIntegerAndInt64Operands",
+     "var g, i;\nfunction F;\nbegin g := 0;\n for i := 1 to 1000 do g := (g + i mod 7) mod 1003 + i;\n"
+     " Result := g * 1000 + i;\nend;\nbegin end."},
+    {"ComparisonsStoredInGlobalAndLocal",
+     "var g;\nfunction F; var i, b;\nbegin i := 5;\n g := i < 7;\n b := 7 <= i;\n"
+     " if b then g := 3;\n Result := g;\nend;\nbegin end."},
+    {"UnsignedLiteralOperand",
+     "function F; var a;\nbegin a := 1;\n a := a + 18446744073709551615;\n Result := a;\nend;\nbegin end."},
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
