@@ -1121,6 +1121,7 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
         TSimplifiedCode* next = nullptr;
         bool done = false;
         switch (op.Shape) {
+            case 0: break;
             DRAL_QUICK_ARITHMETIC(Add)
             DRAL_QUICK_ARITHMETIC(Subtract)
             DRAL_QUICK_ARITHMETIC(Multiply)
@@ -1132,7 +1133,8 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
             DRAL_QUICK_COMPARISON(LessOrEqual)
             DRAL_QUICK_COMPARISON(Greater)
             DRAL_QUICK_COMPARISON(GreaterOrEqual)
-            default: break;
+            // Shapes are the machine's own, made when the code is linked.
+            default: __builtin_unreachable();
         }
         if (!done) [[unlikely]] {
             if (op.Shape) QuickMissed(op);
@@ -1152,7 +1154,7 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
             --FYieldCountdown;
         }
         code = next;
-        if (!code || !code->Quick.Shape) {
+        if (!code) [[unlikely]] {
             FStackTop = regs.Top;
             return code;
         }
