@@ -1153,11 +1153,7 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
             }
             --FYieldCountdown;
         }
-        code = next;
-        if (!code) [[unlikely]] {
-            FStackTop = regs.Top;
-            return code;
-        }
+        code = next;  // never nil (see BuildQuickOp)
     }
 }
 

@@ -71,8 +71,13 @@ void SetTail(TQuickOp& op, TSimplifiedCode* last, bool comparison) {
     }
 }
 
-// Sets the shape from the operator, the pushes and the tail.
+// Sets the shape from the operator, the pushes and the tail. An operation that would end the
+// code (no instruction after it, or a jump to nowhere) is left to the plain steps, so a quick
+// run always has an instruction to go on with.
 TQuickOp WithShape(TQuickOp op) {
+    if (!op.After || (!op.Target && (op.Tail == TQuickTail::JumpIfFalse || op.Tail == TQuickTail::JumpIfTrue))) {
+        return TQuickOp{};
+    }
     int tail = 0;
     switch (op.Tail) {
         case TQuickTail::Push: tail = 0; break;
