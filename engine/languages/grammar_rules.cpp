@@ -61,17 +61,20 @@ public:
     explicit RuleCompiler(RuleProgram& program) : p_(program) {}
 
     int32_t CompileSequence(std::u16string_view text, bool literal) {
-        std::vector<GrammarElement> local;
+        // A sequence's elements wait on the pending stack while the groups inside it compile
+        // theirs, which land in the program first.
+        const size_t mark = pending_.size();
         if (literal) {
-            for (size_t i = 0; i < text.size(); ++i) local.push_back(Make(GrammarOp::Char, i, text[i]));
+            for (size_t i = 0; i < text.size(); ++i) pending_.push_back(Make(GrammarOp::Char, i, text[i]));
         } else {
-            CompileElements(text, local);
+            CompileElements(text, pending_);
         }
         GrammarSequence seq;
         seq.first = static_cast<int32_t>(p_.elements.size());
-        seq.count = static_cast<int32_t>(local.size());
+        seq.count = static_cast<int32_t>(pending_.size() - mark);
         seq.length = static_cast<int32_t>(text.size());
-        p_.elements.insert(p_.elements.end(), local.begin(), local.end());
+        p_.elements.insert(p_.elements.end(), pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+        pending_.resize(mark);
         p_.sequences.push_back(seq);
         return static_cast<int32_t>(p_.sequences.size()) - 1;
     }
@@ -203,6 +206,7 @@ private:
     }
 
     RuleProgram& p_;
+    std::vector<GrammarElement> pending_;
 };
 
 }  // namespace
@@ -210,6 +214,8 @@ private:
 std::shared_ptr<const RuleProgram> CompileRuleSyntax(std::u16string_view syntax) {
     auto program = std::make_shared<RuleProgram>();
     RuleCompiler compiler(*program);
+    // Every element takes at least one character of the syntax.
+    program->elements.reserve(syntax.size());
     // Sequence 0 must be the whole syntax, so compile it into a placeholder slot first.
     program->sequences.push_back({});
     int32_t whole = compiler.CompileSequence(syntax, false);

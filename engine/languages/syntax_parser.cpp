@@ -3,12 +3,12 @@
 #include "engine/languages/syntax_parser.h"
 
 #include <algorithm>
-#include <unicode/uchar.h>
 
 #include "engine/core/error_texts.h"
 #include "engine/languages/parser_text.h"
 #include "platform/ascii_case.h"
 #include "platform/placeholders.h"
+#include "platform/unicode_class.h"
 #include "platform/utf.h"
 
 namespace dral {
@@ -538,7 +538,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
                     ok = c >= u'0' && c <= u'9';
                 } else if (e.op == GrammarOp::Letter) {
                     char16_t u = AsciiUpper(c);
-                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && u_isalpha(c));
+                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
                 }
                 if (ok) pos = SkipRemarks(pos + 1, r);
                 else result = srIncorrect;
@@ -864,7 +864,7 @@ bool TdiSyntaxParser::FailsAtFirstUncached(const RuleContext& rule, int32_t sequ
             case GrammarOp::Digit: accepted = c >= u'0' && c <= u'9'; break;
             case GrammarOp::Letter: {
                 char16_t u = AsciiUpper(c);
-                accepted = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && u_isalpha(c));
+                accepted = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
                 break;
             }
             case GrammarOp::String: accepted = c == StringDelimitter; break;

@@ -1,6 +1,5 @@
 // The system library's string routines: case, comparison, trimming, identifiers, the script
 // forms of Copy, Delete, Insert, Pos, Length, Chr and Ord, and VarToStr.
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "engine/libraries/system_procs.h"
 #include "platform/ascii_case.h"
 #include "platform/case_mapping.h"
+#include "platform/unicode_class.h"
 
 namespace dral::system_library {
 
@@ -93,8 +93,8 @@ void IsValidIdentProc(TdiMachineCall& m) {
     bool valid = !text.IsEmpty();
     for (UString::size_type i = 0; valid && i < text.Length(); ++i) {
         const char16_t c = text[i];
-        const bool letter = c == u'_' || (c < 128 ? IsAsciiLetter(c) : u_isalpha(c) != 0);
-        const bool digit = c < 128 ? (c >= u'0' && c <= u'9') : u_isdigit(c) != 0;
+        const bool letter = c == u'_' || (c < 128 ? IsAsciiLetter(c) : IsUnicodeLetter(c));
+        const bool digit = c < 128 ? (c >= u'0' && c <= u'9') : IsUnicodeDigit(c);
         valid = letter || (i > 0 && digit);
     }
     m.ReturnOutputArg(ScriptValue::Boolean(valid));

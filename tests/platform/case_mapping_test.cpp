@@ -28,11 +28,18 @@ INSTANTIATE_TEST_SUITE_P(
                     LowerCaseRow{"Greek", "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},             // ΣΑ
                     LowerCaseRow{"Astral", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},           // Deseret
                     LowerCaseRow{"DualKey", "A##B", "a##b"},
-                    LowerCaseRow{"InvalidUtf8", "A\xFF", "a\xEF\xBF\xBD"}),
+                    LowerCaseRow{"InvalidUtf8", "A\xFF", "a\xEF\xBF\xBD"},
+                    LowerCaseRow{"GrowsToTwoCharacters", "\xC4\xB0", "i\xCC\x87"}),  // dotted capital I
     RowName());
 
 TEST(AnsiLowerCase, Utf16KeepsSurrogatePairsWhole) {
     EXPECT_EQ(AnsiLowerCase(std::u16string_view(u"AB\U00010400")), u"ab\U00010428");
+}
+
+TEST(AnsiUpperCase, MapsToMoreCharactersWhereTheLocaleSays) {
+    EXPECT_EQ(AnsiUpperCase(u"stra\u00DFe"), u"STRASSE");
+    EXPECT_EQ(AnsiUpperCase(u""), u"");
+    EXPECT_EQ(AnsiLowerCase(std::u16string_view()), u"");
 }
 
 TEST(AnsiSameText, ComparesWithoutRegardToCase) {
