@@ -1083,6 +1083,19 @@ template <TQuickOperator kOperator, int kTail>
     return true;
 }
 
+// A loop's step, then its test in the same step. A test that hands over leaves its instructions
+// to its own operation (which the run goes on to) and the pair is parted for good.
+template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickPair(TQuickRegs& regs, TQuickOp& op,
+                                                                 TSimplifiedCode*& next) {
+    if (!QuickStep<kStep, 2, kTail>(regs, op, next)) return false;
+    if (!QuickStep<kTest, 2, 2>(regs, *op.Then, next)) [[unlikely]] {
+        UnpairQuickOp(op);
+        next = op.After;
+    }
+    return true;
+}
+
 [[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
     if (++op.Misses >= kQuickMissLimit) op.Shape = 0;
 }
@@ -1097,6 +1110,14 @@ template <TQuickOperator kOperator, int kTail>
     case QuickShape(TQuickOperator::oper, QuickFormIndex(3, tail)):                          \
         done = QuickStepNested<TQuickOperator::oper, tail>(regs, op, next);            \
         break;
+#define DRAL_QUICK_PAIR(step, tail, test)                                               \
+    case QuickPairShape(TQuickOperator::step, tail, TQuickOperator::test):              \
+        done = QuickPair<TQuickOperator::step, tail, TQuickOperator::test>(regs, op, next); \
+        break;
+#define DRAL_QUICK_PAIRS(step, tail)                                                                      \
+    DRAL_QUICK_PAIR(step, tail, Equal) DRAL_QUICK_PAIR(step, tail, NotEqual) DRAL_QUICK_PAIR(step, tail, Less) \
+    DRAL_QUICK_PAIR(step, tail, LessOrEqual) DRAL_QUICK_PAIR(step, tail, Greater)                         \
+    DRAL_QUICK_PAIR(step, tail, GreaterOrEqual)
 #define DRAL_QUICK_ARITHMETIC(oper)                                                                       \
     DRAL_QUICK_FORM(oper, 0, 1) DRAL_QUICK_FORM(oper, 0, 3)                                               \
     DRAL_QUICK_FORM(oper, 1, 0) DRAL_QUICK_FORM(oper, 1, 1) DRAL_QUICK_FORM(oper, 1, 3)                   \
@@ -1133,6 +1154,10 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
             DRAL_QUICK_COMPARISON(LessOrEqual)
             DRAL_QUICK_COMPARISON(Greater)
             DRAL_QUICK_COMPARISON(GreaterOrEqual)
+            DRAL_QUICK_PAIRS(Add, 1)
+            DRAL_QUICK_PAIRS(Add, 3)
+            DRAL_QUICK_PAIRS(Subtract, 1)
+            DRAL_QUICK_PAIRS(Subtract, 3)
             // Shapes are the machine's own, made when the code is linked.
             default: __builtin_unreachable();
         }
@@ -1157,6 +1182,8 @@ TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
     }
 }
 
+#undef DRAL_QUICK_PAIRS
+#undef DRAL_QUICK_PAIR
 #undef DRAL_QUICK_COMPARISON
 #undef DRAL_QUICK_ARITHMETIC
 #undef DRAL_QUICK_NESTED

@@ -233,6 +233,7 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
     }
     // Every jump and call target is known now, so the fused operations can follow them.
     for (TSimplifiedCode* code : list) code->Quick = BuildQuickOp(code);
+    for (TSimplifiedCode* code : list) PairQuickOp(code);
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);
     FFastSolving = true;

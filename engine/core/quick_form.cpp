@@ -147,4 +147,25 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
     return WithShape(op);
 }
 
+void PairQuickOp(TSimplifiedCode* code) {
+    TQuickOp& step = code->Quick;
+    if (!step.Shape || step.Pushes != 2 ||
+        (step.Operator != TQuickOperator::Add && step.Operator != TQuickOperator::Subtract) ||
+        (step.Tail != TQuickTail::StoreLocal && step.Tail != TQuickTail::StoreGlobal)) {
+        return;
+    }
+    TQuickOp& test = step.After->Quick;
+    if (&test == &step || !test.Shape || test.Pushes != 2 || test.Operator < TQuickOperator::Equal ||
+        (test.Tail != TQuickTail::JumpIfFalse && test.Tail != TQuickTail::JumpIfTrue)) {
+        return;
+    }
+    step.Then = &test;
+    step.Shape = QuickPairShape(step.Operator, step.Tail == TQuickTail::StoreGlobal ? 3 : 1, test.Operator);
+}
+
+void UnpairQuickOp(TQuickOp& op) {
+    op.Then = nullptr;
+    op.Shape = WithShape(op).Shape;
+}
+
 }  // namespace dral

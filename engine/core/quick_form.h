@@ -48,6 +48,17 @@ constexpr std::uint8_t QuickShape(TQuickOperator oper, int form) {
                                         : static_cast<std::uint8_t>((static_cast<int>(oper) - 1) * kQuickForms + form + 1);
 }
 
+// A loop's step and test in one operation: an addition or subtraction of two pushed operands
+// stored into a variable (1 a local, 3 a global), and the comparison of two pushed operands with
+// a conditional jump that the run goes on to (what the end of a for loop compiles to). Their
+// shapes follow the single operations'.
+constexpr int kQuickPairBase = QuickShape(TQuickOperator::GreaterOrEqual, kQuickForms - 1) + 1;
+constexpr std::uint8_t QuickPairShape(TQuickOperator step, int tail, TQuickOperator test) {
+    return static_cast<std::uint8_t>(
+        kQuickPairBase + ((step == TQuickOperator::Subtract ? 2 : 0) + (tail == 3 ? 1 : 0)) * 6 +
+        (static_cast<int>(test) - static_cast<int>(TQuickOperator::Equal)));
+}
+
 struct TQuickOp {
     // Which code of the machine runs the operation (0: no quick form here).
     std::uint8_t Shape = 0;
@@ -74,11 +85,20 @@ struct TQuickOp {
     TSimplifiedCode* Last = nullptr;
     TSimplifiedCode* After = nullptr;
     TSimplifiedCode* Target = nullptr;
+    // A loop's test that runs in the same step after this, its step (nil for a single one).
+    TQuickOp* Then = nullptr;
 };
 
 constexpr std::uint8_t kQuickMissLimit = 64;
 
 // Builds the quick operation that starts at `code` (Operator None when no pattern fits).
 TQuickOp BuildQuickOp(TSimplifiedCode* code);
+
+// Makes the operation at `code` a loop's step and test where it is the step and the operation it
+// goes on to is the test; once every instruction's operation is built.
+void PairQuickOp(TSimplifiedCode* code);
+
+// The operation of a step and test back to a single step, for good (its test handed over).
+void UnpairQuickOp(TQuickOp& op);
 
 }  // namespace dral

@@ -338,6 +338,8 @@ private:
     bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     template <TQuickOperator kOperator, int kTail>
     bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
+    bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     void RunGlobalCode();

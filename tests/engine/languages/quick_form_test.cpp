@@ -129,6 +129,12 @@ const Program kPrograms[] = {
      " if b then g := 3;\n Result := g;\nend;\nbegin end."},
     {"UnsignedLiteralOperand",
      "function F; var a;\nbegin a := 1;\n a := a + 18446744073709551615;\n Result := a;\nend;\nbegin end."},
+    {"ForLoopToADoubleBound",
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 10.5 do s := s + i;\n Result := s * 100 + i;\nend;\nbegin end."},
+    {"LoopTestTurnsToTextMidway",
+     "function F; var i, n, s;\nbegin i := 0; n := 10; s := 0;\n"
+     " repeat s := s + i; if i = 5 then n := 'z'; i := i + 1; until i >= n;\n"
+     " Result := s;\nend;\nbegin end."},
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
