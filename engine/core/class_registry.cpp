@@ -90,7 +90,8 @@ bool TdiClass::PassesOnDefinitions() const { return FClassRef && !IsInternalObje
 
 template <class Apply>
 void TdiClass::PassOnToDescendants(Apply apply) {
-    if (!PassesOnDefinitions()) return;
+    // Most classes have no descendants: skip the class-name walks then.
+    if (FDescendants.empty() || !PassesOnDefinitions()) return;
     std::vector<TdiClass*> descendants = FDescendants;
     for (TdiClass* descendant : descendants)
         if (!descendant->IsInternalObject() && !descendant->IsScripterLibrary()) apply(*descendant);

@@ -18,7 +18,9 @@ void NameIndex::Remove(std::string_view name, int index) {
     auto& list = found->second;
     auto at = std::lower_bound(list.begin(), list.end(), index);
     if (at != list.end() && *at == index) list.erase(at);
-    if (list.empty()) positions_.erase(found);
+    // The empty name's entry stays when emptied: every new item is indexed under it until it is
+    // named, so it would otherwise be made and dropped again for each item added.
+    if (list.empty() && !found->first.empty()) positions_.erase(found);
 }
 
 const std::vector<int>& NameIndex::Positions(std::string_view name) const {
