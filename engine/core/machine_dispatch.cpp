@@ -1126,7 +1126,7 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
 // step is due: the first instruction of an operation that handed over (its miss counted), the
 // instruction after the run when no operation starts there, or where the run goes on after the
 // per-step work an operation left due (the yield count's end, with the yield hook run).
-TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
     TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
     // The quick form runs with no per-step work due but the yield hook's count (which a quiet
     // run does not keep), and nothing in the run can change that but the hook itself.
