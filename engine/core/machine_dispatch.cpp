@@ -897,6 +897,16 @@ namespace {
 }
 
 
+// An operation's result into a slot that holds no rep: a comparison's Boolean, else the number.
+template <bool kComparison>
+[[gnu::always_inline]] inline void SetQuickResult(ScriptValue& slot, std::int64_t r, bool narrow) {
+    if constexpr (kComparison) {
+        slot.SetBoolean(r != 0);
+    } else {
+        slot.SetWholeNumber(r, narrow);
+    }
+}
+
 }  // namespace
 
 // What a quick run keeps in registers from one fused operation to the next: none of them runs
@@ -999,18 +1009,10 @@ template <TQuickOperator kOperator, int kPushes, int kTail>
         next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
         return true;
     }
-    if constexpr (kComparison) {
-        target.SetBoolean(r != 0);
-    } else {
-        target.SetWholeNumber(r, narrow);
-    }
+    SetQuickResult<kComparison>(target, r, narrow);
     if constexpr (kTail == 1 || kTail == 3) {
         // Both slots hold no rep: the copy is the same write again.
-        if constexpr (kComparison) {
-            cell->SetBoolean(r != 0);
-        } else {
-            cell->SetWholeNumber(r, narrow);
-        }
+        SetQuickResult<kComparison>(*cell, r, narrow);
         regs.Top = result;
     } else {
         regs.Top = result + 1;
@@ -1064,17 +1066,9 @@ template <TQuickOperator kOperator, int kTail>
         next = (r != 0) == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
         return true;
     }
-    if constexpr (kComparison) {
-        pushed[0].SetBoolean(r != 0);
-    } else {
-        pushed[0].SetWholeNumber(r, narrow);
-    }
+    SetQuickResult<kComparison>(pushed[0], r, narrow);
     if constexpr (kTail == 1 || kTail == 3) {
-        if constexpr (kComparison) {
-            cell->SetBoolean(r != 0);
-        } else {
-            cell->SetWholeNumber(r, narrow);
-        }
+        SetQuickResult<kComparison>(*cell, r, narrow);
         regs.Top = top;
     } else {
         regs.Top = top + 1;
@@ -1132,7 +1126,7 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
 // step is due: the first instruction of an operation that handed over (its miss counted), the
 // instruction after the run when no operation starts there, or where the run goes on after the
 // per-step work an operation left due (the yield count's end, with the yield hook run).
-TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
+[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
     TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
     // The quick form runs with no per-step work due but the yield hook's count (which a quiet
     // run does not keep), and nothing in the run can change that but the hook itself.
