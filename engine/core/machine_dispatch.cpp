@@ -1126,7 +1126,16 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
 // step is due: the first instruction of an operation that handed over (its miss counted), the
 // instruction after the run when no operation starts there, or where the run goes on after the
 // per-step work an operation left due (the yield count's end, with the yield hook run).
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
+// Inlined into the routine loop, which saves a call and the saving of registers per entry (a
+// recursive routine enters it several times per call). With AddressSanitizer every local of
+// every case gets its own guarded stack slot, which would make each nested routine loop tens of
+// kilobytes deep; there it stays a function of its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAL_QUICK_RUN [[gnu::noinline]]
+#else
+#define DRAL_QUICK_RUN [[gnu::always_inline]] inline
+#endif
+DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
     TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
     // The quick form runs with no per-step work due but the yield hook's count (which a quiet
     // run does not keep), and nothing in the run can change that but the hook itself.
@@ -1176,6 +1185,7 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
     }
 }
 
+#undef DRAL_QUICK_RUN
 #undef DRAL_QUICK_PAIRS
 #undef DRAL_QUICK_PAIR
 #undef DRAL_QUICK_COMPARISON
@@ -1311,14 +1321,13 @@ void TdiVirtualMachine::TraceStep(const TSimplifiedCode* code) const {
 #define DRAL_TRACE_STEP(code) ((void)0)
 #endif
 
-template <bool kBlock>
+template <bool kBlock, bool kQuick>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Steps(TSimplifiedCode* code,
                                                                         const TSimplifiedCode* stopA,
                                                                         const TSimplifiedCode* stopB) {
+    static_assert(!(kBlock && kQuick), "a block loop must stop at its ends, which a fused operation could run past");
     while (code && (!kBlock || (code != stopA && code != stopB))) {
-        // Routine loops only: a block loop must stop at its ends, which a fused operation could
-        // run past.
-        if (!kBlock && code->Quick.Shape && QuickAllowed()) {
+        if (kQuick && code->Quick.Shape && QuickAllowed()) {
             code = QuickRun(code);
             if (!code) break;
         }
@@ -1341,9 +1350,10 @@ template <bool kBlock>
 
 // A routine loop runs the calls it enters in place until it is back at its own activation
 // (`base` calls under way when it started) and that ends.
+template <bool kQuick>
 TSimplifiedCode* TdiVirtualMachine::RoutineSteps(TSimplifiedCode* code, std::int32_t base) {
     for (;;) {
-        code = Steps<false>(code, nullptr, nullptr);
+        code = Steps<false, kQuick>(code, nullptr, nullptr);
         if (FInlineDepth == base) return code;
         code = ReturnFromCall();
     }
@@ -1353,12 +1363,14 @@ template <bool kBlock>
 void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
     TSimplifiedCode* code = FCurrentInstruction;
     if constexpr (kBlock) {
-        code = Steps<true>(code, stopA, stopB);
+        code = Steps<true, false>(code, stopA, stopB);
     } else {
         const std::int32_t base = FInlineDepth;
         for (;;) {
             try {
-                code = RoutineSteps(code, base);
+                // Without the quick form every call nests a loop in this one, so that loop keeps
+                // the quick loop's code (and its stack frame) out.
+                code = FQuickForm ? RoutineSteps<true>(code, base) : RoutineSteps<false>(code, base);
                 break;
             } catch (...) {
                 if (FInlineDepth == base) throw;

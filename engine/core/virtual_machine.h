@@ -304,10 +304,12 @@ private:
     [[gnu::cold, gnu::noinline]] void InvalidSubroutineCall();
     template <bool kBlock>
     void Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
-    template <bool kBlock>
+    // kQuick (routine loops only): fused operations run in the quick loop when allowed.
+    template <bool kBlock, bool kQuick>
     TSimplifiedCode* Steps(TSimplifiedCode* code, const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
     // The steps of a routine loop from `code` until its own activation ends; the calls it
     // enters in place and their returns included.
+    template <bool kQuick>
     TSimplifiedCode* RoutineSteps(TSimplifiedCode* code, std::int32_t base);
     // A script routine call entered in place (the quick form on), else as a nested activation.
     TSimplifiedCode* EnterCall(TSimplifiedCode* code, TSimplifiedCode* next);
