@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,30 @@ Command ToggleThen(std::int32_t line, Command then) {
         s.DebugToggleBreakLine(line);
         then(s);
     };
+}
+
+// Paused at the breakpoint on line 4: clear it and set one on the `nth` push of a call's result
+// on `line` (an instruction a call returns to, which the return step may run with the caller's
+// fused operation), then resume; paused there, clear that one and resume. The instruction is found
+// while unpatched and kept for the second command.
+std::vector<Command> BreakAtReturnPoint(std::int32_t line, int nth) {
+    auto at = std::make_shared<TSimplifiedCode*>(nullptr);
+    const Command set = [line, nth, at](TdiRarorezo& s) {
+        TSimplifiedCode* code = s.CurrentScript()->VirtualMachine()->InstructionByLine(line);
+        for (int seen = 0; code; code = code->Next) {
+            if (code->OpCode == inPushOutput && ++seen == nth) break;
+        }
+        ASSERT_NE(code, nullptr);
+        ASSERT_EQ(LineNumberFromInstruction(code), line - 1);
+        *at = code;
+        s.DebugToggleBreakPoint(code);
+        Resume(s);
+    };
+    const Command clear = [at](TdiRarorezo& s) {
+        s.DebugToggleBreakPoint(*at);
+        Resume(s);
+    };
+    return {ToggleThen(4, set), clear};
 }
 
 struct Scenario {
@@ -181,6 +206,8 @@ const Scenario kScenarios[] = {
      false},
     {"WatchCallsPausedRoutine", "", 0, {4}, Repeat({{2, TraceInto}, {1, ToggleThen(4, Resume)}}), {"Fib(3)", "n"}, false},
     {"HaltDeepInRecursion", "", 0, {4}, Repeat({{4, TraceInto}, {1, Halt}}), {"n"}, false},
+    {"BreakAtTheFirstReturnPointSetInTheCallee", "", 0, {4}, BreakAtReturnPoint(5, 1), {"n"}, false},
+    {"BreakAtTheSecondReturnPointSetInTheCallee", "", 0, {4}, BreakAtReturnPoint(5, 2), {"n"}, false},
     {"HaltFromAStepInACallee", "Guarded", 2, {8}, Repeat({{2, Resume}, {2, StepOver}, {1, Halt}}), {"n", "z"},
      false},
 };

@@ -135,6 +135,25 @@ const Program kPrograms[] = {
      "function F; var i, n, s;\nbegin i := 0; n := 10; s := 0;\n"
      " repeat s := s + i; if i = 5 then n := 'z'; i := i + 1; until i >= n;\n"
      " Result := s;\nend;\nbegin end."},
+    {"ErrorInTheFirstOperationOfACallee",
+     "function G(n; z);\nbegin Result := n div z;\nend;\n"
+     "function F;\nbegin Result := G(7, 1) + G(7, 0);\nend;\nbegin end."},
+    {"FirstOperationOfACalleeOnOtherKinds",
+     "function G(n);\nbegin Result := n + 1;\nend;\n"
+     "function F;\nbegin Result := G(1) + G(2.5) + G('a');\nend;\nbegin end."},
+    {"ErrorInTheOperationAfterACall",
+     "function G(n);\nbegin Result := n;\nend;\n"
+     "function F; var z;\nbegin z := 0;\n Result := G(5) mod z;\nend;\nbegin end."},
+    {"OperationAfterACallLeavesSixtyFourBits",
+     "function G(n);\nbegin Result := n;\nend;\n"
+     "function F; var s;\nbegin s := G(9223372036854775807) + 1;\n Result := s;\nend;\nbegin end."},
+    {"OperationAfterACallOnOtherKinds",
+     "function G(n);\nbegin if n mod 2 = 0 then Result := n else Result := 'x';\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 6 do s := G(i) + s;\n Result := s;\nend;\nbegin end."},
+    {"CallResultsTestedInALoop",
+     "function G(n);\nbegin Result := n mod 5;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 50 do if G(i) < 3 then s := s + G(i + 1);\n"
+     " Result := s;\nend;\nbegin end."},
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
