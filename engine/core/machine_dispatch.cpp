@@ -1174,7 +1174,8 @@ DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* cod
         if (counting) [[unlikely]] {
             if (FYieldCountdown <= 1) {
                 FStackTop = regs.Top;
-                FCurrentInstruction = op.Last;
+                // A loop's step and test ran both unless the test handed over (and parted them).
+                FCurrentInstruction = op.Then ? op.Then->Last : op.Last;
                 FNextInstruction = next;
                 Attend();
                 return FNextInstruction;

@@ -162,5 +162,29 @@ const Program kPrograms[] = {
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+int hookCalls = 0;
+
+// The hook runs after every step: three plain ones (the prologue and the two stores), then the
+// loop's first step and test.
+void RaiseOnTheFourthCall(TdiMachineCall& call) {
+    if (++hookCalls == 4) call.RuntimeError(UString(u"stop"));
+}
+
+// A loop's step and test run as one operation; an error the yield hook raises after it is placed
+// at the test, the last instruction run.
+TEST(QuickFormYieldTest, AnErrorFromTheHookAfterALoopsStepAndTestIsPlacedAtTheTest) {
+    auto scripter = TdiRarorezo::Create();
+    SetSourceText(*scripter,
+                  "function F; var i, n;\nbegin i := 0; n := 1000;\n repeat\n  i := i + 1;\n until i >= n;\n"
+                  " Result := i;\nend;\nbegin end.");
+    scripter->Compile();
+    TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
+    hookCalls = 0;
+    machine.SetYieldHook(MakeMachineProc<&RaiseOnTheFourthCall>(), 1, std::chrono::milliseconds(0));
+    EXPECT_THROW(scripter->ExecuteSubroutine(u"F"), Exception);
+    EXPECT_EQ(hookCalls, 4);
+    EXPECT_EQ(machine.LastExceptionLine(), 5);
+}
+
 }  // namespace
 }  // namespace dral
