@@ -522,14 +522,7 @@ void TReader::ReadScalar(const rt::Type& AType, rt::Value& AValue) {
         case rt::Kind::WString:
         case rt::Kind::UString: {
             const Token token = expect(Tok::String, "String");
-            if (&AType == &rt::typeOf<UString>())
-                AValue.set<UString>(token.string);
-            else if (&AType == &rt::typeOf<std::u16string>())
-                AValue.set<std::u16string>(token.string.ToU16String());
-            else if (&AType == &rt::typeOf<std::string>())
-                AValue.set<std::string>(token.string.ToUtf8());
-            else
-                FailValue("Unsupported string type " + AType.name());
+            if (!AValue.setText(AType, token.string)) FailValue("Unsupported string type " + AType.name());
             break;
         }
         case rt::Kind::Set: {

@@ -67,8 +67,6 @@ namespace {
     throw EVariantTypeCastError(FillPlaceholders(error_text::VariantCouldNotConvert, {"Variant", type.name()}));
 }
 
-std::u16string ToU16(const UString& s) { return s.ToU16String(); }
-
 bool IsFilled(const ScriptValue& v) { return !v.IsEmpty() && !v.IsNull(); }
 
 // Integer, floating-point and Boolean parameters take a text only when it reads as a number:
@@ -131,14 +129,7 @@ void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value
         case rt::Kind::LString:
         case rt::Kind::WString:
         case rt::Kind::UString:
-            if (&type == &rt::typeOf<UString>())
-                out.set<UString>(VarToStr(value));
-            else if (&type == &rt::typeOf<std::u16string>())
-                out.set<std::u16string>(ToU16(VarToStr(value)));
-            else if (&type == &rt::typeOf<std::string>())
-                out.set<std::string>(VarToStr(value).ToUtf8());
-            else
-                CannotCast(type);
+            if (!out.setText(type, VarToStr(value))) CannotCast(type);
             return;
         case rt::Kind::Variant:
             if (&type != &rt::typeOf<ScriptValue>()) CannotCast(type);
@@ -219,12 +210,10 @@ ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiMach
         case rt::Kind::String:
         case rt::Kind::LString:
         case rt::Kind::WString:
-        case rt::Kind::UString:
-            if (type == &rt::typeOf<UString>()) return ScriptValue::Text(AValue.get<UString>());
-            if (type == &rt::typeOf<std::u16string>())
-                return ScriptValue::Text(UString(AValue.get<std::u16string>()));
-            if (type == &rt::typeOf<std::string>()) return ScriptValue::Text(UString::FromUtf8(AValue.get<std::string>()));
-            return ScriptValue::Null();
+        case rt::Kind::UString: {
+            UString text;
+            return AValue.getText(text) ? ScriptValue::Text(std::move(text)) : ScriptValue::Null();
+        }
         case rt::Kind::Variant:
             if (type == &rt::typeOf<ScriptValue>()) return AValue.get<ScriptValue>();
             return ScriptValue::Null();

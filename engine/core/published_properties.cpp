@@ -50,11 +50,8 @@ void* InstanceFor(TdiMachineCall& machine, const rt::Property& info) {
 }
 
 ScriptValue TextOf(const rt::Value& value) {
-    const rt::Type* type = value.type();
-    if (type == &rt::typeOf<UString>()) return ScriptValue::Text(value.get<UString>());
-    if (type == &rt::typeOf<std::u16string>()) return ScriptValue::Text(UString(value.get<std::u16string>()));
-    if (type == &rt::typeOf<std::string>()) return ScriptValue::Text(UString::FromUtf8(value.get<std::string>()));
-    return NullValue;
+    UString text;
+    return value.getText(text) ? ScriptValue::Text(std::move(text)) : NullValue;
 }
 
 EnumNameLookup NamesOf(const rt::Type* type) {
@@ -159,15 +156,7 @@ void TdiProperty::RTTISetterProc(TdiMachineCall& machine) {
         case tkLString:
         case tkUString:
         case tkWString: {
-            const UString text = machine.GetInputArgAsString(0);
-            if (type == &rt::typeOf<UString>())
-                value.set<UString>(text);
-            else if (type == &rt::typeOf<std::u16string>())
-                value.set<std::u16string>(text.ToU16String());
-            else if (type == &rt::typeOf<std::string>())
-                value.set<std::string>(text.ToUtf8());
-            else
-                return;
+            if (!value.setText(*type, machine.GetInputArgAsString(0))) return;
             break;
         }
         case tkVariant:

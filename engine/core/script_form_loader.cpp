@@ -57,15 +57,7 @@ bool TextToValue(const rt::Type& type, std::u16string_view text, TComponent& for
         case rt::Kind::LString:
         case rt::Kind::WString:
         case rt::Kind::UString:
-            if (&type == &rt::typeOf<UString>())
-                value.set<UString>(UString(text));
-            else if (&type == &rt::typeOf<std::u16string>())
-                value.set<std::u16string>(std::u16string(text));
-            else if (&type == &rt::typeOf<std::string>())
-                value.set<std::string>(UString(text).ToUtf8());
-            else
-                return false;
-            return true;
+            return value.setText(type, UString(text));
         case rt::Kind::Set: {
             const auto& set = static_cast<const rt::SetType&>(type);
             set.write(value.data(), StrToIntSet(set, text));

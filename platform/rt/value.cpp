@@ -1,8 +1,12 @@
 // Storage management of typed values and their by-kind accessors.
 #include "platform/rt/value.h"
 
+#include <string>
+
 #include "platform/rt/object.h"
 #include "platform/rt/structured_type.h"
+#include "platform/rt/type_of.h"
+#include "platform/ustring.h"
 
 namespace dral::rt {
 
@@ -112,6 +116,32 @@ void Value::setObject(const ClassType& type, Object* object) {
     if (object && !type.isInstance(*object)) throw Error("object is not a " + type.name());
     *this = Value(type);
     *static_cast<Object**>(data()) = object;
+}
+
+bool Value::setText(const Type& type, const UString& text) {
+    if (&type == &typeOf<UString>()) {
+        set<UString>(text);
+    } else if (&type == &typeOf<std::u16string>()) {
+        set<std::u16string>(text.ToU16String());
+    } else if (&type == &typeOf<std::string>()) {
+        set<std::string>(text.ToUtf8());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Value::getText(UString& out) const {
+    if (type_ == &typeOf<UString>()) {
+        out = get<UString>();
+    } else if (type_ == &typeOf<std::u16string>()) {
+        out = UString(get<std::u16string>());
+    } else if (type_ == &typeOf<std::string>()) {
+        out = UString::FromUtf8(get<std::string>());
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace dral::rt

@@ -13,6 +13,10 @@
 #include "platform/rt/small_vector.h"
 #include "platform/rt/type.h"
 
+namespace dral {
+class UString;
+}
+
 namespace dral::rt {
 
 template <class T>
@@ -83,6 +87,11 @@ public:
     void setObject(Object* object);
     // Makes this a value of a class type (or nil of it).
     void setObject(const ClassType& type, Object* object);
+    // Texts, held as one of the C++ types of the string kinds (UString, UTF-16 or UTF-8):
+    // setText makes this a value of `type` holding `text`, False (this unchanged) when `type`
+    // is none of them; getText reads such a value, False when this holds none.
+    bool setText(const Type& type, const UString& text);
+    bool getText(UString& out) const;
 
     void checkType(const Type& expected) const;
 
