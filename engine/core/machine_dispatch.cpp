@@ -897,6 +897,18 @@ namespace {
 }
 
 
+// The operator of a fused operation: a comparison's 0 or 1, else QuickArithmetic's result.
+template <TQuickOperator kOperator>
+[[gnu::always_inline]] inline bool QuickApply(std::int64_t x, std::int64_t y, std::int64_t& r, bool& narrow) {
+    if constexpr (kOperator >= TQuickOperator::Equal) {
+        r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
+                                                   static_cast<int>(TQuickOperator::Equal))>(x, y);
+        return true;
+    } else {
+        return QuickArithmetic(kOperator, x, y, r, narrow);
+    }
+}
+
 // An operation's result into a slot that holds no rep: a comparison's Boolean, else the number.
 template <bool kComparison>
 [[gnu::always_inline]] inline void SetQuickResult(ScriptValue& slot, std::int64_t r, bool narrow) {
@@ -993,12 +1005,7 @@ template <TQuickOperator kOperator, int kPushes, int kTail>
     }
     std::int64_t r = 0;
     bool narrow = integerA && integerB;
-    if constexpr (kComparison) {
-        r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
-                                                   static_cast<int>(TQuickOperator::Equal))>(x, y);
-    } else {
-        if (!QuickArithmetic(kOperator, x, y, r, narrow)) [[unlikely]] return false;
-    }
+    if (!QuickApply<kOperator>(x, y, r, narrow)) [[unlikely]] return false;
     // Committed from here on; the operands are read, so a pushed slot may be an operand's cell.
     if constexpr (kPushes >= 1) FProcStack[top + kPushes - 1].SetWholeNumber(y, integerB);
     ScriptValue& target = FProcStack[result];
@@ -1050,12 +1057,7 @@ template <TQuickOperator kOperator, int kTail>
     if (!QuickArithmetic(op.Inner, y, z, inner, innerNarrow)) [[unlikely]] return false;
     std::int64_t r = 0;
     bool narrow = integerA && innerNarrow;
-    if constexpr (kComparison) {
-        r = CompareIntegers<static_cast<CompareOp>(static_cast<int>(kOperator) -
-                                                   static_cast<int>(TQuickOperator::Equal))>(x, inner);
-    } else {
-        if (!QuickArithmetic(kOperator, x, inner, r, narrow)) [[unlikely]] return false;
-    }
+    if (!QuickApply<kOperator>(x, inner, r, narrow)) [[unlikely]] return false;
     // Committed from here on.
     pushed[2].SetWholeNumber(z, integerC);
     pushed[1].SetWholeNumber(inner, innerNarrow);
