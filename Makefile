@@ -7,7 +7,7 @@ RELEASE_DIR := build/release
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps test run build-test build-release bench clean
+.PHONY: deps test run build-run build-test build-release bench clean
 
 deps:
 	./tools/install-deps.sh
@@ -31,9 +31,14 @@ build-release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-run: build-release
-	@if [ -x $(RELEASE_DIR)/ui/dral-ide ]; then $(RELEASE_DIR)/ui/dral-ide; \
-	else echo "The workbench window is not built yet: the optimised build holds the engine libraries, tests and benchmarks in $(RELEASE_DIR)."; fi
+# The program alone, in the optimised build's folder: tests and benchmarks are built by
+# `make test` and `make bench`.
+build-run: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target dral-ide
+
+run: build-run
+	$(RELEASE_DIR)/ui/dral-ide
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
