@@ -113,7 +113,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
     SetupIDE();
-    // The options dialog opens on top of the shown window, once this show has finished.
+    // The options dialog opens on top of the shown window, once this show has finished. While
+    // the dialog is not built its command is unavailable, and the trigger does nothing.
     if (settingsObject && !settingsObject->GetIsUserAndPasswordCorrect())
         QTimer::singleShot(0, acOptions, &QAction::trigger);
 }
@@ -165,10 +166,6 @@ void TFormMain::FillClassMappings() {
     lbItemClasses->addItems(classes);
     lbValueLists->clear();
     lbValueLists->addItems(valueLists);
-}
-
-void TFormMain::acOptionsExecute() {
-    // FIXME: the options dialog (login, service address, synchronisation) is not built yet.
 }
 
 }  // namespace dral

@@ -123,7 +123,8 @@ void TFormMain::FillDebugOptionList() {
     clbDebugOptions->clear();
     for (const ProjectDebugOption& option : kProjectDebugOptions) {
         auto* item = new QListWidgetItem(QString::fromUtf8(option.name), clbDebugOptions);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        // Checking an entry does not reach the project's flags yet, so the entries are greyed.
+        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
 }

@@ -177,6 +177,8 @@ QWidget* TFormMain::CreateDebugEnvironmentPanel() {
     layout->addWidget(clbDebugOptions);
     btnSelectItem = new QPushButton(QStringLiteral("Select Item"));
     btnSelectItem->setObjectName(QStringLiteral("btnSelectItem"));
+    // The item selection window is not built: the button is unavailable until it is.
+    btnSelectItem->setEnabled(false);
     layout->addWidget(btnSelectItem);
     layout->addWidget(new QLabel(QStringLiteral("Available Properties")));
     vleDebugProperties = MakeNameValueGrid("vleDebugProperties");
@@ -253,7 +255,6 @@ void TFormMain::BindCommands() {
     bind(acExit, [this] { close(); });
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
-    bind(acOptions, [this] { acOptionsExecute(); });
     BindDebugCommands();
 }
 

@@ -7,14 +7,19 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -62,9 +67,13 @@ protected:
 
     void TearDown() override { form.reset(); }
 
-    void Start() {
+    // The options dialog is not built, so its command is greyed out. `StandIn` makes it
+    // available, as the dialog will, so that the first show's request for the login is seen.
+    enum class Options { Greyed, StandIn };
+    void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();
     }
@@ -88,7 +97,7 @@ protected:
 };
 
 TEST_F(FormMainTest, FirstStartMakesTheDataFolderAndTheSettingsRowAndAsksForTheLogin) {
-    Start();
+    Start(Options::StandIn);
     EXPECT_TRUE(fs::exists(home.DataFolder() / "ZEZAZUZ.sdb"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("DRAL IDE"));
     EXPECT_EQ(optionsShown, 0) << "the options dialog opens after the show, not inside it";
@@ -136,11 +145,58 @@ TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
     form.reset();
 
     optionsShown = 0;
-    Start();
+    Start(Options::StandIn);
     QCoreApplication::processEvents();
     EXPECT_EQ(optionsShown, 0);
     EXPECT_EQ(form->settingsObject->GetAppID().value(), appID);
     EXPECT_EQ(form->objectStore->ObjectManager().Count(rt::classOf<TQOSettings>()), 1);
+}
+
+// The commands of the menus, the tool bar and the context menus that are available at the
+// start all act; those whose windows or handlers are not built are greyed out, and so are the
+// "Select Item" button and the debug options, whose checks reach no project flag yet.
+TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
+    Start();
+    QCoreApplication::processEvents();
+    const std::set<std::string> acting = {
+        "acExit",          "acUndo",           "acRedo",
+        "acRun",           "acRunIsComplete",  "acRunHandleState",
+        "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
+        "acStepOver",      "acTraceInto",      "acRunTo",
+        "acToggleBreak",
+    };
+    std::vector<QAction*> commands;
+    for (QAction* menu : form->menuBar()->actions())
+        for (QAction* action : menu->menu()->actions()) commands.push_back(action);
+    auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction* action : toolBar->actions()) commands.push_back(action);
+    int contextMenus = 0;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        // The save dialog is a window of its own, with its own commands.
+        if (widget->window() != form.get() || widget->contextMenuPolicy() != Qt::ActionsContextMenu) continue;
+        ++contextMenus;
+        for (QAction* action : widget->actions()) commands.push_back(action);
+    }
+    EXPECT_EQ(contextMenus, 6) << "the editor, the library, the item classes, the value lists and two grids";
+    std::set<std::string> available;
+    for (QAction* action : commands) {
+        if (action->isSeparator()) continue;
+        const std::string name = action->objectName().toStdString();
+        if (action->isEnabled()) available.insert(name);
+        EXPECT_EQ(action->isEnabled(), acting.count(name) == 1)
+            << action->text().toStdString() << " (" << name << ")";
+    }
+    EXPECT_EQ(available, acting);
+    EXPECT_FALSE(form->acOptions->isEnabled());
+    EXPECT_FALSE(form->btnSelectItem->isEnabled());
+    ASSERT_EQ(form->clbDebugOptions->count(), 20);
+    for (int i = 0; i < form->clbDebugOptions->count(); ++i) {
+        const Qt::ItemFlags flags = form->clbDebugOptions->item(i)->flags();
+        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+    }
+    EXPECT_EQ(optionsShown, 0) << "the first show's request for the login does nothing yet";
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 struct ScriptRow {
@@ -207,6 +263,28 @@ TEST_F(FormMainTest, ClosingUnchangedAsksNothingAndWritesTheConfiguration) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(screen.messageBoxes.empty());
     EXPECT_TRUE(fs::exists(ConfigurationFile()));
+}
+
+// The layout is stored, not restored: closing writes the main window's rectangle, and the next
+// start opens the window at its design size all the same.
+TEST_F(FormMainTest, ClosingWritesTheMainWindowsRectangleWhichTheNextStartDoesNotApply) {
+    Start();
+    form->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QRect frame = form->frameGeometry();
+    form->acExit->trigger();
+    ASSERT_FALSE(form->isVisible());
+    std::ifstream file(ConfigurationFile(), std::ios::binary);
+    const auto written = nlohmann::json::parse(file);
+    const std::vector<int> expected = {frame.left(), frame.top(), frame.left() + frame.width(),
+                                       frame.top() + frame.height()};
+    const auto& posMain = written.at("posMain");
+    ASSERT_EQ(posMain.size(), 6u) << posMain.dump();
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(posMain[i].get<int>(), expected[i]) << posMain.dump();
+    EXPECT_EQ(posMain[5][0].get<int>() - posMain[4][0].get<int>(), frame.width());
+
+    Start();
+    EXPECT_EQ(form->size(), QSize(1080, 1012));
 }
 
 TEST_F(FormMainTest, CancelInTheSaveQuestionKeepsTheWindowAndWritesNoConfiguration) {
