@@ -190,7 +190,7 @@ private:
     void StepCommand(bool traceInto);
     void RunToCommand();
     // Runs `start`, which starts a script run and returns when it has ended, with the yield
-    // hook set; afterwards held input is released and a recompile put off by the run is done.
+    // hook set; afterwards a recompile put off by the run is done.
     template <class Start>
     void RunScript(Start&& start);
     void AfterRun();

@@ -55,7 +55,7 @@ constexpr TEntryRun kRunHandleClickedInfo{"HandleClickedInfo", "Processing proce
 }  // namespace
 
 void TFormMain::BindDebugCommands() {
-    // Pause, reset and the close question act during an unpaused run; other input waits.
+    // Pause, reset and the close question act during an unpaused run; other input is dropped.
     runGate_ = std::make_unique<TRunInputGate>(this, std::vector<QAction*>{acPause, acReset});
     // A debug command ends silently on a Cancel or a compile error; the silent abort stays in
     // the command, since during a pause it would otherwise end the paused run.
@@ -228,7 +228,6 @@ void TFormMain::UpdateWatches() {
 // pause (a step, Run) returns here, and the step runs before the next call: watches the command
 // asked for are refreshed at the next pause, showing the values after the step.
 void TFormMain::ScriptDebug(TdiCustomScripter& sender) {
-    runGate_->Release();
     ShowExecutionPoint();
     ActionControl();
     UpdateWatches();
@@ -255,7 +254,6 @@ void TFormMain::RunScript(Start&& start) {
 
 // An ended run leaves no execution point behind.
 void TFormMain::AfterRun() {
-    runGate_->Release();
     ShowExecutionPoint();
     if (!compileWhenRunEnds_ || diRarorezo1->Running()) return;
     compileWhenRunEnds_ = false;

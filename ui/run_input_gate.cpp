@@ -52,13 +52,6 @@ void TRunInputGate::ProcessEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TRunInputGate::Release() {
-    auto held = std::move(held_);
-    held_.clear();
-    for (auto& [receiver, event] : held)
-        if (receiver) QCoreApplication::postEvent(receiver, event.release());
-}
-
 bool TRunInputGate::Passes(QObject* receiver, const QEvent& event) const {
     // Windows route their input on to widgets, where the gate decides.
     if (!receiver->isWidgetType() && !qobject_cast<QAction*>(receiver)) return true;
@@ -76,9 +69,7 @@ bool TRunInputGate::Passes(QObject* receiver, const QEvent& event) const {
 }
 
 bool TRunInputGate::eventFilter(QObject* receiver, QEvent* event) {
-    if (!closed_ || !IsUserInput(event->type()) || Passes(receiver, *event)) return false;
-    held_.emplace_back(receiver, event->clone());
-    return true;
+    return closed_ && IsUserInput(event->type()) && !Passes(receiver, *event);
 }
 
 }  // namespace dral

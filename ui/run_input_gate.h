@@ -1,11 +1,10 @@
 // `TRunInputGate`: while a script runs unpaused the workbench handles events only from the
 // machine's yield hook. The gate lets through what may act during such a run (the commands it
 // is given, the close request of the main window, and dialogs those open); every other user
-// input is held and handed back, in order, once the run ends or pauses.
+// input is dropped. Input is not kept for later: typing, clicks and keys meant for a window
+// that was busy would otherwise act on whatever the window shows once the run pauses or ends.
 #pragma once
 
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -25,8 +24,6 @@ public:
 
     // Handles pending events with the gate closed.
     void ProcessEvents();
-    // Posts the held input back to its receivers.
-    void Release();
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
@@ -36,7 +33,6 @@ private:
 
     QPointer<QWidget> window_;
     std::vector<QAction*> allowed_;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
     bool closed_ = false;
 };
 

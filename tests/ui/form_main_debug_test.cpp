@@ -259,7 +259,7 @@ const CommandStateRow kCommandStates[] = {
     {"ViewBreak", &TFormMain::acViewBreak, false, false, false},
 };
 
-// A runaway Calculate: the tool bar pauses it and resets it; input other than those waits.
+// A runaway Calculate: the tool bar pauses it and resets it; other input is dropped.
 constexpr const char* kEndless =
     "var counter;\n"
     "procedure Calculate;\n"
@@ -268,7 +268,7 @@ constexpr const char* kEndless =
     "    counter := counter + 1;\n"
     "end;\n";
 
-TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOtherInputWaits) {
+TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOtherInputIsDropped) {
     Load(kEndless);
     auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     ASSERT_NE(toolBar, nullptr);
@@ -279,7 +279,7 @@ TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOther
     QCoreApplication::processEvents();
     snapshot(idle);
     const QString textBefore = form->CodeMemo1->text();
-    QString textWhileRunning;
+    QString textWhileRunning, textWhilePaused;
     RunSteps({
         {0, [&] { Press(Qt::Key_F9); }},
         {300,
@@ -292,13 +292,15 @@ TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOther
         {300,
          [&] {
              snapshot(paused);
+             textWhilePaused = form->CodeMemo1->text();
              EXPECT_TRUE(form->diRarorezo1->Running());
              EXPECT_GE(form->ActiveLine(), 3);
              QTest::mouseClick(toolBar->widgetForAction(form->acReset), Qt::LeftButton);
          }},
     });
-    EXPECT_EQ(textWhileRunning, textBefore) << "typing during the run waits";
-    EXPECT_EQ(form->CodeMemo1->text(), QStringLiteral("z") + textBefore) << "and arrives once the run pauses";
+    EXPECT_EQ(textWhileRunning, textBefore) << "typing during the run does nothing";
+    EXPECT_EQ(textWhilePaused, textBefore) << "nor once the run pauses";
+    EXPECT_EQ(form->CodeMemo1->text(), textBefore);
     EXPECT_EQ(form->ActiveLine(), -1);
     EXPECT_EQ(Log(), QStringList{QStringLiteral("Processing procedure Calculate")});
     EXPECT_TRUE(errors.messages.empty());
@@ -311,6 +313,74 @@ TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOther
         EXPECT_EQ(paused[i], row.paused) << row.name << " paused";
     }
 }
+
+// What an author does while the window seems stuck: types, steps, sets a breakpoint in the
+// gutter, clicks into the text. None of it acts then, nor once the run pauses or has ended:
+// input kept for later would edit the text, ask the recompile question unasked and step.
+struct DroppedInputRow {
+    const char* name;
+    bool pauseFirst;  // the run is paused from the tool bar, then reset; else reset at once
+};
+void PrintTo(const DroppedInputRow& row, std::ostream* os) { PrintRow(os, row.name); }
+
+class FormMainDroppedInputTest : public FormMainDebugTest, public ::testing::WithParamInterface<DroppedInputRow> {};
+
+TEST_P(FormMainDroppedInputTest, InputDuringAnUnpausedRunNeverActs) {
+    Load(kEndless);
+    CursorTo(1);
+    auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    QsciScintilla& editor = *form->CodeMemo1;
+    const int lineHeight = editor.textHeight(0);
+    const QPoint gutterLine2(editor.marginWidth(0) + editor.marginWidth(1) / 2, lineHeight * 2 + lineHeight / 2);
+    const QPoint textLine4(editor.marginWidth(0) + editor.marginWidth(1) + editor.marginWidth(2) + 40,
+                           lineHeight * 4 + lineHeight / 2);
+    const QString textBefore = editor.text();
+    int pausedLine = -2, lineAfterInput = -2;
+    RunSteps({
+        {0, [&] { Press(Qt::Key_F9); }},
+        {300,
+         [&] {
+             QTest::keyClicks(&editor, "xyz");
+             Press(Qt::Key_F8);
+             Press(Qt::Key_F5);
+             QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, gutterLine2);
+             QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, textLine4);
+             if (GetParam().pauseFirst) {
+                 QTest::mouseClick(toolBar->widgetForAction(form->acPause), Qt::LeftButton);
+             } else {
+                 Press(Qt::Key_F2, Qt::ControlModifier);
+             }
+         }},
+        {300,
+         [&] {
+             if (!GetParam().pauseFirst) return;
+             pausedLine = form->ActiveLine();
+             QCoreApplication::processEvents();
+             lineAfterInput = form->ActiveLine();
+             Press(Qt::Key_F2, Qt::ControlModifier);
+         }},
+    });
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(form->diRarorezo1->Running());
+    if (GetParam().pauseFirst) {
+        EXPECT_GE(pausedLine, 3);
+        EXPECT_EQ(lineAfterInput, pausedLine) << "no step";
+    }
+    EXPECT_EQ(editor.text(), textBefore);
+    EXPECT_FALSE(form->FModified);
+    EXPECT_TRUE(screen.messageBoxes.empty()) << "no recompile question";
+    EXPECT_TRUE(form->CodeMemo1->LinesWithMark(TLineMark::Breakpoint).empty());
+    int line = -1, index = -1;
+    editor.getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1) << "the click in the text did not move the cursor";
+    EXPECT_EQ(Log(), QStringList{QStringLiteral("Processing procedure Calculate")});
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FormMainDroppedInputTest,
+                         ::testing::Values(DroppedInputRow{"ThenPaused", true}, DroppedInputRow{"ThenReset", false}),
+                         RowName());
 
 // --- stepping, the recompile question and the watch refresh ---------------------------------------
 
