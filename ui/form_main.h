@@ -197,7 +197,10 @@ private:
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
     bool ScriptPaused() const;
+    // Makes `line` the active line (-1: none) and scrolls it into view.
     void SetActiveLine(int line);
+    // Scrolls the active line into view.
+    void RevealActiveLine();
 
     // --- closing (form_main_close.cpp) ---
     // Copies the editor text into the project and writes the project file; without a file

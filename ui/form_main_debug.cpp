@@ -84,7 +84,10 @@ void TFormMain::BindDebugCommands() {
         diRarorezo1->DebugRunUntilReturn();
         FUpdateWatches = true;
     });
-    bind(acShowExec, [this] { ShowExecutionPoint(); });
+    bind(acShowExec, [this] {
+        ShowExecutionPoint();
+        RevealActiveLine();
+    });
     bind(acPause, [this] {
         diRarorezo1->SetPaused(true);
         FUpdateWatches = true;
@@ -200,6 +203,12 @@ void TFormMain::SetActiveLine(int line) {
     if (line < 0) return;
     CodeMemo1->SetLineMark(line, TLineMark::ExecutionPoint, true);
     CodeMemo1->ensureLineVisible(line);
+}
+
+// The paused loop calls ShowExecutionPoint at every event, so only a new active line scrolls;
+// the command scrolls to the line also when it did not move, after the author scrolled away.
+void TFormMain::RevealActiveLine() {
+    if (activeLine_ >= 0) CodeMemo1->ensureLineVisible(activeLine_);
 }
 
 void TFormMain::ShowExecutionPoint() {

@@ -559,6 +559,58 @@ TEST_F(FormMainDebugTest, ThePausedWindowWaitsForEventsInsteadOfSpinning) {
     EXPECT_LT(end - start, std::chrono::milliseconds(200)) << "CPU time during an 800 ms pause";
 }
 
+// --- the execution point out of view --------------------------------------------------------------
+
+TEST_F(FormMainDebugTest, TheExecutionPointIsScrolledIntoViewWhenItMovesAndByShowExecutionPoint) {
+    // Calculate's statements lie far below the first screen of the editor.
+    constexpr int kFirst = 203;
+    std::string source = "var counter;\nprocedure Calculate;\nbegin\n";
+    for (int line = 3; line < kFirst; ++line) source += "  // filler\n";
+    source += "  counter := 1;\n  counter := 2;\nend;\n";
+    Load(source.c_str());
+    QsciScintilla& editor = *form->CodeMemo1;
+    const auto inView = [&](int line) {
+        const int first = editor.firstVisibleLine();
+        const int count = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+        return count > 0 && line >= first && line < first + count;
+    };
+    auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    CursorTo(kFirst);
+    Press(Qt::Key_F5);
+    CursorTo(0);
+    editor.setFirstVisibleLine(0);
+    ASSERT_FALSE(inView(kFirst));
+    bool atBreakpoint = false, afterScrollingAway = true, afterCommand = false, afterStep = false;
+    RunSteps({
+        {0, [&] { Press(Qt::Key_F9); }},
+        {0,
+         [&] {
+             EXPECT_EQ(form->ActiveLine(), kFirst);
+             atBreakpoint = inView(kFirst);
+             editor.setFirstVisibleLine(0);
+         }},
+        {0,
+         [&] {
+             afterScrollingAway = inView(kFirst);
+             QTest::mouseClick(toolBar->widgetForAction(form->acShowExec), Qt::LeftButton);
+             afterCommand = inView(kFirst);
+             editor.setFirstVisibleLine(0);
+             Press(Qt::Key_F8);
+         }},
+        {0,
+         [&] {
+             EXPECT_EQ(form->ActiveLine(), kFirst + 1);
+             afterStep = inView(kFirst + 1);
+             Press(Qt::Key_F2, Qt::ControlModifier);
+         }},
+    });
+    EXPECT_TRUE(atBreakpoint) << "the line the run stopped at";
+    EXPECT_FALSE(afterScrollingAway) << "the paused loop lets the author scroll away";
+    EXPECT_TRUE(afterCommand) << "Show execution point";
+    EXPECT_TRUE(afterStep) << "the line a step stopped at";
+}
+
 // --- resuming and the audit-step info window -----------------------------------------------------
 
 TEST_F(FormMainDebugTest, AnEntryRunWhilePausedResumesThePausedRunAndLogsNoStartLine) {
