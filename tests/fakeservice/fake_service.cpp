@@ -419,6 +419,8 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
             }
             case Kind::CloseMidBody: {
                 response.status = answer.status;
+                // An empty reply has no middle: a stand-in body is cut instead.
+                if (body.empty()) body = "{\"reply\":\"cut short\"}";
                 auto shared = std::make_shared<std::string>(std::move(body));
                 auto sent = std::make_shared<bool>(false);
                 response.set_chunked_content_provider(answer.contentType,
