@@ -453,7 +453,7 @@ TEST_F(HostBindingTest, RecordWrapperReadsItsFieldsAndNamesItsType) {
     // The field is read from the wrapper's own copy.
     static_cast<TSpot*>(wrapper.Rec())->X = 30;
     EXPECT_EQ(wrapper.GetFieldValue("X").get<std::int32_t>(), 30);
-    const TGenericRecordWrapper empty;
+    const TGenericRecordWrapper empty{};
     EXPECT_EQ(empty.RecordName(), "");
     EXPECT_TRUE(empty.GetFieldValue("X").isEmpty());
 }
