@@ -7,6 +7,20 @@
 
 namespace dral {
 
+namespace {
+
+bool IsSilentAbort(std::exception_ptr exception) {
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 TDralApplication::TDralApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 TDralApplication* TDralApplication::Instance() { return dynamic_cast<TDralApplication*>(QCoreApplication::instance()); }
@@ -27,14 +41,19 @@ bool TDralApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TDralApplication::HandleEscaped(std::exception_ptr exception) {
+    // The silent abort ends a command without a message, and never reaches a paused script: a
+    // command that stops silently during a pause must not end the paused run.
+    if (IsSilentAbort(exception)) return;
     if (FSink) {
         FSink(exception);
         return;
     }
+    Report(exception);
+}
+
+void TDralApplication::Report(std::exception_ptr exception) {
     try {
         std::rethrow_exception(exception);
-    } catch (const EAbort&) {
-        // The silent abort ends a command without a message.
     } catch (const std::exception& error) {
         if (FReporter) {
             FReporter(error);

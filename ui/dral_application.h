@@ -1,7 +1,7 @@
 // `TDralApplication`: the workbench's application object. No exception crosses Qt's event
-// loop: one escaping an event handler goes to the exception sink installed by a paused script
-// (which raises it again at the paused position), the silent abort is swallowed, and any other
-// is reported to the user.
+// loop: the silent abort is swallowed, one escaping an event handler goes to the exception sink
+// installed by a paused script (which raises it again at the paused position), and any other is
+// reported to the user.
 #pragma once
 
 #include <exception>
@@ -26,11 +26,13 @@ public:
 
     static TDralApplication* Instance();
 
-    // What happens to an exception no handler caught: the paused script's sink takes it, the
-    // silent abort is swallowed, any other is reported.
+    // What happens to an exception no handler caught: the silent abort is swallowed, a paused
+    // script's sink takes any other, and without a pause it is reported.
     void HandleEscaped(std::exception_ptr exception);
 
 private:
+    void Report(std::exception_ptr exception);
+
     TExceptionSink FSink;
     TErrorReporter FReporter;
 };

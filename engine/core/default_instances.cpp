@@ -50,6 +50,17 @@ TdiObject* TdiObjects::Add(rt::Object* AInstance, std::string AName, std::string
     return items_.back().get();
 }
 
+TdiObject* TdiObjects::AddWithoutClass(rt::Object* AInstance, std::string AName) {
+    if (!AInstance) DefinitionError(std::string_view(error_text::InvalidDefaultInstance));
+    if (TdiObject* existing = GetItem(IndexOf(AName))) return existing;
+    auto entry = std::make_unique<TdiObject>(*this);
+    entry->FInstance = AInstance->handle();
+    entry->FName = std::move(AName);
+    items_.push_back(std::move(entry));
+    index_.Add(items_.back()->FName, Count() - 1);
+    return items_.back().get();
+}
+
 int TdiObjects::FindInstanceByMethodName(std::string_view AMethodName, TdiMethod*& AMethod) const {
     for (int i = Count() - 1; i >= 0; --i)
         if (TdiClass* c = GetItem(i)->diClass())

@@ -53,6 +53,9 @@ public:
 
     // The entry of that name when one exists (first registration wins), else a new one.
     TdiObject* Add(rt::Object* AInstance, std::string AName = {}, std::string AClassName = {});
+    // The same without a class yet (SetdiClass gives it one): the entry keeps its place, and no
+    // class is registered for an object that may never get members.
+    TdiObject* AddWithoutClass(rt::Object* AInstance, std::string AName);
     int IndexOf(std::string_view AName) const { return index_.First(AName); }
     // Newest instance first: the index of the first whose class has the member, -1 if none.
     int FindInstanceByMethodName(std::string_view AMethodName, TdiMethod*& AMethod) const;

@@ -191,6 +191,8 @@
     /* --- host registration and libraries --- */                                             \
     X(LibraryNotFound, "Library '%s' not found")                                               \
     X(CircularUnitReference, "Circular reference for unit %s.")                                \
+    X(FormWithoutName, "Cannot add form without a name")                                       \
+    X(DataModuleWithoutName, "Cannot add data module without a name")                          \
     /* (end of host registration and libraries) */                                         \
     /* --- host binding --- */                                                                \
     X(IndexedPropertyAccessorMissing, "Could not find getter or setter for indexed property.") \

@@ -33,6 +33,16 @@ void RegisterRecordWrapperClasses() {
 TGenericRecordWrapper::TGenericRecordWrapper(const rt::Value& AValue)
     : FRecordType(AValue.type() ? AValue.type()->as<rt::RecordType>() : nullptr), FRecordValue(AValue) {}
 
+rt::Value TGenericRecordWrapper::GetFieldValue(std::string_view AName) const {
+    rt::Value value;
+    const rt::Field* field = FRecordType ? FRecordType->fieldByName(AName) : nullptr;
+    // Reading a field leaves the record as it is.
+    if (field) field->get(const_cast<void*>(FRecordValue.data()), value);
+    return value;
+}
+
+std::string TGenericRecordWrapper::RecordName() const { return FRecordType ? FRecordType->name() : std::string(); }
+
 // --- type mapping ---
 
 TdiTypeKind ScrTypeKind(const rt::Type* AType) {

@@ -65,6 +65,10 @@ public:
     const rt::RecordType* RecordType() const { return FRecordType; }
     const rt::Value& RecordValue() const { return FRecordValue; }
     void* Rec() { return FRecordValue.data(); }
+    // The field of that name read from the wrapped record; empty when the record has none.
+    rt::Value GetFieldValue(std::string_view AName) const;
+    // The record type's name; empty without a record type.
+    std::string RecordName() const;
 
 private:
     const rt::RecordType* FRecordType = nullptr;

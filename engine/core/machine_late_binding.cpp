@@ -73,8 +73,7 @@ TdiClass* TdiVirtualMachine::LateBoundClass(LateBoundMember member) {
     if (!classes || !object) return nullptr;
     std::string name;
     if (member == LateBoundMember::PropertyAccess)
-        if (const auto* wrapper = dynamic_cast<const TGenericRecordWrapper*>(object); wrapper && wrapper->RecordType())
-            name = wrapper->RecordType()->name();
+        if (const auto* wrapper = dynamic_cast<const TGenericRecordWrapper*>(object)) name = wrapper->RecordName();
     if (name.empty()) name = GetScriptObjectClassName(FCurrentObject).ToUtf8();
     TdiClass* entry = nullptr;
     classes->TestCheckLoaded(&object->rtClass(), entry, name);

@@ -151,14 +151,26 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     TdiClasses* classes = FScript.Classes();
     if (!classes) return;
     const std::int32_t index = MemberRefIndex(code->vSave2);
-    std::int32_t classIndex = MemberRefClass(code->vSave2);
+    const std::int32_t classIndex = MemberRefClass(code->vSave2);
     bool byIndex = FFastSolving;
+    TdiClass* entry = nullptr;
     if (allowLateBound && NamesInternalClass(code->vString2)) {
-        TdiClass* internal = classes->ClassByName(code->vString2.ToUtf8());
-        classIndex = internal ? internal->Index() : -1;
-        byIndex = true;
+        // The unit's own internal class, whichever unit compiled the code (a run unit runs its
+        // class unit's code); a member only the compiling unit has is taken from that unit's
+        // class. Members are confirmed by name: two units' classes need not hold them at the
+        // same places.
+        const std::string member = code->vString.ToUtf8();
+        const auto holds = [&](const TdiClass* cls) {
+            return cls && (kind == mrkMethodCall ? cls->MethodByName(member) != nullptr
+                                                 : cls->PropertyByName(member) != nullptr);
+        };
+        entry = FScript.InternalClass();
+        if (!holds(entry))
+            if (TdiClass* compiling = classes->ClassByName(code->vString2.ToUtf8()); holds(compiling)) entry = compiling;
+        byIndex = false;
+    } else {
+        entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2);
     }
-    TdiClass* entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2);
     if (!entry) return;
     if (kind == mrkMethodCall) {
         const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript.FindMethodNear(entry, index, code->vString);

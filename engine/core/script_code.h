@@ -164,6 +164,9 @@ public:
     // The object of a host call's fixed default instance: `index` >= 0 names item `index` of the
     // scripter's instances, <= -2 item -index - 2 of the unit's; nil otherwise.
     virtual rt::Object* DefaultInstanceObject(std::int32_t index) const;
+    // The class of the unit's own internal instance: members the code records on a class named
+    // "TdiInternalObject<n>" are this unit's, whichever unit compiled the code.
+    virtual TdiClass* InternalClass() const { return nullptr; }
     // A registry class, or a method or property of `owner`, found by name (without regard to
     // case) at the recorded index or else at the nearest index around it, so that code whose
     // registry shifted since it was compiled still finds its members. Nothing found is the

@@ -45,6 +45,22 @@ void TdiScript::UnuseObject(const std::string& AClassName) {
     }
 }
 
+void TdiScript::AddObject(const std::string& AName, rt::Object* AObject) {
+    if (TdiClass* internal = CheckInternalClass()) internal->AddObject(AName, AObject);
+}
+
+void TdiScript::RemoveObject(std::string_view AName) {
+    if (TdiClass* internal = InternalClass()) internal->RemoveProperty(AName);
+}
+
+TdiProperty* TdiScript::DefineProp(const std::string& AName, TdiTypeKind ADataType, TMachineProc AGetter,
+                                   TMachineProc ASetter, const rt::ClassType* APropertyClass, bool AIsClassProp,
+                                   int AIndexCount) {
+    TdiClass* internal = CheckInternalClass();
+    return internal ? internal->DefineProp(AName, ADataType, AGetter, ASetter, APropertyClass, AIsClassProp, AIndexCount)
+                    : nullptr;
+}
+
 // --- script classes ---
 
 void TdiScript::CompileScriptClass(const UString& AClassName) {

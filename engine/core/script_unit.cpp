@@ -2,6 +2,7 @@
 // collection of units. The compile driver and code building are in script_compile.cpp.
 #include "engine/core/script_unit.h"
 
+#include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
 #include "engine/core/scripter.h"
@@ -118,8 +119,33 @@ TdiScript::TdiScript(TdiScripts& collection, std::unique_ptr<TdiScriptParser> pa
     AddMachine();
     FRollbackSourceCode = false;
     FDefInstances = std::make_unique<TdiObjects>(Classes());
-    // FIXME: the internal object (added to the default instances under "TdiInternalObject" and
-    // its handle) comes with the scripter's internal classes.
+    AddInternalInstance();
+}
+
+void TdiScript::AddInternalInstance() {
+    FIntObject = std::make_unique<TdiInternalObject>();
+    // The class comes with the first member: most units (run units of script objects, debug
+    // units) never get one, and a class per unit would grow the registry and move the classes
+    // registered after it each time such a unit goes.
+    FIntInstance = FDefInstances->AddWithoutClass(FIntObject.get(), InternalClassName());
+}
+
+std::string TdiScript::InternalClassName() const {
+    return "TdiInternalObject" + std::to_string(FIntObject->handle());
+}
+
+TdiClass* TdiScript::InternalClass() const { return FIntInstance ? FIntInstance->diClass() : nullptr; }
+
+TdiClass* TdiScript::CheckInternalClass() {
+    if (TdiClass* internal = InternalClass()) return internal;
+    TdiClasses* classes = Classes();
+    if (!classes) return nullptr;
+    StartEngineCore();
+    // Its own class under the instance's name, whatever class the registry would load for the
+    // object: what the unit registers there stays the unit's.
+    TdiClass* own = classes->AddClassByRTTI(&FIntObject->rtClass(), InternalClassName());
+    FIntInstance->SetdiClass(own);
+    return own;
 }
 
 TdiScript::~TdiScript() {
@@ -141,6 +167,8 @@ TdiScript::~TdiScript() {
     }
     FSourceCode.OnChange = {};
     FVirtualMachines.clear();
+    // The unit's internal class goes with the unit.
+    if (TdiClass* internal = InternalClass(); internal && Classes()) Classes()->Remove(internal);
 }
 
 std::unique_ptr<TdiScript> TdiScript::Create(TdiScripts& collection) {

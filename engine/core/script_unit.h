@@ -11,14 +11,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/default_instances.h"
+#include "engine/core/machine_proc.h"
 #include "engine/core/script_code.h"
 #include "engine/core/script_host.h"
 #include "engine/core/script_info.h"
 #include "engine/core/script_parser.h"
 #include "engine/core/script_refactor.h"
+#include "engine/core/type_kind.h"
 #include "platform/byte_stream.h"
 #include "platform/callback.h"
 #include "platform/components.h"
@@ -32,6 +35,7 @@ class TdiClass;
 class TdiCustomScripter;
 class TdiInternalObject;
 class TdiMachineCall;
+class TdiProperty;
 class TdiRarorezoLibrary;
 class TScriptBaseObject;
 class TdiScriptBasedLibrary;
@@ -116,6 +120,13 @@ public:
     TStringList& SourceCode() { return FSourceCode; }
     void SetSourceCode(const TStringList& lines) { FSourceCode.Assign(lines); }
     TdiObjects& DefInstances() const { return *FDefInstances; }
+    // The unit's internal instance, item 0 of its default instances, named (like its class)
+    // "TdiInternalObject" and its object's handle; its class holds the unit's named objects
+    // and properties, which the unit's code alone sees unqualified.
+    TdiObject* IntInstance() const { return FIntInstance; }
+    TdiClass* InternalClass() const override;
+    // The internal class, registered when the unit gets its first member; nil without a registry.
+    TdiClass* CheckInternalClass();
     TdiUsedUnits& UsedUnits() { return FUsedUnits; }
 
     // --- machines ---
@@ -190,6 +201,13 @@ public:
     // The unit's own default instance (className: the registry class it stands for).
     TdiClass* UsesObject(rt::Object* AObject, const std::string& AName, const std::string& AClassName);
     void UnuseObject(const std::string& AClassName);
+    // A named object of this unit: a read-only property of the internal class returning it.
+    void AddObject(const std::string& AName, rt::Object* AObject);
+    void RemoveObject(std::string_view AName);
+    // A property of the internal class with host-callback getter and setter.
+    TdiProperty* DefineProp(const std::string& AName, TdiTypeKind ADataType, TMachineProc AGetter,
+                            TMachineProc ASetter, const rt::ClassType* APropertyClass = nullptr,
+                            bool AIsClassProp = false, int AIndexCount = 0);
     // The class directive: the unit defines the script class AClassName.
     void CompileScriptClass(const UString& AClassName);
     // Only for sbClass: the class (base script: this unit), its "Self", and a default instance
@@ -307,6 +325,8 @@ private:
     // The steps of a load between the header and the final re-save (code_stream.cpp).
     void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
     TdiVirtualMachine* RunningMachine() const;
+    void AddInternalInstance();
+    std::string InternalClassName() const;
 
     TdiScripts* FCollection;
     std::unique_ptr<TdiScriptParser> FParser;
@@ -317,6 +337,8 @@ private:
     TdiUsedUnits FUsedUnits;
     TMemoryStream FCodeStream;
     std::unique_ptr<TdiObjects> FDefInstances;
+    std::unique_ptr<TdiInternalObject> FIntObject;
+    TdiObject* FIntInstance = nullptr;
     // The libraries through which the unit is registered (freed by their scripters).
     std::vector<TdiScriptBasedLibrary*> FLibraries;
     // Script classes and run units.

@@ -29,6 +29,7 @@
 
 namespace dral {
 
+class TDataModule;
 class TdiCustomScripter;
 class TdiScriptBreakPoints;
 class TdiRarorezoWatches;
@@ -158,6 +159,16 @@ public:
     // The form's class under AFormClassName, with a read-only property per named component the
     // form owns (the component of that name of the object it is read on).
     TdiClass* DefineFormClass(TComponent& AForm, const std::string& AFormClassName);
+    // A named component as a read-only property of the internal class returning it.
+    void AddComponent(TComponent& AComp);
+    // AddComponent for each component AComp owns, in order (an unnamed one under the empty
+    // name); AComp itself is not added.
+    void AddComponents(TComponent& AComp);
+    // The form as a named component and its class as DefineFormClass makes it; a form without
+    // a name is a definition error and registers nothing.
+    void AddForm(TComponent& AForm, const std::string& AFormClassName);
+    // The same for a data module.
+    void AddDataModule(TDataModule& ADataModule, const std::string& ADataModuleClassName);
     // The class carrying the system library's routines; nil when that library was never made.
     TdiClass* SystemLibrary() const { return ClassByName("TdiSystemLibrary"); }
     // Adds a default instance: its members become callable without qualification.

@@ -2,9 +2,12 @@
 // the internal class that every script of the scripter sees without qualification.
 #include "engine/core/scripter.h"
 
+#include "engine/core/engine_errors.h"
+#include "engine/core/error_texts.h"
 #include "engine/core/machine_call.h"
 #include "engine/core/object_handles.h"
 #include "platform/components.h"
+#include "platform/data_module.h"
 
 namespace dral {
 
@@ -26,18 +29,47 @@ void GetFormComponentProc(TdiMachineCall& machine) {
     machine.ReturnOutputArg(ObjectToVar(form->FindComponent(machine.CurrentPropertyName().View())));
 }
 
-}  // namespace
-
-TdiClass* TdiCustomScripter::DefineFormClass(TComponent& AForm, const std::string& AFormClassName) {
-    TdiClass* cls = DefineClass(&AForm.rtClass(), AFormClassName);
+// The class of a form or data module under `className`, with a read-only property per named
+// component the object owns.
+TdiClass* DefineOwnerClass(TdiCustomScripter& scripter, TComponent& owner, const std::string& className) {
+    TdiClass* cls = scripter.DefineClass(&owner.rtClass(), className);
     if (!cls) return nullptr;
-    for (int i = 0; i < AForm.ComponentCount(); ++i) {
-        TComponent* component = AForm.Components(i);
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
         if (component->Name().IsEmpty()) continue;
         cls->DefineProp(component->Name().ToUtf8(), tkClass, MakeMachineProc<&GetFormComponentProc>(), {},
                         &component->rtClass());
     }
     return cls;
+}
+
+}  // namespace
+
+TdiClass* TdiCustomScripter::DefineFormClass(TComponent& AForm, const std::string& AFormClassName) {
+    return DefineOwnerClass(*this, AForm, AFormClassName);
+}
+
+void TdiCustomScripter::AddComponent(TComponent& AComp) {
+    InternalClass()->AddHostObjectProp(AComp.Name().ToUtf8(), &AComp);
+}
+
+void TdiCustomScripter::AddComponents(TComponent& AComp) {
+    for (int i = 0; i < AComp.ComponentCount(); ++i) {
+        TComponent* component = AComp.Components(i);
+        InternalClass()->AddHostObjectProp(component->Name().ToUtf8(), component);
+    }
+}
+
+void TdiCustomScripter::AddForm(TComponent& AForm, const std::string& AFormClassName) {
+    if (AForm.Name().IsEmpty()) DefinitionError(std::string_view(error_text::FormWithoutName));
+    AddComponent(AForm);
+    DefineFormClass(AForm, AFormClassName);
+}
+
+void TdiCustomScripter::AddDataModule(TDataModule& ADataModule, const std::string& ADataModuleClassName) {
+    if (ADataModule.Name().IsEmpty()) DefinitionError(std::string_view(error_text::DataModuleWithoutName));
+    AddComponent(ADataModule);
+    DefineOwnerClass(*this, ADataModule, ADataModuleClassName);
 }
 
 TdiClass* TdiCustomScripter::UsesObject(rt::Object* object, const std::string& name, const std::string& className) {

@@ -116,7 +116,9 @@ void TdiBasicScript::AfterLabel(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = EnterRoutine(name, declaration, isFunction, declarationOnly);
     if (TdiRoutineInfo* prototype = routine->Prototype(); prototype && prototype->Visibility() != visibility)
         CompileError(FillPlaceholders(error_text::RoutineVisibilityDiffers, {name}), ScanningPos());
-    if (isFunction && routineNode)
+    // An implementation of a forward declaration keeps the declared result type (see
+    // EnterRoutine); its own header adds none.
+    if (isFunction && routineNode && !routine->Prototype())
         if (TNoTerminalNode* resultType = ChildOfRule(*routineNode, brArgType))
             routine->SetResultTypeDecl(TokenText(*resultType));
     routine->SetVisibility(visibility);

@@ -6,6 +6,7 @@
 #include "engine/languages/basic_grammar.h"
 
 #include <array>
+#include <memory>
 
 #include "engine/languages/pascal_grammar.h"
 #include "engine/languages/syntax_parser.h"
@@ -117,7 +118,10 @@ bool AcceptIdentifierCallback(void*, TNoTerminalNode& node) { return AcceptIdent
 }  // namespace
 
 void LoadBasicGrammar(TdiSyntaxParser& parser) {
-    parser.SetGrammar(BasicGrammar());
+    // Compiled once and held for the process, as the Pascal grammar.
+    static const TStringList lines = BasicGrammar();
+    static const std::shared_ptr<const CompiledGrammar> compiled = CompileGrammar(BasicGrammarLines());
+    parser.SetCompiledGrammar(lines, *compiled);
     parser.NoTerminals()[brId]->OnAcceptNode = TAcceptNodeProc{&AcceptIdentifierCallback, nullptr};
     parser.StringDelimitter = u'"';
     parser.Comments().Clear();

@@ -143,10 +143,13 @@ TdiRoutineInfo* TdiDialectScript::EnterRoutine(const UString& name, TSimplifiedC
         } else if (existing->DeclarationInstruction()) {
             CompileError(FillPlaceholders(error_text::IllegalReimplementationOfRoutine, {name}), ScanningPos());
         } else {
-            // A forward declaration being implemented: the prototype steps aside under "#".
+            // A forward declaration being implemented: the prototype steps aside under "#". The
+            // result type is the declared one; the implementation's own header adds none, and
+            // its result compares equal to the prototype's when the type is a class.
             existing->SetName(UString(u"#" + std::u16string(name.View())));
             TdiRoutineInfo* routine = info.DeclareRoutine(name, declaration, isFunction);
             routine->SetPrototype(existing);
+            if (isFunction) routine->SetResultTypeDecl(existing->GetResultTypeDecl());
             return routine;
         }
     }

@@ -1,6 +1,7 @@
 // Grammar loading and rule compilation; see grammar_rules.h.
 #include "engine/languages/grammar_rules.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <unordered_map>
@@ -273,6 +274,12 @@ std::shared_ptr<const CompiledGrammar> BuildGrammar(const std::vector<std::u16st
 
 }  // namespace
 
+namespace {
+std::atomic<std::int64_t> grammarsBuilt{0};
+}  // namespace
+
+std::int64_t GrammarsCompiled() { return grammarsBuilt.load(); }
+
 std::shared_ptr<const CompiledGrammar> CompileGrammar(const std::vector<std::u16string>& lines) {
     std::u16string key;
     for (const auto& line : lines) {
@@ -286,6 +293,7 @@ std::shared_ptr<const CompiledGrammar> CompileGrammar(const std::vector<std::u16
         if (auto shared = found->second.lock()) return shared;
     }
     auto grammar = BuildGrammar(lines);
+    ++grammarsBuilt;
     // Drop entries whose grammars nobody holds any more before adding this one.
     for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
     cache[key] = grammar;

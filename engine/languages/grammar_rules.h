@@ -76,5 +76,7 @@ using CompiledGrammar = std::vector<GrammarRuleDef>;
 // Compiles grammar lines (one "<name>FLAGS:syntax" rule per line). The same text compiled
 // again returns the shared result while any parser still holds it.
 std::shared_ptr<const CompiledGrammar> CompileGrammar(const std::vector<std::u16string>& lines);
+// How many grammar texts this process has compiled (not answered from the shared result).
+std::int64_t GrammarsCompiled();
 
 }  // namespace dral

@@ -8,6 +8,7 @@
 #include "engine/languages/pascal_grammar.h"
 
 #include <array>
+#include <memory>
 
 #include "engine/languages/syntax_parser.h"
 #include "platform/ascii_case.h"
@@ -149,7 +150,11 @@ bool AcceptIdentifierCallback(void*, TNoTerminalNode& node) { return AcceptPasca
 }  // namespace
 
 void LoadPascalGrammar(TdiSyntaxParser& parser) {
-    parser.SetGrammar(PascalGrammar());
+    // Compiled once and held for the process: every unit (a run unit per script object or
+    // form too) takes its rules from here.
+    static const TStringList lines = PascalGrammar();
+    static const std::shared_ptr<const CompiledGrammar> compiled = CompileGrammar(PascalGrammarLines());
+    parser.SetCompiledGrammar(lines, *compiled);
     parser.NoTerminals()[prId]->OnAcceptNode = TAcceptNodeProc{&AcceptIdentifierCallback, nullptr};
     parser.StringDelimitter = u'\'';
     parser.Comments().Clear();

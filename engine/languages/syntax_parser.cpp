@@ -3,6 +3,7 @@
 #include "engine/languages/syntax_parser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/error_texts.h"
 #include "engine/languages/parser_text.h"
@@ -62,12 +63,15 @@ int TNoTerminals::IndexOf(std::u16string_view idS) const {
 }
 
 void TNoTerminals::LoadFromStrings(const TStringList& list) {
-    items_.clear();
     std::vector<std::u16string> lines;
     lines.reserve(static_cast<size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-    auto grammar = CompileGrammar(lines);
-    for (const auto& def : *grammar) {
+    Load(*CompileGrammar(lines));
+}
+
+void TNoTerminals::Load(const CompiledGrammar& grammar) {
+    items_.clear();
+    for (const auto& def : grammar) {
         auto item = std::make_unique<TNoTerminal>();
         item->owner_ = this;
         item->idS_ = def.name;
@@ -138,6 +142,23 @@ TdiSyntaxParser::~TdiSyntaxParser() = default;
 
 void TdiSyntaxParser::GrammarChanged(TStringList&) {
     noTerminals_.LoadFromStrings(grammar_);
+    RulesLoaded();
+}
+
+void TdiSyntaxParser::SetCompiledGrammar(const TStringList& lines, const CompiledGrammar& compiled) {
+    // The lines are only kept for reading; the rules come compiled.
+    TStringList::TNotifyEvent changed = std::exchange(grammar_.OnChange, TStringList::TNotifyEvent{});
+    struct Restore {
+        TStringList& list;
+        TStringList::TNotifyEvent event;
+        ~Restore() { list.OnChange = event; }
+    } restore{grammar_, changed};
+    grammar_.Assign(lines);
+    noTerminals_.Load(compiled);
+    RulesLoaded();
+}
+
+void TdiSyntaxParser::RulesLoaded() {
     if (noTerminals_.Count() > 0) {
         startProgram_ = noTerminals_.GetItem(0)->program_;
     } else {

@@ -90,6 +90,8 @@ public:
     void Clear() { items_.clear(); }
     // Replaces every rule with the rules of the grammar lines.
     void LoadFromStrings(const TStringList& list);
+    // Replaces every rule with those of a grammar already compiled.
+    void Load(const CompiledGrammar& grammar);
 
 private:
     std::vector<std::unique_ptr<TNoTerminal>> items_;
@@ -162,6 +164,9 @@ public:
     // Changing the grammar lines recompiles every rule (and drops every handler).
     TStringList& Grammar() { return grammar_; }
     void SetGrammar(const TStringList& lines) { grammar_.Assign(lines); }
+    // The same for lines compiled before into `compiled`: a dialect compiles its grammar once
+    // per process and every unit's parser takes the rules from there.
+    void SetCompiledGrammar(const TStringList& lines, const CompiledGrammar& compiled);
     // Changing the source lines sets Input to their text, once per (bulk) change.
     TStringList& Strings() { return strings_; }
 
@@ -226,6 +231,7 @@ private:
     };
 
     void GrammarChanged(TStringList&);
+    void RulesLoaded();
     void StringsChanged(TStringList&);
     void InputChanged();
     TParsingResults RunParse(TNoTerminalNodes* nodes, int32_t ruleIndex);

@@ -137,6 +137,23 @@ TEST_F(QtScreenBindingTest, ExceptionOfAnEventHandlerDuringAPauseIsRaisedAtThePa
     EXPECT_FALSE(machine->Running());
 }
 
+// A command that ends with the silent abort during a pause (a Cancel answer) leaves the paused
+// run alone: it went to the pause's sink and ended the run with an "Operation aborted" error.
+TEST_F(QtScreenBindingTest, SilentAbortOfAnEventHandlerDuringAPauseLeavesThePausedRunGoing) {
+    LoadFixture();
+    machine->DebugToggleBreakLine(4);
+    bool stillPaused = false;
+    QTimer::singleShot(0, [] { throw EAbort(std::string_view("Operation aborted")); });
+    QTimer::singleShot(20, [&] {
+        stillPaused = machine->Paused() && machine->Running();
+        machine->SetPaused(false);
+    });
+    EXPECT_NO_THROW(scripter->ExecuteSubroutine(UString()));
+    EXPECT_TRUE(stillPaused);
+    EXPECT_EQ(G(), 110);
+    EXPECT_FALSE(machine->Running());
+}
+
 // The workbench's yield hook: keeps the interface alive while a script runs unpaused.
 void ProcessEventsWhileRunning(void*, TdiMachineCall&) { QCoreApplication::processEvents(); }
 

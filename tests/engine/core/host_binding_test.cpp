@@ -444,6 +444,20 @@ TEST_F(HostBindingTest, PublishedPropertiesReadAndWriteByKind) {
               FillPlaceholders(error_text::HostMemberNotFound, {"Caption", "TOtherHost"}));
 }
 
+TEST_F(HostBindingTest, RecordWrapperReadsItsFieldsAndNamesItsType) {
+    TGenericRecordWrapper wrapper(rt::Value::of(TSpot{3, 4}));
+    EXPECT_EQ(wrapper.RecordName(), "TSpot");
+    EXPECT_EQ(wrapper.GetFieldValue("X").get<std::int32_t>(), 3);
+    EXPECT_EQ(wrapper.GetFieldValue("Y").get<std::int32_t>(), 4);
+    EXPECT_TRUE(wrapper.GetFieldValue("Z").isEmpty());
+    // The field is read from the wrapper's own copy.
+    static_cast<TSpot*>(wrapper.Rec())->X = 30;
+    EXPECT_EQ(wrapper.GetFieldValue("X").get<std::int32_t>(), 30);
+    const TGenericRecordWrapper empty{};
+    EXPECT_EQ(empty.RecordName(), "");
+    EXPECT_TRUE(empty.GetFieldValue("X").isEmpty());
+}
+
 TEST_F(HostBindingTest, TypeMapping) {
     EXPECT_EQ(ScrTypeKind(nullptr), tkNone);
     EXPECT_EQ(ScrTypeKind(&rt::typeOf<std::int32_t>()), tkInteger);

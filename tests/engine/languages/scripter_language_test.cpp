@@ -9,9 +9,12 @@
 
 #include "engine/core/scripter_errors.h"
 #include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/languages/basic_script.h"
+#include "engine/languages/grammar_rules.h"
 #include "engine/languages/pascal_script.h"
 #include "tests/fixtures/engine_support.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -53,6 +56,26 @@ TEST(ScripterLanguageTest, LanguageToClassGivesPascalForEveryValueButBasic) {
     EXPECT_EQ(TdiBaseScripter::LanguageToClass(slBasic), &TdiBasicScript::Create);
     EXPECT_EQ(TdiBaseScripter::LanguageToClass(slPascal), &TdiVariruScript::Create);
     EXPECT_EQ(TdiBaseScripter::LanguageToClass(static_cast<TScriptLanguage>(7)), &TdiVariruScript::Create);
+}
+
+// Every unit compiled its dialect's grammar again (a run unit for each script object or form
+// too), since nothing held the compiled rules between units.
+TEST(ScripterLanguageTest, EachDialectCompilesItsGrammarOncePerProcess) {
+    auto run = [](TScriptLanguage language, std::string_view text) {
+        auto scripter = TdiRarorezo::Create();
+        TdiScript* unit = scripter->AddScript(language);
+        SetText(*unit, text);
+        unit->Compile();
+        return VarToStr(unit->VirtualMachine()->Execute()).ToUtf8();
+    };
+    run(slPascal, "begin end.");
+    run(slBasic, "Main = 1");
+    const std::int64_t compiled = GrammarsCompiled();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run(slPascal, "begin Result := 2 + 3; end."), "5");
+        EXPECT_EQ(run(slBasic, "Main = 2 + 4"), "6");
+    }
+    EXPECT_EQ(GrammarsCompiled(), compiled);
 }
 
 TEST(ScripterLanguageTest, CreationHookHearsEachScripterOnceItsFirstUnitExists) {
@@ -115,6 +138,52 @@ TEST_F(PascalScripterTest, ErrorsOfANamedUnit) {
         EXPECT_TRUE(message.ends_with("\r\nPosition: 3, 19")) << message;
     }
 }
+
+// An implementation of a forward-declared function keeps the declared result type: Basic took
+// the implementation's own, and a class result failed in Pascal as differing from its
+// declaration.
+struct ForwardRow {
+    const char* name;
+    TScriptLanguage language;
+    const char* source;
+    const char* result;
+    const char* resultType;
+};
+void PrintTo(const ForwardRow& row, std::ostream* os) { PrintRow(os, row.name, row.source, row.result, row.resultType); }
+
+class ForwardResultTest : public ::testing::TestWithParam<ForwardRow> {};
+
+TEST_P(ForwardResultTest, ImplementationKeepsTheDeclaredResultType) {
+    auto scripter = TdiRarorezo::Create();
+    TdiScript* unit = scripter->AddScript(GetParam().language);
+    SetText(*unit, GetParam().source);
+    const std::string message = MessageOf([&] { unit->Compile(); });
+    ASSERT_EQ(message, "(no exception)");
+    EXPECT_EQ(VarToStr(unit->VirtualMachine()->Execute()).ToUtf8(), GetParam().result);
+    const TdiRoutineInfo* routine = unit->ScriptInfo().RoutineByName(UString(u"F"));
+    ASSERT_NE(routine, nullptr);
+    ASSERT_NE(routine->Prototype(), nullptr);
+    EXPECT_EQ(routine->GetResultTypeDecl().ToUtf8(), GetParam().resultType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ForwardResultTest,
+    ::testing::Values(
+        ForwardRow{"PascalClassResult", slPascal,
+                   "function F: TComponent; forward;\nfunction F: TComponent;\nbegin Result := nil; end;\n"
+                   "begin F; Result := 1; end.",
+                   "1", "TComponent"},
+        ForwardRow{"PascalOtherTypeInImplementation", slPascal,
+                   "function F: Integer; forward;\nfunction F: string;\nbegin Result := 2; end;\nbegin Result := F; end.",
+                   "2", "Integer"},
+        ForwardRow{"BasicClassResult", slBasic,
+                   "function F as TComponent forward\r\nfunction F as TComponent\r\nF = nothing\r\nend function\r\n"
+                   "F\r\nMain = 1",
+                   "1", "TComponent"},
+        ForwardRow{"BasicOtherTypeInImplementation", slBasic,
+                   "function F as Integer forward\r\nfunction F as String\r\nF = 2\r\nend function\r\nMain = F",
+                   "2", "Integer"}),
+    RowName());
 
 }  // namespace
 }  // namespace dral

@@ -60,6 +60,16 @@ TEST_F(ScriptClassTest, TwoObjectsKeepSeparateGlobals) {
     EXPECT_TRUE(counter->DerivedScripts().empty());
 }
 
+// An object the host gave the class unit is there for the code of every object of the class,
+// which runs in a run unit of its own.
+TEST_F(ScriptClassTest, ObjectsSeeTheNamedObjectsOfTheClassUnit) {
+    TComponent named;
+    named.SetName(UString(u"Named"));
+    counter->AddObject("Host", &named);
+    SetSourceText(*counter, "{$CLASS TCounter}\nfunction HostName; begin result := Host.Name; end;\nbegin end.\n");
+    EXPECT_EQ(Run("a := TCounter.Create; result := a.HostName; a.Free;"), "Named");
+}
+
 TEST_F(ScriptClassTest, ClassDirectiveRegistersTheClassUntilTheUnitIsCleared) {
     counter->Compile();
     TdiClass* cls = scripter->ClassByName("TCounter");
@@ -69,7 +79,9 @@ TEST_F(ScriptClassTest, ClassDirectiveRegistersTheClassUntilTheUnitIsCleared) {
     EXPECT_NE(cls->ClassMethodByName("Create"), nullptr);
     counter->Clear();
     EXPECT_EQ(scripter->ClassByName("TCounter"), nullptr);
-    EXPECT_EQ(counter->DefInstances().Count(), 0);
+    // Only the unit's own internal instance is left.
+    ASSERT_EQ(counter->DefInstances().Count(), 1);
+    EXPECT_EQ(counter->DefInstances().GetItem(0), counter->IntInstance());
     // A host class's name stays the host class's.
     SetSourceText(*counter, "{$CLASS TComponent}\nbegin end.\n");
     counter->Compile();
