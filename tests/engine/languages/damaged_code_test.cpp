@@ -149,6 +149,25 @@ TEST(DamagedCodeTest, TheLowestDefaultInstanceIndexNamesNoInstance) {
     EXPECT_EQ(host.Unit().DefaultInstanceObject(kHighest), nullptr);
 }
 
+// Class references of saved code carry the class's registry index; one far outside the registry
+// searched outwards from the index one step at a time, two billion steps for INT32_MAX. The
+// search starts where the registry's classes lie and still finds the nearest by name.
+TEST(DamagedCodeTest, AClassIndexFarOutsideTheRegistryFindsTheClassByName) {
+    Host host;
+    TdiClasses& classes = *host.scripter->Classes();
+    ASSERT_GT(classes.Count(), 1);
+    TdiClass* first = classes.GetItem(0);
+    TdiClass* last = classes.GetItem(classes.Count() - 1);
+    EXPECT_EQ(host.Unit().FindClassNear(kHighest, U(last->Name())), last);
+    EXPECT_EQ(host.Unit().FindClassNear(kHighest, U(first->Name())), first);
+    EXPECT_EQ(host.Unit().FindClassNear(kLowest, U(first->Name())), first);
+    EXPECT_EQ(host.Unit().FindClassNear(kLowest, U(last->Name())), last);
+    EXPECT_EQ(host.Unit().FindClassNear(classes.Count(), U(last->Name())), last);
+    EXPECT_EQ(host.Unit().FindClassNear(-1, U(first->Name())), first);
+    EXPECT_EQ(ErrorOf([&] { host.Unit().FindClassNear(kHighest, U("TNoSuchClass")); }),
+              "Error in loaded compiled code: Class \"TNoSuchClass\" not registered");
+}
+
 // --- counts the machine checks as it acts: written so that they cannot overflow ---
 
 struct PatchRow {
