@@ -344,7 +344,7 @@ private:
     bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
-    void RunGlobalCode();
+    bool RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);
     void RecordException(const Exception& e);
     void ClearLastException();
