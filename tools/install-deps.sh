@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   qt6-base-dev libqscintilla2-qt6-dev
   xvfb xauth
   lua5.4 python3 valgrind
