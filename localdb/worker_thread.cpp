@@ -86,6 +86,12 @@ void TWorkerThread::Run(TWorkerThread* thread) {
     // Read before the hand-over: the dispatched task frees the thread object.
     TMainThreadDispatcher& dispatcher = thread->dispatcher_;
     HandOver handOver{thread};
+    // Without a termination event the main thread has nothing to do: no hand-over.
+    if (!thread->onTerminate_) {
+        std::unique_ptr<TWorkerThread> unneeded(thread);
+        LiveThreads::Instance().Remove();
+        return;
+    }
     try {
         dispatcher.Synchronize(TCallback<void()>{&TWorkerThread::Terminate, &handOver});
     } catch (const EMainThreadGone&) {

@@ -48,7 +48,8 @@ class TWorkerThreads {
 public:
     // Starts a thread running `workerMethod` and returns it. The returned thread frees itself
     // after its termination event: the caller may use it only until the main thread next runs
-    // dispatched tasks. The dispatcher installed now delivers the termination event, so it must
+    // dispatched tasks. A thread without a termination event frees itself on its own thread as
+    // soon as its method has returned. The dispatcher installed now delivers the termination event, so it must
     // stay installed until then. Raises std::logic_error when none is installed (nothing is
     // started then).
     static TWorkerThread* ScheduleThread(TWorkerMethod workerMethod, TWorkerTerminateEvent onTerminate);

@@ -157,6 +157,13 @@ TEST_F(WorkerThreadExitTest, ShutdownReleasesAWorkerWaitingForTheMainThread) {
     EXPECT_FALSE(worker.terminated);
 }
 
+TEST_F(WorkerThreadExitTest, AThreadWithoutTerminationEventEndsWithoutTheMainThread) {
+    TWorkerThreads::ScheduleThread(MakeCallback<&HeldWorker::Work>(&worker), {});
+    worker.release = true;
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::seconds(10))));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 TEST(WorkerThreadWithoutDispatcherTest, IsRefusedAndStartsNothing) {
     WorkerRun run;
     EXPECT_THROW(TWorkerThreads::ScheduleThread(MakeCallback<&WorkerRun::Work>(&run), MakeCallback<&WorkerRun::Done>(&run)),
