@@ -97,16 +97,19 @@ void TQDESyncThread::Release(TQDESyncThread* engine) {
             owned.reset(target);  // no thread: signed out here after all
         }
     }
-    owned->tokenObj->restRequest->ConnectTimeout = kSignOutTimeoutMs;
-    owned->tokenObj->restRequest->ReadTimeout = kSignOutTimeoutMs;
+    owned->PrepareSignOut();
 }
 
 void TQDESyncThread::FreeOnWorker(void* target, TWorkerThread&) {
     std::unique_ptr<TQDESyncThread> engine(static_cast<TQDESyncThread*>(target));
+    engine->PrepareSignOut();
+}
+
+void TQDESyncThread::PrepareSignOut() {
     // A stopped engine still signs out.
-    engine->abortRequests_ = false;
-    engine->tokenObj->restRequest->ConnectTimeout = kSignOutTimeoutMs;
-    engine->tokenObj->restRequest->ReadTimeout = kSignOutTimeoutMs;
+    abortRequests_ = false;
+    tokenObj->restRequest->ConnectTimeout = kSignOutTimeoutMs;
+    tokenObj->restRequest->ReadTimeout = kSignOutTimeoutMs;
 }
 
 // --- the run ---------------------------------------------------------------------------------
@@ -250,6 +253,7 @@ void TQDESyncThread::RunEnded(void*, TWorkerThread& sender) {
 void TQDESyncThread::DoDone(TWorkerThread&) { Done(); }
 
 void TQDESyncThread::Done() {
+    // The handler may free the engine: nothing of it is touched afterwards.
     if (FOnDone && !stopped_) FOnDone(*this);
 }
 

@@ -166,6 +166,8 @@ private:
     // Frees the engine: at once when nothing of it runs, else once its worker ends.
     static void Release(TQDESyncThread* engine);
     static void FreeOnWorker(void* engine, TWorkerThread& sender);
+    // Short time-outs and no abort for the sign-out of the destructor.
+    void PrepareSignOut();
 
     bool FSuccess = false;
     int32_t FcurrentStageIndex = 0;

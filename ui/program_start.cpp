@@ -11,6 +11,7 @@
 #include "localdb/local_database.h"
 #include "localdb/worker_thread.h"
 #include "platform/log.h"
+#include "sync/qde_sync_thread.h"
 #include "ui/form_main.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
@@ -60,9 +61,11 @@ int RunWorkbench() {
         formMain->show();
         exitCode = QApplication::exec();
     }
-    // A worker may still wait for the stopped loop or use the database: release it, wait for
-    // it, and only then let the application object and the database go. One that outlives the
-    // wait keeps them (left to the process's end) rather than reach freed memory.
+    // A worker may still wait for the stopped loop or use the database: stop the active
+    // synchronisation run, release the waiting workers, wait for them, and only then let the
+    // application object and the database go. One that outlives the wait keeps them (left to
+    // the process's end) rather than reach freed memory.
+    TQDESyncThread::StopActiveRun();
     dispatcher.Shutdown();
     if (!TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + kWorkerExitWait)) {
         Log("Worker threads still running at exit");

@@ -36,6 +36,8 @@
 #include "platform/main_thread_dispatcher.h"
 #include "project/project.h"
 #include "serialization/data_paths.h"
+#include "sync/qde_sync_thread.h"
+#include "tests/fakeservice/fake_service.h"
 #include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scratch_dir.h"
@@ -395,6 +397,35 @@ TEST_F(FormMainTest, TheExitReleasesWaitingWorkersAndWaitsForThemBeforeTheDataba
     EXPECT_EQ(GApplication, nullptr);
     EXPECT_EQ(objectStore, nullptr);
     EXPECT_EQ(MainThreadDispatcher(), nullptr);
+}
+
+// Regression: the exit neither stopped a synchronisation run nor waited for it; a run waiting for
+// a slow reply went on using the database after it was gone.
+TEST_F(FormMainTest, TheExitStopsTheActiveSynchronisationRunBeforeTheDatabaseGoes) {
+    testing::TFakeService service;
+    service.AddFault("POST", "Tokens/Token", testing::FakeFault::Delayed(std::chrono::seconds(60)));
+    TQDESyncThreadPtr engine;
+    QTimer waitForSignIn;
+    QObject::connect(&waitForSignIn, &QTimer::timeout, [&] {
+        if (service.RequestCount() > 0) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        engine = TQDESyncThread::Create(service.BaseURL(), "anna", "pw");
+        engine->SetStages({qdessConnect, qdessGetPrograms});
+        engine->Execute();
+        waitForSignIn.start(10);
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(ended)) << "the exit waited for the run's worker";
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(engine->CurrentStageIndex(), 1) << "no stage after the stop";
+    // Freed after the exit: signs out on this thread, with short time-outs.
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
 }
 
 }  // namespace
