@@ -29,11 +29,12 @@ using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 constexpr std::array<const char*, kSyncStageCount> kStageNames = {
-    "None",         "Connect",          "GetUser",       "Register",           "GetDefinitions",
-    "GetValueListItems", "GetAreaItems", "GetPrograms",  "GetFiles",           "GetSpecificFile",
-    "GetPhotos",    "UpdateAreaItems",  "UpdateValueLists", "PostFiles",       "PostCurrentFile",
-    "PostPhotos",   "PostCurrentFilePhotos", "RehashFiles", "DisConnect",      "PostDownloadActivities",
-    "PostUploadActivities", "GetLogos", "UpdateUser",    "SendEmail"};
+    "None",        "Connect",          "GetUser",         "Register",
+    "GetDefinitions", "GetValueListItems", "GetAreaItems", "GetPrograms",
+    "GetFiles",    "GetSpecificFile",  "GetPhotos",       "UpdateAreaItems",
+    "UpdateValueLists", "PostFiles",   "PostCurrentFile", "PostPhotos",
+    "PostCurrentFilePhotos", "RehashFiles", "DisConnect", "PostDownloadActivities",
+    "PostUploadActivities", "GetLogos", "UpdateUser",     "SendEmail"};
 
 std::string Name(TQDESyncStage stage) { return kStageNames[stage]; }
 const char* Flag(bool success) { return success ? "T" : "F"; }
@@ -245,7 +246,9 @@ TEST_F(SyncEngineTest, AStageThatAlwaysFailsRunsElevenTimesThenEndsTheRun) {
         expected.push_back("log ReleaseWakeLock");
         expected.push_back("done");
         EXPECT_EQ(Run({qdessConnect, failing, qdessGetFiles}), expected);
-        if (failing == qdessGetPrograms) EXPECT_EQ(stubs_[stubs_.size() - 2].calls, 11);
+        if (failing == qdessGetPrograms) {
+            EXPECT_EQ(stubs_[stubs_.size() - 2].calls, 11);
+        }
         EXPECT_EQ(stubs_.back().calls, 0) << "no stage after the fatal failure";
         EXPECT_FALSE(engine->Success());
         // Every reconnect signed in: the last service text is the sign-in's, empty.
