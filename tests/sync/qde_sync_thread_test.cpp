@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,16 @@ TEST_F(SyncEngineTest, AnExceptionEndsTheRunAfterTheStageEnd) {
     EXPECT_EQ(files.calls, 0);
 }
 
+TEST_F(SyncEngineTest, UnassignedEventsAreSkipped) {
+    Make();
+    Stub(qdessGetPrograms, 1);
+    engine->SetOnStageStart({});
+    engine->SetOnStageProgress({});
+    engine->SetOnStageEnd({});
+    EXPECT_EQ(Run({qdessConnect, qdessGetPrograms}), (Lines{"log AcquireWakeLock", "log ReleaseWakeLock", "done"}));
+    EXPECT_TRUE(engine->Success());
+}
+
 // --- one run at a time, the stop at exit, freeing -----------------------------------------------
 
 TEST_F(SyncEngineTest, ASecondExecuteDuringARunIsRefused) {
@@ -324,6 +335,15 @@ TEST_F(SyncEngineTest, ASecondExecuteDuringARunIsRefused) {
     queue.DrainUntil([&] { return recorder.done; });
     EXPECT_EQ(second->threadReference, nullptr) << "nothing started";
     second.reset();
+}
+
+// A run that could not start leaves no active run behind.
+TEST_F(SyncEngineTest, ExecuteWithoutADispatcherStartsNothingAndBlocksNoLaterRun) {
+    Make();
+    TMainThreadDispatcher* const installed = SetMainThreadDispatcher(nullptr);
+    EXPECT_THROW(engine->Execute(), std::logic_error);
+    SetMainThreadDispatcher(installed);
+    EXPECT_EQ(Run({qdessConnect}), (Connected() + Lines{"log ReleaseWakeLock", "done"}));
 }
 
 TEST_F(SyncEngineTest, StopAtExitEndsARunWaitingForADelayedReplyWithinTwoSeconds) {
