@@ -1,6 +1,7 @@
 // Program start and the message loop.
 #include "ui/program_start.h"
 
+#include <chrono>
 #include <exception>
 
 #include <QApplication>
@@ -8,12 +9,22 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/worker_thread.h"
+#include "platform/log.h"
+#include "sync/qde_sync_thread.h"
 #include "ui/form_main.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 
 namespace dral {
+namespace {
+
+// How long the exit waits for worker threads: a stopped run ends within seconds, and a session
+// closed at exit gives up after a few seconds.
+constexpr std::chrono::seconds kWorkerExitWait{10};
+
+}  // namespace
 
 std::unique_ptr<TFormMain> CreateFormMain() {
     auto form = std::make_unique<TFormMain>();
@@ -49,6 +60,17 @@ int RunWorkbench() {
         // The tool windows are created here, after the main window and hidden, as they are built.
         formMain->show();
         exitCode = QApplication::exec();
+    }
+    // A worker may still wait for the stopped loop or use the database: stop the active
+    // synchronisation run, release the waiting workers, wait for them, and only then let the
+    // application object and the database go. One that outlives the wait keeps them (left to
+    // the process's end) rather than reach freed memory.
+    TQDESyncThread::StopActiveRun();
+    dispatcher.Shutdown();
+    if (!TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + kWorkerExitWait)) {
+        Log("Worker threads still running at exit");
+        static_cast<void>(GApplication.release());
+        static_cast<void>(objectStore.release());
     }
     // The application object uses the global database, so it goes first.
     GApplication.reset();

@@ -1,7 +1,9 @@
 // The main window on the offscreen platform with a fresh home folder: first start, what scripts
-// see, closing with its questions (answered by the scripted screen), and starts that fail.
+// see, closing with its questions (answered by the scripted screen), starts that fail, and the
+// exit's wait for worker threads.
 #include "ui/form_main.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -30,12 +33,16 @@
 #include "engine/languages/scripter_language.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/worker_thread.h"
 #include "model/configuration.h"
 #include "model/settings.h"
 #include "platform/exception.h"
 #include "platform/guid.h"
+#include "platform/main_thread_dispatcher.h"
 #include "project/project.h"
 #include "serialization/data_paths.h"
+#include "sync/qde_sync_thread.h"
+#include "tests/fakeservice/fake_service.h"
 #include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scratch_dir.h"
@@ -423,6 +430,80 @@ TEST_F(FormMainTest, ACorruptConfigurationIsLoggedAndTheDefaultsServe) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("configuration.json"), std::string::npos) << lines[0];
     EXPECT_EQ(form->configuration->lastProjectPath, "");
+}
+
+// --- the exit -------------------------------------------------------------------------------
+
+// A worker that keeps asking the main thread for a task whose first run ends the event loop. The
+// call it makes after the loop's end waits until the exit releases it; it records whether the
+// application object and the database were still there then.
+class ExitingWorker {
+public:
+    void Work(TWorkerThread&) {
+        for (;;) {
+            try {
+                MainThreadDispatcher()->Synchronize(MakeCallback<&ExitingWorker::EndLoop>(this));
+            } catch (const EMainThreadGone&) {
+                dataKept = GApplication != nullptr && objectStore != nullptr;
+                released = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void EndLoop() { QCoreApplication::quit(); }
+    void Done(TWorkerThread&) { terminated = true; }
+
+    bool released = false, dataKept = false, terminated = false;
+};
+
+// Regression: the application object and the database went right after the loop's end, under a
+// worker still waiting for the loop or using them.
+TEST_F(FormMainTest, TheExitReleasesWaitingWorkersAndWaitsForThemBeforeTheDatabaseGoes) {
+    ExitingWorker worker;
+    QTimer::singleShot(0, [&] {
+        TWorkerThreads::ScheduleThread(MakeCallback<&ExitingWorker::Work>(&worker),
+                                       MakeCallback<&ExitingWorker::Done>(&worker));
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), 0);
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(std::chrono::steady_clock::now())) << "the exit waited for it";
+    EXPECT_TRUE(worker.released);
+    EXPECT_TRUE(worker.dataKept);
+    EXPECT_FALSE(worker.terminated) << "no termination event after the loop's end";
+    EXPECT_EQ(GApplication, nullptr);
+    EXPECT_EQ(objectStore, nullptr);
+    EXPECT_EQ(MainThreadDispatcher(), nullptr);
+}
+
+// Regression: the exit neither stopped a synchronisation run nor waited for it; a run waiting for
+// a slow reply went on using the database after it was gone.
+TEST_F(FormMainTest, TheExitStopsTheActiveSynchronisationRunBeforeTheDatabaseGoes) {
+    testing::TFakeService service;
+    service.AddFault("POST", "Tokens/Token", testing::FakeFault::Delayed(std::chrono::seconds(60)));
+    TQDESyncThreadPtr engine;
+    QTimer waitForSignIn;
+    QObject::connect(&waitForSignIn, &QTimer::timeout, [&] {
+        if (service.RequestCount() > 0) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        engine = TQDESyncThread::Create(service.BaseURL(), "anna", "pw");
+        engine->SetStages({qdessConnect, qdessGetPrograms});
+        engine->Execute();
+        waitForSignIn.start(10);
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(ended)) << "the exit waited for the run's worker";
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(engine->CurrentStageIndex(), 1) << "no stage after the stop";
+    // Freed after the exit: signs out on this thread, with short time-outs.
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
 }
 
 }  // namespace
