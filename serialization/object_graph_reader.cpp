@@ -413,7 +413,7 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
             if (json != kBoolean) JsonError(member.name + ": (Boolean): Not a JSON boolean");
             return ordinal(value.get<bool>() ? 1 : 0);
         case ValueKind::DateTime:
-            if (json != kString && json != kNull) JsonError(member.name + ": (TDateTime): Not a JSON String");
+            if (json != kString && json != kNull) JsonError("(TDateTime): Not a JSON String");
             out = rt::Value(type);
             out.setFloat(json == kNull ? 0 : JsonToDate(value.get_ref<const std::string&>()));
             return true;
@@ -422,7 +422,7 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
                 out.set<TGUID>(TGUID{});
                 return true;
             }
-            if (json != kString) JsonError(member.name + ": (TGUID): Not a JSON String or NULL");
+            if (json != kString) JsonError("(TGUID): Not a JSON String or NULL");
             const std::string& text = value.get_ref<const std::string&>();
             const std::string braced = text.starts_with('{') ? text : "{" + text + "}";
             std::optional<TGUID> guid = StringToGUID(braced);

@@ -1,8 +1,11 @@
 // Writing entities, their members and their associations in the object-graph form.
 #include "serialization/object_graph_writer.h"
 
+#include <cmath>
+
 #include "platform/ascii_case.h"
 #include "platform/base64.h"
+#include "platform/decimal_digits.h"
 #include "platform/guid.h"
 #include "platform/utf.h"
 #include "platform/rt/type_of.h"
@@ -15,6 +18,20 @@ std::string CharText(std::int64_t code, rt::Kind kind) {
     if (kind == rt::Kind::Char) return std::string(1, static_cast<char>(code));
     const char16_t unit = static_cast<char16_t>(code);
     return Utf16ToUtf8(std::u16string_view(&unit, 1));
+}
+
+// Numbers of this format keep plain notation one decade lower than the general form of
+// JsonWriter::Real, which the project file uses: 0.00001 and 0.000025 are plain, only smaller
+// magnitudes take the exponent (9.9E-6).
+void WriteNumber(JsonWriter& writer, double value) {
+    if (std::isfinite(value)) {
+        const DecimalDigits d = DecimalFromDouble(value);  // 0.digits x 10^exponent, 15 digits
+        if (!d.digits.empty() && d.exponent == -4) {
+            writer.Number((d.negative ? "-0.0000" : "0.0000") + d.digits);
+            return;
+        }
+    }
+    writer.Real(value);
 }
 
 }  // namespace
@@ -91,8 +108,8 @@ void TStrelbyJsonSerializer::VariantToJson(const TVariantValue& value) {
         case Type::Error: FWriter.Integer(value.integer()); return;
         case Type::UInt64: FWriter.Unsigned(value.unsignedInteger()); return;
         case Type::Single:
-        case Type::Double: FWriter.Real(value.real()); return;
-        case Type::Currency: FWriter.Real(static_cast<double>(value.integer()) / 10000); return;
+        case Type::Double: WriteNumber(FWriter, value.real()); return;
+        case Type::Currency: WriteNumber(FWriter, static_cast<double>(value.integer()) / 10000); return;
         case Type::Date: FWriter.String(DateToJson(value.real())); return;
         case Type::OleStr:
         case Type::String:
@@ -186,7 +203,7 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
             FWriter.String(shape.valueType->as<rt::EnumType>()->valueName(value.ordinal()));
             return;
         case ValueKind::Boolean: FWriter.Boolean(value.ordinal() != 0); return;
-        case ValueKind::Real: FWriter.Real(value.toFloat()); return;
+        case ValueKind::Real: WriteNumber(FWriter, value.toFloat()); return;
         case ValueKind::DateTime: FWriter.String(DateToJson(value.toFloat())); return;
         case ValueKind::Guid: {
             const TGUID& guid = value.ref<TGUID>();

@@ -271,8 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderErrorRow{"BooleanFromString", R"({"$typename":"ZAV_File","ID":"#1","Locked":"true"})",
                        "Locked: (Boolean): Not a JSON boolean"},
         ReaderErrorRow{"DateFromNumber", R"({"$typename":"ZAV_File","ID":"#1","LastModifiedDate":5})",
-                       "LastModifiedDate: (TDateTime): Not a JSON String"},
-        ReaderErrorRow{"GuidFromNumber", R"({"$typename":"ZAV_File","ID":1})", "ID: (TGUID): Not a JSON String or NULL"},
+                       "(TDateTime): Not a JSON String"},
+        ReaderErrorRow{"GuidFromNumber", R"({"$typename":"ZAV_File","ID":1})", "(TGUID): Not a JSON String or NULL"},
+        // Only the Boolean text names the member; the date and GUID texts stand alone.
+        ReaderErrorRow{"OptionalGuidFromBoolean", R"({"$typename":"ZAV_Area","ID":"#1","CompareID":true})",
+                       "(TGUID): Not a JSON String or NULL"},
         ReaderErrorRow{"UnreadableGuid", R"({"$typename":"ZAV_File","ID":"x"})", "='{x}' is not a valid GUID value"},
         ReaderErrorRow{"UnreadableDate", R"({"$typename":"ZAV_File","ID":"#1","LastModifiedDate":"x"})",
                        "='x' is not a valid date and time"},

@@ -115,10 +115,11 @@ TEST(ObjectGraphWriterTest, WritesValuesInTheirForms) {
     area.SetWidth(NullableDouble(1e20));
     area.SetDepth(NullableDouble(1.5e-7));
     area.SetHeight(NullableDouble(2.5));
+    area.SetExistingWatts(NullableDouble(2.5e-5));
     area.SetCompareID(NullableGUID(TGUID{}));
     TStrelbyJsonSerializer writer;
     const std::string text = writer.ToJson(&area);
-    for (const char* part : {R"("Width":1E20)", R"("Depth":1.5E-7)", R"("Height":2.5)", R"("CompareID":null)",
+    for (const char* part : {R"("Width":1E20)", R"("Depth":1.5E-7)", R"("Height":2.5)", R"("ExistingWatts":0.000025)", R"("CompareID":null)",
                              R"("ID":null)", R"("LastModifiedDate":"")", R"("AreaCount":null)", R"("Name":"")"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
@@ -243,6 +244,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "18446744073709551615"},
                       VariantRow{"Double", Variant::OfReal(VariantType::Double, 1.5E-7), "1.5E-7"},
                       VariantRow{"Single", Variant::OfReal(VariantType::Single, 1E20), "1E20"},
+                      // Plain down to 0.00001, one decade lower than the project file's numbers.
+                      VariantRow{"TenThousandth", Variant::OfReal(VariantType::Double, 1E-4), "0.0001"},
+                      VariantRow{"HundredThousandth", Variant::OfReal(VariantType::Double, 1E-5), "0.00001"},
+                      VariantRow{"FractionOfHundredThousandth", Variant::OfReal(VariantType::Double, -2.5E-5), "-0.000025"},
+                      VariantRow{"FifteenDigitsAtHundredThousandth",
+                                 Variant::OfReal(VariantType::Double, 1.23456789012345E-5), "0.0000123456789012345"},
+                      VariantRow{"RoundsUpToHundredThousandth", Variant::OfReal(VariantType::Double, 9.999999999999999E-6),
+                                 "0.00001"},
+                      VariantRow{"BelowHundredThousandth", Variant::OfReal(VariantType::Double, 9.9E-6), "9.9E-6"},
+                      VariantRow{"CurrencyBelowOne", Variant::OfInteger(VariantType::Currency, 1), "0.0001"},
                       VariantRow{"Currency", Variant::OfInteger(VariantType::Currency, 12345), "1.2345"},
                       VariantRow{"Date", Variant::OfReal(VariantType::Date, EncodeDate(2023, 3, 20)), R"("2023-03-20")"},
                       VariantRow{"Text", Variant::OfText("{00000000-0000-0000-0000-000000000002}"),
