@@ -36,17 +36,37 @@ void WriteNumber(JsonWriter& writer, double value) {
 
 }  // namespace
 
+TStrelbyJsonSerializer::TStrelbyJsonSerializer() : TStrelbyJsonSerializer(TGraphMappingModel::Default()) {}
+
+TStrelbyJsonSerializer::TStrelbyJsonSerializer(const TGraphMappingModel& mapping)
+    : TStrelbyJsonSerializer(mapping, nullptr) {}
+
+TStrelbyJsonSerializer::TStrelbyJsonSerializer(const TGraphMappingModel& mapping,
+                                               std::unique_ptr<TJsonKeySettings> settings)
+    : FExplorer(&mapping), FSettings(settings ? std::move(settings) : std::make_unique<TJsonKeySettings>()) {}
+
 void TStrelbyJsonSerializer::Start() {
     FWriter = JsonWriter();
     FObjectMap.clear();
     FCurId = 0;
 }
 
-std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) {
+std::string TStrelbyJsonSerializer::EntityDocument(rt::Object* entity, bool selfContained) {
     Start();
-    EntityToJson(entity, true, false);
+    EntityToJson(entity, selfContained, false);
     return FWriter.Take();
 }
+
+std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) { return EntityDocument(entity, true); }
+
+// The writer's own text is always a JSON text.
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(rt::Object* entity, bool selfContained) {
+    return OrderedJson::parse(EntityDocument(entity, selfContained));
+}
+
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(const TJsonProxyInfo& info) { return OrderedJson::parse(ToJson(info)); }
+
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(const TBlobInfo& info) { return OrderedJson::parse(ToJson(info)); }
 
 std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
     const auto* list = value.type() ? value.type()->as<rt::ListType>() : nullptr;
@@ -60,7 +80,7 @@ std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
 
 std::string TStrelbyJsonSerializer::ToJson(const TJsonProxyInfo& info) {
     Start();
-    FWriter.BeginObject().Key(kProxyKey).String(info.proxyType == TProxyType::List ? "list" : "single");
+    FWriter.BeginObject().Key(FSettings->proxy).String(info.proxyType == TProxyType::List ? "list" : "single");
     StubRestToJson(info.className, info.memberName, info.key);
     return FWriter.Take();
 }
@@ -72,15 +92,15 @@ std::string TStrelbyJsonSerializer::ToJson(const TBlobInfo& info) {
 }
 
 void TStrelbyJsonSerializer::BlobInfoToJson(const TBlobInfo& info) {
-    FWriter.BeginObject().Key(kLazyBlobKey).Boolean(true);
+    FWriter.BeginObject().Key(FSettings->lazyBlob).Boolean(true);
     StubRestToJson(info.className, info.memberName, info.key);
 }
 
 void TStrelbyJsonSerializer::StubRestToJson(const std::string& className, const std::string& memberName,
                                             const TVariantValue& key) {
-    FWriter.Key(kStubKeyKey);
+    FWriter.Key(FSettings->stubKey);
     VariantToJson(key);
-    FWriter.Key(kStubClassKey).String(className).Key(kStubMemberKey).String(memberName).EndObject();
+    FWriter.Key(FSettings->stubClass).String(className).Key(FSettings->stubMember).String(memberName).EndObject();
 }
 
 void TStrelbyJsonSerializer::ListToJson(const rt::ListType& list, const void* items) {
@@ -132,13 +152,13 @@ void TStrelbyJsonSerializer::EntityToJson(rt::Object* entity, bool selfContained
         return;
     }
     if (auto found = FObjectMap.find(entity); found != FObjectMap.end()) {
-        FWriter.BeginObject().Key(kRefKey).Integer(found->second).EndObject();
+        FWriter.BeginObject().Key(FSettings->ref).Integer(found->second).EndObject();
         return;
     }
     FObjectMap.emplace(entity, ++FCurId);
-    const GraphClass& graph = GraphClassOf(entity->rtClass());
-    FWriter.BeginObject().Key(kTypeNameKey).String(graph.typeName()).Key(kIdKey).Integer(FCurId);
-    if (selfContained) FWriter.Key(kSelfContainedKey).Boolean(true);
+    const GraphClass& graph = FExplorer->ClassOf(entity->rtClass());
+    FWriter.BeginObject().Key(FSettings->typeName).String(graph.typeName()).Key(FSettings->id).Integer(FCurId);
+    if (selfContained) FWriter.Key(FSettings->selfContained).Boolean(true);
     for (const GraphWriteMember& member : graph.writeMembers()) {
         if (!excludedPropertyNames.empty() && IsExcluded(member.field->name())) continue;
         if (identifierOnly && !member.identity) continue;
