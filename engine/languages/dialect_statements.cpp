@@ -199,8 +199,7 @@ void TdiDialectScript::AfterForControl(TNoTerminalNode& node) {
     DefineReferenceAddress(Numbered(u"@ForLoop", n));
 
     const UString name = StackPopAsString(stIdentifierList);
-    // An undeclared loop variable is reported where the control ends, as before the header
-    // position was taken.
+    // An undeclared loop variable is reported where the loop's control ends, not at its header.
     SyntaxParser().ScanningInputPos = controlEnd;
     TdiVariableInfo* variable = RegisterVariableReference(name);
     if (loop) ScanAtLoopHeader(*loop);

@@ -154,10 +154,11 @@ TEST_F(ScripterDebuggerTest, StepOverALineThatLoopsOnItselfStopsOncePerPass) {
     EXPECT_EQ(G(), 60);
 }
 
-// Without a breakpoint on it, an endless loop on one line: the step comes round to the
-// instruction it started from once per pass, and the next step runs one more pass.
-TEST_F(ScripterDebuggerTest, StepOverAnEndlessLoopOnOneLineReturnsAfterEachPass) {
-    Load("var g;\nbegin g := 0;\n  while True do g := g + 1;\nend.\n");
+// Without a breakpoint on it, a loop on one line: the step comes round to the instruction it
+// started from once per pass, and the next step runs one more pass. (A step that waited for
+// another line would run all passes at once here; with an endless loop it never returned.)
+TEST_F(ScripterDebuggerTest, StepOverALoopOnOneLineReturnsAfterEachPass) {
+    Load("var g;\nbegin g := 0;\n  while g < 1000 do g := g + 1;\nend.\n");
     scripter->DebugToggleBreakLine(3);
     std::vector<std::int64_t> seen;
     ThenWithG(seen, [this] {
