@@ -99,7 +99,19 @@ void TdiVirtualMachine::SetAutoPause(bool value, std::int32_t currentLine,
     FAutoPause = value;
     FAutoPauseCurLine = currentLine;
     FMaxPauseStackLevel = maxStackLevel;
+    FAutoPauseLevel = FDebugStackLevel;
+    FAutoPausePass.clear();
+    if (value && FNextInstruction) FAutoPausePass.insert(FNextInstruction);
     UpdateAttention();
+}
+
+bool TdiVirtualMachine::AutoPauseNewPass() {
+    if (FDebugStackLevel != FAutoPauseLevel || !FNextInstruction) return false;
+    return !FAutoPausePass.insert(FNextInstruction).second;
+}
+
+void TdiVirtualMachine::ResumePastBreakPoint() {
+    if (FNextInstruction && FNextInstruction->OpCode == inBreakPoint) FNextInstruction = FNextInstruction->Next;
 }
 
 void TdiVirtualMachine::Attend() {
@@ -110,14 +122,20 @@ void TdiVirtualMachine::Attend() {
                                       static_cast<std::uint32_t>(FNextInstruction->vDebugInfo) &
                                       0xFFFFFu)
                                 : -1;
-        if (line != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+        // A line that loops on itself never changes its line: a new pass of it also ends the
+        // step, so the machine stops at such a line once per pass.
+        if (FDebugStackLevel <= FMaxPauseStackLevel && (line != FAutoPauseCurLine || AutoPauseNewPass())) {
             FAutoPause = false;
+            FAutoPausePass.clear();
             SetPaused(true);
         }
     }
     // The yield hook may pause (the paused loop then follows at once) or halt.
     if (FYieldHook.code && !FPaused) AttendYield();
-    if (FPaused) DoDebugHook();
+    if (FPaused) {
+        DoDebugHook();
+        if (!FPaused) ResumePastBreakPoint();
+    }
     if (FCallExecHookEvent && OnExecHook.code) OnExecHook(*this);
     UpdateAttention();
 }
