@@ -1,0 +1,237 @@
+// The HTTP layer on libcurl.
+#include "sync/rest_client.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "sync/url_encoding.h"
+
+namespace dral {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw ERestClientError("libcurl cannot be initialised");
+    });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view TrimLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    return line;
+}
+
+// Checks a libcurl option call: a failure here means this libcurl lacks something we rely on.
+void Set(CURLcode code) {
+    if (code != CURLE_OK) throw ERestClientError(curl_easy_strerror(code));
+}
+
+}  // namespace
+
+// What the callbacks of one transfer share.
+struct RestClient::Transfer {
+    RestResponse& response;
+    const std::atomic<bool>* abortFlag;
+    std::chrono::milliseconds idleLimit;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+    // Why a callback stopped the transfer; empty when none did.
+    std::string stopReason;
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* context) {
+        auto& t = *static_cast<Transfer*>(context);
+        const size_t length = size * count;
+        t.lastActivity = Clock::now();
+        const std::string_view line = TrimLineEnd(std::string_view(data, length));
+        if (StartsWithNoCase(line, "http/")) {
+            // A new reply begins (after an interim reply or a redirect): forget the earlier one.
+            t.response.statusLine_ = std::string(line);
+            t.response.contentType_.clear();
+            t.response.body_.clear();
+        } else if (StartsWithNoCase(line, "content-type:")) {
+            std::string_view value = line.substr(13);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            t.response.contentType_ = std::string(value);
+        }
+        return length;
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* context) {
+        auto& t = *static_cast<Transfer*>(context);
+        t.lastActivity = Clock::now();
+        t.response.body_.append(data, size * count);
+        return size * count;
+    }
+
+    // Called by libcurl at least once a second while the transfer runs, whether bytes move or
+    // not; the idle limit and the abort flag are checked here.
+    static int OnProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto& t = *static_cast<Transfer*>(context);
+        const Clock::time_point now = Clock::now();
+        if (downloaded != t.lastDownloaded || uploaded != t.lastUploaded) {
+            t.lastDownloaded = downloaded;
+            t.lastUploaded = uploaded;
+            t.lastActivity = now;
+        }
+        if (t.abortFlag != nullptr && t.abortFlag->load(std::memory_order_relaxed)) {
+            t.stopReason = "Request aborted";
+            return 1;
+        }
+        if (now - t.lastActivity >= t.idleLimit) {
+            t.stopReason = "Read timed out: no data received for " + std::to_string(t.idleLimit.count()) + " ms";
+            return 1;
+        }
+        return 0;
+    }
+};
+
+void RestClient::HandleDeleter::operator()(void* handle) const { curl_easy_cleanup(static_cast<CURL*>(handle)); }
+
+RestClient::RestClient(std::string baseURL) : BaseURL(std::move(baseURL)) {
+    InitialiseCurlOnce();
+    handle_.reset(curl_easy_init());
+    if (!handle_) throw ERestClientError("libcurl cannot make a transfer handle");
+}
+
+RestClient::~RestClient() = default;
+
+void RestClient::Perform(const RestRequest& request, RestResponse& response) {
+    CURL* curl = static_cast<CURL*>(handle_.get());
+    // A reset keeps the open connections, so the next request to the same service reuses them.
+    curl_easy_reset(curl);
+
+    Transfer transfer{response, abortFlag_, std::chrono::milliseconds(request.ReadTimeout), Clock::now(), 0, 0, {}};
+    char errorText[CURL_ERROR_SIZE] = {};
+    const std::string url = request.FullURL();
+
+    Set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
+    // Only the web's protocols: the address is typed by the user, and libcurl would open
+    // file:// and others too. A redirect from https never goes down to http.
+    Set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
+    Set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         StartsWithNoCase(url, "https:") ? "https" : "http,https"));
+    Set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+    Set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L));
+    // The transport error of a 500 reply is its status line, reason phrase included; HTTP/2
+    // replies have none.
+    Set(curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+    // Requests run on worker threads, where libcurl must not use signals for its time-outs.
+    Set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+    Set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
+    Set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
+    if (!caFile_.empty()) Set(curl_easy_setopt(curl, CURLOPT_CAINFO, caFile_.c_str()));
+    Set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeout)));
+    Set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText));
+    // No body decoding: the body is kept as the bytes that came.
+    Set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader));
+    Set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer));
+    Set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody));
+    Set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer));
+    Set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
+    Set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress));
+    Set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer));
+
+    struct HeaderList {
+        curl_slist* list = nullptr;
+        ~HeaderList() { curl_slist_free_all(list); }
+        void Add(const std::string& line) {
+            curl_slist* extended = curl_slist_append(list, line.c_str());
+            if (extended == nullptr) throw ERestClientError("out of memory");
+            list = extended;
+        }
+    } headers;
+    // The whole body goes at once; waiting for "100 Continue" only costs a round trip.
+    headers.Add("Expect:");
+    headers.Add("Accept: application/json, */*");
+
+    switch (request.Method) {
+        case RestMethod::Get:
+            Set(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L));
+            break;
+        case RestMethod::Delete:
+            Set(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L));
+            Set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"));
+            break;
+        case RestMethod::Post:
+        case RestMethod::Put:
+            Set(curl_easy_setopt(curl, CURLOPT_POST, 1L));
+            if (request.Method == RestMethod::Put) Set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"));
+            Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body().size())));
+            Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body().data()));
+            headers.Add("Content-Type: " + ContentType);
+            break;
+    }
+    Set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list));
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) {
+        std::string message;
+        if (result == CURLE_ABORTED_BY_CALLBACK && !transfer.stopReason.empty()) {
+            message = transfer.stopReason;
+        } else if (errorText[0] != '\0') {
+            message = TrimLineEnd(errorText);
+        } else {
+            message = curl_easy_strerror(result);
+        }
+        // Nothing of a reply that did not arrive whole stays in the response.
+        response.Clear();
+        throw ERestClientError(message);
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.statusCode_ = static_cast<int>(status);
+    if (status >= 500) throw ERestClientError(response.statusLine_);
+}
+
+std::string RestResponse::StatusText() const {
+    // "HTTP/1.1 404 Not Found": the phrase follows the second blank.
+    const size_t first = statusLine_.find(' ');
+    if (first == std::string::npos) return {};
+    const size_t second = statusLine_.find(' ', first + 1);
+    if (second == std::string::npos) return {};
+    return statusLine_.substr(second + 1);
+}
+
+void RestResponse::Clear() {
+    statusCode_ = 0;
+    statusLine_.clear();
+    contentType_.clear();
+    body_.clear();
+}
+
+std::string RestRequest::FullURL() const {
+    std::string url = client_.BaseURL + Resource;
+    char separator = Resource.find('?') == std::string::npos ? '?' : '&';
+    for (const auto& [name, value] : parameters_) {
+        url += separator;
+        url += PercentEncode(name);
+        url += '=';
+        url += PercentEncode(value);
+        separator = '&';
+    }
+    return url;
+}
+
+void RestRequest::Execute() {
+    response_.Clear();
+    client_.Perform(*this, response_);
+}
+
+}  // namespace dral
