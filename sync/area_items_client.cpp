@@ -1,0 +1,46 @@
+// The catalogue resources.
+#include "sync/area_items_client.h"
+
+#include "sync/catalog_archive.h"
+#include "sync/resource_call.h"
+
+namespace dral {
+
+bool TQDEAreaItems::AreaItemsForUserAsZIP(int& responseCode, std::string& errorString) {
+    errorString.clear();
+    fSession.PrepareRequest(RestMethod::Get, "AreaItems/AreaItemsForUserAsZIP");
+    fSession.AddAccessToken();
+    // The HTTP layer keeps every body as the bytes that came (no character set is applied) and
+    // calls back on this thread only, so nothing needs switching around this request.
+    if (!fSession.Send(responseCode, errorString, TransportErrorText::MessageAndContent)) return false;
+    if (responseCode != 200) {
+        errorString = CommonStatusText(responseCode);
+        return false;
+    }
+    // The archive stays in the response, its one copy in memory, while it is unpacked.
+    InstallCatalogArchive(fSession.restResponse->RawBytes());
+    return true;
+}
+
+bool TQDEAreaItems::GetAreaItemsSearchAndPage(std::string_view classIdentifier, std::int32_t startIndex,
+                                              std::int32_t itemCount, std::int32_t& objectCount, int& responseCode,
+                                              std::string& errorString) {
+    data = nullptr;
+    nlohmann::json page;
+    if (!GetJsonReply(fSession, "AreaItems/AreaItemSearchAndPage",
+                      {{"classIdentifier", std::string(classIdentifier)},
+                       {"startIndex", std::to_string(startIndex)},
+                       {"itemCount", std::to_string(itemCount)}},
+                      JsonKind::Object, TransportErrorText::MessageAndContent, responseCode, errorString, page))
+        return false;
+    const auto items = page.find("items");
+    if (items != page.end() && items->is_array()) {
+        data = std::move(*items);
+        objectCount = static_cast<std::int32_t>(data.size());
+    } else {
+        objectCount = 0;
+    }
+    return true;
+}
+
+}  // namespace dral
