@@ -75,7 +75,7 @@ std::string FirstParam(const FakeQuery& query, const std::string& name) {
 }
 
 FakeResponse JsonReply(int status, const nlohmann::json& value) {
-    return FakeResponse{status, value.dump(), "application/json"};
+    return FakeResponse{status, value.dump(), "application/json", {}};
 }
 
 // The server-side end of a connection: local port `localPort`, peer port `peerPort`.
@@ -272,7 +272,7 @@ void TFakeService::InstallBuiltIns() {
     // Sign-out: the token ends.
     SetHandler("DELETE", "Tokens/Token", [this](const FakeRequest& request, FakeResponse& response) {
         RevokeToken(request.Param("accessToken"));
-        response = FakeResponse{200, "", "application/json"};
+        response = FakeResponse{200, "", "application/json", {}};
     });
     SetHandler("GET", "Users/User", [this](const FakeRequest& request, FakeResponse& response) {
         nlohmann::json user = UserRecord(request.Param("id"));
@@ -289,7 +289,7 @@ void TFakeService::InstallBuiltIns() {
         for (FakeAccount& account : accounts_) {
             if (account.userID == request.userID) {
                 account.user = user;
-                response = FakeResponse{200, "", "application/json"};
+                response = FakeResponse{200, "", "application/json", {}};
                 return;
             }
         }
@@ -449,6 +449,7 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
         }
     }
     response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
     response.set_content(body, answer.contentType);
 }
 

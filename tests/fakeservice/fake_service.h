@@ -76,6 +76,8 @@ struct FakeResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // Further headers ("Location" of a redirect).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Whether a resource answers 401 unless the request carries a valid "accessToken".

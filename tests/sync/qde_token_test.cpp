@@ -2,6 +2,7 @@
 // request conventions as they arrive at the service.
 #include <gtest/gtest.h>
 
+#include "model/json_document.h"
 #include "tests/sync/service_fixture.h"
 
 namespace dral::testing {
@@ -98,6 +99,28 @@ TEST_F(SessionTest, ServerErrorIsATransportErrorWithTheStatusLine) {
     EXPECT_EQ(code, 42);
     EXPECT_EQ(error, "Exception: HTTP/1.1 500 Internal Server Error");
     EXPECT_EQ(session->restResponse->Content(), "{\"detail\":\"boom\"}");
+}
+
+}  // namespace
+}  // namespace dral::testing
+
+namespace dral::testing {
+namespace {
+
+// A reply member of the wrong kind is no transport error: the reading error reaches the caller.
+TEST_F(SessionTest, MemberOfTheWrongKindReachesTheCaller) {
+    SignIn();
+    service.SetReply("GET", "Users/User", FakeResponse{200, R"({"userName":"anna","email":5})", "application/json", {}});
+    int code = 0;
+    std::string error;
+    try {
+        (void)session->GetUser(code, error);
+        FAIL() << "nothing raised";
+    } catch (const EJsonDocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"email\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(session->User(), nullptr);
 }
 
 }  // namespace
