@@ -22,6 +22,29 @@ bool TQDEAreaItems::AreaItemsForUserAsZIP(int& responseCode, std::string& errorS
     return true;
 }
 
+bool TQDEAreaItems::GetAreaItemListHash(std::string_view classIdentifier, std::string& listHash, int& responseCode,
+                                        std::string& errorString) {
+    listHash.clear();
+    nlohmann::json reply;
+    if (!GetJsonReply(fSession, "AreaItems/ListHash", {{"classIdentifier", std::string(classIdentifier)}},
+                      JsonKind::Object, TransportErrorText::MessageAndContent, responseCode, errorString, reply))
+        return false;
+    TQDEModel_HashID hash;
+    hash.ReadJSON(reply);
+    listHash = std::move(hash.hash);
+    return true;
+}
+
+bool TQDEAreaItems::GetAreaItemsCounts(int& responseCode, std::string& errorString) {
+    areaItemsAndCounts.clear();
+    nlohmann::json reply;
+    if (!GetJsonReply(fSession, "AreaItems/AllAreaItemCounts", {}, JsonKind::Array,
+                      TransportErrorText::MessageAndContent, responseCode, errorString, reply))
+        return false;
+    ReadModels(reply, areaItemsAndCounts);
+    return true;
+}
+
 bool TQDEAreaItems::GetAreaItemsSearchAndPage(std::string_view classIdentifier, std::int32_t startIndex,
                                               std::int32_t itemCount, std::int32_t& objectCount, int& responseCode,
                                               std::string& errorString) {

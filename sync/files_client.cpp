@@ -24,6 +24,17 @@ const char* TrueOrFalse(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
+bool TQDEFiles::GetAssignedFiles(bool onlyOpenFiles, int& responseCode, std::string& errorString) {
+    fileDescriptors.clear();
+    files.clear();
+    nlohmann::json reply;
+    if (!GetJsonReply(fSession, "Files/AssignedFiles", {{"onlyOpenFiles", TrueOrFalse(onlyOpenFiles)}},
+                      JsonKind::Array, TransportErrorText::Message, responseCode, errorString, reply))
+        return false;
+    ReadModels(reply, fileDescriptors);
+    return true;
+}
+
 bool TQDEFiles::GetFile(std::string_view id, int& responseCode, std::string& errorString) {
     nlohmann::json ignored;
     if (!GetJsonReply(fSession, "Files/File", {{"id", std::string(id)}, {"enableMultiInstallerMode", "true"}},

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sync/file_descriptor_models.h"
 #include "sync/qde_token.h"
 
 namespace dral {
@@ -18,11 +19,17 @@ public:
     // The session is not owned and must outlive the client.
     explicit TQDEFiles(TQDEToken& session) : fSession(session) {}
 
+    std::vector<TQDEModel_FileDescriptor> fileDescriptors;
     // The JSON text of each audit file downloaded, in call order.
     std::vector<std::string> files;
 
+    // GET "Files/AssignedFiles" ?"onlyOpenFiles" = "true" or "false": the descriptors into
+    // `fileDescriptors`; `fileDescriptors` and `files` are emptied first. A transport error
+    // reports the message alone.
+    [[nodiscard]] bool GetAssignedFiles(bool onlyOpenFiles, int& responseCode, std::string& errorString);
+
     // GET "Files/File" ?"id", "enableMultiInstallerMode" = "true". On a 200 object reply the
-    // whole reply text is appended to `files`.
+    // whole reply text is appended to `files`. A transport error reports the message alone.
     [[nodiscard]] bool GetFile(std::string_view id, int& responseCode, std::string& errorString);
 
     // Sends `file` when it is marked as done or changed: POST "Files/PostOrPutFile?accessToken=

@@ -14,6 +14,17 @@ public:
     // The session is not owned and must outlive the client.
     explicit TQDEPhotos(TQDEToken& session) : fSession(session) {}
 
+    // GET "Photos/Photo" ?"photoURI". `data` is emptied first and on a 200 object reply holds
+    // the bytes of its Base64 "data" (line breaks ignored). A transport error reports message and
+    // content.
+    [[nodiscard]] bool GetPhoto(std::string_view photoURI, std::string& data, int& responseCode,
+                                std::string& errorString);
+    // PUT "Photos/Photo?accessToken=%s" with {"name": photoURI, "data": the bytes in Base64 with
+    // a CR LF after every 76 characters}. 200 and 409 (empty text) are true; 401 "Username or
+    // Password is invalid!"; a transport error reports message and content.
+    [[nodiscard]] bool PutPhoto(std::string_view photoURI, std::string_view data, int& responseCode,
+                                std::string& errorString);
+
     // PUT "Photos/PhotoZip?accessToken=%s" with the file `zipFileName` as the form part "file"
     // ("application/zip"), accepting any reply type. 200 and 409 (empty text) are true; 401
     // "Username or Password is invalid!"; a transport error (an unreadable file included):

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class AreaItemsClientTest : public ClientTest {
 protected:
     void Serve(std::string archive) {
-        service.SetReply("GET", "AreaItems/AreaItemsForUserAsZIP", {200, std::move(archive), "application/zip"});
+        service.SetReply("GET", "AreaItems/AreaItemsForUserAsZIP", Reply(std::move(archive), "application/zip"));
     }
     bool Download(std::string& error) {
         TQDEAreaItems client(*session);
@@ -125,7 +125,7 @@ TEST_F(AreaItemsClientTest, SearchPageTakesTheItemsArray) {
     int code = 0;
     std::int32_t count = -1;
     std::string error = "stale";
-    service.SetReply("GET", "AreaItems/AreaItemSearchAndPage", {200, R"({"items":[{"id":1},{"id":2}],"total":9})"});
+    service.SetReply("GET", "AreaItems/AreaItemSearchAndPage", Reply(R"({"items":[{"id":1},{"id":2}],"total":9})"));
     ASSERT_TRUE(client.GetAreaItemsSearchAndPage("ZAV_Lighting", 20, 10, count, code, error));
     EXPECT_EQ(error, "");
     EXPECT_EQ(count, 2);
@@ -138,7 +138,7 @@ TEST_F(AreaItemsClientTest, SearchPageTakesTheItemsArray) {
     // An object without an "items" array is a page of nothing, and still success.
     for (const char* reply : {R"({"total":0})", R"({"items":{"id":1}})", R"({"items":null})"}) {
         SCOPED_TRACE(reply);
-        service.SetReply("GET", "AreaItems/AreaItemSearchAndPage", {200, reply});
+        service.SetReply("GET", "AreaItems/AreaItemSearchAndPage", Reply(reply));
         count = -1;
         EXPECT_TRUE(client.GetAreaItemsSearchAndPage("ZAV_Lighting", 0, 10, count, code, error));
         EXPECT_EQ(count, 0);

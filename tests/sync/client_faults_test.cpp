@@ -12,8 +12,12 @@
 
 #include "platform/text_file.h"
 #include "sync/area_items_client.h"
+#include "sync/definitions_clients.h"
+#include "sync/emails_client.h"
+#include "sync/file_activities_client.h"
 #include "sync/files_client.h"
 #include "sync/photos_client.h"
+#include "sync/programs_client.h"
 #include "tests/fixtures/audit_graph.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/fixtures/zip_archive.h"
@@ -66,6 +70,7 @@ enum class Text {
     RestTransport,       // "REST Exception: " and the transfer's message
     UploadFailed,        // "File upload failed: Bad Request"
     Locked,              // "File is locked"
+    NotOnCore,           // "File not on core!"
 };
 struct Expect {
     Result result;
@@ -148,21 +153,79 @@ constexpr Profile kPhotoUpload = {{{Result::True, Text::Empty},
                                    {Result::False, Text::Transport},
                                    {Result::False, Text::Transport}}};
 
+// The activity record: a transport error still gives true, with its text.
+constexpr Profile kActivity = {{{Result::True, Text::Empty},
+                                {Result::True, Text::Empty},
+                                {Result::False, Text::Empty},
+                                {Result::False, Text::Invalid},
+                                {Result::False, Text::NotOnCore},
+                                {Result::False, Text::Empty},
+                                {Result::True, Text::Exception500AndBody},
+                                {Result::True, Text::Transport},
+                                {Result::True, Text::Transport},
+                                {Result::True, Text::Transport},
+                                {Result::True, Text::Transport}}};
+// A PUT whose reply's body is not read.
+constexpr Profile kPlainPut = {{{Result::True, Text::Empty},
+                                {Result::True, Text::Empty},
+                                {Result::False, Text::Empty},
+                                {Result::False, Text::Invalid},
+                                {Result::False, Text::Empty},
+                                {Result::False, Text::Empty},
+                                {Result::False, Text::Exception500AndBody},
+                                {Result::False, Text::Transport},
+                                {Result::False, Text::Transport},
+                                {Result::False, Text::Transport},
+                                {Result::False, Text::Transport}}};
+
 // --- calls ---------------------------------------------------------------------------------------
 
 // The clients of one row, with stale contents so that emptying shows.
 struct Clients {
-    explicit Clients(TQDEToken& session) : areaItems(session), files(session), photos(session) {
+    explicit Clients(TQDEToken& session)
+        : valueListTypes(session),
+          areaItemTypes(session),
+          valueListItems(session),
+          areaItems(session),
+          programs(session),
+          files(session),
+          photos(session),
+          activities(session),
+          emails(session) {
+        valueListTypes.data.emplace_back();
+        areaItemTypes.data.emplace_back();
+        valueListItems.data.emplace_back();
         areaItems.data = nlohmann::json::array({"stale"});
+        areaItems.areaItemsAndCounts.emplace_back();
+        programs.programDescriptors.emplace_back();
+        programs.programs.emplace_back();
+        files.fileDescriptors.emplace_back();
         files.files = {"stale"};
     }
+    TQDEValueListTypes valueListTypes;
+    TQDEAreaItemTypes areaItemTypes;
+    TQDEValueListItems valueListItems;
     TQDEAreaItems areaItems;
+    TQDEPrograms programs;
     TQDEFiles files;
     TQDEPhotos photos;
+    TQDEFileActivities activities;
+    TQDEEmails emails;
     AuditGraph upload = MakeAuditFile(1, 1);
     std::string fileID = "stale";
+    std::string text = "stale";
     std::int32_t objectCount = -1;
 };
+
+std::string Count(std::size_t size) { return std::to_string(size); }
+std::string ProgramLists(Clients& c) {
+    return "descriptors=" + Count(c.programs.programDescriptors.size()) + " programs=" + Count(c.programs.programs.size());
+}
+std::string FileLists(Clients& c) {
+    std::string joined;
+    for (const std::string& file : c.files.files) joined += "|" + file;
+    return "descriptors=" + Count(c.files.fileDescriptors.size()) + " files=" + joined;
+}
 
 struct CallSpec {
     const char* name;
@@ -176,42 +239,97 @@ struct CallSpec {
     std::function<std::string(Clients&)> contents;
 };
 
+using Run = std::function<bool(Clients&, int&, std::string&)>;
+using Contents = std::function<std::string(Clients&)>;
+
 const std::vector<CallSpec>& Calls() {
     static const std::vector<CallSpec> calls = {
+        {"GetValueListTypes", "GET", "ValueListTypes", Reply(R"([{"ClassIdentifier":"ZAV_Lamp"}])"),
+         &kJsonGetWithContent, "0",
+         [](Clients& c, int& code, std::string& error) { return c.valueListTypes.GetValueListTypes(code, error); },
+         [](Clients& c) { return Count(c.valueListTypes.data.size()); }},
+        {"GetAreaItemTypes", "GET", "AreaItemTypes/MappingGroups", Reply(R"([{"MappingModule":"M"}])"),
+         &kJsonGetWithContent, "0",
+         [](Clients& c, int& code, std::string& error) { return c.areaItemTypes.GetAreaItemTypes(code, error); },
+         [](Clients& c) { return Count(c.areaItemTypes.data.size()); }},
+        {"GetAllValueListItems", "GET", "ValueListItems", Reply(R"([{"id":"V-1"}])"), &kJsonGetWithContent, "0",
+         [](Clients& c, int& code, std::string& error) {
+             return c.valueListItems.GetAllValueListItems("ZAV_Lamp", code, error);
+         },
+         [](Clients& c) { return Count(c.valueListItems.data.size()); }},
         {"AreaItemsForUserAsZIP", "GET", "AreaItems/AreaItemsForUserAsZIP",
-         {200, BuildZip({{"searchIndex.csv", "index\n"}}), "application/zip"}, &kCatalogueDownload, "ZAV_Old.csv",
+         Reply(BuildZip({{"searchIndex.csv", "index\n"}}), "application/zip"), &kCatalogueDownload, "ZAV_Old.csv",
          [](Clients& c, int& code, std::string& error) { return c.areaItems.AreaItemsForUserAsZIP(code, error); },
          [](Clients&) {
              std::string names;
              for (const auto& [name, kind] : FolderSnapshot(CaseHelpers::GetCSVPath())) names += name;
              return names;
          }},
-        {"GetAreaItemsSearchAndPage", "GET", "AreaItems/AreaItemSearchAndPage", {200, R"({"items":[{"a":1}]})"},
+        {"GetAreaItemListHash", "GET", "AreaItems/ListHash", Reply(R"({"hash":"H-1"})"), &kJsonGetWithContent, "",
+         [](Clients& c, int& code, std::string& error) {
+             return c.areaItems.GetAreaItemListHash("ZAV_Lamp", c.text, code, error);
+         },
+         [](Clients& c) { return c.text; }},
+        {"GetAreaItemsCounts", "GET", "AreaItems/AllAreaItemCounts", Reply(R"([{"typeName":"T","count":3}])"),
+         &kJsonGetWithContent, "0",
+         [](Clients& c, int& code, std::string& error) { return c.areaItems.GetAreaItemsCounts(code, error); },
+         [](Clients& c) { return Count(c.areaItems.areaItemsAndCounts.size()); }},
+        {"GetAreaItemsSearchAndPage", "GET", "AreaItems/AreaItemSearchAndPage", Reply(R"({"items":[{"a":1}]})"),
          &kJsonGetWithContent, "count=-1 data=null",
          [](Clients& c, int& code, std::string& error) {
              return c.areaItems.GetAreaItemsSearchAndPage("ZAV_Lighting", 0, 10, c.objectCount, code, error);
          },
          [](Clients& c) { return "count=" + std::to_string(c.objectCount) + " data=" + c.areaItems.data.dump(); }},
-        {"GetFile", "GET", "Files/File", {200, R"({"$typename":"ZAV_File"})"}, &kJsonGetMessageOnly, "stale",
-         [](Clients& c, int& code, std::string& error) { return c.files.GetFile("F-1", code, error); },
-         [](Clients& c) {
-             std::string joined;
-             for (const std::string& file : c.files.files) joined += (joined.empty() ? "" : "|") + file;
-             return joined;
-         }},
-        {"PostOrPutFile", "POST", "Files/PostOrPutFile", {200, R"({"ID":"SRV-1"})"}, &kPostOrPutFile, nullptr,
+        {"GetAllPrograms", "GET", "Programs", Reply(R"([{"id":"P-1"}])"), &kJsonGetMessageOnly,
+         "descriptors=0 programs=0",
+         [](Clients& c, int& code, std::string& error) { return c.programs.GetAllPrograms(code, error); },
+         ProgramLists},
+        {"GetAssignedPrograms", "GET", "Programs/AssignedPrograms", Reply(R"([{"id":"P-1"}])"),
+         &kJsonGetWithContent, "descriptors=0 programs=0",
+         [](Clients& c, int& code, std::string& error) { return c.programs.GetAssignedPrograms(code, error); },
+         ProgramLists},
+        {"GetProgram", "GET", "Programs/Program", Reply(R"({"title":"P"})"), &kJsonGetMessageOnly,
+         "descriptors=1 programs=1",
+         [](Clients& c, int& code, std::string& error) { return c.programs.GetProgram("P-1", code, error); },
+         ProgramLists},
+        {"GetProgramCompressed", "GET", "Programs/ProgramCompressed", Reply(R"({"title":"P"})"),
+         &kJsonGetMessageOnly, "descriptors=1 programs=1",
+         [](Clients& c, int& code, std::string& error) { return c.programs.GetProgramCompressed("P-1", code, error); },
+         ProgramLists},
+        {"GetAssignedFiles", "GET", "Files/AssignedFiles", Reply(R"([{"id":"F-1"}])"), &kJsonGetMessageOnly,
+         "descriptors=0 files=",
+         [](Clients& c, int& code, std::string& error) { return c.files.GetAssignedFiles(true, code, error); },
+         FileLists},
+        {"GetFile", "GET", "Files/File", Reply(R"({"$typename":"ZAV_File"})"), &kJsonGetMessageOnly,
+         "descriptors=1 files=|stale",
+         [](Clients& c, int& code, std::string& error) { return c.files.GetFile("F-1", code, error); }, FileLists},
+        {"PostOrPutFile", "POST", "Files/PostOrPutFile", Reply(R"({"ID":"SRV-1"})"), &kPostOrPutFile, nullptr,
          [](Clients& c, int& code, std::string& error) {
              return c.files.PostOrPutFile(*c.upload.file, c.fileID, code, error);
          },
          [](Clients& c) { return "fileID=" + c.fileID; }},
-        {"PutFailedFile", "POST", "Files/PutFailedFile", {200, R"({"ID":"SRV-1"})"}, &kPutFailedFile, nullptr,
+        {"PutFailedFile", "POST", "Files/PutFailedFile", Reply(R"({"ID":"SRV-1"})"), &kPutFailedFile, nullptr,
          [](Clients& c, int& code, std::string& error) {
              return c.files.PutFailedFile(*c.upload.file, c.fileID, code, error);
          },
          [](Clients& c) { return "fileID=" + c.fileID; }},
-        {"PutPhotoZip", "PUT", "Photos/PhotoZip", {200, "{}"}, &kPhotoUpload, "",
+        {"GetPhoto", "GET", "Photos/Photo", Reply(R"({"name":"p","data":"QUJD"})"), &kJsonGetWithContent, "",
+         [](Clients& c, int& code, std::string& error) { return c.photos.GetPhoto("portal://p", c.text, code, error); },
+         [](Clients& c) { return c.text; }},
+        {"PutPhoto", "PUT", "Photos/Photo", Reply("{}"), &kPhotoUpload, "",
+         [](Clients& c, int& code, std::string& error) { return c.photos.PutPhoto("portal://p", "ABC", code, error); },
+         [](Clients&) { return std::string(); }},
+        {"PutPhotoZip", "PUT", "Photos/PhotoZip", Reply("{}"), &kPhotoUpload, "",
          [](Clients& c, int& code, std::string& error) {
              return c.photos.PutPhotoZip(CaseHelpers::GetDralDataPath() + "/photos.zip", code, error);
+         },
+         [](Clients&) { return std::string(); }},
+        {"PutActivity", "PUT", "FileActivities/Activity", Reply("{}"), &kActivity, "",
+         [](Clients& c, int& code, std::string& error) { return c.activities.PutActivity("F-1", "Audit", 0, code, error); },
+         [](Clients&) { return std::string(); }},
+        {"PutEmail", "PUT", "Email", Reply("{}"), &kPlainPut, "",
+         [](Clients& c, int& code, std::string& error) {
+             return c.emails.PutEmail("a@b.invalid", "S", "B", "", "", "", code, error);
          },
          [](Clients&) { return std::string(); }},
     };
@@ -273,6 +391,7 @@ TEST_P(ClientFaultTest, GivesTheDocumentedResultTextAndContents) {
             case Text::RestException500: EXPECT_EQ(error, "REST " + k500); break;
             case Text::UploadFailed: EXPECT_EQ(error, "File upload failed: Bad Request"); break;
             case Text::Locked: EXPECT_EQ(error, "File is locked"); break;
+            case Text::NotOnCore: EXPECT_EQ(error, "File not on core!"); break;
             case Text::Transport:
             case Text::RestTransport: {
                 const std::string prefix = expect.text == Text::RestTransport ? "REST Exception: " : "Exception: ";

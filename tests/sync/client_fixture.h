@@ -31,6 +31,15 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::
     return result;
 }
 
+// A reply of the fake with status 200 unless told.
+inline FakeResponse Reply(std::string body, std::string contentType = "application/json", int status = 200) {
+    FakeResponse reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
 class ClientTest : public ServiceTest {
 protected:
     ClientTest() {

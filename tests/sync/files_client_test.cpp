@@ -21,7 +21,7 @@ TEST_F(ClientTest, GetFileAppendsTheWholeReplyText) {
     TQDEFiles client(*session);
     client.files = {"earlier"};
     const std::string reply = "{ \"$typename\" : \"ZAV_File\",\n  \"Name\" : \"Sch\xc3\xb6ne Halle\" }\n";
-    service.SetReply("GET", "Files/File", {200, reply});
+    service.SetReply("GET", "Files/File", Reply(reply));
     int code = 0;
     std::string error;
     ASSERT_TRUE(client.GetFile("F-7", code, error)) << error;
@@ -75,7 +75,7 @@ TEST_F(UploadTest, AMarkedFileIsSentAsTheWriterWritesIt) {
         SCOPED_TRACE(row.name);
         SetFileMarksForTesting(row.marks);
         service.ClearJournal();
-        service.SetReply("POST", row.resource, {200, R"({"ID":"SRV-42","other":1})"});
+        service.SetReply("POST", row.resource, Reply(R"({"ID":"SRV-42","other":1})"));
         TQDEFiles client(*session);
         LogCapture log;
         int code = 0;
@@ -116,7 +116,7 @@ TEST_F(UploadTest, TheReplyDecidesTheIdentifier) {
     };
     for (const auto& [reply, expected] : rows) {
         SCOPED_TRACE(reply);
-        service.SetReply("POST", "Files/PostOrPutFile", {200, reply});
+        service.SetReply("POST", "Files/PostOrPutFile", Reply(reply));
         int code = 0;
         std::string fileID = "stale", error;
         EXPECT_TRUE(client.PostOrPutFile(file(), fileID, code, error));
@@ -131,7 +131,7 @@ TEST_F(ClientTest, PhotoArchiveGoesAsAFormPartAndTheSettingsComeBack) {
     const std::string archive = BuildZip({{"a.jpg", std::string(5000, 'j')}});
     const std::string path = CaseHelpers::GetDralDataPath() + "/photos.zip";
     ReplaceFileContents(path, archive);
-    service.SetReply("PUT", "Photos/PhotoZip", {200, "accepted", "text/plain"});
+    service.SetReply("PUT", "Photos/PhotoZip", Reply("accepted", "text/plain"));
     TQDEPhotos client(*session);
     int code = 0;
     std::string error = "stale";
@@ -159,7 +159,7 @@ TEST_F(ClientTest, PhotoArchiveGoesAsAFormPartAndTheSettingsComeBack) {
 
     // The next call is an ordinary JSON request again.
     TQDEFiles files(*session);
-    service.SetReply("GET", "Files/File", {200, "{}"});
+    service.SetReply("GET", "Files/File", Reply("{}"));
     service.ClearJournal();
     EXPECT_TRUE(files.GetFile("F-1", code, error));
     EXPECT_EQ(service.Journal().at(0).accept, "application/json, */*");
