@@ -1,0 +1,91 @@
+// Feeds arbitrary bytes, as the body of a service reply, to the reply classification and to the
+// reader of every wire model a reply is read into. Classification never raises; a reader gives
+// a model or raises EJsonDocumentError, never anything else; a model that was read must write a
+// text that reads back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "model/json_document.h"
+#include "sync/catalogue_models.h"
+#include "sync/exchange_models.h"
+#include "sync/file_descriptor_models.h"
+#include "sync/mapping_models.h"
+#include "sync/program_models.h"
+#include "sync/service_reply.h"
+#include "sync/user_models.h"
+
+namespace {
+
+using namespace dral;
+
+template <class Model>
+void ExpectStableRoundTrip(const Model& model) {
+    const std::string text = WriteJsonDocument(model);
+    Model back;
+    try {
+        back.ReadJSON(nlohmann::json::parse(text));
+    } catch (const std::exception&) {
+        std::abort();
+    }
+    if (WriteJsonDocument(back) != text) std::abort();
+}
+
+template <class Model>
+void ReadObject(const nlohmann::json& object) {
+    Model model;
+    try {
+        model.ReadJSON(object);
+    } catch (const EJsonDocumentError&) {
+        return;  // the documented failure
+    }
+    ExpectStableRoundTrip(model);
+}
+
+// The models read from the elements of an array reply.
+template <class Model>
+void ReadArray(const nlohmann::json& array) {
+    for (const nlohmann::json& element : array) {
+        if (element.is_object()) ReadObject<Model>(element);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+
+    // Statuses other than 200 never look at the body.
+    for (const int status : {401, 404, 409, 0}) {
+        if (ClassifyReply(status, body, JsonKind::Object).outcome == ServiceReply::Outcome::Json) std::abort();
+    }
+
+    const ServiceReply object = ClassifyReply(200, body, JsonKind::Object);
+    if (object.outcome == ServiceReply::Outcome::Json) {
+        if (!object.value.is_object()) std::abort();
+        ReadObject<TQDEModel_Token>(object.value);
+        ReadObject<TQDEModel_User>(object.value);
+        ReadObject<TQDEModel_HashID>(object.value);
+        ReadObject<TQDEModel_Program>(object.value);
+        ReadObject<TQDEModel_Photo>(object.value);
+        ReadObject<TQDEModel_ActivityDto>(object.value);
+        ReadObject<TQDEModel_Email>(object.value);
+        ReadObject<TQDEModel_TokenRequestCredentials>(object.value);
+        ReadObject<TQDEModel_FileDescriptor>(object.value);
+        ReadObject<AreaItemPropertyValidator>(object.value);
+    }
+
+    const ServiceReply array = ClassifyReply(200, body, JsonKind::Array);
+    if (array.outcome == ServiceReply::Outcome::Json) {
+        if (!array.value.is_array()) std::abort();
+        ReadArray<TQDEModel_ValueListMapping>(array.value);
+        ReadArray<TQDEModel_AreaItemClassMappingModule>(array.value);
+        ReadArray<TQDEModel_ValueListItem>(array.value);
+        ReadArray<TQDEModel_AreaItemTypeDescriptorWithCount>(array.value);
+        ReadArray<TQDEModel_ProgramDescriptor>(array.value);
+        ReadArray<TQDEModel_FileDescriptor>(array.value);
+    }
+    return 0;
+}
