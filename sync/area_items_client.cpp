@@ -6,6 +6,16 @@
 
 namespace dral {
 
+nlohmann::json TakeSearchPageItems(nlohmann::json& page, std::int32_t& count) {
+    const auto items = page.is_object() ? page.find("items") : page.end();
+    if (items == page.end() || !items->is_array()) {
+        count = 0;
+        return nullptr;
+    }
+    count = static_cast<std::int32_t>(items->size());
+    return std::move(*items);
+}
+
 bool TQDEAreaItems::AreaItemsForUserAsZIP(int& responseCode, std::string& errorString) {
     errorString.clear();
     fSession.PrepareRequest(RestMethod::Get, "AreaItems/AreaItemsForUserAsZIP");
@@ -41,8 +51,7 @@ bool TQDEAreaItems::GetAreaItemsCounts(int& responseCode, std::string& errorStri
     if (!GetJsonReply(fSession, "AreaItems/AllAreaItemCounts", {}, JsonKind::Array,
                       TransportErrorText::MessageAndContent, responseCode, errorString, reply))
         return false;
-    ReadModels(reply, areaItemsAndCounts);
-    return true;
+    return ReadModels(reply, areaItemsAndCounts);
 }
 
 bool TQDEAreaItems::GetAreaItemsSearchAndPage(std::string_view classIdentifier, std::int32_t startIndex,
@@ -56,13 +65,7 @@ bool TQDEAreaItems::GetAreaItemsSearchAndPage(std::string_view classIdentifier, 
                        {"itemCount", std::to_string(itemCount)}},
                       JsonKind::Object, TransportErrorText::MessageAndContent, responseCode, errorString, page))
         return false;
-    const auto items = page.find("items");
-    if (items != page.end() && items->is_array()) {
-        data = std::move(*items);
-        objectCount = static_cast<std::int32_t>(data.size());
-    } else {
-        objectCount = 0;
-    }
+    data = TakeSearchPageItems(page, objectCount);
     return true;
 }
 

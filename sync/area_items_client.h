@@ -16,6 +16,10 @@
 
 namespace dral {
 
+// The "items" array of a search page (moved out of `page`) and its length in `count`; null and 0
+// when the page has no "items" array.
+nlohmann::json TakeSearchPageItems(nlohmann::json& page, std::int32_t& count);
+
 class TQDEAreaItems {
 public:
     // The session is not owned and must outlive the client.

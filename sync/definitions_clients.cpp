@@ -11,8 +11,7 @@ bool TQDEValueListTypes::GetValueListTypes(int& responseCode, std::string& error
     if (!GetJsonReply(fSession, "ValueListTypes", {}, JsonKind::Array, TransportErrorText::MessageAndContent,
                       responseCode, errorString, reply))
         return false;
-    ReadModels(reply, data);
-    return true;
+    return ReadModels(reply, data);
 }
 
 bool TQDEAreaItemTypes::GetAreaItemTypes(int& responseCode, std::string& errorString) {
@@ -21,8 +20,7 @@ bool TQDEAreaItemTypes::GetAreaItemTypes(int& responseCode, std::string& errorSt
     if (!GetJsonReply(fSession, "AreaItemTypes/MappingGroups", {}, JsonKind::Array,
                       TransportErrorText::MessageAndContent, responseCode, errorString, reply))
         return false;
-    ReadModels(reply, data);
-    return true;
+    return ReadModels(reply, data);
 }
 
 bool TQDEValueListItems::GetAllValueListItems(std::string_view classIdentifier, int& responseCode,
@@ -32,8 +30,7 @@ bool TQDEValueListItems::GetAllValueListItems(std::string_view classIdentifier, 
     if (!GetJsonReply(fSession, "ValueListItems", {{"classIdentifier", std::string(classIdentifier)}},
                       JsonKind::Array, TransportErrorText::MessageAndContent, responseCode, errorString, reply))
         return false;
-    ReadModels(reply, data);
-    return true;
+    return ReadModels(reply, data);
 }
 
 }  // namespace dral

@@ -24,6 +24,16 @@ const char* TrueOrFalse(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
+void ReadUploadedFileID(std::string_view body, std::string& fileID) {
+    // Any JSON reply names the identifier the service keeps the file under, or none.
+    const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    if (reply.is_discarded()) return;
+    fileID.clear();
+    if (!reply.is_object()) return;
+    const auto id = reply.find("ID");
+    if (id != reply.end() && id->is_string()) fileID = id->get<std::string>();
+}
+
 bool TQDEFiles::GetAssignedFiles(bool onlyOpenFiles, int& responseCode, std::string& errorString) {
     fileDescriptors.clear();
     files.clear();
@@ -31,8 +41,7 @@ bool TQDEFiles::GetAssignedFiles(bool onlyOpenFiles, int& responseCode, std::str
     if (!GetJsonReply(fSession, "Files/AssignedFiles", {{"onlyOpenFiles", TrueOrFalse(onlyOpenFiles)}},
                       JsonKind::Array, TransportErrorText::Message, responseCode, errorString, reply))
         return false;
-    ReadModels(reply, fileDescriptors);
-    return true;
+    return ReadModels(reply, fileDescriptors);
 }
 
 bool TQDEFiles::GetFile(std::string_view id, int& responseCode, std::string& errorString) {
@@ -76,15 +85,7 @@ bool TQDEFiles::SendFile(Upload upload, TIBF_File& file, std::string& fileID, in
         return false;
     }
 
-    // Any JSON reply names the identifier the service keeps the file under, or none.
-    const nlohmann::json reply = nlohmann::json::parse(fSession.restResponse->Content(), nullptr, false);
-    if (!reply.is_discarded()) {
-        fileID.clear();
-        if (reply.is_object()) {
-            const auto id = reply.find("ID");
-            if (id != reply.end() && id->is_string()) fileID = id->get<std::string>();
-        }
-    }
+    ReadUploadedFileID(fSession.restResponse->Content(), fileID);
 
     switch (responseCode) {
         case 200: return true;

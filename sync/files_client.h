@@ -14,6 +14,10 @@ namespace dral {
 
 class TIBF_File;
 
+// The identifier a file upload's reply gives: when `body` is JSON, its text member "ID" or
+// empty; any other body leaves `fileID` as it is.
+void ReadUploadedFileID(std::string_view body, std::string& fileID);
+
 class TQDEFiles {
 public:
     // The session is not owned and must outlive the client.

@@ -29,8 +29,7 @@ bool TQDEPrograms::GetDescriptors(std::string resource, TransportErrorText text,
     nlohmann::json reply;
     if (!GetJsonReply(fSession, std::move(resource), {}, JsonKind::Array, text, responseCode, errorString, reply))
         return false;
-    ReadModels(reply, programDescriptors);
-    return true;
+    return ReadModels(reply, programDescriptors);
 }
 
 bool TQDEPrograms::AppendProgram(std::string resource, std::string_view id, int& responseCode,

@@ -32,10 +32,14 @@ using TQueryParameters = std::initializer_list<std::pair<const char*, std::strin
 [[nodiscard]] bool SendJsonBody(TQDEToken& session, RestMethod method, std::string resource, std::string body,
                                 TransportErrorText text, int& responseCode, std::string& errorString);
 
-// Appends one model per element of a JSON array, each read by the model's own rules.
+// Appends one model per element of a JSON array, each read by the model's own rules. An array
+// with an element that is no JSON object is a reply of the wrong kind: false, nothing appended.
 template <class Model>
-void ReadModels(const nlohmann::json& array, std::vector<Model>& models) {
+[[nodiscard]] bool ReadModels(const nlohmann::json& array, std::vector<Model>& models) {
+    for (const nlohmann::json& element : array)
+        if (!element.is_object()) return false;
     for (const nlohmann::json& element : array) models.emplace_back().ReadJSON(element);
+    return true;
 }
 
 }  // namespace dral

@@ -76,6 +76,17 @@ TEST_F(ResourceClientTest, DefinitionsAreReadIntoTheirModels) {
     EXPECT_EQ(request.query, TokenAnd({{"classIdentifier", "ZAV_Lamp Type"}}));
 }
 
+TEST_F(ResourceClientTest, AnArrayWithAnElementThatIsNoObjectIsTheWrongKind) {
+    service.SetReply("GET", "ValueListTypes", Reply(R"([{"ClassIdentifier":"ZAV_Lamp"},5])"));
+    TQDEValueListTypes types(*session);
+    types.data.emplace_back();
+    error = "stale";
+    EXPECT_FALSE(types.GetValueListTypes(code, error));
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(types.data.empty());
+}
+
 TEST_F(ResourceClientTest, CatalogueQueries) {
     TQDEAreaItems client(*session);
     std::string hash = "stale";
