@@ -89,7 +89,8 @@ bool TCsvLineReader::Next(std::string_view& line) {
         skip = length + 1;
     }
     line = rest_.substr(0, length);
-    if (found && line.ends_with('\r')) line.remove_suffix(1);
+    // A CR LF cut short at the end of the file still ends its line.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     rest_.remove_prefix(skip);
     return true;
 }

@@ -31,8 +31,8 @@ struct TCsvFields {
 TCsvFields SplitCsvLine(std::string_view line, std::size_t maxFields = std::numeric_limits<std::size_t>::max());
 
 // The lines of a catalogue file's bytes: a UTF-8 byte-order mark at the start is skipped, a line
-// ends at LF and a CR before the LF is not part of it; a last line without LF counts, nothing
-// after the last LF does.
+// ends at LF and a CR before the LF (or at the very end) is not part of it; a last line without
+// LF counts, nothing after the last LF does.
 class TCsvLineReader {
 public:
     explicit TCsvLineReader(std::string_view bytes);

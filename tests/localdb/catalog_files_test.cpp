@@ -77,6 +77,7 @@ TEST(CsvLineReaderTest, LineEndsAndByteOrderMark) {
     EXPECT_EQ(lines("a\r\nb"), (Lines{"a", "b"})) << "a last line without line end counts";
     EXPECT_EQ(lines("\xEF\xBB\xBF" "a\n\nb"), (Lines{"a", "", "b"}));
     EXPECT_EQ(lines("a\rb\n"), (Lines{"a\rb"})) << "a CR alone ends no line";
+    EXPECT_EQ(lines("a\r\nb\r"), (Lines{"a", "b"})) << "a CR LF cut short at the end";
     EXPECT_EQ(lines("\xEF\xBB\xBF"), Lines{});
     EXPECT_EQ(lines(""), Lines{});
 }
