@@ -12,6 +12,7 @@
 #include "platform/file_contents.h"
 #include "sync/file_descriptor_models.h"
 #include "sync/qde_token.h"
+#include "sync/service_reply.h"
 #include "tests/fakeservice/fake_service.h"
 
 namespace dral {
@@ -45,7 +46,7 @@ void BM_GetUserOnOneSession(benchmark::State& state) {
         if (!session.GetUser(code, error)) state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_GetUserOnOneSession)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetUserOnOneSession)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 descriptors made from the fixture's first one, each with its own identifier.
 std::string DescriptorListing() {
@@ -77,17 +78,30 @@ void BM_Fetch10000FileDescriptors(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ServiceReply reply = session.Reply(JsonKind::Array);
         std::vector<TQDEModel_FileDescriptor> descriptors;
-        descriptors.reserve(reply.value.size());
-        for (const nlohmann::json& element : reply.value) descriptors.emplace_back().ReadJSON(element);
-        if (descriptors.size() != 10000) state.SkipWithError("listing not read whole");
+        const bool whole = ReadReplyArray(session.restResponse->Content(), [&](const nlohmann::json& element) {
+            descriptors.emplace_back().ReadJSON(element);
+        });
+        if (!whole || descriptors.size() != 10000) state.SkipWithError("listing not read whole");
         benchmark::DoNotOptimize(descriptors.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(listing.size()));
     state.counters["listing_MB"] = static_cast<double>(listing.size()) / 1e6;
 }
-BENCHMARK(BM_Fetch10000FileDescriptors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fetch10000FileDescriptors)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same listing without the transfer: parsing and model reading alone, to tell the HTTP
+// layer's share from the reading's.
+void BM_Read10000FileDescriptors(benchmark::State& state) {
+    const std::string listing = DescriptorListing();
+    for (auto _ : state) {
+        std::vector<TQDEModel_FileDescriptor> descriptors;
+        (void)ReadReplyArray(listing, [&](const nlohmann::json& element) { descriptors.emplace_back().ReadJSON(element); });
+        benchmark::DoNotOptimize(descriptors.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(listing.size()));
+}
+BENCHMARK(BM_Read10000FileDescriptors)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace dral

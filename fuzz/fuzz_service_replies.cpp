@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes, as the body of a service reply, to the reply classification and to the
-// reader of every wire model a reply is read into. Classification never raises; a reader gives
+// Feeds arbitrary bytes, as the body of a service reply, to the reply classification, the
+// element-wise reading of array replies and the reader of every wire model a reply is read into. Classification never raises; a reader gives
 // a model or raises EJsonDocumentError, never anything else; a model that was read must write a
 // text that reads back to the same text.
 #include <cstddef>
@@ -87,5 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadArray<TQDEModel_ProgramDescriptor>(array.value);
         ReadArray<TQDEModel_FileDescriptor>(array.value);
     }
+    // Element-wise reading of an array reply agrees with the classification.
+    bool whole = false;
+    try {
+        whole = ReadReplyArray(body, [](const nlohmann::json& element) {
+            if (element.is_object()) ReadObject<TQDEModel_FileDescriptor>(element);
+        });
+    } catch (...) {
+        std::abort();
+    }
+    if (whole != (array.outcome == ServiceReply::Outcome::Json)) std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 // raises them as transport errors.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,15 @@ struct ServiceReply {
 
 // Classifies a reply; the body is parsed only for status 200. Never raises.
 ServiceReply ClassifyReply(int status, std::string_view body, JsonKind kind);
+
+// Reads the body of a 200 reply that should be a JSON array one element at a time: `element`
+// gets each element in order while only that element is held as a JSON tree. Tearing down the
+// tree of a whole 13 MB listing of 10,000 file descriptors costs more than parsing it (about
+// 210 ms against 150 ms), so long listings are read this way. True when the whole body is a JSON
+// array; false when it is not JSON or another kind, in which case `element` may already have
+// been called for the elements before the fault and the caller drops what it read. Whatever
+// `element` raises reaches the caller.
+bool ReadReplyArray(std::string_view body, const std::function<void(const nlohmann::json&)>& element);
 
 // The error text of the common statuses: kInvalidCredentialsText for 401, else empty.
 std::string CommonStatusText(int status);
