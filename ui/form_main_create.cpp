@@ -8,7 +8,6 @@
 #include "engine/languages/scripter_language.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
-#include "model/audit_file.h"
 #include "model/configuration.h"
 #include "project/project.h"
 #include "project/script_host.h"
@@ -45,7 +44,6 @@ void TFormMain::FillDebugOptionList() {
 // the object loader and the project import share; its start-up action reads the settings row
 // and, after a first synchronisation, the anchor's graph and the class-mapping registries.
 void TFormMain::StartApplicationObject() {
-    RegisterAuditEntities();
     GApplication.reset();
     GApplication = std::make_unique<TQOApplication>();
     GApplication->StartupObject().StartWorkingAction();

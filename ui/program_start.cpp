@@ -8,6 +8,9 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
+#include "model/model_types.h"
+#include "project/project_types.h"
 #include "ui/form_main.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
@@ -33,7 +36,14 @@ std::unique_ptr<TFormMain> CreateFormMain() {
     }
 }
 
+void OpenTypeLayers() {
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
+    RegisterProjectTypes();
+}
+
 int RunWorkbench() {
+    OpenTypeLayers();
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();

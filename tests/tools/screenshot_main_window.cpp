@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    dral::OpenTypeLayers();
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
