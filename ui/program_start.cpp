@@ -9,8 +9,11 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
 #include "localdb/worker_thread.h"
+#include "model/model_types.h"
 #include "platform/log.h"
+#include "project/project_types.h"
 #include "sync/qde_sync_thread.h"
 #include "ui/form_main.h"
 #include "ui/forms/qt_form_screen.h"
@@ -44,7 +47,14 @@ std::unique_ptr<TFormMain> CreateFormMain() {
     }
 }
 
+void OpenTypeLayers() {
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
+    RegisterProjectTypes();
+}
+
 int RunWorkbench() {
+    OpenTypeLayers();
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();

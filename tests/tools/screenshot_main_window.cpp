@@ -16,6 +16,7 @@
 
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "project/script_host.h"
 #include "serialization/data_paths.h"
 #include "ui/dral_application.h"
 #include "ui/form_main.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    dral::OpenTypeLayers();
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         form->ToggleBreakAt(10);
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
-            pausedSaved = form->diRarorezo1->Running() && Save(*form, output / "main_window_paused.png");
+            pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
         form->acRun->trigger();
