@@ -32,6 +32,7 @@ TformClassMapping::TformClassMapping(QWidget* parent) : QWidget(parent) {
     sgProperties->setColumnWidth(1, 200);
     sgProperties->setColumnWidth(2, 100);
     sgProperties->verticalHeader()->setVisible(false);
+    sgProperties->verticalHeader()->setDefaultSectionSize(sgProperties->fontMetrics().height() + 6);
     sgProperties->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgProperties->setSelectionMode(QAbstractItemView::SingleSelection);
     sgProperties->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -61,6 +61,7 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent) {
     vleDetails->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
     vleDetails->horizontalHeader()->setStretchLastSection(true);
     vleDetails->verticalHeader()->setVisible(false);
+    vleDetails->verticalHeader()->setDefaultSectionSize(vleDetails->fontMetrics().height() + 6);
     vleDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
     vleDetails->setSelectionMode(QAbstractItemView::SingleSelection);
     vleDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
