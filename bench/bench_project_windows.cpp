@@ -25,6 +25,7 @@
 #include "localdb/local_database.h"
 #include "model/area_item.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "tests/fixtures/project_data.h"
 #include "tests/fixtures/stored_mappings.h"
@@ -77,7 +78,7 @@ public:
         GApplication.reset();
         objectStore.reset();
     }
-    TProject& Project() { return *form->currentProject; }
+    TProject& Project() { return form->host->Project(); }
 
     ScratchData data;
     std::unique_ptr<TFormMain> form;

@@ -1,7 +1,8 @@
 // `TFormMain`: the workbench's main window. It holds the script editor, the log pane, the tool
 // box with the library, item-class, value-list, debug-environment and watch panels, the menus,
-// the tool bar and the commands, and it owns the script host: the scripter, the project, the
-// host object `DRAL` and the objects scripts see beside it.
+// the tool bar and the commands. The scripter, the project, the host object `DRAL` and the
+// objects scripts see beside it live in the script host (`TScriptHost`), which the window
+// creates and reads through.
 #pragma once
 
 #include <memory>
@@ -26,24 +27,17 @@ class QTreeWidget;
 
 namespace dral {
 
-class JSONAuditStepStateData;
-class JSONDynamicUIConfiguration;
 class TCodeEditor;
 class TConfiguration;
-class TDataAccessor;
-class TDataAccessorUtilities;
 class TformClassMapping;
 class TFormProjectView;
 class TformValueList;
-class TdiCustomScripter;
-class TdiRarorezo;
-class TdiVirtualMachine;
 class TdiMachineCall;
 class TLocalDatabase;
-class TRunInputGate;
-struct TEntryRun;
-struct TSimplifiedCode;
 class TProject;
+class TRunInputGate;
+class TScriptHost;
+struct TEntryRun;
 class TQOSettings;
 
 // The project's messages shown through the engine's screen binding.
@@ -94,14 +88,10 @@ public:
     QTableWidget* vleGlobalProperties;
     QTableWidget* vleSExpressions;
     QFileDialog* sdSaveProject;
-    std::unique_ptr<TdiRarorezo> diRarorezo1;
 
     // --- fields ---
-    std::unique_ptr<TProject> currentProject;
-    std::unique_ptr<TDataAccessor> accessor;
-    std::unique_ptr<JSONAuditStepStateData> State;
-    std::unique_ptr<JSONDynamicUIConfiguration> dynamicUIConfiguration;
-    std::unique_ptr<TDataAccessorUtilities> utilities;
+    // The scripter, the project, DRAL and the objects beside it; null until FormCreate.
+    std::unique_ptr<TScriptHost> host;
     std::unique_ptr<TConfiguration> configuration;
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
@@ -111,7 +101,8 @@ public:
     bool FUpdateWatches = false;
 
     // The tool windows, made after the main window by CreateToolWindows (null before) and kept
-    // hidden until a command shows them. Declared after the project, so they go before it.
+    // hidden until a command shows them. Declared after the script host, so they go before the
+    // project they show.
     std::unique_ptr<TformClassMapping> formClassMapping;
     std::unique_ptr<TformValueList> formValueList;
     std::unique_ptr<TFormProjectView> FormProjectView;
@@ -161,8 +152,6 @@ public:
     void ShowExecutionPoint();
     // Toggles the engine's breakpoint on the engine line of 0-based editor line `line`.
     void ToggleBreakAt(int line);
-    void SetBreakPoints();
-    void DisplayLineAttr(TSimplifiedCode* instruction);
     void UpdateWatches();
     void ProcessOpenInfo();
     // Every edit of the editor text.
@@ -188,9 +177,7 @@ private:
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
     void StartApplicationObject();
-    void HookScripterEvents();
-    void RegisterScriptObjects();
-    void RegisterConstants();
+    void HookScriptHost();
     void FillLibraryTree();
     void AddWatchListPanel();
 
@@ -198,26 +185,18 @@ private:
     void DoAccessorLogEvent(void* sender, std::string_view line);
     void DoAccessorDataChangedEvent(void* sender, std::string_view key, const ScriptValue& value);
     void DoAccessorGlobalPropertiesChanged(void* sender);
-    void ScriptDebug(TdiCustomScripter& sender);
-    // Command states are refreshed when the event queue empties, so these do nothing.
-    void DoRunningChanged(TdiVirtualMachine& sender) {}
-    void DoPauseChanged(TdiMachineCall& call) {}
-    void DoOnCompileError(TdiCustomScripter& sender, UString& msg, std::int32_t row, std::int32_t col,
-                          bool& showException);
+    // The script host's pause handler: called again and again while a run is paused.
+    void ScriptDebug();
+    void ShowAuditStepInfo(const std::string& html);
 
     // --- running (form_main_debug.cpp) ---
     void ExecuteEntryRun(const TEntryRun& run);
-    void LogEntryResult(const TEntryRun& run, const ScriptValue& result);
     void StepCommand(bool traceInto);
     void RunToCommand();
-    // Runs `start`, which starts a script run and returns when it has ended, with the yield
-    // hook set; afterwards a recompile put off by the run is done.
-    template <class Start>
-    void RunScript(Start&& start);
+    // After every run the host started: a recompile put off by the run is done.
     void AfterRun();
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
-    bool ScriptPaused() const;
     // Makes `line` the active line (-1: none) and scrolls it into view.
     void SetActiveLine(int line);
     // Scrolls the active line into view.

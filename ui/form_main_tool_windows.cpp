@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "project/project.h"
+#include "project/script_host.h"
 #include "ui/command_wrapper.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
@@ -22,7 +23,7 @@ const QListWidgetItem* SelectedEntry(const QListWidget& list) {
 
 }  // namespace
 
-TProject& TFormMain::ProjectShown() { return *currentProject; }
+TProject& TFormMain::ProjectShown() { return host->Project(); }
 
 void TFormMain::BindToolWindowCommands() {
     const auto bind = [this](QAction* action, void (TFormMain::*handler)()) {

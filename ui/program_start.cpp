@@ -8,6 +8,9 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
+#include "model/model_types.h"
+#include "project/project_types.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
@@ -55,7 +58,14 @@ void CreateToolWindows(TFormMain& formMain) {
     formMain.BindToolWindowCommands();
 }
 
+void OpenTypeLayers() {
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
+    RegisterProjectTypes();
+}
+
 int RunWorkbench() {
+    OpenTypeLayers();
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();

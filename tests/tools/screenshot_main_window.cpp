@@ -23,15 +23,16 @@
 #include "engine/languages/screen_binding.h"
 #include "model/class_mapping.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "serialization/data_paths.h"
 #include "tests/fixtures/project_data.h"
 #include "tests/fixtures/stored_mappings.h"
+#include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
+#include "ui/form_main.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
-#include "ui/dral_application.h"
-#include "ui/form_main.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
 
@@ -82,7 +83,7 @@ bool SaveProjectDataWindows(dral::TFormMain& form, const std::filesystem::path& 
                     dral::testing::PropertyRow("age", "I1"), dral::testing::PropertyRow("Age Group", "S100_2")});
     dral::valueListClassMappings.Initialize(stored.valueLists);
     dral::areaItemClassMappings.Initialize(stored.modules);
-    FillProject(*form.currentProject);
+    FillProject(form.host->Project());
     form.FillClassMappings();
 
     Select(*form.lbItemClasses, "boiler");
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    dral::OpenTypeLayers();
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
         form->ToggleBreakAt(10);
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
-            pausedSaved = form->diRarorezo1->Running() && Save(*form, output / "main_window_paused.png");
+            pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
         form->acRun->trigger();

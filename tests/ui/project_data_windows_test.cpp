@@ -23,6 +23,7 @@
 
 #include "model/area_item.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "tests/fixtures/project_data.h"
 #include "tests/fixtures/scratch_dir.h"
@@ -81,7 +82,7 @@ protected:
     }
 
     // The project the main window works on.
-    TProject& Project() { return *form->currentProject; }
+    TProject& Project() { return form->host->Project(); }
 
     static std::string Clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
 
