@@ -168,6 +168,7 @@ BENCHMARK(ShowClassMapping)->Name("ClassMapping/300properties")->Unit(benchmark:
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    dral::OpenTypeLayers();
     dral::TDralApplication app(argc, argv);
     dral::TQtScreenBinding screen;
     dral::SetScreenBinding(&screen);
