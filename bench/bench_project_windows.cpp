@@ -161,7 +161,7 @@ void ShowClassMapping(benchmark::State& state) {
     areaItemClassMappings.Initialize({});
     valueListClassMappings.Initialize({});
 }
-BENCHMARK(ShowClassMapping)->Name("ClassMapping/300properties")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowClassMapping)->Name("ClassMapping/AllAreaItemColumns")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dral

@@ -43,9 +43,9 @@ TformClassMapping::TformClassMapping(QWidget* parent) : QWidget(parent) {
     layout->addWidget(sgProperties);
 }
 
-bool TformClassMapping::Present() {
+void TformClassMapping::Present() {
     mapping = areaItemClassMappings.GetMapping(itemClass);
-    if (mapping == nullptr) return false;
+    if (mapping == nullptr) return;
     setWindowTitle(QString::fromStdString(ClassMappingCaption(itemClass)));
     const std::vector<ClassMappingRow> rows = ClassMappingRows(*mapping);
     sgProperties->setUpdatesEnabled(false);
@@ -61,7 +61,6 @@ bool TformClassMapping::Present() {
     sgProperties->setUpdatesEnabled(true);
     show();
     raise();
-    return true;
 }
 
 void TformClassMapping::CopyToClipboard() {

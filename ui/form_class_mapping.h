@@ -28,8 +28,8 @@ public:
     QAction* acCopyToClipboard;
 
     // Shows the mapping of itemClass: one row per property ordered by name and an empty last
-    // row. Answers false and shows nothing when the class has no mapping.
-    bool Present();
+    // row. A class without mapping shows nothing.
+    void Present();
     // The selected row's name as a script string literal; nothing without a selected row.
     void CopyToClipboard();
 };
