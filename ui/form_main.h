@@ -29,8 +29,12 @@ namespace dral {
 
 class TCodeEditor;
 class TConfiguration;
+class TformClassMapping;
+class TFormProjectView;
+class TformValueList;
 class TdiMachineCall;
 class TLocalDatabase;
+class TProject;
 class TRunInputGate;
 class TScriptHost;
 struct TEntryRun;
@@ -68,6 +72,8 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // "View..." on the item-class and value-list panels.
+    QAction *acCMView, *acVLView;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -94,6 +100,13 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
+    // The tool windows, made after the main window by CreateToolWindows (null before) and kept
+    // hidden until a command shows them. Declared after the script host, so they go before the
+    // project they show.
+    std::unique_ptr<TformClassMapping> formClassMapping;
+    std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormProjectView> FormProjectView;
+
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
     TCallback<void()> OnUpdateWatchList;
@@ -115,6 +128,16 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
+
+    // --- the tool windows' commands (form_main_tool_windows.cpp) ---
+    // Makes the commands of the tool windows made so far available.
+    void BindToolWindowCommands();
+    // The selected class's mapping window; nothing without a selection or a mapping.
+    void acCMViewExecute();
+    // The selected value list's window; nothing without a selection.
+    void acVLViewExecute();
+    // The project data window over the current project.
+    void acViewProjectViewExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
@@ -186,6 +209,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
+    // The project the tool windows show.
+    TProject& ProjectShown();
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;
