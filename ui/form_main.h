@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "engine/core/value.h"
 #include "platform/callback.h"
 #include "project/message_dialog.h"
+#include "project/ordered_dictionary.h"
 
 class QAction;
 class QFileDialog;
@@ -32,6 +35,7 @@ class TCodeEditor;
 class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
+class TFormViewExpressions;
 class TdiCustomScripter;
 class TdiRarorezo;
 class TdiVirtualMachine;
@@ -75,6 +79,10 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // The debug-property grid's context menu ("Edit" is checkable) and the expression grid's.
+    QAction *acUseSelectedProperty, *acSelectedPropertyUseSet, *acEditSelectedProperty,
+        *acCreateValidatorFromSelectedProperty, *acCreateDralMessageFromSelectedProperty;
+    QAction* pmExpressionsViewUse;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -105,6 +113,10 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
+    // The expression view, a tool window made after this one; the window it is parented to
+    // owns it.
+    QPointer<TFormViewExpressions> FormViewExpressions;
+
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
     TCallback<void()> OnUpdateWatchList;
@@ -126,6 +138,26 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
+
+    // The project the workbench works on.
+    TProject& Project() { return *currentProject; }
+    // Replaces the editor's whole text as one undoable edit, so Ctrl+Z brings the old text back.
+    void ReplaceEditorText(const QString& text);
+
+    // --- the debug-property panel (form_main_debug_properties.cpp) ---
+    // Rebuilds the three grids from the project and sets the option checks from its flags.
+    void FillDebugProperties();
+    void UpdateGlobalPropertiesDisplay();
+    // Copies the twenty option checks into the project's flags, rebuilds, marks the project
+    // changed. Checks set by FillDebugProperties do not run it.
+    void clbDebugOptionsClickCheck();
+    // Writes an edited value back into the project; raises the conversion error of a text that
+    // does not convert (the value is then unchanged). An unknown key is logged.
+    void vleDebugPropertiesSetEditText(int col, int row, const QString& text);
+    void acUseSelectedPropertyExecute();
+    void acSelectedPropertyUseSetExecute();
+    void acEditSelectedPropertyExecute();
+    void pmExpressionsViewUseClick();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
@@ -163,6 +195,7 @@ private:
     QWidget* CreateEditorAndLog();
     void BindCommands();
     void BindDebugCommands();
+    void BindDebugPropertyCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
@@ -209,6 +242,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
+    // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
+    void PasteIntoEditor(const std::string& text);
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;
@@ -219,6 +254,10 @@ private:
     QStringList pendingLog_;
     bool logFlushQueued_ = false;
     bool shown_ = false;
+    // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
+    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;
+    // Set while FillDebugProperties sets the option checks, which are not the author's clicks.
+    bool fillingDebugOptions_ = false;
 };
 
 }  // namespace dral

@@ -164,6 +164,8 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",
+        "acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
+        "pmExpressionsViewUse",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
@@ -193,7 +195,8 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     ASSERT_EQ(form->clbDebugOptions->count(), 20);
     for (int i = 0; i < form->clbDebugOptions->count(); ++i) {
         const Qt::ItemFlags flags = form->clbDebugOptions->item(i)->flags();
-        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable)) << form->clbDebugOptions->item(i)->text().toStdString();
     }
     EXPECT_EQ(optionsShown, 0) << "the first show's request for the login does nothing yet";
     EXPECT_TRUE(errors.messages.empty());
