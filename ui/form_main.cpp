@@ -26,6 +26,7 @@
 #include "serialization/class_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
+#include "ui/form_view_expressions.h"
 #include "ui/qt_text.h"
 #include "ui/run_input_gate.h"
 

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 
 #include "engine/core/value.h"
@@ -113,9 +112,9 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
-    // The expression view, a tool window made after this one; the window it is parented to
-    // owns it.
-    QPointer<TFormViewExpressions> FormViewExpressions;
+    // The expression view, a tool window made after this one (null before), hidden until
+    // "View/Use..." presents a set.
+    std::unique_ptr<TFormViewExpressions> FormViewExpressions;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.

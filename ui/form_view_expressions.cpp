@@ -49,8 +49,8 @@ QString JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TFormViewExpressions::TFormViewExpressions(TFormMain& formMain)
-    : QWidget(&formMain, Qt::Tool), formMain_(formMain) {
+TFormViewExpressions::TFormViewExpressions(TFormMain* formMain)
+    : QWidget(formMain, Qt::Tool), formMain_(*formMain) {
     setObjectName(QStringLiteral("FormViewExpressions"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(732, 802);

@@ -27,7 +27,7 @@ class TFormViewExpressions : public QWidget {
 
 public:
     // A hidden tool window of `formMain`, which it hands the script and the flags to.
-    explicit TFormViewExpressions(TFormMain& formMain);
+    explicit TFormViewExpressions(TFormMain* formMain);
     ~TFormViewExpressions() override;
 
     // The set shown (the main window replaces it) and its name, shown in the caption.
