@@ -35,6 +35,9 @@ class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
 class TFormViewExpressions;
+class TformClassMapping;
+class TFormProjectView;
+class TformValueList;
 class TdiCustomScripter;
 class TdiRarorezo;
 class TdiVirtualMachine;
@@ -82,6 +85,8 @@ public:
     QAction *acUseSelectedProperty, *acSelectedPropertyUseSet, *acEditSelectedProperty,
         *acCreateValidatorFromSelectedProperty, *acCreateDralMessageFromSelectedProperty;
     QAction* pmExpressionsViewUse;
+    // "View..." on the item-class and value-list panels.
+    QAction *acCMView, *acVLView;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -112,8 +117,12 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
-    // The expression view, a tool window made after this one (null before), hidden until
-    // "View/Use..." presents a set.
+    // The tool windows, made after the main window by CreateToolWindows (null before) and kept
+    // hidden until a command shows them. Declared after the project, so they go before it.
+    std::unique_ptr<TformClassMapping> formClassMapping;
+    std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormProjectView> FormProjectView;
+    // Presented by "View/Use..." on the expression grid.
     std::unique_ptr<TFormViewExpressions> FormViewExpressions;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
@@ -157,6 +166,15 @@ public:
     void acSelectedPropertyUseSetExecute();
     void acEditSelectedPropertyExecute();
     void pmExpressionsViewUseClick();
+    // --- the tool windows' commands (form_main_tool_windows.cpp) ---
+    // Makes the commands of the tool windows made so far available.
+    void BindToolWindowCommands();
+    // The selected class's mapping window; nothing without a selection or a mapping.
+    void acCMViewExecute();
+    // The selected value list's window; nothing without a selection.
+    void acVLViewExecute();
+    // The project data window over the current project.
+    void acViewProjectViewExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
@@ -243,6 +261,8 @@ private:
     void FlushLog();
     // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
     void PasteIntoEditor(const std::string& text);
+    // The project the tool windows show.
+    TProject& ProjectShown();
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;

@@ -113,7 +113,8 @@ protected:
     void SetUp() override {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
-        form->FormViewExpressions = std::make_unique<TFormViewExpressions>(form.get());
+        CreateToolWindows(*form);
+        ASSERT_NE(form->FormViewExpressions, nullptr);
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -73,6 +73,7 @@ protected:
     void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();
@@ -153,8 +154,8 @@ TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
 }
 
 // The commands of the menus, the tool bar and the context menus that are available at the
-// start all act; those whose windows or handlers are not built are greyed out, and so are the
-// "Select Item" button and the debug options, whose checks reach no project flag yet.
+// start all act; those whose windows or handlers are not built are greyed out, and so is the
+// "Select Item" button. The debug options can be checked.
 TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     Start();
     QCoreApplication::processEvents();
@@ -166,6 +167,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acToggleBreak",
         "acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
         "pmExpressionsViewUse",
+        "acProjectData",   "acCMView",         "acVLView",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
