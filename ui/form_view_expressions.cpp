@@ -29,7 +29,8 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), stat
 QPushButton* MakeButton(const char* objectName, const char* caption, int width) {
     auto* button = new QPushButton(QString::fromUtf8(caption));
     button->setObjectName(QString::fromUtf8(objectName));
-    button->setFixedWidth(width);
+    // At least the designed width; wider when the fallback font needs it.
+    button->setMinimumWidth(width);
     return button;
 }
 
