@@ -485,5 +485,19 @@ TEST_F(DebugPanelTest, AnEmptySetLeavesTheMainEditorAloneButHandsItsTicks) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// Before any set was presented the view has no check marks: putting its (empty) script in
+// leaves the project's flags as they are.
+TEST_F(DebugPanelTest, PutIntoScriptBeforeAnySetKeepsTheFlags) {
+    TProject& project = form->Project();
+    project.isJSONResult = true;
+    project.evaluateOnAddToArea = true;
+    const QString authorText = form->CodeMemo1->text();
+    form->FormViewExpressions->btnConvertAllExpressionsAndPutIntoScriptClick();
+    EXPECT_TRUE(project.isJSONResult);
+    EXPECT_TRUE(project.evaluateOnAddToArea);
+    EXPECT_EQ(form->CodeMemo1->text(), authorText);
+    EXPECT_FALSE(project.isChanged);
+}
+
 }  // namespace
 }  // namespace dral
