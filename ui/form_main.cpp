@@ -22,6 +22,7 @@
 #include "serialization/class_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
+#include "ui/form_view_expressions.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "engine/core/value.h"
 #include "platform/callback.h"
 #include "project/message_dialog.h"
+#include "project/ordered_dictionary.h"
 
 class QAction;
 class QFileDialog;
@@ -29,6 +31,9 @@ namespace dral {
 
 class TCodeEditor;
 class TConfiguration;
+class TDataAccessor;
+class TDataAccessorUtilities;
+class TFormViewExpressions;
 class TformClassMapping;
 class TFormProjectView;
 class TformValueList;
@@ -72,6 +77,10 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // The debug-property grid's context menu ("Edit" is checkable) and the expression grid's.
+    QAction *acUseSelectedProperty, *acSelectedPropertyUseSet, *acEditSelectedProperty,
+        *acCreateValidatorFromSelectedProperty, *acCreateDralMessageFromSelectedProperty;
+    QAction* pmExpressionsViewUse;
     // "View..." on the item-class and value-list panels.
     QAction *acCMView, *acVLView;
 
@@ -106,6 +115,8 @@ public:
     std::unique_ptr<TformClassMapping> formClassMapping;
     std::unique_ptr<TformValueList> formValueList;
     std::unique_ptr<TFormProjectView> FormProjectView;
+    // Presented by "View/Use..." on the expression grid.
+    std::unique_ptr<TFormViewExpressions> FormViewExpressions;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
@@ -129,6 +140,25 @@ public:
     bool FormClose();
     void SaveConfiguration();
 
+    // The project the workbench works on.
+    TProject& Project();
+    // Replaces the editor's whole text as one undoable edit, so Ctrl+Z brings the old text back.
+    void ReplaceEditorText(const QString& text);
+
+    // --- the debug-property panel (form_main_debug_properties.cpp) ---
+    // Rebuilds the three grids from the project and sets the option checks from its flags.
+    void FillDebugProperties();
+    void UpdateGlobalPropertiesDisplay();
+    // Copies the twenty option checks into the project's flags, rebuilds, marks the project
+    // changed. Checks set by FillDebugProperties do not run it.
+    void clbDebugOptionsClickCheck();
+    // Writes an edited value back into the project; raises the conversion error of a text that
+    // does not convert (the value is then unchanged). An unknown key is logged.
+    void vleDebugPropertiesSetEditText(int col, int row, const QString& text);
+    void acUseSelectedPropertyExecute();
+    void acSelectedPropertyUseSetExecute();
+    void acEditSelectedPropertyExecute();
+    void pmExpressionsViewUseClick();
     // --- the tool windows' commands (form_main_tool_windows.cpp) ---
     // Makes the commands of the tool windows made so far available.
     void BindToolWindowCommands();
@@ -173,6 +203,7 @@ private:
     QWidget* CreateEditorAndLog();
     void BindCommands();
     void BindDebugCommands();
+    void BindDebugPropertyCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
@@ -209,8 +240,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
-    // The project the tool windows show.
-    TProject& ProjectShown();
+    // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
+    void PasteIntoEditor(const std::string& text);
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;
@@ -221,6 +252,10 @@ private:
     QStringList pendingLog_;
     bool logFlushQueued_ = false;
     bool shown_ = false;
+    // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
+    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;
+    // Set while FillDebugProperties sets the option checks, which are not the author's clicks.
+    bool fillingDebugOptions_ = false;
 };
 
 }  // namespace dral

@@ -1,5 +1,8 @@
 // The main window's creation handler: configuration, application object and the script host in
 // their documented order, and the handlers it hooks to the project and the script host.
+#include <cstdint>
+#include <utility>
+
 #include <QListWidget>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -32,13 +35,15 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::FillDebugOptionList() {
+    // Adding the entries is not the author's checking them.
+    const bool filling = std::exchange(fillingDebugOptions_, true);
     clbDebugOptions->clear();
     for (const ProjectDebugOption& option : kProjectDebugOptions) {
         auto* item = new QListWidgetItem(QString::fromUtf8(option.name), clbDebugOptions);
-        // Checking an entry does not reach the project's flags yet, so the entries are greyed.
-        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEnabled);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    fillingDebugOptions_ = filling;
 }
 
 // The application object opens the process-wide local database, which the synchronisation,
@@ -84,14 +89,6 @@ void TFormMain::AddWatchListPanel() {
 
 void TFormMain::DoAccessorLogEvent(void* sender, std::string_view line) {
     AppendLog(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-}
-
-void TFormMain::DoAccessorDataChangedEvent(void* sender, std::string_view key, const ScriptValue& value) {
-    // FIXME: the debug-property grid does not show changed values yet.
-}
-
-void TFormMain::DoAccessorGlobalPropertiesChanged(void* sender) {
-    // FIXME: the global-property grid is not filled yet.
 }
 
 }  // namespace dral

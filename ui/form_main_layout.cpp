@@ -76,6 +76,8 @@ QTableWidget* MakeNameValueGrid(const char* objectName) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setVisible(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
 }
 
@@ -184,8 +186,17 @@ QWidget* TFormMain::CreateDebugEnvironmentPanel() {
     layout->addWidget(btnSelectItem);
     layout->addWidget(new QLabel(QStringLiteral("Available Properties")));
     vleDebugProperties = MakeNameValueGrid("vleDebugProperties");
-    AddContextMenu(vleDebugProperties,
-                   {"Use as Get", "Use as Set", "Edit", nullptr, "Create Validator...", "Create Dral Message..."});
+    acUseSelectedProperty = MakeAction(this, "acUseSelectedProperty", "Use as Get");
+    acSelectedPropertyUseSet = MakeAction(this, "acSelectedPropertyUseSet", "Use as Set");
+    acEditSelectedProperty = MakeAction(this, "acEditSelectedProperty", "Edit");
+    acEditSelectedProperty->setCheckable(true);
+    acCreateValidatorFromSelectedProperty =
+        MakeAction(this, "acCreateValidatorFromSelectedProperty", "Create Validator...");
+    acCreateDralMessageFromSelectedProperty =
+        MakeAction(this, "acCreateDralMessageFromSelectedProperty", "Create Dral Message...");
+    vleDebugProperties->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddActions(vleDebugProperties, {acUseSelectedProperty, acSelectedPropertyUseSet, acEditSelectedProperty, nullptr,
+                                    acCreateValidatorFromSelectedProperty, acCreateDralMessageFromSelectedProperty});
     layout->addWidget(vleDebugProperties, 1);
     vleGlobalProperties = MakeNameValueGrid("vleGlobalProperties");
     vleGlobalProperties->setToolTip(QStringLiteral("Global Properties"));
@@ -194,7 +205,9 @@ QWidget* TFormMain::CreateDebugEnvironmentPanel() {
     vleSExpressions = MakeNameValueGrid("vleSExpressions");
     vleSExpressions->setToolTip(QStringLiteral("SExpressions"));
     vleSExpressions->setFixedHeight(147);
-    AddContextMenu(vleSExpressions, {"View/Use..."});
+    pmExpressionsViewUse = MakeAction(this, "pmExpressionsViewUse", "View/Use...");
+    vleSExpressions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    vleSExpressions->addAction(pmExpressionsViewUse);
     layout->addWidget(vleSExpressions);
     return panel;
 }
@@ -261,6 +274,7 @@ void TFormMain::BindCommands() {
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
     BindDebugCommands();
+    BindDebugPropertyCommands();
 }
 
 }  // namespace dral

@@ -23,7 +23,7 @@ const QListWidgetItem* SelectedEntry(const QListWidget& list) {
 
 }  // namespace
 
-TProject& TFormMain::ProjectShown() { return host->Project(); }
+TProject& TFormMain::Project() { return host->Project(); }
 
 void TFormMain::BindToolWindowCommands() {
     const auto bind = [this](QAction* action, void (TFormMain::*handler)()) {
@@ -52,12 +52,12 @@ void TFormMain::acVLViewExecute() {
     const QListWidgetItem* entry = SelectedEntry(*lbValueLists);
     if (entry == nullptr) return;
     formValueList->valueListName = entry->text().toStdString();
-    formValueList->project = &ProjectShown();
+    formValueList->project = &Project();
     formValueList->Present();
 }
 
 void TFormMain::acViewProjectViewExecute() {
-    FormProjectView->project = &ProjectShown();
+    FormProjectView->project = &Project();
     FormProjectView->Present();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
+#include "ui/form_view_expressions.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
@@ -61,11 +62,13 @@ void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
 
 void CreateToolWindows(TFormMain& formMain) {
     // In the workbench's order: the options dialog (when built), the class mapping, the value
-    // list, the import window (when built), the project data, then the item selection, the
-    // expressions, the two bulk-row dialogs and the audit-step info window as they are built.
+    // list, the import window (when built), the project data, the item selection (when built),
+    // the expressions, then the two bulk-row dialogs and the audit-step info window as they are
+    // built.
     MakeToolWindow(formMain, formMain.formClassMapping);
     MakeToolWindow(formMain, formMain.formValueList);
     MakeToolWindow(formMain, formMain.FormProjectView);
+    MakeToolWindow(formMain, formMain.FormViewExpressions);
     formMain.BindToolWindowCommands();
 }
 

@@ -2,7 +2,8 @@
 // folder given as the only argument: the window as it opens, with the library panel and a few
 // log lines, and with the sample script paused at a breakpoint (breakpoint, executable-line and
 // execution-point marks); then the class-mapping, project data and value-list windows over a
-// small project and class mapping. Run it under a display server (xvfb-run -a) or on the
+// small project and class mapping; then the "Debug Environment" panel over that project with
+// "Edit" on, and the expression view with a parse tree. Run it under a display server (xvfb-run -a) or on the
 // offscreen platform.
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -33,6 +35,7 @@
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
+#include "ui/form_view_expressions.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
 
@@ -111,6 +114,40 @@ bool SaveProjectDataWindows(dral::TFormMain& form, const std::filesystem::path& 
     return saved;
 }
 
+// The current item of the project, its stored expression set, a global property, the panel
+// with "Edit" on, and the expression view presented from the expression grid.
+bool SaveDebugEnvironment(dral::TFormMain& form, const std::filesystem::path& output) {
+    using namespace dral::testing;
+    dral::TProject& project = form.Project();
+    project.areaItemData.TryAdd("Ductless Type", TextValue("Mini split"));
+    project.areaItemData.TryAdd("Heating Type", TextValue("Gas"));
+    project.areaItemData.TryAdd("Efficiency", NumberValue(0.82));
+    project.areaItemData.TryAdd("Replace", FlagValue(false));
+    project.areaItemData.TryAdd(
+        "Internal.Sexpressions1",
+        TextValue(R"({"isStoreResultInItem": true, "evaluateOnAddToArea": true, "_expressions": [)"
+                  R"({"_operator": "?", "resultStoragePropertyName": "Replace", "_operand1": {"_type": "expression",)"
+                  R"( "_expression": {"_operator": "==", "_operand1": {"_type": "variable", "_variable": "Heating Type"},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "Gas"}}},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "1"}, "_operand3": {"_type": "literal", "_literal": "0"}},)"
+                  R"({"_operator": "+", "_operand1": {"_type": "literal", "_literal": "2"},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "3"}}]})"));
+    project.areaItemData.TryAdd("Internal.Sexpressions2", TextValue("null"));
+    project.GlobalScriptProperties().items = {{"lastRun", "2026-12-13"}};
+    project.importBasicFileData = true;
+    form.FillDebugProperties();
+    form.ToolBox->setCurrentIndex(3);
+    form.acEditSelectedProperty->trigger();
+    form.vleDebugProperties->setCurrentCell(2, 1);
+    bool saved = Save(form, output / "main_window_debug_environment.png");
+
+    form.vleSExpressions->selectRow(0);
+    form.pmExpressionsViewUse->trigger();
+    saved = Save(*form.FormViewExpressions, output / "expression_view.png") && saved;
+    form.FormViewExpressions->hide();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +188,7 @@ int main(int argc, char** argv) {
         form->acRun->trigger();
         saved = pausedSaved && saved;
         saved = SaveProjectDataWindows(*form, output) && saved;
+        saved = SaveDebugEnvironment(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }

@@ -162,8 +162,8 @@ TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
 }
 
 // The commands of the menus, the tool bar and the context menus that are available at the
-// start all act; those whose windows or handlers are not built are greyed out, and so are the
-// "Select Item" button and the debug options, whose checks reach no project flag yet.
+// start all act; those whose windows or handlers are not built are greyed out, and so is the
+// "Select Item" button. The debug options can be checked.
 TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     Start();
     QCoreApplication::processEvents();
@@ -173,6 +173,8 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",
+        "acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
+        "pmExpressionsViewUse",
         "acProjectData",   "acCMView",         "acVLView",
     };
     std::vector<QAction*> commands;
@@ -203,7 +205,8 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     ASSERT_EQ(form->clbDebugOptions->count(), 20);
     for (int i = 0; i < form->clbDebugOptions->count(); ++i) {
         const Qt::ItemFlags flags = form->clbDebugOptions->item(i)->flags();
-        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable)) << form->clbDebugOptions->item(i)->text().toStdString();
     }
     EXPECT_EQ(optionsShown, 0) << "the first show's request for the login does nothing yet";
     EXPECT_TRUE(errors.messages.empty());
