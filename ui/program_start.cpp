@@ -9,6 +9,7 @@
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "ui/form_main.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
@@ -47,6 +48,8 @@ int RunWorkbench() {
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
         // The tool windows are created here, after the main window and hidden, as they are built.
+        TFrmAuditScriptInfo frmAuditScriptInfo;
+        frmAuditScriptInfo.Attach(*formMain);
         formMain->show();
         exitCode = QApplication::exec();
     }

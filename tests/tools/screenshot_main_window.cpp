@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;

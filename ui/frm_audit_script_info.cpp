@@ -1,0 +1,40 @@
+// The audit-step info window.
+#include "ui/frm_audit_script_info.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+#include "ui/form_main.h"
+
+namespace dral {
+
+TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
+    resize(729, 595);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    htmlContainer = new TStrelbyWebContainer(this);
+    layout->addWidget(htmlContainer);
+    auto* hideAction = new QAction(this);
+    hideAction->setShortcut(Qt::Key_Escape);
+    hideAction->setShortcutContext(Qt::WindowShortcut);
+    connect(hideAction, &QAction::triggered, this, &QWidget::hide);
+    addAction(hideAction);
+}
+
+void TFrmAuditScriptInfo::ShowHTML(const QString& html) {
+    htmlContainer->SetHTML(html);
+    htmlContainer->ReInitialize();
+    show();
+}
+
+void TFrmAuditScriptInfo::Attach(TFormMain& form) {
+    form.OnShowAuditStepInfo = {[](void* self, const std::string& html) {
+                                    static_cast<TFrmAuditScriptInfo*>(self)->ShowHTML(QString::fromStdString(html));
+                                },
+                                this};
+    htmlContainer->OnLog = {[](void* form, const QString& line) { static_cast<TFormMain*>(form)->AppendLog(line); },
+                            &form};
+}
+
+}  // namespace dral
