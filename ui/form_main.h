@@ -32,6 +32,10 @@ class TCodeEditor;
 class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
+class TformClassMapping;
+class TFormProjectView;
+class TFrmAuditScriptInfo;
+class TformValueList;
 class TdiCustomScripter;
 class TdiRarorezo;
 class TdiVirtualMachine;
@@ -75,6 +79,8 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // "View..." on the item-class and value-list panels.
+    QAction *acCMView, *acVLView;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -105,6 +111,13 @@ public:
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
 
+    // The tool windows, made after the main window by CreateToolWindows (null before) and kept
+    // hidden until a command shows them. Declared after the project, so they go before it.
+    std::unique_ptr<TformClassMapping> formClassMapping;
+    std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormProjectView> FormProjectView;
+    std::unique_ptr<TFrmAuditScriptInfo> FrmAuditScriptInfo;
+
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
     TCallback<void()> OnUpdateWatchList;
@@ -126,6 +139,16 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
+
+    // --- the tool windows' commands (form_main_tool_windows.cpp) ---
+    // Makes the commands of the tool windows made so far available.
+    void BindToolWindowCommands();
+    // The selected class's mapping window; nothing without a selection or a mapping.
+    void acCMViewExecute();
+    // The selected value list's window; nothing without a selection.
+    void acVLViewExecute();
+    // The project data window over the current project.
+    void acViewProjectViewExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
@@ -209,6 +232,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
+    // The project the tool windows show.
+    TProject& ProjectShown();
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;

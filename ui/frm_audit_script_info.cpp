@@ -8,7 +8,7 @@
 
 namespace dral {
 
-TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFrmAuditScriptInfo::TFrmAuditScriptInfo(TFormMain* formMain) : QWidget(formMain, Qt::Window) {
     setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
     resize(729, 595);
     auto* layout = new QVBoxLayout(this);
@@ -20,21 +20,19 @@ TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::
     hideAction->setShortcutContext(Qt::WindowShortcut);
     connect(hideAction, &QAction::triggered, this, &QWidget::hide);
     addAction(hideAction);
+    if (!formMain) return;
+    formMain->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
+                                         static_cast<TFrmAuditScriptInfo*>(self)->ShowHTML(QString::fromStdString(html));
+                                     },
+                                     this};
+    htmlContainer->OnLog = {[](void* form, const QString& line) { static_cast<TFormMain*>(form)->AppendLog(line); },
+                            formMain};
 }
 
 void TFrmAuditScriptInfo::ShowHTML(const QString& html) {
     htmlContainer->SetHTML(html);
     htmlContainer->ReInitialize();
     show();
-}
-
-void TFrmAuditScriptInfo::Attach(TFormMain& form) {
-    form.OnShowAuditStepInfo = {[](void* self, const std::string& html) {
-                                    static_cast<TFrmAuditScriptInfo*>(self)->ShowHTML(QString::fromStdString(html));
-                                },
-                                this};
-    htmlContainer->OnLog = {[](void* form, const QString& line) { static_cast<TFormMain*>(form)->AppendLog(line); },
-                            &form};
 }
 
 }  // namespace dral

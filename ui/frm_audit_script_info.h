@@ -15,12 +15,12 @@ class TFormMain;
 
 class TFrmAuditScriptInfo : public QWidget {
 public:
-    explicit TFrmAuditScriptInfo(QWidget* parent = nullptr);
+    // A window of its own over `formMain`, whose audit-step runs show their HTML here and whose
+    // log pane takes the page's problems.
+    explicit TFrmAuditScriptInfo(TFormMain* formMain);
 
     // Shows `html` in a freshly built page, without blocking.
     void ShowHTML(const QString& html);
-    // Makes the main window's audit-step runs show their HTML here and log into its pane.
-    void Attach(TFormMain& form);
 
     TStrelbyWebContainer* htmlContainer;
 };

@@ -8,7 +8,10 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
 #include "ui/frm_audit_script_info.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
@@ -34,6 +37,26 @@ std::unique_ptr<TFormMain> CreateFormMain() {
     }
 }
 
+namespace {
+
+template <class Window>
+void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
+    slot = std::make_unique<Window>(&formMain);
+}
+
+}  // namespace
+
+void CreateToolWindows(TFormMain& formMain) {
+    // In the workbench's order: the options dialog (when built), the class mapping, the value
+    // list, the import window (when built), the project data, then the item selection, the
+    // expressions, the two bulk-row dialogs and the audit-step info window as they are built.
+    MakeToolWindow(formMain, formMain.formClassMapping);
+    MakeToolWindow(formMain, formMain.formValueList);
+    MakeToolWindow(formMain, formMain.FormProjectView);
+    MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
+    formMain.BindToolWindowCommands();
+}
+
 int RunWorkbench() {
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
@@ -47,9 +70,7 @@ int RunWorkbench() {
     SetFormScreen(&formScreen);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
-        // The tool windows are created here, after the main window and hidden, as they are built.
-        TFrmAuditScriptInfo frmAuditScriptInfo;
-        frmAuditScriptInfo.Attach(*formMain);
+        CreateToolWindows(*formMain);
         formMain->show();
         exitCode = QApplication::exec();
     }

@@ -14,6 +14,10 @@ inline constexpr int kStartFailedExitCode = 1;
 // Creates the main window and runs its creation handler; nil after the failure was shown.
 std::unique_ptr<TFormMain> CreateFormMain();
 
+// Makes the tool windows after the main window, in their order, each hidden until a command
+// shows it, and makes those commands available. The main window owns them.
+void CreateToolWindows(TFormMain& formMain);
+
 // Runs the workbench on the application object already made; answers the exit code.
 int RunWorkbench();
 

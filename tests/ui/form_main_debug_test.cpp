@@ -83,6 +83,7 @@ protected:
     void SetUp() override {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         form->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
                                          static_cast<FormMainDebugTest*>(self)->shownInfo.push_back(html);
                                      },

@@ -73,6 +73,7 @@ protected:
     void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();
@@ -164,6 +165,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",
+        "acProjectData",   "acCMView",         "acVLView",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())

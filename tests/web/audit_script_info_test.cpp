@@ -38,15 +38,16 @@ protected:
     testing::ScriptedScreen screen;
     ReportedErrors errors;
     std::unique_ptr<TFormMain> form;
-    std::unique_ptr<TFrmAuditScriptInfo> info;
+    TFrmAuditScriptInfo* info = nullptr;  // the main window's
     int loads = 0;
     bool lastLoadOk = false;
 
     void SetUp() override {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
-        info = std::make_unique<TFrmAuditScriptInfo>();
-        info->Attach(*form);
+        CreateToolWindows(*form);
+        info = form->FrmAuditScriptInfo.get();
+        ASSERT_NE(info, nullptr);
         info->htmlContainer->OnLoadFinished = [this](bool ok) {
             ++loads;
             lastLoadOk = ok;
@@ -54,10 +55,7 @@ protected:
         form->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override {
-        info.reset();
-        form.reset();
-    }
+    void TearDown() override { form.reset(); }
 
     // The Debug menu's command of that text.
     QAction* DebugCommand(const QString& text) {
@@ -117,8 +115,8 @@ TEST_F(AuditScriptInfoTest, DebugMenuRunShowsTheScriptsHtmlAndLaterShowsBuildAFr
 
     // Escape hides the window; closing it too.
     info->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(info.get()));
-    QTest::keyClick(info.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(info));
+    QTest::keyClick(info, Qt::Key_Escape);
     EXPECT_FALSE(info->isVisible());
 
     // An empty page has the libraries loaded.
@@ -170,6 +168,13 @@ TEST_F(AuditScriptInfoTest, LibrariesExistBeforeThePagesScriptsRun) {
 }
 
 TEST_F(AuditScriptInfoTest, AModuleThatCannotBeOpenedLogsOneLineAndShowsAnEmptyWindow) {
+    // The window is the last tool window made, hidden.
+    QWidget* lastWindow = nullptr;
+    for (QObject* child : form->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isWindow()) lastWindow = widget;
+    EXPECT_EQ(lastWindow, info);
+    EXPECT_FALSE(info->isVisible());
+
     SetWebViewModuleForTesting(QStringLiteral("/nonexistent/libdral_webview.so"));
     form->memLog->clear();
     info->ShowHTML(QStringLiteral("<p>x</p>"));
