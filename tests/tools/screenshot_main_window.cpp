@@ -5,6 +5,8 @@
 // small project and class mapping; the audit-step info window with a Bootstrap alert, a chart and
 // a signature pad (the web engine). Run it under a display server (xvfb-run -a) or on the
 // offscreen platform.
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -47,6 +49,22 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
     return false;
 }
 
+// Mesa's GL driver, which the web engine's view brings in under a display server, is unloaded
+// when the display closes; the leak checker then cannot name the library its leaks come from.
+// Keeping it loaded lets the suppressions name it.
+void KeepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos) {
+                std::fprintf(stderr, "keeping %s\n", name.c_str());
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 // The info window as an audit-step script would fill it, once the page loaded and drew.
 bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& output) {
     dral::TFrmAuditScriptInfo& info = *form.FrmAuditScriptInfo;
@@ -70,6 +88,7 @@ bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& out
     }
     QTest::qWait(500);  // the page draws after it loaded
     const bool saved = Save(info, output / "audit_step_info.png");
+    KeepGraphicsDriversLoaded();
     info.hide();
     return saved;
 }
