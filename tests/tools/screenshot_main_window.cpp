@@ -50,14 +50,13 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
 }
 
 // Mesa's GL driver, which the web engine's view brings in under a display server, is unloaded
-// when the display closes; the leak checker then cannot name the library its leaks come from.
-// Keeping it loaded lets the suppressions name it.
+// when the display closes, and the leak checker then reports what it still held as leaks of an
+// unknown library. Kept loaded to the end, it holds them.
 void KeepGraphicsDriversLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const std::string name = info->dlpi_name ? info->dlpi_name : "";
             if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos) {
-                std::fprintf(stderr, "keeping %s\n", name.c_str());
                 dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             }
             return 0;
