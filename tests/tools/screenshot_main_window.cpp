@@ -72,9 +72,9 @@ bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& out
     info.ShowHTML(QStringLiteral(
         "<div class=\"container py-3\"><div class=\"alert alert-success\" role=\"alert\">"
         "<h4 class=\"alert-heading\">Audit step complete</h4>Heated floor area 142 m², all checks passed.</div>"
-        "<canvas id=\"chart\" width=\"660\" height=\"260\"></canvas>"
+        "<canvas id=\"chart\" width=\"600\" height=\"260\"></canvas>"
         "<p class=\"mt-3 mb-1\">Auditor's signature</p>"
-        "<canvas id=\"pad\" width=\"660\" height=\"140\" class=\"border rounded\"></canvas></div>"
+        "<canvas id=\"pad\" width=\"600\" height=\"140\" class=\"border rounded\"></canvas></div>"
         "<script>new Chart(document.getElementById('chart'), {type: 'bar', data: {labels: ['Walls', 'Roof',"
         " 'Floor', 'Windows'], datasets: [{label: 'U-value (W/m²K)', data: [0.28, 0.2, 0.35, 1.1]}]},"
         " options: {animation: false}});"
