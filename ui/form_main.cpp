@@ -26,6 +26,7 @@
 #include "ui/form_class_mapping.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/qt_text.h"
 #include "ui/run_input_gate.h"
 

@@ -36,6 +36,7 @@ class TDataAccessorUtilities;
 class TFormViewExpressions;
 class TformClassMapping;
 class TFormProjectView;
+class TFrmAuditScriptInfo;
 class TformValueList;
 class TdiMachineCall;
 class TLocalDatabase;
@@ -117,6 +118,7 @@ public:
     std::unique_ptr<TFormProjectView> FormProjectView;
     // Presented by "View/Use..." on the expression grid.
     std::unique_ptr<TFormViewExpressions> FormViewExpressions;
+    std::unique_ptr<TFrmAuditScriptInfo> FrmAuditScriptInfo;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.

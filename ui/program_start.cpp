@@ -20,6 +20,7 @@
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
@@ -69,6 +70,7 @@ void CreateToolWindows(TFormMain& formMain) {
     MakeToolWindow(formMain, formMain.formValueList);
     MakeToolWindow(formMain, formMain.FormProjectView);
     MakeToolWindow(formMain, formMain.FormViewExpressions);
+    MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
     formMain.BindToolWindowCommands();
 }
 

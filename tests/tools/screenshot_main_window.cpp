@@ -3,8 +3,11 @@
 // log lines, and with the sample script paused at a breakpoint (breakpoint, executable-line and
 // execution-point marks); then the class-mapping, project data and value-list windows over a
 // small project and class mapping; then the "Debug Environment" panel over that project with
-// "Edit" on, and the expression view with a parse tree. Run it under a display server (xvfb-run -a) or on the
+// "Edit" on, and the expression view with a parse tree; the audit-step info window with a
+// Bootstrap alert, a chart and a signature pad (the web engine). Run it under a display server (xvfb-run -a) or on the
 // offscreen platform.
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -36,6 +40,7 @@
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
 
@@ -46,6 +51,49 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
     if (window.isVisible() && window.grab().save(QString::fromStdString(file.string()), "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
+}
+
+// Mesa's GL driver, which the web engine's view brings in under a display server, is unloaded
+// when the display closes, and the leak checker then reports what it still held as leaks of an
+// unknown library. Kept loaded to the end, it holds them.
+void KeepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos) {
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+// The info window as an audit-step script would fill it, once the page loaded and drew.
+bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::TFrmAuditScriptInfo& info = *form.FrmAuditScriptInfo;
+    bool loaded = false;
+    info.htmlContainer->OnLoadFinished = [&](bool ok) { loaded = ok; };
+    info.ShowHTML(QStringLiteral(
+        "<div class=\"container py-3\"><div class=\"alert alert-success\" role=\"alert\">"
+        "<h4 class=\"alert-heading\">Audit step complete</h4>Heated floor area 142 m², all checks passed.</div>"
+        "<canvas id=\"chart\" width=\"600\" height=\"260\"></canvas>"
+        "<p class=\"mt-3 mb-1\">Auditor's signature</p>"
+        "<canvas id=\"pad\" width=\"600\" height=\"140\" class=\"border rounded\"></canvas></div>"
+        "<script>new Chart(document.getElementById('chart'), {type: 'bar', data: {labels: ['Walls', 'Roof',"
+        " 'Floor', 'Windows'], datasets: [{label: 'U-value (W/m²K)', data: [0.28, 0.2, 0.35, 1.1]}]},"
+        " options: {animation: false}});"
+        "new SignaturePad(document.getElementById('pad')).fromData([{penColor: 'navy', points: ["
+        "{x: 40, y: 100, time: 1}, {x: 90, y: 30, time: 40}, {x: 140, y: 110, time: 80},"
+        " {x: 200, y: 40, time: 120}, {x: 260, y: 100, time: 160}, {x: 330, y: 60, time: 200}]}]);</script>"));
+    if (!QTest::qWaitFor([&] { return loaded; }, 60000)) {
+        std::fprintf(stderr, "the info page did not load\n");
+        return false;
+    }
+    QTest::qWait(500);  // the page draws after it loaded
+    const bool saved = Save(info, output / "audit_step_info.png");
+    KeepGraphicsDriversLoaded();
+    info.hide();
+    return saved;
 }
 
 // A small audited house: two areas with their items, a lookup table and value lists.
@@ -162,6 +210,7 @@ int main(int argc, char** argv) {
     dral::SetDataRootForTesting(dataRoot);
 
     dral::OpenTypeLayers();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
@@ -189,6 +238,7 @@ int main(int argc, char** argv) {
         saved = pausedSaved && saved;
         saved = SaveProjectDataWindows(*form, output) && saved;
         saved = SaveDebugEnvironment(*form, output) && saved;
+        saved = SaveAuditInfoWindow(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }

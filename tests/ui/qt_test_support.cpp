@@ -22,6 +22,7 @@ public:
         static int argc = 1;
         static char name[] = "test_ui";
         static char* argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<TDralApplication>(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("Dral IDE"));
     }
