@@ -18,6 +18,7 @@
 
 #include "localdb/catalog_files.h"
 #include "model/json_document.h"
+#include "model/model_types.h"
 #include "platform/base64.h"
 #include "sync/area_items_client.h"
 #include "sync/catalogue_models.h"
@@ -121,7 +122,7 @@ void Replies(std::string_view body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool setUp = [] {
-        dral::RegisterAuditEntities();
+        dral::RegisterModelTypes();
         dral::SetLogSink(dral::TLogSink{IgnoreLine, nullptr});
         dral::SetDataRootForTesting(DataFolder());
         return true;

@@ -87,7 +87,6 @@ TEST(CsvLineReaderTest, LineEndsAndByteOrderMark) {
 class CatalogFilesTest : public ::testing::Test {
 protected:
     CatalogFilesTest() {
-        RegisterAuditEntities();
         SetDataRootForTesting(dataFolder());
     }
     ~CatalogFilesTest() override { SetDataRootForTesting({}); }

@@ -43,7 +43,6 @@ inline FakeResponse Reply(std::string body, std::string contentType = "applicati
 class ClientTest : public ServiceTest {
 protected:
     ClientTest() {
-        RegisterAuditEntities();
         SetDataRootForTesting(dataFolder());
     }
     ~ClientTest() override {
