@@ -163,7 +163,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRun",           "acRunIsComplete",  "acRunHandleState",
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
-        "acToggleBreak",
+        "acToggleBreak",   "acAddWatch",       "acViewWatch",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
