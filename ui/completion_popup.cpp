@@ -2,6 +2,7 @@
 #include "ui/completion_popup.h"
 
 #include <QIcon>
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include "ui/code_editor.h"
@@ -122,7 +123,7 @@ void TCompletionPopup::MoveSelection(int rows) {
 }
 
 bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &editor_ || event->type() != QEvent::KeyPress) return false;
+    if (watched != &editor_ || event->type() != QEvent::KeyPress || forwarding_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_Space && (modifiers == Qt::ControlModifier ||
@@ -131,17 +132,26 @@ bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
         if (request) request();
         return true;
     }
-    if (!IsOpen() || modifiers != Qt::NoModifier) return false;
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: Choose(); return true;
-        case Qt::Key_Escape: Close(); return true;
-        case Qt::Key_Up: MoveSelection(-1); return true;
-        case Qt::Key_Down: MoveSelection(1); return true;
-        case Qt::Key_PageUp: MoveSelection(-8); return true;
-        case Qt::Key_PageDown: MoveSelection(8); return true;
-        default: return false;
+    if (!IsOpen()) return false;
+    if (modifiers == Qt::NoModifier) {
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: Choose(); return true;
+            case Qt::Key_Escape: Close(); return true;
+            case Qt::Key_Up: MoveSelection(-1); return true;
+            case Qt::Key_Down: MoveSelection(1); return true;
+            case Qt::Key_PageUp: MoveSelection(-8); return true;
+            case Qt::Key_PageDown: MoveSelection(8); return true;
+            default: break;
+        }
     }
+    // The editor takes the key first; the list follows what it typed or where the caret went
+    // at once (the editor reports caret moves only when it repaints).
+    forwarding_ = true;
+    QCoreApplication::sendEvent(&editor_, event);
+    forwarding_ = false;
+    CaretMoved();
+    return true;
 }
 
 }  // namespace dral

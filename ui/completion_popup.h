@@ -53,6 +53,8 @@ private:
 
     TCodeEditor& editor_;
     int start_ = 0;
+    // A key the filter passes on to the editor itself.
+    bool forwarding_ = false;
 };
 
 }  // namespace dral

@@ -151,7 +151,10 @@ void TDRALWatchListView::UpdateList() {
 }
 
 void TDRALWatchListView::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    // Enter that ends an in-place edit reaches the list too, while the edit is still being
+    // committed: it belongs to the edit.
+    if (state() != QAbstractItemView::EditingState &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
         switch (event->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter: DlgEditSelectedWatch(); event->accept(); return;
