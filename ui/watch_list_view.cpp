@@ -41,6 +41,7 @@ TDRALWatchListView::TDRALWatchListView(QWidget* parent) : QTableWidget(0, 2, par
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // F2 edits a caption in place; a double click opens the dialog instead.
     setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setWordWrap(false);
     connect(this, &QTableWidget::itemChanged, this, &TDRALWatchListView::ItemChanged);
 }
 
