@@ -136,7 +136,10 @@ TEST_P(AcceptMethodTest, TakesWhatScriptsCall) {
     TdiMethod& method = *methods.Add();
     method.SetName(GetParam().method);
     method.SetArgCount(GetParam().args);
-    if (GetParam().returnsLibrary) method.SetResultClass(&rt::classOf<TdiRarorezoLibrary>());
+    if (GetParam().returnsLibrary) {
+        TdiRarorezoLibrary::DefineRtClass();
+        method.SetResultClass(&rt::classOf<TdiRarorezoLibrary>());
+    }
     EXPECT_EQ(AcceptMethod(method), GetParam().accepted);
 }
 
