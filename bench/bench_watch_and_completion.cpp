@@ -21,6 +21,7 @@
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "engine/languages/scripter_language.h"
+#include "project/script_host.h"
 #include "ui/code_editor.h"
 #include "ui/completion_popup.h"
 #include "ui/dral_application.h"
@@ -76,7 +77,7 @@ void UpdateListAtPause(benchmark::State& state, int watchCount, bool withLargeAr
     if (!form) return state.SkipWithError("the start failed");
     form->CodeMemo1->setText(QStringLiteral(
         "var x, a;\nbegin\n  x := 5;\n  a := VarArrayCreate([0, 9999], 12);\n  x := x + 1;\nend.\n"));
-    TdiRarorezoWatches& watches = form->diRarorezo1->Watches();
+    TdiRarorezoWatches& watches = form->host->Scripter().Watches();
     for (int i = 0; i < watchCount; ++i)
         watches.Add()->SetExpression(UString(i % 2 ? u"x + 1" : u"x"));
     if (withLargeArray) watches.GetItem(0)->SetExpression(UString(u"a"));
@@ -89,7 +90,7 @@ void UpdateListAtPause(benchmark::State& state, int watchCount, bool withLargeAr
             form->acStepOver->trigger();
             return;
         }
-        if (!form->diRarorezo1->Running()) {
+        if (!form->host->Scripter().Running()) {
             state.SkipWithError("no pause");
         } else {
             for (auto _ : state) form->watchListview->UpdateList();

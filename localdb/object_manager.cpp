@@ -3,6 +3,9 @@
 #include "localdb/object_manager.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
 
 namespace dral {
 
@@ -36,6 +39,19 @@ std::string ColumnList(const TableSchema& table) {
         list += QuotedName(column.name);
     }
     return list;
+}
+
+// Column values compare as stored: a real that is NaN (a damaged file's "nan" text read into a
+// real member) equals itself, so that reading such a row never counts as changing it.
+bool SameStoredValue(const SqlValue& a, const SqlValue& b) {
+    const auto* x = std::get_if<double>(&a);
+    const auto* y = std::get_if<double>(&b);
+    if (x && y && std::isnan(*x) && std::isnan(*y)) return true;
+    return a == b;
+}
+
+bool SameRow(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameStoredValue);
 }
 
 }  // namespace
@@ -262,16 +278,26 @@ void TStrelbyObjectManager::RunLoader(void* context, LazyBase& holder) {
 void TStrelbyObjectManager::LoadReference(Entry& entry, const PersistentMember& member, LazyBase& holder) {
     const HolderAccess& access = member.association->access();
     std::optional<TGUID> id;
+    const Column* joinColumn = nullptr;
     for (std::size_t t = 0; t < entry.info->tables.size() && !id; ++t) {
         const RowMapping& mapping = RowMappingOf(*entry.info->tables[t]);
         for (std::size_t i = 0; i < mapping.bindings.size(); ++i)
             if (mapping.bindings[i].column->name == member.joinColumn && i < entry.snapshot[t].size()) {
                 id = GuidOf(entry.snapshot[t][i]);
                 if (!id) id = TGUID{};
+                joinColumn = mapping.bindings[i].column;
                 break;
             }
     }
     rt::Object* target = id && !id->IsEmpty() ? Find(access.target(), *id) : nullptr;
+    if (!target && id && !id->IsEmpty() && joinColumn) {
+        // The target row is gone (removed with foreign keys off, by another program): the
+        // reference reads as nil, and a flush keeps the stored identifier unless it is changed.
+        entry.danglingReferences[joinColumn] = *id;
+        Log("Local database " + connection_.fileName() + ": " + Describe(*entry.entity, entry.id) + " refers to " +
+            access.target().name() + " " + GUIDToString(*id) + " through " + member.joinColumn +
+            ", which is not stored; the reference reads as nil and keeps its identifier");
+    }
     access.setLoaded(holder, target ? std::vector<rt::Object*>{target} : std::vector<rt::Object*>{});
 }
 
@@ -347,6 +373,11 @@ std::vector<SqlValue> TStrelbyObjectManager::RowOf(Entry& entry, std::size_t tab
                 if (!target.empty()) {
                     const TGUID id = IdentityOf(*target.front());
                     if (!id.IsEmpty()) row[i] = GuidValue(id);
+                } else if (snapshot) {
+                    // Still nil over a stored identifier whose row was gone: nothing changed it.
+                    const auto dangling = entry.danglingReferences.find(binding.column);
+                    if (dangling != entry.danglingReferences.end() && (*snapshot)[i] == GuidValue(dangling->second))
+                        row[i] = (*snapshot)[i];
                 }
                 break;
             }
@@ -383,12 +414,12 @@ void TStrelbyObjectManager::WriteIfChanged(Entry& entry, Undo& undo) {
     for (std::size_t t = 0; t < tables; ++t) {
         std::vector<SqlValue> row = RowOf(entry, t);
         const bool known = t < entry.snapshot.size() && entry.snapshot[t].size() == row.size();
-        if (!attached && known && entry.snapshot[t] == row) continue;
+        if (!attached && known && SameRow(entry.snapshot[t], row)) continue;
         // A known row writes only the columns that differ (a flush usually changes a few of
         // the flexible records' hundreds); an attached one writes them all.
         std::vector<std::size_t> changed;
         for (std::size_t i = 1; i < row.size(); ++i)
-            if (attached || !known || !(entry.snapshot[t][i] == row[i])) changed.push_back(i);
+            if (attached || !known || !SameStoredValue(entry.snapshot[t][i], row[i])) changed.push_back(i);
         SqliteStatement& update = UpdateStatement(*entry.info->tables[t], changed);
         int index = 1;
         for (std::size_t i : changed) update.Bind(index++, row[i]);
@@ -728,7 +759,7 @@ bool TStrelbyObjectManager::IsObjectChanged(rt::Object* entity) {
     Entry& entry = *found->second;
     if (entry.state != State::Persistent || entry.snapshot.empty()) return true;
     for (std::size_t t = 0; t < entry.snapshot.size(); ++t)
-        if (entry.snapshot[t].empty() || RowOf(entry, t) != entry.snapshot[t]) return true;
+        if (entry.snapshot[t].empty() || !SameRow(RowOf(entry, t), entry.snapshot[t])) return true;
     return false;
 }
 

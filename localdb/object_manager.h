@@ -132,6 +132,9 @@ private:
         // For each list with a join column in the child's table: the children's identities as
         // last written.
         std::unordered_map<const PersistentMember*, std::vector<TGUID>> listSnapshot;
+        // Join columns of references whose stored target row was gone when they were read
+        // (deleted by another program): they read as nil but keep that identifier.
+        std::unordered_map<const Column*, TGUID> danglingReferences;
         std::deque<LoaderContext> loaders;
     };
     struct Key {

@@ -177,6 +177,12 @@ JsonWriter& JsonWriter::Real(double value) {
     return *this;
 }
 
+JsonWriter& JsonWriter::Number(std::string_view text) {
+    BeforeValue();
+    text_ += text;
+    return *this;
+}
+
 bool TryJsonDateTimeFromDateTime(TDateTime value, JsonDateTime& parts) {
     TDateTime first = 0, last = 0;
     TryEncodeDate(1, 1, 1, first);

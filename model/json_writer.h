@@ -47,6 +47,9 @@ public:
     // General format with 15 significant digits and "." ("0.1", "1E20"); NaN and the infinities
     // have no JSON form and are written as null.
     JsonWriter& Real(double value);
+    // A number the caller formatted by a rule of its own document kind, written as given; the
+    // text must be a JSON number.
+    JsonWriter& Number(std::string_view text);
     JsonWriter& DateTime(const JsonDateTime& value);
     JsonWriter& Null();
 

@@ -262,6 +262,11 @@ const GraphReadMember* GraphClass::readMember(std::string_view key) const {
     return found == readMembers_.end() ? nullptr : &found->second;
 }
 
+const TGraphMappingModel& TGraphMappingModel::Default() {
+    static const TGraphMappingModel model;
+    return model;
+}
+
 const GraphClass& GraphClassOf(const rt::ClassType& type) {
     static std::mutex mutex;
     static std::unordered_map<const rt::ClassType*, std::unique_ptr<GraphClass>> built;

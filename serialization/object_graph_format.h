@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "model/persistence_attributes.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
@@ -29,6 +31,25 @@ inline constexpr char kLazyBlobKey[] = "$lazyblob";
 inline constexpr char kStubKeyKey[] = "key";
 inline constexpr char kStubClassKey[] = "class";
 inline constexpr char kStubMemberKey[] = "member";
+
+// The key names of a document's markers and stubs (the deferred reference object shares the
+// stubs' "key", "class" and "member"). The defaults are this format's; a writer or a reader owns
+// its settings, never changes them, and writes and looks for exactly these names.
+struct TJsonKeySettings {
+    std::string typeName = kTypeNameKey;
+    std::string id = kIdKey;
+    std::string selfContained = kSelfContainedKey;
+    std::string ref = kRefKey;
+    std::string reference = kReferenceKey;
+    std::string proxy = kProxyKey;
+    std::string lazyBlob = kLazyBlobKey;
+    std::string stubKey = kStubKeyKey;
+    std::string stubClass = kStubClassKey;
+    std::string stubMember = kStubMemberKey;
+};
+
+// Documents keep their member order: a "$ref" only reaches an "$id" met before it.
+using OrderedJson = nlohmann::ordered_json;
 
 // A member whose value kind the writer or the reader cannot handle.
 DRAL_DECLARE_EXCEPTION(EMemberTypeNotSupported, Exception);
@@ -158,5 +179,18 @@ private:
 
 // The description of a class, made on first request; safe from any thread.
 const GraphClass& GraphClassOf(const rt::ClassType& type);
+
+// The mapper's model of the mapped classes as the writer and the reader use it: the description
+// of each class (its stored members both ways) and the class a type name names. The default
+// model covers every registered class; a host may narrow it. Writers and readers do not own it.
+class TGraphMappingModel {
+public:
+    virtual ~TGraphMappingModel() = default;
+    static const TGraphMappingModel& Default();
+
+    virtual const GraphClass& ClassOf(const rt::ClassType& type) const { return GraphClassOf(type); }
+    // nullptr when the name names no class of the model.
+    virtual const rt::ClassType* FindClass(std::string_view typeName) const { return FindObjectClass(typeName); }
+};
 
 }  // namespace dral

@@ -59,8 +59,8 @@ TVariantValue JsonToVariant(const OrderedJson& value) {
 }
 
 // The stub's key, or the null variant when it has none.
-TVariantValue StubKey(const OrderedJson& stub) {
-    auto key = stub.find(kStubKeyKey);
+TVariantValue StubKey(const OrderedJson& stub, const std::string& keyName) {
+    auto key = stub.find(keyName);
     return key == stub.end() ? TVariantValue::Null() : JsonToVariant(*key);
 }
 
@@ -76,10 +76,10 @@ double NumberTextToFloat(const std::string& text) {
 
 class DepthGuard {
 public:
-    explicit DepthGuard(int& depth, const OrderedJson& object) : depth_(depth) {
+    DepthGuard(int& depth, const OrderedJson& object, const std::string& typeNameKey) : depth_(depth) {
         if (++depth_ > TStrelbyJsonDeserializer::kMaxDepth) {
             --depth_;
-            auto type = object.find(kTypeNameKey);
+            auto type = object.find(typeNameKey);
             JsonError("Objects nested deeper than " + std::to_string(TStrelbyJsonDeserializer::kMaxDepth) +
                       " levels at " + (type == object.end() ? std::string("an object") : TextOf(*type)));
         }
@@ -133,6 +133,15 @@ OrderedJson ParseObjectGraph(std::string_view text) {
     }
 }
 
+TStrelbyJsonDeserializer::TStrelbyJsonDeserializer() : TStrelbyJsonDeserializer(TGraphMappingModel::Default()) {}
+
+TStrelbyJsonDeserializer::TStrelbyJsonDeserializer(const TGraphMappingModel& mapping)
+    : TStrelbyJsonDeserializer(mapping, nullptr) {}
+
+TStrelbyJsonDeserializer::TStrelbyJsonDeserializer(const TGraphMappingModel& mapping,
+                                                   std::unique_ptr<TJsonKeySettings> settings)
+    : FExplorer(&mapping), FSettings(settings ? std::move(settings) : std::make_unique<TJsonKeySettings>()) {}
+
 TStrelbyJsonDeserializer::~TStrelbyJsonDeserializer() {
     if (!OwnsEntities) return;
     for (rt::Object* entity : FSupplied) std::unique_ptr<rt::Object> owned(entity);
@@ -171,26 +180,26 @@ rt::Value TStrelbyJsonDeserializer::FromJson(const OrderedJson& value, const rt:
     return result;
 }
 
-TJsonProxyInfo TStrelbyJsonDeserializer::ProxyInfoFromJson(const OrderedJson& value) {
+TJsonProxyInfo TStrelbyJsonDeserializer::ProxyInfoFromJson(const OrderedJson& value) const {
     if (!value.is_object()) JsonError("(ProxyInfo): Expected JSON Object");
-    auto proxy = value.find(kProxyKey);
+    auto proxy = value.find(FSettings->proxy);
     if (proxy == value.end()) JsonError("(ProxyInfo): Proxy property not found");
-    auto className = value.find(kStubClassKey);
+    auto className = value.find(FSettings->stubClass);
     if (className == value.end()) JsonError("(ProxyInfo): ProxyClass property not found");
-    auto memberName = value.find(kStubMemberKey);
+    auto memberName = value.find(FSettings->stubMember);
     if (memberName == value.end()) JsonError("(ProxyInfo): ProxyMember property not found");
     return TJsonProxyInfo{SameAsciiText(TextOf(*proxy), "list") ? TProxyType::List : TProxyType::Single,
-                          TextOf(*className), TextOf(*memberName), StubKey(value)};
+                          TextOf(*className), TextOf(*memberName), StubKey(value, FSettings->stubKey)};
 }
 
-TBlobInfo TStrelbyJsonDeserializer::BlobInfoFromJson(const OrderedJson& value) {
+TBlobInfo TStrelbyJsonDeserializer::BlobInfoFromJson(const OrderedJson& value) const {
     if (!value.is_object()) JsonError("(BlobInfo): Not a JSON object");
-    auto className = value.find(kStubClassKey);
+    auto className = value.find(FSettings->stubClass);
     if (className == value.end()) JsonError("(BlobInfo): ProxyClass property not found");
-    auto memberName = value.find(kStubMemberKey);
+    auto memberName = value.find(FSettings->stubMember);
     if (memberName == value.end()) JsonError("(BlobInfo): ProxyMember property not found");
-    if (!value.contains(kLazyBlobKey)) JsonError("(BlobInfo): Blob property not found");
-    return TBlobInfo{TextOf(*className), TextOf(*memberName), StubKey(value)};
+    if (!value.contains(FSettings->lazyBlob)) JsonError("(BlobInfo): Blob property not found");
+    return TBlobInfo{TextOf(*className), TextOf(*memberName), StubKey(value, FSettings->stubKey)};
 }
 
 void TStrelbyJsonDeserializer::NoteSupplied(rt::Object* entity) {
@@ -204,14 +213,14 @@ void TStrelbyJsonDeserializer::DeferredLoadListRemoveItem(std::size_t index) {
 const rt::ClassType* TStrelbyJsonDeserializer::TranslateObjectClass(std::string_view typeName) {
     std::string name(typeName);
     if (auto found = FClasses.find(name); found != FClasses.end()) return found->second;
-    const rt::ClassType* type = FindObjectClass(typeName);
+    const rt::ClassType* type = FExplorer->FindClass(typeName);
     FClasses.emplace(std::move(name), type);
     return type;
 }
 
 rt::Object* TStrelbyJsonDeserializer::JsonToEntity(const OrderedJson& value) {
     if (!value.is_object()) return nullptr;
-    DepthGuard depth(FDepth, value);
+    DepthGuard depth(FDepth, value, FSettings->typeName);
     return ReadEntityObject(value);
 }
 
@@ -222,17 +231,17 @@ rt::Object* TStrelbyJsonDeserializer::ReadEntityObject(const OrderedJson& object
     const OrderedJson* typeName = nullptr;
     const OrderedJson* selfContained = nullptr;
     const OrderedJson* id = nullptr;
+    const TJsonKeySettings& keys = *FSettings;
     for (const auto& [key, value] : members) {
         if (key == "ID") id = &value;
-        if (key.empty() || key[0] != '$') continue;
-        if (key == kRefKey) ref = &value;
-        else if (key == kReferenceKey) reference = &value;
-        else if (key == kTypeNameKey) typeName = &value;
-        else if (key == kSelfContainedKey) selfContained = &value;
+        else if (key == keys.ref) ref = &value;
+        else if (key == keys.reference) reference = &value;
+        else if (key == keys.typeName) typeName = &value;
+        else if (key == keys.selfContained) selfContained = &value;
     }
     if (ref) {
         const Scope& scope = FScopes.back();
-        auto found = scope.find(MarkerNumber(*ref, kRefKey, "a reference"));
+        auto found = scope.find(MarkerNumber(*ref, keys.ref, "a reference"));
         return found == scope.end() ? nullptr : found->second;
     }
     if (reference) return HandleReferencedObject(object);
@@ -249,11 +258,11 @@ rt::Object* TStrelbyJsonDeserializer::ReadEntityObject(const OrderedJson& object
     rt::Object* entity = FindEntity(*type, TextOf(*id));
     if (!entity) return nullptr;
 
-    const GraphClass& graph = GraphClassOf(entity->rtClass());
+    const GraphClass& graph = FExplorer->ClassOf(entity->rtClass());
     for (const auto& [key, value] : members) {
-        if (key == kTypeNameKey || key == kRefKey || key == kSelfContainedKey) continue;
-        if (key == kIdKey) {
-            const std::int64_t number = MarkerNumber(value, kIdKey, type->name());
+        if (key == keys.typeName || key == keys.ref || key == keys.selfContained) continue;
+        if (key == keys.id) {
+            const std::int64_t number = MarkerNumber(value, keys.id, type->name());
             if (!FScopes.back().emplace(number, entity).second)
                 JsonError("$id " + std::to_string(number) + " of " + type->name() + " was given before");
             continue;
@@ -287,18 +296,19 @@ rt::Object* TStrelbyJsonDeserializer::FindEntity(const rt::ClassType& type, cons
 }
 
 rt::Object* TStrelbyJsonDeserializer::HandleReferencedObject(const OrderedJson& object) {
-    auto text = [&](const char* key, const char* missing) {
+    auto text = [&](const std::string& key, const char* missing) {
         auto found = object.find(key);
         if (found == object.end()) JsonError(missing);
         return TextOf(*found);
     };
-    const std::string indicator = text(kReferenceKey, "Missing $reference");
+    const TJsonKeySettings& keys = *FSettings;
+    const std::string indicator = text(keys.reference, "Missing $reference");
     if (indicator != "single" && indicator != "list") JsonError("Invalid $reference indicator");
-    const std::string className = text("class", "Missing proxy class");
-    const std::string memberName = text("member", "Missing proxy member");
-    const std::string ownerKey = text(kIdKey, "Missing ID");
-    const std::string typeName = text(kTypeNameKey, "Missing $type");
-    const std::string itemKey = text("key", "Missing key");
+    const std::string className = text(keys.stubClass, "Missing proxy class");
+    const std::string memberName = text(keys.stubMember, "Missing proxy member");
+    const std::string ownerKey = text(keys.id, "Missing ID");
+    const std::string typeName = text(keys.typeName, "Missing $type");
+    const std::string itemKey = text(keys.stubKey, "Missing key");
 
     const rt::ClassType* type = TranslateObjectClass(typeName);
     const std::string itemType = type ? type->name() : XAFTypeNameToLocalTypeName(typeName);
@@ -327,7 +337,7 @@ bool TStrelbyJsonDeserializer::TryResolveReference(const TDeferredLoadItem& item
     auto owner = FObjectMap.find(item.className + "." + item.classKeyName);
     if (owner == FObjectMap.end()) JsonError("Member not found");
     rt::Object& entity = *owner->second;
-    const GraphReadMember* member = GraphClassOf(entity.rtClass()).readMember(item.classMemberName);
+    const GraphReadMember* member = FExplorer->ClassOf(entity.rtClass()).readMember(item.classMemberName);
     if (item.isListMember) {
         if (!member) return false;
         if (member->shape.kind != ValueKind::List) JsonError("Invalid value type");
@@ -413,7 +423,7 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
             if (json != kBoolean) JsonError(member.name + ": (Boolean): Not a JSON boolean");
             return ordinal(value.get<bool>() ? 1 : 0);
         case ValueKind::DateTime:
-            if (json != kString && json != kNull) JsonError(member.name + ": (TDateTime): Not a JSON String");
+            if (json != kString && json != kNull) JsonError("(TDateTime): Not a JSON String");
             out = rt::Value(type);
             out.setFloat(json == kNull ? 0 : JsonToDate(value.get_ref<const std::string&>()));
             return true;
@@ -422,7 +432,7 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
                 out.set<TGUID>(TGUID{});
                 return true;
             }
-            if (json != kString) JsonError(member.name + ": (TGUID): Not a JSON String or NULL");
+            if (json != kString) JsonError("(TGUID): Not a JSON String or NULL");
             const std::string& text = value.get_ref<const std::string&>();
             const std::string braced = text.starts_with('{') ? text : "{" + text + "}";
             std::optional<TGUID> guid = StringToGUID(braced);
@@ -515,7 +525,7 @@ void TStrelbyJsonDeserializer::JsonToProxy(rt::Object& entity, const GraphReadMe
     const bool list = member.shape.kind == ValueKind::List;
     switch (value.type()) {
         case OrderedJson::value_t::object:
-            if (value.contains(kProxyKey)) {
+            if (value.contains(FSettings->proxy)) {
                 // The association stays unloaded until it is first read.
                 const HolderAccess& access = member.association->access();
                 access.holder(entity).SetLoader(

@@ -15,8 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/callback.h"
 #include "platform/rt/structured_type.h"
 #include "platform/rt/value.h"
@@ -24,9 +22,6 @@
 #include "serialization/object_graph_format.h"
 
 namespace dral {
-
-// Documents keep their member order: a "$ref" only reaches an "$id" met before it.
-using OrderedJson = nlohmann::ordered_json;
 
 // Arrays and objects nest at most this deep in a document text.
 inline constexpr int kMaxJsonDepth = 1024;
@@ -64,7 +59,11 @@ public:
     // Documents nest at most this deep; a deeper one is a reader error, not a stack overflow.
     static constexpr int kMaxDepth = 256;
 
-    TStrelbyJsonDeserializer() = default;
+    // The default model and the format's key names.
+    TStrelbyJsonDeserializer();
+    explicit TStrelbyJsonDeserializer(const TGraphMappingModel& mapping);
+    // Takes the settings over (null gives the format's key names).
+    TStrelbyJsonDeserializer(const TGraphMappingModel& mapping, std::unique_ptr<TJsonKeySettings> settings);
     TStrelbyJsonDeserializer(const TStrelbyJsonDeserializer&) = delete;
     TStrelbyJsonDeserializer& operator=(const TStrelbyJsonDeserializer&) = delete;
     // Frees the entities its handler supplied when OwnsEntities is set.
@@ -95,8 +94,10 @@ public:
 
     // The descriptions a lazy association stub and a lazy blob stub give; a value of another
     // form raises EIncompatibleJsonValueType.
-    static TJsonProxyInfo ProxyInfoFromJson(const OrderedJson& value);
-    static TBlobInfo BlobInfoFromJson(const OrderedJson& value);
+    TJsonProxyInfo ProxyInfoFromJson(const OrderedJson& value) const;
+    TBlobInfo BlobInfoFromJson(const OrderedJson& value) const;
+
+    const TJsonKeySettings& Settings() const { return *FSettings; }
 
     // Every entity read so far, in reading order (not owned).
     const std::vector<rt::Object*>& Entities() const { return FEntities; }
@@ -127,6 +128,8 @@ private:
     const rt::ClassType* TranslateObjectClass(std::string_view typeName);
     rt::Object* FindEntity(const rt::ClassType& type, const std::string& id);
 
+    const TGraphMappingModel* FExplorer;
+    std::unique_ptr<const TJsonKeySettings> FSettings;
     std::unordered_map<std::string, rt::Object*> FObjectMap;
     std::vector<rt::Object*> FEntities;
     // Every entity the handler supplied, once each, in supply order.

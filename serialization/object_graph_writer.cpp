@@ -1,8 +1,11 @@
 // Writing entities, their members and their associations in the object-graph form.
 #include "serialization/object_graph_writer.h"
 
+#include <cmath>
+
 #include "platform/ascii_case.h"
 #include "platform/base64.h"
+#include "platform/decimal_digits.h"
 #include "platform/guid.h"
 #include "platform/utf.h"
 #include "platform/rt/type_of.h"
@@ -17,7 +20,30 @@ std::string CharText(std::int64_t code, rt::Kind kind) {
     return Utf16ToUtf8(std::u16string_view(&unit, 1));
 }
 
+// Numbers of this format keep plain notation one decade lower than the general form of
+// JsonWriter::Real, which the project file uses: 0.00001 and 0.000025 are plain, only smaller
+// magnitudes take the exponent (9.9E-6).
+void WriteNumber(JsonWriter& writer, double value) {
+    if (std::isfinite(value)) {
+        const DecimalDigits d = DecimalFromDouble(value);  // 0.digits x 10^exponent, 15 digits
+        if (!d.digits.empty() && d.exponent == -4) {
+            writer.Number((d.negative ? "-0.0000" : "0.0000") + d.digits);
+            return;
+        }
+    }
+    writer.Real(value);
+}
+
 }  // namespace
+
+TStrelbyJsonSerializer::TStrelbyJsonSerializer() : TStrelbyJsonSerializer(TGraphMappingModel::Default()) {}
+
+TStrelbyJsonSerializer::TStrelbyJsonSerializer(const TGraphMappingModel& mapping)
+    : TStrelbyJsonSerializer(mapping, nullptr) {}
+
+TStrelbyJsonSerializer::TStrelbyJsonSerializer(const TGraphMappingModel& mapping,
+                                               std::unique_ptr<TJsonKeySettings> settings)
+    : FExplorer(&mapping), FSettings(settings ? std::move(settings) : std::make_unique<TJsonKeySettings>()) {}
 
 void TStrelbyJsonSerializer::Start() {
     FWriter = JsonWriter();
@@ -25,11 +51,22 @@ void TStrelbyJsonSerializer::Start() {
     FCurId = 0;
 }
 
-std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) {
+std::string TStrelbyJsonSerializer::EntityDocument(rt::Object* entity, bool selfContained) {
     Start();
-    EntityToJson(entity, true, false);
+    EntityToJson(entity, selfContained, false);
     return FWriter.Take();
 }
+
+std::string TStrelbyJsonSerializer::ToJson(rt::Object* entity) { return EntityDocument(entity, true); }
+
+// The writer's own text is always a JSON text.
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(rt::Object* entity, bool selfContained) {
+    return OrderedJson::parse(EntityDocument(entity, selfContained));
+}
+
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(const TJsonProxyInfo& info) { return OrderedJson::parse(ToJson(info)); }
+
+OrderedJson TStrelbyJsonSerializer::ToJsonValue(const TBlobInfo& info) { return OrderedJson::parse(ToJson(info)); }
 
 std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
     const auto* list = value.type() ? value.type()->as<rt::ListType>() : nullptr;
@@ -43,7 +80,7 @@ std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
 
 std::string TStrelbyJsonSerializer::ToJson(const TJsonProxyInfo& info) {
     Start();
-    FWriter.BeginObject().Key(kProxyKey).String(info.proxyType == TProxyType::List ? "list" : "single");
+    FWriter.BeginObject().Key(FSettings->proxy).String(info.proxyType == TProxyType::List ? "list" : "single");
     StubRestToJson(info.className, info.memberName, info.key);
     return FWriter.Take();
 }
@@ -55,15 +92,15 @@ std::string TStrelbyJsonSerializer::ToJson(const TBlobInfo& info) {
 }
 
 void TStrelbyJsonSerializer::BlobInfoToJson(const TBlobInfo& info) {
-    FWriter.BeginObject().Key(kLazyBlobKey).Boolean(true);
+    FWriter.BeginObject().Key(FSettings->lazyBlob).Boolean(true);
     StubRestToJson(info.className, info.memberName, info.key);
 }
 
 void TStrelbyJsonSerializer::StubRestToJson(const std::string& className, const std::string& memberName,
                                             const TVariantValue& key) {
-    FWriter.Key(kStubKeyKey);
+    FWriter.Key(FSettings->stubKey);
     VariantToJson(key);
-    FWriter.Key(kStubClassKey).String(className).Key(kStubMemberKey).String(memberName).EndObject();
+    FWriter.Key(FSettings->stubClass).String(className).Key(FSettings->stubMember).String(memberName).EndObject();
 }
 
 void TStrelbyJsonSerializer::ListToJson(const rt::ListType& list, const void* items) {
@@ -91,8 +128,8 @@ void TStrelbyJsonSerializer::VariantToJson(const TVariantValue& value) {
         case Type::Error: FWriter.Integer(value.integer()); return;
         case Type::UInt64: FWriter.Unsigned(value.unsignedInteger()); return;
         case Type::Single:
-        case Type::Double: FWriter.Real(value.real()); return;
-        case Type::Currency: FWriter.Real(static_cast<double>(value.integer()) / 10000); return;
+        case Type::Double: WriteNumber(FWriter, value.real()); return;
+        case Type::Currency: WriteNumber(FWriter, static_cast<double>(value.integer()) / 10000); return;
         case Type::Date: FWriter.String(DateToJson(value.real())); return;
         case Type::OleStr:
         case Type::String:
@@ -115,13 +152,13 @@ void TStrelbyJsonSerializer::EntityToJson(rt::Object* entity, bool selfContained
         return;
     }
     if (auto found = FObjectMap.find(entity); found != FObjectMap.end()) {
-        FWriter.BeginObject().Key(kRefKey).Integer(found->second).EndObject();
+        FWriter.BeginObject().Key(FSettings->ref).Integer(found->second).EndObject();
         return;
     }
     FObjectMap.emplace(entity, ++FCurId);
-    const GraphClass& graph = GraphClassOf(entity->rtClass());
-    FWriter.BeginObject().Key(kTypeNameKey).String(graph.typeName()).Key(kIdKey).Integer(FCurId);
-    if (selfContained) FWriter.Key(kSelfContainedKey).Boolean(true);
+    const GraphClass& graph = FExplorer->ClassOf(entity->rtClass());
+    FWriter.BeginObject().Key(FSettings->typeName).String(graph.typeName()).Key(FSettings->id).Integer(FCurId);
+    if (selfContained) FWriter.Key(FSettings->selfContained).Boolean(true);
     for (const GraphWriteMember& member : graph.writeMembers()) {
         if (!excludedPropertyNames.empty() && IsExcluded(member.field->name())) continue;
         if (identifierOnly && !member.identity) continue;
@@ -186,7 +223,7 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
             FWriter.String(shape.valueType->as<rt::EnumType>()->valueName(value.ordinal()));
             return;
         case ValueKind::Boolean: FWriter.Boolean(value.ordinal() != 0); return;
-        case ValueKind::Real: FWriter.Real(value.toFloat()); return;
+        case ValueKind::Real: WriteNumber(FWriter, value.toFloat()); return;
         case ValueKind::DateTime: FWriter.String(DateToJson(value.toFloat())); return;
         case ValueKind::Guid: {
             const TGUID& guid = value.ref<TGUID>();

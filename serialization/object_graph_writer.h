@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,12 @@ namespace dral {
 
 class TStrelbyJsonSerializer {
 public:
+    // The default model and the format's key names.
+    TStrelbyJsonSerializer();
+    explicit TStrelbyJsonSerializer(const TGraphMappingModel& mapping);
+    // Takes the settings over (null gives the format's key names).
+    TStrelbyJsonSerializer(const TGraphMappingModel& mapping, std::unique_ptr<TJsonKeySettings> settings);
+
     // The document of `entity` ("null" for none). Lazy associations are loaded first, so the
     // document is always complete. Raises EMemberTypeNotSupported for a member of a kind the
     // format has no form for, and lets the errors of loading and of date text pass.
@@ -28,11 +35,20 @@ public:
     std::string ToJson(const TJsonProxyInfo& info);
     std::string ToJson(const TBlobInfo& info);
 
+    // The same documents as JSON values; an entity's root object carries "$selfcontained" only
+    // when `selfContained` is set (ToJson sets it).
+    OrderedJson ToJsonValue(rt::Object* entity, bool selfContained);
+    OrderedJson ToJsonValue(const TJsonProxyInfo& info);
+    OrderedJson ToJsonValue(const TBlobInfo& info);
+
+    const TJsonKeySettings& Settings() const { return *FSettings; }
+
     // Field names that are never written (ASCII case ignored); empty unless a caller fills it.
     std::vector<std::string> excludedPropertyNames;
 
 private:
     void Start();
+    std::string EntityDocument(rt::Object* entity, bool selfContained);
     void EntityToJson(rt::Object* entity, bool selfContained, bool identifierOnly);
     void ListToJson(const rt::ListType& list, const void* items);
     void BlobInfoToJson(const TBlobInfo& info);
@@ -43,6 +59,8 @@ private:
     void ValueToJson(const GraphWriteMember& member, const ValueShape& shape, const rt::Value& value);
     bool IsExcluded(const std::string& fieldName) const;
 
+    const TGraphMappingModel* FExplorer;
+    std::unique_ptr<const TJsonKeySettings> FSettings;
     JsonWriter FWriter;
     // The "$id" each entity of the current document got, by address.
     std::unordered_map<const rt::Object*, std::int64_t> FObjectMap;

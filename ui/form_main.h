@@ -1,7 +1,8 @@
 // `TFormMain`: the workbench's main window. It holds the script editor, the log pane, the tool
 // box with the library, item-class, value-list, debug-environment and watch panels, the menus,
-// the tool bar and the commands, and it owns the script host: the scripter, the project, the
-// host object `DRAL` and the objects scripts see beside it.
+// the tool bar and the commands. The scripter, the project, the host object `DRAL` and the
+// objects scripts see beside it live in the script host (`TScriptHost`), which the window
+// creates and reads through.
 #pragma once
 
 #include <memory>
@@ -27,8 +28,6 @@ class QTreeWidget;
 
 namespace dral {
 
-class JSONAuditStepStateData;
-class JSONDynamicUIConfiguration;
 class TCodeEditor;
 class TCodeInsightContext;
 class TCompletionPopup;
@@ -36,17 +35,15 @@ struct TCompletionItem;
 class TDRALWatchListView;
 class TdiMethod;
 class TConfiguration;
-class TDataAccessor;
-class TDataAccessorUtilities;
-class TdiCustomScripter;
-class TdiRarorezo;
-class TdiVirtualMachine;
+class TformClassMapping;
+class TFormProjectView;
+class TformValueList;
 class TdiMachineCall;
 class TLocalDatabase;
-class TRunInputGate;
-struct TEntryRun;
-struct TSimplifiedCode;
 class TProject;
+class TRunInputGate;
+class TScriptHost;
+struct TEntryRun;
 class TQOSettings;
 
 // The project's messages shown through the engine's screen binding.
@@ -81,6 +78,8 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // "View..." on the item-class and value-list panels.
+    QAction *acCMView, *acVLView;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -95,14 +94,10 @@ public:
     QTableWidget* vleGlobalProperties;
     QTableWidget* vleSExpressions;
     QFileDialog* sdSaveProject;
-    std::unique_ptr<TdiRarorezo> diRarorezo1;
 
     // --- fields ---
-    std::unique_ptr<TProject> currentProject;
-    std::unique_ptr<TDataAccessor> accessor;
-    std::unique_ptr<JSONAuditStepStateData> State;
-    std::unique_ptr<JSONDynamicUIConfiguration> dynamicUIConfiguration;
-    std::unique_ptr<TDataAccessorUtilities> utilities;
+    // The scripter, the project, DRAL and the objects beside it; null until FormCreate.
+    std::unique_ptr<TScriptHost> host;
     std::unique_ptr<TConfiguration> configuration;
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
@@ -113,6 +108,13 @@ public:
     bool FModified = false;
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
+
+    // The tool windows, made after the main window by CreateToolWindows (null before) and kept
+    // hidden until a command shows them. Declared after the script host, so they go before the
+    // project they show.
+    std::unique_ptr<TformClassMapping> formClassMapping;
+    std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormProjectView> FormProjectView;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
@@ -136,6 +138,16 @@ public:
     bool FormClose();
     void SaveConfiguration();
 
+    // --- the tool windows' commands (form_main_tool_windows.cpp) ---
+    // Makes the commands of the tool windows made so far available.
+    void BindToolWindowCommands();
+    // The selected class's mapping window; nothing without a selection or a mapping.
+    void acCMViewExecute();
+    // The selected value list's window; nothing without a selection.
+    void acVLViewExecute();
+    // The project data window over the current project.
+    void acViewProjectViewExecute();
+
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
     // entry runs stay enabled.
@@ -149,8 +161,6 @@ public:
     void ShowExecutionPoint();
     // Toggles the engine's breakpoint on the engine line of 0-based editor line `line`.
     void ToggleBreakAt(int line);
-    void SetBreakPoints();
-    void DisplayLineAttr(TSimplifiedCode* instruction);
     void UpdateWatches();
     void ProcessOpenInfo();
     // Every edit of the editor text.
@@ -193,9 +203,7 @@ private:
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
     void StartApplicationObject();
-    void HookScripterEvents();
-    void RegisterScriptObjects();
-    void RegisterConstants();
+    void HookScriptHost();
     void FillLibraryTree();
     void AddWatchListPanel();
     void CreateCodeInsight();
@@ -211,26 +219,18 @@ private:
     void DoAccessorLogEvent(void* sender, std::string_view line);
     void DoAccessorDataChangedEvent(void* sender, std::string_view key, const ScriptValue& value);
     void DoAccessorGlobalPropertiesChanged(void* sender);
-    void ScriptDebug(TdiCustomScripter& sender);
-    // Command states are refreshed when the event queue empties, so these do nothing.
-    void DoRunningChanged(TdiVirtualMachine& sender) {}
-    void DoPauseChanged(TdiMachineCall& call) {}
-    void DoOnCompileError(TdiCustomScripter& sender, UString& msg, std::int32_t row, std::int32_t col,
-                          bool& showException);
+    // The script host's pause handler: called again and again while a run is paused.
+    void ScriptDebug();
+    void ShowAuditStepInfo(const std::string& html);
 
     // --- running (form_main_debug.cpp) ---
     void ExecuteEntryRun(const TEntryRun& run);
-    void LogEntryResult(const TEntryRun& run, const ScriptValue& result);
     void StepCommand(bool traceInto);
     void RunToCommand();
-    // Runs `start`, which starts a script run and returns when it has ended, with the yield
-    // hook set; afterwards a recompile put off by the run is done.
-    template <class Start>
-    void RunScript(Start&& start);
+    // After every run the host started: a recompile put off by the run is done.
     void AfterRun();
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
-    bool ScriptPaused() const;
     // Makes `line` the active line (-1: none) and scrolls it into view.
     void SetActiveLine(int line);
     // Scrolls the active line into view.
@@ -243,6 +243,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
+    // The project the tool windows show.
+    TProject& ProjectShown();
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;

@@ -8,6 +8,7 @@
 #include "engine/core/code_insight.h"
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
+#include "project/script_host.h"
 #include "ui/code_editor.h"
 #include "ui/code_insight_model.h"
 #include "ui/command_wrapper.h"
@@ -17,6 +18,13 @@
 #include "ui/watch_list_view.h"
 
 namespace dral {
+
+namespace {
+
+// The scripter of the window's script host; null before the creation handler made the host.
+TdiRarorezo* ScripterOf(const TFormMain& form) { return form.host ? &form.host->Scripter() : nullptr; }
+
+}  // namespace
 
 void TFormMain::AddWatchCommand() {
     if (CodeMemo1->hasSelectedText()) {
@@ -38,7 +46,7 @@ bool TFormMain::AcceptMethod(const TdiMethod& method) { return dral::AcceptMetho
 
 void TFormMain::FillAutoCompletionList() {
     autoCompletionWords_.clear();
-    const TdiClasses& classes = *diRarorezo1->Classes();
+    const TdiClasses& classes = *ScripterOf(*this)->Classes();
     for (int i = 0; i < classes.Count(); ++i) {
         const TdiMethods& methods = classes.GetItem(i)->Methods();
         for (int m = 0; m < methods.Count(); ++m) {
@@ -68,9 +76,10 @@ std::int32_t TFormMain::CodeInsightCaret() const {
 }
 
 bool TFormMain::CodeMemo1GetAutoCompletionListIndex(std::vector<TCompletionItem>& list, int& index) {
-    if (!CodeMemo1 || !diRarorezo1 || diRarorezo1->Running() || !diRarorezo1->CurrentScript()) return false;
+    TdiRarorezo* scripter = ScripterOf(*this);
+    if (!CodeMemo1 || !scripter || scripter->Running() || !scripter->CurrentScript()) return false;
     list.clear();
-    TScripterCodeInsight insight(*diRarorezo1->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
+    TScripterCodeInsight insight(*scripter->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
     insight.SetAvoidRecompilation(false);
     insight.SetContext(FCodeInsightContext.get());
     std::int32_t selected = -1;
@@ -109,19 +118,21 @@ QString TFormMain::CodeMemo1InsertAutoCompletionEntry(const QString& entry) {
 }
 
 void TFormMain::CodeMemo1GetParameterHint(const UString& token, QString& hint, bool& handled) {
-    if (!diRarorezo1 || !diRarorezo1->CurrentScript()) return;
-    TScripterCodeInsight insight(*diRarorezo1->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
+    TdiRarorezo* scripter = ScripterOf(*this);
+    if (!scripter || !scripter->CurrentScript()) return;
+    TScripterCodeInsight insight(*scripter->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
     insight.SetContext(FCodeInsightContext.get());
     hint = ToQString(insight.GetParameterHint(token, CodeInsightCaret()));
     handled = true;
 }
 
 void TFormMain::ShowParameterHint() {
-    if (!diRarorezo1 || diRarorezo1->Running() || !diRarorezo1->CurrentScript()) return;
+    TdiRarorezo* scripter = ScripterOf(*this);
+    if (!scripter || scripter->Running() || !scripter->CurrentScript()) return;
     UString token;
     std::int32_t argument = 0;
     {
-        TScripterCodeInsight insight(*diRarorezo1->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
+        TScripterCodeInsight insight(*scripter->CurrentScript(), CodeInsightSource(CodeMemo1->text()));
         insight.SetContext(FCodeInsightContext.get());
         if (!insight.GetParameterHintInfo(CodeInsightCaret(), token, argument)) return;
     }

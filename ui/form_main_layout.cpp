@@ -117,6 +117,8 @@ void TFormMain::CreateActions() {
     acToggleBreak = MakeAction(this, "acToggleBreak", "Toggle breakpoint");
     acViewBreak = MakeAction(this, "acViewBreak", "View breakpoints");
     acOptions = MakeAction(this, "acOptions", "Options...");
+    acCMView = MakeAction(this, "acCMView", "View...");
+    acVLView = MakeAction(this, "acVLView", "View...");
 
     // "Run IsComplete" has no hint; the other commands' hints equal their captions.
     acRun->setToolTip(QStringLiteral("Run"));
@@ -208,11 +210,14 @@ QWidget* TFormMain::CreateToolBox() {
     ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
     lbItemClasses = new QListWidget;
     lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
-    AddContextMenu(lbItemClasses, {"View...", "New Instance...", "Copy to Clipboard"});
+    // "New Instance..." and "Copy to Clipboard" have no command behind them.
+    lbItemClasses->addAction(acCMView);
+    AddContextMenu(lbItemClasses, {"New Instance...", "Copy to Clipboard"});
     ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
     lbValueLists = new QListWidget;
     lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
-    AddContextMenu(lbValueLists, {"Use", "View..."});
+    AddContextMenu(lbValueLists, {"Use"});
+    lbValueLists->addAction(acVLView);
     ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
     ToolBox->addItem(CreateDebugEnvironmentPanel(), QStringLiteral("Debug Environment"));
     ToolBox->setCurrentIndex(3);

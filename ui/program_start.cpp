@@ -1,6 +1,7 @@
 // Program start and the message loop.
 #include "ui/program_start.h"
 
+#include <chrono>
 #include <exception>
 
 #include <QApplication>
@@ -8,12 +9,28 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
+#include "localdb/worker_thread.h"
+#include "model/model_types.h"
+#include "platform/log.h"
+#include "project/project_types.h"
+#include "sync/qde_sync_thread.h"
+#include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 
 namespace dral {
+namespace {
+
+// How long the exit waits for worker threads: a stopped run ends within seconds, and a session
+// closed at exit gives up after a few seconds.
+constexpr std::chrono::seconds kWorkerExitWait{10};
+
+}  // namespace
 
 std::unique_ptr<TFormMain> CreateFormMain() {
     auto form = std::make_unique<TFormMain>();
@@ -33,7 +50,33 @@ std::unique_ptr<TFormMain> CreateFormMain() {
     }
 }
 
+namespace {
+
+template <class Window>
+void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
+    slot = std::make_unique<Window>(&formMain);
+}
+
+}  // namespace
+
+void CreateToolWindows(TFormMain& formMain) {
+    // In the workbench's order: the options dialog (when built), the class mapping, the value
+    // list, the import window (when built), the project data, then the item selection, the
+    // expressions, the two bulk-row dialogs and the audit-step info window as they are built.
+    MakeToolWindow(formMain, formMain.formClassMapping);
+    MakeToolWindow(formMain, formMain.formValueList);
+    MakeToolWindow(formMain, formMain.FormProjectView);
+    formMain.BindToolWindowCommands();
+}
+
+void OpenTypeLayers() {
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
+    RegisterProjectTypes();
+}
+
 int RunWorkbench() {
+    OpenTypeLayers();
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();
@@ -46,9 +89,20 @@ int RunWorkbench() {
     SetFormScreen(&formScreen);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
-        // The tool windows are created here, after the main window and hidden, as they are built.
+        CreateToolWindows(*formMain);
         formMain->show();
         exitCode = QApplication::exec();
+    }
+    // A worker may still wait for the stopped loop or use the database: stop the active
+    // synchronisation run, release the waiting workers, wait for them, and only then let the
+    // application object and the database go. One that outlives the wait keeps them (left to
+    // the process's end) rather than reach freed memory.
+    TQDESyncThread::StopActiveRun();
+    dispatcher.Shutdown();
+    if (!TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + kWorkerExitWait)) {
+        Log("Worker threads still running at exit");
+        static_cast<void>(GApplication.release());
+        static_cast<void>(objectStore.release());
     }
     // The application object uses the global database, so it goes first.
     GApplication.reset();

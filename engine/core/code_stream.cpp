@@ -4,6 +4,7 @@
 // checked against the bytes left, every operation code and every jump, call and try target
 // against the code read, so a corrupt stream is an error and never code that runs astray.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,82 @@ void CheckTargets(const ScriptCode& code) {
     }
 }
 
+// Slot indexes and counts must lie where the machine can act on them: a variable's offset within
+// the stack's reach on either side of its base (so that base plus offset cannot overflow, and the
+// machine's slot check refuses what lies outside), a count of values no larger than the stack
+// that holds them, a default-instance index whose unit-instance position can be computed. The
+// machine checks at run time what depends on the stack's state.
+void CheckOperands(const ScriptCode& code) {
+    constexpr std::int64_t kStack = TdiVirtualMachine::kStackSize;
+    constexpr std::int64_t kTempStack = TdiVirtualMachine::kTempStackSize;
+    std::size_t at = 0;
+    auto within = [&](std::int32_t operand, std::int64_t low, std::int64_t high) {
+        if (operand >= low && operand <= high) return;
+        InternalError(FillPlaceholders(error_text::InvalidInstructionOperand,
+                                       {std::to_string(operand), std::to_string(at)}));
+    };
+    auto slot = [&](std::int32_t operand) { within(operand, -kStack, kStack); };
+    auto count = [&](std::int32_t operand, std::int64_t limit) { within(operand, 0, limit); };
+    for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next, ++at) {
+        const TSimplifiedCode& c = *instruction;
+        switch (c.OpCode) {
+            case inPrepare:
+            case inGlobalPrepare:
+            case inDrop:
+            case inArrayOf: count(c.vInteger, kStack); break;
+            case inSaveStackValue:
+            case inLoadStackValue: count(c.vInteger, kTempStack); break;
+            case inCallProc:
+                count(c.vInteger1, kStack);
+                // -1 takes the object from the stack, 0 and up name the scripter's instances,
+                // -2 - i the unit's own instance i.
+                within(c.vInteger, std::int64_t{std::numeric_limits<std::int32_t>::min()} + 1,
+                       std::numeric_limits<std::int32_t>::max());
+                break;
+            case inCallClassProc: count(c.vInteger1, kStack); break;
+            case inPushOutput:
+            case inStoreVar:
+            case inStoreVarRef:
+            case inStoreIdxVar:
+            case inStoreIdxVarRef:
+            case inStoreVarInteger:
+            case inStoreVarRefInteger:
+            case inStoreVarDouble:
+            case inStoreVarRefDouble:
+            case inStoreVarString:
+            case inStoreVarRefString:
+            case inStoreVarConst:
+            case inStoreVarRefConst:
+            case inStoreInput:
+            case inPushVar:
+            case inPushIdxVar:
+            case inPushVarByRef:
+            case inStoreGlobalVar:
+            case inStoreGlobalIdxVar:
+            case inPushGlobalVar:
+            case inPushGlobalIdxVar:
+            case inPushGlobalVarByRef:
+            case inWithObject: slot(c.vInteger); break;
+            case inCopyVar:
+            case inCopyVarRef:
+            case inCopyGlobalVar:
+                slot(c.vInteger);
+                slot(c.vInteger2());
+                break;
+            case inVarTest:
+            case inVarTestInteger:
+            case inVarTestString: slot(c.vInteger2()); break;
+            case inVarTestDouble: slot(c.vInteger1); break;
+            case inVarTestVar:
+                slot(c.vInteger2());
+                slot(c.vInteger3());
+                break;
+            default: break;
+        }
+        if (instruction == code.LastInstruction()) break;
+    }
+}
+
 // The class of a unit's own internal object ("TdiInternalObject" and a suffix).
 bool NamesUnitInternalClass(const UString& name) {
     static constexpr std::u16string_view kPrefix = u"TDIINTERNALOBJECT";
@@ -341,6 +418,7 @@ void TdiScript::ReadCodeBody(TMemoryStream& stream, bool registerBehavior) {
         ReadInstruction(stream, *this);
     }
     CheckTargets(*this);
+    CheckOperands(*this);
 
     // Not silent: a library the scripter no longer has is the load's error.
     for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i) {

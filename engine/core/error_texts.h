@@ -26,6 +26,7 @@
     X(FloatOverflow, "Floating point overflow")                                                \
     X(FloatInvalidOp, "Invalid floating point operation")                                      \
     X(UnsupportedVarRecType, "Unsupported parameter type in array of const: %d")               \
+    X(CircularReference, "Circular variable reference")                                        \
     /* (end of script values) */                                                           \
     /* --- compiled code and virtual machine --- */                                            \
     X(EmptyCompileStack, "Empty stack when trying to pop element ")\
@@ -181,6 +182,7 @@
     X(InvalidPropertyValue, "Invalid property value")                                          \
     X(InvalidInstructionCode, "Invalid instruction code %d")                                   \
     X(InvalidInstructionTarget, "Invalid target %d of instruction %d")                         \
+    X(InvalidInstructionOperand, "Invalid operand %d of instruction %d")                       \
     /* (end of compiled-code stream) */                                                    \
     /* --- scripter --- */                                                                     \
     X(DefaultScriptNotAvailable, "Default script is not available")                            \

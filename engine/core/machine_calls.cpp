@@ -375,6 +375,14 @@ TSimplifiedCode* TdiVirtualMachine::TryFinally(TSimplifiedCode* code, TSimplifie
     FLeaveTarget = nullptr;
     const bool routineEnds = leaving == 0 && FCurrentInstruction == nullptr;
     RunBlock(finallyStart, end, nullptr);
+    if (FHalted) {
+        // A halted run leaves through every finally part: a jump out of one (continue, break,
+        // exit) never resumes the routine, or a loop around the statement would outlive the halt.
+        FLeaveCount = 0;
+        FLeaveTarget = nullptr;
+        FNextInstruction = nullptr;
+        return nullptr;
+    }
     if (FLeaveCount > 0) {
         // The finally part jumped out itself; that jump replaces the waiting one.
         LeaveOneTry();
@@ -397,6 +405,13 @@ TSimplifiedCode* TdiVirtualMachine::BeginLeave(TSimplifiedCode* code) {
 }
 
 void TdiVirtualMachine::LeaveOneTry() {
+    // A jump that leaves try statements of a halted run takes the routine nowhere.
+    if (FHalted) {
+        FLeaveCount = 0;
+        FLeaveTarget = nullptr;
+        FNextInstruction = nullptr;
+        return;
+    }
     if (--FLeaveCount > 0) {
         FNextInstruction = nullptr;
         return;

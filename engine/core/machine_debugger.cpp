@@ -32,6 +32,7 @@ std::int32_t TdiVirtualMachine::DebugExecutionLine() const {
 void TdiVirtualMachine::DebugTraceInto() {
     if (FPaused) {
         if (FNextInstruction) {
+            ResumePastBreakPoint();
             ExecuteNextInstruction();
         } else {
             SetPaused(false);
@@ -44,6 +45,7 @@ void TdiVirtualMachine::DebugStepOver() {
     if (FPaused) {
         SetPaused(false);
         if (FNextInstruction) {
+            ResumePastBreakPoint();
             ExecuteNextInstruction();
             // A halt during the step ends the run; nothing is left to pause at.
             if (!FHalted) SetPaused(true);
@@ -157,6 +159,7 @@ void TdiVirtualMachine::EndTopLevelRun() {
     FBreakPoints->DropTemporary();
     FScript.Breaks().DropAutoDestroy();
     FAutoPause = false;
+    FAutoPausePass.clear();
     UpdateAttention();
 }
 

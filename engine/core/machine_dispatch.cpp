@@ -627,7 +627,7 @@ inline TSimplifiedCode* TdiVirtualMachine::VarTestVar(TSimplifiedCode* code, TSi
 
 inline TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
-    if (n < 0 || FTempStackTop + n > kTempStackSize) StackOverflow();
+    if (n < 0 || n > kTempStackSize - FTempStackTop) StackOverflow();
     NeedValues(n);
     for (std::int32_t i = 0; i < n; ++i) FTempStack[FTempStackTop++] = FProcStack[--FStackTop];
     return next;
@@ -636,7 +636,7 @@ inline TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code,
 inline TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FTempStackTop < n) StackUnderflow();
-    if (FStackTop + n > kStackSize) StackOverflow();
+    if (n > kStackSize - FStackTop) StackOverflow();
     ReserveSlots(FStackTop + n);
     for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop++] = FTempStack[--FTempStackTop];
     return next;
@@ -644,9 +644,10 @@ inline TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code,
 
 // --- routine entry ---
 
+// The checks are written so that they cannot overflow, whatever count the code holds.
 inline TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
-    if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
+    if (n < 0 || n > kStackSize - FStackTop) StackOverflow();
     ReserveSlots(FStackTop + n);
     for (std::int32_t i = 0; i < n; ++i) FProcStack[FStackTop + i].SetNull();
     FStackTop += n;
@@ -656,13 +657,24 @@ inline TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimpl
 
 inline TSimplifiedCode* TdiVirtualMachine::GlobalPrepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
-    if (n < 0 || FStackTop + n > kStackSize) StackOverflow();
+    if (n < 0 || n > kStackSize - FStackTop) StackOverflow();
     ReserveSlots(FStackTop + n);
     FStackTop += n;
     return next;
 }
 
 // --- activations ---
+
+namespace {
+
+// The callee's output base: the stack top plus the prologue's count of locals. That count is
+// checked only when the prologue runs (and refuses it), so the sum wraps rather than overflows;
+// nothing reads the output base before the prologue has run.
+[[gnu::always_inline]] inline std::int32_t OutputBaseOf(std::int32_t top, const TSimplifiedCode* entry) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(top) + static_cast<std::uint32_t>(entry->vInteger));
+}
+
+}  // namespace
 
 inline void TdiVirtualMachine::EndActivation(const TMachineFrame& saved, TSimplifiedCode* savedNext, std::int32_t top) {
     // A jump told to leave more try statements than enclose it ends the routine here.
@@ -718,7 +730,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     if (FNesting >= kMaxNesting) StackOverflow();
     FNextInstruction = next;
     FCurrentInstruction = entry;
-    FFrame.OutputBase = FStackTop + entry->vInteger;
+    FFrame.OutputBase = OutputBaseOf(FStackTop, entry);
     RunActivation(code->vByte);
     FStackTop -= code->vByte;
     return FNextInstruction;
@@ -740,7 +752,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     if (!FInlineCalls) [[unlikely]] MakeInlineCalls();
     const std::int32_t top = FStackTop;
     const std::int32_t argCount = code->vByte;
-    FFrame.OutputBase = top + entry->vInteger;
+    FFrame.OutputBase = OutputBaseOf(top, entry);
     TInlineCall& call = FInlineCalls[FInlineDepth++];
     call.Saved = FFrame;
     call.SavedNext = next;
@@ -756,7 +768,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
     // step (the pair counts as one step). A prologue that would fail runs as its own step, so
     // the error names it; a breakpoint on it has replaced its operation code.
     if (entry->OpCode == inPrepare && (FAttention & ~kAttendYield) == 0 && entry->vInteger >= 0 &&
-        top + entry->vInteger <= kStackSize) [[likely]] {
+        entry->vInteger <= kStackSize - top) [[likely]] {
         FCurrentInstruction = entry;
         return Prepare(entry, entry->Next);
     }
@@ -1415,15 +1427,35 @@ void TdiVirtualMachine::ExecuteNextInstruction() {
     FNextInstruction = Step<false>(code, code->Next);
 }
 
-void TdiVirtualMachine::RunGlobalCode() {
+// Global code runs without pauses or the exec hook. Compiled global code runs straight through
+// (a jump at most skips the routines), so it takes fewer steps than the code has instructions;
+// saved code may hold a loop there instead. Past that many steps every step counts for the yield
+// hook as a routine's steps do, so such a loop runs under the hook and ends when the host halts
+// the run. Answers False when it was halted before it reached the main block's prologue or the
+// end of the code.
+bool TdiVirtualMachine::RunGlobalCode() {
     TSimplifiedCode* code = FScript.FirstInstruction();
     FCurrentInstruction = code;
+    bool halted = false;
+    std::int64_t straightSteps = std::int64_t{FScript.CodeLine()} + 1;
     while (code && code->OpCode != inPrepare) {
         FCurrentInstruction = code;
-        code = Step<false>(code, code->Next);
+        TSimplifiedCode* next = Step<false>(code, code->Next);
+        if (straightSteps > 0) {
+            --straightSteps;
+        } else if ((FAttention & kAttendYield) && FQuietRuns == 0) {
+            FNextInstruction = next;
+            AttendYield();
+            // A halt clears the next instruction (and marks a run halted).
+            if (next && !FNextInstruction) halted = true;
+            next = FNextInstruction;
+        }
+        if (FHalted) halted = true;
+        code = halted ? nullptr : next;
     }
     FCurrentInstruction = code;
     FNextInstruction = code;
+    return !halted;
 }
 
 }  // namespace dral

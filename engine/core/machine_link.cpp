@@ -1,6 +1,7 @@
 // The link step: turns the jump, call and try operands of a unit's code into instruction
 // pointers, binds host members (late-bound ones to the machine's name-lookup callbacks),
 // prepares every literal value, and builds the unit's entry-point map.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,15 @@ ScriptValue ClassHandle(TdiClass* entry) {
 }
 
 // The item named `name` at `index`, else the nearest one around it (the upper one first when
-// both sides are equally near), else -1.
+// both sides are equally near), else -1. An index far outside the items (saved code may hold any)
+// starts at the distance where the first item lies, so the search takes at most `count` steps.
 template <class NameAt>
 std::int32_t FindNear(std::int32_t count, std::int32_t index, std::string_view name, NameAt nameAt) {
     if (index >= 0 && index < count && AnsiSameText(nameAt(index), name)) return index;
-    for (std::int64_t lower = std::int64_t{index} - 1, upper = std::int64_t{index} + 1;
+    std::int64_t distance = 1;
+    if (index >= count) distance = std::max<std::int64_t>(1, std::int64_t{index} - count + 1);
+    else if (index < 0) distance = -std::int64_t{index};
+    for (std::int64_t lower = std::int64_t{index} - distance, upper = std::int64_t{index} + distance;
          lower >= 0 || upper < count; --lower, ++upper) {
         if (upper >= 0 && upper < count && AnsiSameText(nameAt(static_cast<std::int32_t>(upper)), name))
             return static_cast<std::int32_t>(upper);

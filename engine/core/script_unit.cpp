@@ -2,6 +2,8 @@
 // collection of units. The compile driver and code building are in script_compile.cpp.
 #include "engine/core/script_unit.h"
 
+#include <cstdint>
+
 #include "engine/core/class_registry.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
@@ -181,7 +183,9 @@ rt::Object* TdiScript::DefaultInstanceObject(std::int32_t index) const {
     const TdiObjects* instances = nullptr;
     if (index >= 0) instances = Host() ? Host()->ScripterDefaultInstances() : nullptr;
     else if (index <= -2) instances = FDefInstances.get();
-    const TdiObject* item = instances ? instances->GetItem(index >= 0 ? index : -index - 2) : nullptr;
+    // -2 - i names the unit's instance i, worked out in 64 bits (INT32_MIN has no 32-bit negation).
+    const std::int64_t position = index >= 0 ? std::int64_t{index} : -std::int64_t{index} - 2;
+    const TdiObject* item = instances ? instances->GetItem(static_cast<std::int32_t>(position)) : nullptr;
     return item ? item->Instance() : nullptr;
 }
 

@@ -9,6 +9,8 @@
 
 namespace dral {
 
+void CircularReference() { RaiseRuntimeError(std::string_view(error_text::CircularReference)); }
+
 ScriptValue VariantFromVarRec(const TVarRec& r) {
     switch (r.VType) {
         case vtInteger: return ScriptValue::Integer(static_cast<std::int32_t>(r.VInteger));

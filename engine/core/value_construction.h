@@ -30,9 +30,18 @@ inline bool ScriptValueIsOrdinal(const ScriptValue& v) { return VariantIsOrdinal
 inline bool IsReference(const ScriptValue& v) { return v.IsReference(); }
 
 // --- references (one level: references never chain) ---
-// A reference to the last cell of the chain that starts at `cell`.
+// The runtime error "Circular variable reference".
+[[noreturn]] void CircularReference();
+// Compiled code never chains references; damaged code may store a reference into the cell it
+// designates (or close a longer ring), so a chain is followed this far at most.
+inline constexpr int kMaxReferenceChain = 64;
+// A reference to the last cell of the chain that starts at `cell`; a chain longer than
+// kMaxReferenceChain (a ring) raises CircularReference.
 inline ScriptValue CreateReferenceValue(ScriptValue* cell) {
-    while (cell->IsReference()) cell = cell->ReferenceTarget();
+    for (int hops = 0; cell->IsReference(); ++hops) {
+        if (hops == kMaxReferenceChain) [[unlikely]] CircularReference();
+        cell = cell->ReferenceTarget();
+    }
     return ScriptValue::Reference(cell);
 }
 // The cell `v` refers to, or `v` itself when it is no reference.

@@ -30,6 +30,26 @@ std::string Hex(std::int64_t value) {
     return buffer;
 }
 
+// A stack value's text in an error message is cut to this many characters and an ellipsis: the
+// error of a text that outgrew its length limit would otherwise copy that text (a gigabyte) into
+// the message, more than once.
+constexpr UString::size_type kStackContentLength = 200;
+
+UString StackValueContent(const ScriptValue& value) {
+    if (value.IsText() && value.TextView().size() > static_cast<std::size_t>(kStackContentLength)) {
+        UString text = ScriptValueContent(
+            ScriptValue::Text(UString(value.TextView().substr(0, kStackContentLength)), value.Kind()));
+        text += u"...";
+        return text;
+    }
+    UString text = ScriptValueContent(value);
+    if (text.Length() > kStackContentLength) {
+        text = text.Substring(0, kStackContentLength);
+        text += u"...";
+    }
+    return text;
+}
+
 }  // namespace
 
 TdiVirtualMachine::TdiVirtualMachine(ScriptCode& script)
@@ -79,7 +99,19 @@ void TdiVirtualMachine::SetAutoPause(bool value, std::int32_t currentLine,
     FAutoPause = value;
     FAutoPauseCurLine = currentLine;
     FMaxPauseStackLevel = maxStackLevel;
+    FAutoPauseLevel = FDebugStackLevel;
+    FAutoPausePass.clear();
+    if (value && FNextInstruction) FAutoPausePass.insert(FNextInstruction);
     UpdateAttention();
+}
+
+bool TdiVirtualMachine::AutoPauseNewPass() {
+    if (FDebugStackLevel != FAutoPauseLevel || !FNextInstruction) return false;
+    return !FAutoPausePass.insert(FNextInstruction).second;
+}
+
+void TdiVirtualMachine::ResumePastBreakPoint() {
+    if (FNextInstruction && FNextInstruction->OpCode == inBreakPoint) FNextInstruction = FNextInstruction->Next;
 }
 
 void TdiVirtualMachine::Attend() {
@@ -90,14 +122,20 @@ void TdiVirtualMachine::Attend() {
                                       static_cast<std::uint32_t>(FNextInstruction->vDebugInfo) &
                                       0xFFFFFu)
                                 : -1;
-        if (line != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+        // A line that loops on itself never changes its line: a new pass of it also ends the
+        // step, so the machine stops at such a line once per pass.
+        if (FDebugStackLevel <= FMaxPauseStackLevel && (line != FAutoPauseCurLine || AutoPauseNewPass())) {
             FAutoPause = false;
+            FAutoPausePass.clear();
             SetPaused(true);
         }
     }
     // The yield hook may pause (the paused loop then follows at once) or halt.
     if (FYieldHook.code && !FPaused) AttendYield();
-    if (FPaused) DoDebugHook();
+    if (FPaused) {
+        DoDebugHook();
+        if (!FPaused) ResumePastBreakPoint();
+    }
     if (FCallExecHookEvent && OnExecHook.code) OnExecHook(*this);
     UpdateAttention();
 }
@@ -189,7 +227,7 @@ UString TdiVirtualMachine::GetStackContentAsString() const {
     std::int32_t last = FStackTop - 4 < 0 ? 0 : FStackTop - 4;
     for (std::int32_t i = FStackTop - 1; i >= last; --i) {
         if (!text.IsEmpty()) text += u',';
-        text += ScriptValueContent(DerefValue(StackSlot(i)));
+        text += StackValueContent(Deref(StackSlot(i)));
     }
     if (FStackTop > 4) text += u"...";
     return text;
@@ -228,7 +266,8 @@ void TdiVirtualMachine::InitializeScript(bool callBeforeExecute) {
     CheckHalted();
     if (!FScript.SolvedAddressing()) SolveAbsoluteAddressing();
     FScript.ExpandDebugInfo(false);
-    RunGlobalCode();
+    // Global code the host halted has not run whole: the next run starts it again.
+    if (!RunGlobalCode()) return;
     FMainBegin = FCurrentInstruction;
     FInitialStackTop = FStackTop;
     FInitialized = true;
@@ -377,6 +416,8 @@ ScriptValue TdiVirtualMachine::CollectResult(std::int32_t first, std::int32_t co
 }
 
 ScriptValue TdiVirtualMachine::RunEntry(TSimplifiedCode* entry, std::int32_t argCount) {
+    // Halted already (in the global code the run started with): the run ends here.
+    if (FHalted) return NullValue;
     if (entry->OpCode != inPrepare) RuntimeError(Latin(error_text::InvalidSubroutineCall));
     const std::int32_t locals = entry->vInteger;
     FCurrentInstruction = entry;

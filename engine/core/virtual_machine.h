@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/machine_call.h"
 #include "engine/core/machine_host.h"
@@ -182,6 +183,8 @@ public:
     void SetPausedFlag(bool value);
     bool CallExecHookEvent() const { return FCallExecHookEvent; }
     void SetCallExecHookEvent(bool value);
+    // Arms (or disarms) the pause at the next line, counted from the next instruction and the
+    // present call depth.
     void SetAutoPause(bool value, std::int32_t currentLine, std::int32_t maxStackLevel);
     TSimplifiedCode* CurrentInstruction() const { return FCurrentInstruction; }
     TSimplifiedCode* NextInstruction() const { return FNextInstruction; }
@@ -233,6 +236,10 @@ private:
     bool FQuickForm = true;
     std::int32_t FAutoPauseCurLine = 0;
     std::int32_t FMaxPauseStackLevel = 0;
+    // The armed step by line: the call depth it was given at and the instructions it has run
+    // there on its line (see AutoPauseNewPass).
+    std::int32_t FAutoPauseLevel = 0;
+    std::unordered_set<const TSimplifiedCode*> FAutoPausePass;
     std::int32_t FDebugStackLevel = 0;
     std::int32_t FNesting = 0;
     std::int32_t FInTryExcept = 0;
@@ -276,6 +283,13 @@ private:
     bool AnyRunning() const;
     void Attend();
     void AttendYield();
+    // Whether the armed step by line has come round to its line again: the next instruction,
+    // at the call depth the step was given at, is one the step ran already (a jump back, so a
+    // new pass of a line that loops on itself).
+    bool AutoPauseNewPass();
+    // A run that resumes from a patched instruction starts with the instruction's own operation:
+    // its breakpoint does not stop the machine again where it stood still.
+    void ResumePastBreakPoint();
 
     std::unique_ptr<TdiScriptBreakPoints> FBreakPoints;
     std::unique_ptr<TdiDebugWatches> FDebugWatches;
@@ -344,7 +358,7 @@ private:
     bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
-    void RunGlobalCode();
+    bool RunGlobalCode();
     bool HandleScriptRunException(const Exception& e);
     void RecordException(const Exception& e);
     void ClearLastException();

@@ -21,14 +21,17 @@ bool IsUntilTest(const TNoTerminalNode& test) { return ChildOfRule(test, brUntil
 // --- loops ---
 
 void TdiBasicScript::AfterTestLoopExpr(TNoTerminalNode& node) {
+    ScanAtLoopHeader(node);
     EmitBranch(IsUntilTest(node) ? inJumpIfTrue : inJumpIfFalse, Numbered(u"@EndWhile", FCurrentWhile));
 }
 
-void TdiBasicScript::AfterWhileEndExpr(TNoTerminalNode&) {
+void TdiBasicScript::AfterWhileEndExpr(TNoTerminalNode& node) {
+    if (const TNoTerminalNode* loop = node.ParentNode()) ScanAtLoopHeader(*loop);
     EmitBranch(inJumpIfFalse, Numbered(u"@EndWhile", FCurrentWhile));
 }
 
 void TdiBasicScript::AfterLoopTestExpr(TNoTerminalNode& node) {
+    ScanAtLoopHeader(node);
     CloseRepeat(IsUntilTest(node) ? inJumpIfFalse : inJumpIfTrue);
 }
 

@@ -209,6 +209,11 @@ protected:
 
     // An instruction at the parser's scanning position.
     TSimplifiedCode* Emit(TInstruction op);
+    // What a loop emits to test and to jump back takes the position of the loop's header (the
+    // `while`, `for` or `until` word) rather than the scanning position after its body, which
+    // may lie on the line after the loop or on an empty line: the debugger stops there and marks
+    // the line executable.
+    void ScanAtLoopHeader(const TNoTerminalNode& header);
     std::int32_t ScanningPos() const { return SyntaxParser().ScanningInputPos; }
     bool ShortBooleanEval() const;
 

@@ -75,6 +75,10 @@ TdiVariableInfo* TdiDialectScript::DeclareHiddenVariable(const UString& name) {
     return DeclareVariable(name, -1, moNone, false);
 }
 
+void TdiDialectScript::ScanAtLoopHeader(const TNoTerminalNode& header) {
+    SyntaxParser().ScanningInputPos = header.InputInitialPos();
+}
+
 void TdiDialectScript::EnterLoop(TLoopStatement kind) {
     FLoopFrames.push_back({FCurrentLoop, FLoopTryDepth});
     FCurrentLoop = kind;
@@ -132,11 +136,13 @@ void TdiDialectScript::BeforeWhileControl(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@WhileLoop", FCurrentWhile));
 }
 
-void TdiDialectScript::AfterWhileControl(TNoTerminalNode&) {
+void TdiDialectScript::AfterWhileControl(TNoTerminalNode& node) {
+    if (const TNoTerminalNode* loop = node.ParentNode()) ScanAtLoopHeader(*loop);
     EmitBranch(inJumpIfFalse, Numbered(u"@EndWhile", FCurrentWhile));
 }
 
-void TdiDialectScript::AfterWhile(TNoTerminalNode&) {
+void TdiDialectScript::AfterWhile(TNoTerminalNode& node) {
+    ScanAtLoopHeader(node);
     EmitJump(Numbered(u"@WhileLoop", FCurrentWhile), 0, UString());
     DefineReferenceAddress(Numbered(u"@EndWhile", FCurrentWhile));
     LeaveLoop();
@@ -156,7 +162,10 @@ void TdiDialectScript::BeforeUntil(TNoTerminalNode&) {
     DefineReferenceAddress(Numbered(u"@RepeatTest", FCurrentRepeat));
 }
 
-void TdiDialectScript::AfterUntil(TNoTerminalNode&) { CloseRepeat(inJumpIfFalse); }
+void TdiDialectScript::AfterUntil(TNoTerminalNode& node) {
+    ScanAtLoopHeader(node);
+    CloseRepeat(inJumpIfFalse);
+}
 
 void TdiDialectScript::CloseRepeat(TInstruction jump) {
     EmitBranch(jump, Numbered(u"@RepeatLoop", FCurrentRepeat));
@@ -175,6 +184,9 @@ void TdiDialectScript::BeforeFor(TNoTerminalNode&) {
 
 void TdiDialectScript::AfterForControl(TNoTerminalNode& node) {
     const std::int32_t n = FCurrentFor;
+    const std::int32_t controlEnd = ScanningPos();
+    const TNoTerminalNode* loop = node.ParentNode();
+    if (loop) ScanAtLoopHeader(*loop);
     // The end value is computed once, before the first test.
     const UString stopName = Numbered(u"#ForStop", n);
     std::int32_t stopIndex = -1;
@@ -187,7 +199,10 @@ void TdiDialectScript::AfterForControl(TNoTerminalNode& node) {
     DefineReferenceAddress(Numbered(u"@ForLoop", n));
 
     const UString name = StackPopAsString(stIdentifierList);
+    // An undeclared loop variable is reported where the loop's control ends, not at its header.
+    SyntaxParser().ScanningInputPos = controlEnd;
     TdiVariableInfo* variable = RegisterVariableReference(name);
+    if (loop) ScanAtLoopHeader(*loop);
     ForFrame frame;
     if (variable) {
         frame.Resolved = true;
@@ -235,8 +250,9 @@ void TdiDialectScript::AfterStep(TNoTerminalNode& node) {
     if (!FForFrames.empty()) FForFrames.back().Step = step;
 }
 
-void TdiDialectScript::AfterFor(TNoTerminalNode&) {
+void TdiDialectScript::AfterFor(TNoTerminalNode& node) {
     const std::int32_t n = FCurrentFor;
+    ScanAtLoopHeader(node);
     DefineReferenceAddress(Numbered(u"@ForStep", n));
     if (!FForFrames.empty()) {
         const ForFrame frame = FForFrames.back();

@@ -1,9 +1,12 @@
 // The self-freeing worker thread: its method runs on a thread of its own, the termination event
-// on the main thread afterwards, also when the method or the event raised.
+// on the main thread afterwards, also when the method or the event raised; at exit, once the
+// dispatcher is shut down, threads end without the event and WaitForAll waits for them.
 #include "localdb/worker_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -42,8 +45,10 @@ protected:
     TWorkerThread* Schedule() {
         return TWorkerThreads::ScheduleThread(MakeCallback<&WorkerRun::Work>(&run), MakeCallback<&WorkerRun::Done>(&run));
     }
+    // The termination event has run and the thread has ended.
     void Finish() {
         queue.DrainUntil([&] { return run.terminated; });
+        EXPECT_TRUE(TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
     }
 
     LogCapture log;
@@ -80,17 +85,83 @@ TEST_F(WorkerThreadTest, AMethodThatRaisesIsLoggedAndTheEventStillRuns) {
 TEST_F(WorkerThreadTest, AnEventThatRaisesIsLoggedOnTheWorker) {
     run.failure = WorkerRun::Failure::InDone;
     Schedule();
+    // The line is written on the worker after the event, before the thread ends.
     Finish();
-    // The line is written on the worker after the event; wait for it.
-    for (int i = 0; i < 3000; ++i) {
-        std::vector<std::string> lines = log.Take();
-        if (!lines.empty()) {
-            EXPECT_EQ(lines, std::vector<std::string>{"Exception in worker thread: the dialog is gone"});
-            return;
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Exception in worker thread: the dialog is gone"});
+}
+
+// A worker that waits for the test's word, or for the main thread when it asks for it.
+class HeldWorker {
+public:
+    void Work(TWorkerThread&) {
+        started = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!askMainThread) return;
+        try {
+            MainThreadDispatcher()->Synchronize(MakeCallback<&HeldWorker::OnMainThread>(this));
+        } catch (const EMainThreadGone&) {
+            refused = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ADD_FAILURE() << "no line logged";
+    void OnMainThread() { ranOnMainThread = true; }
+    void Done(TWorkerThread&) { terminated = true; }
+
+    bool askMainThread = false;
+    std::atomic<bool> started{false}, release{false};
+    bool refused = false, ranOnMainThread = false, terminated = false;
+};
+
+std::chrono::steady_clock::time_point In(std::chrono::milliseconds span) { return std::chrono::steady_clock::now() + span; }
+
+class WorkerThreadExitTest : public ::testing::Test {
+protected:
+    void Schedule() {
+        TWorkerThreads::ScheduleThread(MakeCallback<&HeldWorker::Work>(&worker), MakeCallback<&HeldWorker::Done>(&worker));
+    }
+
+    LogCapture log;
+    MainThreadQueue queue;
+    HeldWorker worker;
+};
+
+TEST_F(WorkerThreadExitTest, WaitForAllWaitsUntilTheThreadHasEndedOrTheDeadline) {
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::milliseconds(0)))) << "no thread yet";
+    Schedule();
+    EXPECT_FALSE(TWorkerThreads::WaitForAll(In(std::chrono::milliseconds(50))));
+    worker.release = true;
+    queue.DrainUntil([&] { return worker.terminated; });
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::seconds(10))));
+}
+
+// The sanitized build's leak check shows that the thread object is freed on its own thread.
+TEST_F(WorkerThreadExitTest, AThreadEndingAfterShutdownFreesItselfWithoutTheEvent) {
+    Schedule();
+    while (!worker.started) std::this_thread::yield();
+    queue.Shutdown();
+    worker.release = true;
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::seconds(10))));
+    EXPECT_EQ(queue.Pending(), 0u);
+    EXPECT_FALSE(worker.terminated);
+    EXPECT_TRUE(log.Take().empty()) << "a refused hand-over is no failure";
+}
+
+TEST_F(WorkerThreadExitTest, ShutdownReleasesAWorkerWaitingForTheMainThread) {
+    worker.askMainThread = true;
+    Schedule();
+    worker.release = true;
+    while (queue.Pending() == 0) std::this_thread::yield();
+    queue.Shutdown();
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::seconds(10))));
+    EXPECT_TRUE(worker.refused);
+    EXPECT_FALSE(worker.ranOnMainThread);
+    EXPECT_FALSE(worker.terminated);
+}
+
+TEST_F(WorkerThreadExitTest, AThreadWithoutTerminationEventEndsWithoutTheMainThread) {
+    TWorkerThreads::ScheduleThread(MakeCallback<&HeldWorker::Work>(&worker), {});
+    worker.release = true;
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(In(std::chrono::seconds(10))));
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 TEST(WorkerThreadWithoutDispatcherTest, IsRefusedAndStartsNothing) {

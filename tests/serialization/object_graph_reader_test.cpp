@@ -58,7 +58,6 @@ std::string WithIds(std::string_view text) {
 class ObjectGraphReaderTest : public ::testing::Test {
 protected:
     ObjectGraphReaderTest() {
-        RegisterAuditEntities();
         reader.OnFindObject = MakeCallback<&NewObjects::Find>(&objects);
     }
 
@@ -115,6 +114,47 @@ TEST_F(ObjectGraphReaderTest, ReadsEntitiesWithTheirBackLinks) {
     rt::Value otherCosts;
     rt::classOf<TIBF_AreaItem>().fieldByName("FOtherCosts")->get(item, otherCosts);
     EXPECT_EQ(otherCosts.get<NullableDouble>(), NullableDouble(1.25));
+}
+
+// A reader made with key settings looks for its markers under those names, so it reads what a
+// writer with the same settings wrote; a type name its mapping model does not know gives no
+// object.
+TEST_F(ObjectGraphReaderTest, ReadsWithTheKeySettingsAndTheMappingModelItWasMadeWith) {
+    const auto settings = [] {
+        auto keys = std::make_unique<TJsonKeySettings>();
+        keys->typeName = "@type";
+        keys->id = "@id";
+        keys->selfContained = "@root";
+        keys->ref = "@ref";
+        return keys;
+    };
+    struct WithoutItems : TGraphMappingModel {
+        const rt::ClassType* FindClass(std::string_view typeName) const override {
+            return typeName == "ZAV_AreaItem" ? nullptr : TGraphMappingModel::FindClass(typeName);
+        }
+    } model;
+    TIBF_File file;
+    file.SetID(NumberedGuid(1));
+    TIBF_Area area;
+    area.SetID(NumberedGuid(2));
+    area.Set_File(&file);
+    file.GetAreas().push_back(&area);
+    TIBF_AreaItem item;
+    item.SetID(NumberedGuid(3));
+    item.SetArea(&area);
+    area.GetAreaItems().push_back(&item);
+    const std::string text = TStrelbyJsonSerializer(TGraphMappingModel::Default(), settings()).ToJson(&file);
+
+    TStrelbyJsonDeserializer keyed(model, settings());
+    keyed.OnFindObject = MakeCallback<&NewObjects::Find>(&objects);
+    auto* read = dynamic_cast<TIBF_File*>(keyed.FromJson(ParseObjectGraph(text)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetID(), NumberedGuid(1));
+    ASSERT_EQ(read->GetAreas().size(), 1u);
+    EXPECT_EQ(read->GetAreas()[0]->Get_File(), read);
+    EXPECT_TRUE(read->GetAreas()[0]->GetAreaItems().empty()) << "the model knows no ZAV_AreaItem";
+    // The format's names find no markers in that text.
+    EXPECT_EQ(reader.FromJson(ParseObjectGraph(text)), nullptr);
 }
 
 // The example document of the format, as documented.
@@ -271,8 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderErrorRow{"BooleanFromString", R"({"$typename":"ZAV_File","ID":"#1","Locked":"true"})",
                        "Locked: (Boolean): Not a JSON boolean"},
         ReaderErrorRow{"DateFromNumber", R"({"$typename":"ZAV_File","ID":"#1","LastModifiedDate":5})",
-                       "LastModifiedDate: (TDateTime): Not a JSON String"},
-        ReaderErrorRow{"GuidFromNumber", R"({"$typename":"ZAV_File","ID":1})", "ID: (TGUID): Not a JSON String or NULL"},
+                       "(TDateTime): Not a JSON String"},
+        ReaderErrorRow{"GuidFromNumber", R"({"$typename":"ZAV_File","ID":1})", "(TGUID): Not a JSON String or NULL"},
+        // Only the Boolean text names the member; the date and GUID texts stand alone.
+        ReaderErrorRow{"OptionalGuidFromBoolean", R"({"$typename":"ZAV_Area","ID":"#1","CompareID":true})",
+                       "(TGUID): Not a JSON String or NULL"},
         ReaderErrorRow{"UnreadableGuid", R"({"$typename":"ZAV_File","ID":"x"})", "='{x}' is not a valid GUID value"},
         ReaderErrorRow{"UnreadableDate", R"({"$typename":"ZAV_File","ID":"#1","LastModifiedDate":"x"})",
                        "='x' is not a valid date and time"},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "model/area.h"
@@ -110,15 +112,71 @@ TEST(ObjectGraphWriterTest, EveryDocumentNumbersFromOne) {
     EXPECT_EQ(writer.ToJson(nullptr), "null");
 }
 
+TEST(ObjectGraphWriterTest, ToJsonValueGivesTheDocumentsAsValues) {
+    ExampleFile example;
+    TStrelbyJsonSerializer writer;
+    EXPECT_EQ(writer.ToJsonValue(&example.file, true), OrderedJson::parse(writer.ToJson(&example.file)));
+    // Not self-contained: the root object has no "$selfcontained", and numbering starts afresh.
+    const OrderedJson area = writer.ToJsonValue(&example.area, false);
+    EXPECT_FALSE(area.contains("$selfcontained"));
+    EXPECT_EQ(area["$typename"], "ZAV_Area");
+    EXPECT_EQ(area["$id"], 1);
+    EXPECT_TRUE(writer.ToJsonValue(nullptr, false).is_null());
+    const TJsonProxyInfo proxy{TProxyType::List, "ZAV_File", "Areas", TVariantValue::OfText("k")};
+    EXPECT_EQ(writer.ToJsonValue(proxy), OrderedJson::parse(writer.ToJson(proxy)));
+    const TBlobInfo blob{"ZAV_GraphKinds", "Blob", TVariantValue::Null()};
+    EXPECT_EQ(writer.ToJsonValue(blob).dump(), R"({"$lazyblob":true,"key":null,"class":"ZAV_GraphKinds","member":"Blob"})");
+}
+
+// A writer made with key settings writes its markers and stubs under those names.
+TEST(ObjectGraphWriterTest, WritesTheKeyNamesOfItsSettings) {
+    auto settings = std::make_unique<TJsonKeySettings>();
+    settings->typeName = "@type";
+    settings->id = "@id";
+    settings->selfContained = "@root";
+    settings->ref = "@ref";
+    settings->proxy = "@proxy";
+    settings->stubKey = "k";
+    ExampleFile example;
+    TStrelbyJsonSerializer writer(TGraphMappingModel::Default(), std::move(settings));
+    EXPECT_EQ(writer.Settings().id, "@id");
+    const std::string text = writer.ToJson(&example.file);
+    EXPECT_TRUE(text.starts_with(R"({"@type":"ZAV_File","@id":1,"@root":true,)")) << text;
+    EXPECT_NE(text.find(R"("File":{"@ref":1})"), std::string::npos) << text;
+    EXPECT_EQ(text.find('$'), std::string::npos) << text;
+    EXPECT_EQ(writer.ToJson(TJsonProxyInfo{TProxyType::Single, "ZAV_File", "Program", TVariantValue::OfText("x")}),
+              R"({"@proxy":"single","k":"x","class":"ZAV_File","member":"Program"})");
+}
+
+// The writer takes each class's description from the model it was made with.
+TEST(ObjectGraphWriterTest, DescribesClassesThroughItsMappingModel) {
+    struct CountingModel : TGraphMappingModel {
+        mutable std::vector<std::string> asked;
+        const GraphClass& ClassOf(const rt::ClassType& type) const override {
+            asked.push_back(type.name());
+            return TGraphMappingModel::ClassOf(type);
+        }
+    } model;
+    ExampleFile example;
+    TStrelbyJsonSerializer writer(model);
+    EXPECT_EQ(writer.ToJson(&example.area), TStrelbyJsonSerializer().ToJson(&example.area));
+    // Once per entity written whole (the root first), none for the references.
+    ASSERT_EQ(model.asked.size(), 3u);
+    EXPECT_EQ(model.asked[0], "TIBF_Area");
+    std::sort(model.asked.begin() + 1, model.asked.end());
+    EXPECT_EQ(model.asked, (std::vector<std::string>{"TIBF_Area", "TIBF_AreaItem", "TIBF_File"}));
+}
+
 TEST(ObjectGraphWriterTest, WritesValuesInTheirForms) {
     TIBF_Area area;
     area.SetWidth(NullableDouble(1e20));
     area.SetDepth(NullableDouble(1.5e-7));
     area.SetHeight(NullableDouble(2.5));
+    area.SetExistingWatts(NullableDouble(2.5e-5));
     area.SetCompareID(NullableGUID(TGUID{}));
     TStrelbyJsonSerializer writer;
     const std::string text = writer.ToJson(&area);
-    for (const char* part : {R"("Width":1E20)", R"("Depth":1.5E-7)", R"("Height":2.5)", R"("CompareID":null)",
+    for (const char* part : {R"("Width":1E20)", R"("Depth":1.5E-7)", R"("Height":2.5)", R"("ExistingWatts":0.000025)", R"("CompareID":null)",
                              R"("ID":null)", R"("LastModifiedDate":"")", R"("AreaCount":null)", R"("Name":"")"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
@@ -243,6 +301,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "18446744073709551615"},
                       VariantRow{"Double", Variant::OfReal(VariantType::Double, 1.5E-7), "1.5E-7"},
                       VariantRow{"Single", Variant::OfReal(VariantType::Single, 1E20), "1E20"},
+                      // Plain down to 0.00001, one decade lower than the project file's numbers.
+                      VariantRow{"TenThousandth", Variant::OfReal(VariantType::Double, 1E-4), "0.0001"},
+                      VariantRow{"HundredThousandth", Variant::OfReal(VariantType::Double, 1E-5), "0.00001"},
+                      VariantRow{"FractionOfHundredThousandth", Variant::OfReal(VariantType::Double, -2.5E-5), "-0.000025"},
+                      VariantRow{"FifteenDigitsAtHundredThousandth",
+                                 Variant::OfReal(VariantType::Double, 1.23456789012345E-5), "0.0000123456789012345"},
+                      VariantRow{"RoundsUpToHundredThousandth", Variant::OfReal(VariantType::Double, 9.999999999999999E-6),
+                                 "0.00001"},
+                      VariantRow{"BelowHundredThousandth", Variant::OfReal(VariantType::Double, 9.9E-6), "9.9E-6"},
+                      VariantRow{"CurrencyBelowOne", Variant::OfInteger(VariantType::Currency, 1), "0.0001"},
                       VariantRow{"Currency", Variant::OfInteger(VariantType::Currency, 12345), "1.2345"},
                       VariantRow{"Date", Variant::OfReal(VariantType::Date, EncodeDate(2023, 3, 20)), R"("2023-03-20")"},
                       VariantRow{"Text", Variant::OfText("{00000000-0000-0000-0000-000000000002}"),

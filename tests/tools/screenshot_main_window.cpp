@@ -1,8 +1,10 @@
 // Writes PNG pictures of the main window, started over a data folder of its own, into the
 // folder given as the only argument: the window as it opens, with the library panel and a few
 // log lines, with the sample script paused at a breakpoint (breakpoint, executable-line and
-// execution-point marks) and the watch list showing one watch per status, and with the editor's
-// completion popup after "DRAL." and a parameter hint. Run it under a display server (xvfb-run -a) or on the offscreen platform.
+// execution-point marks) and the watch list showing one watch per status, with the editor's
+// completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
+// value-list windows over a small project and class mapping. Run it under a display server
+// (xvfb-run -a) or on the offscreen platform.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -10,21 +12,33 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBox>
+#include <QTreeWidget>
 
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "model/class_mapping.h"
+#include "project/project.h"
+#include "project/script_host.h"
+#include "serialization/class_mappings.h"
 #include "serialization/data_paths.h"
+#include "tests/fixtures/project_data.h"
+#include "tests/fixtures/stored_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/completion_popup.h"
 #include "ui/dral_application.h"
+#include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
 #include "ui/qt_text.h"
@@ -34,18 +48,87 @@ namespace {
 
 // The window with the floating windows over it (the completion popup, a call tip), which are
 // windows of their own.
-bool Save(dral::TFormMain& form, const std::filesystem::path& file) {
+bool Save(QWidget& window, const std::filesystem::path& file) {
     QCoreApplication::processEvents();
-    QPixmap picture = form.grab();
+    if (!window.isVisible()) return false;
+    QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget* floating : QApplication::topLevelWidgets()) {
-        if (floating == &form || !floating->isVisible() || floating->isModal()) continue;
-        painter.drawPixmap(form.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
+        if (floating == &window || !floating->isVisible() || floating->isModal() ||
+            !(floating->windowFlags() & Qt::ToolTip))
+            continue;
+        painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
     }
     painter.end();
     if (picture.save(QString::fromStdString(file.string()), "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
+}
+
+// A small audited house: two areas with their items, a lookup table and value lists.
+void FillProject(dral::TProject& project) {
+    using namespace dral::testing;
+    project.clientCompanyName = "Miller Household";
+    project.selectedProgramName = "Efficiency Works";
+    project.defaultFileData.TryAdd("File.ZIP", TextValue("53703"));
+    project.defaultFileData.TryAdd("File.Rate", NumberValue(0.12));
+    project.basicFileData.TryAdd("File.ClientInfo.Owner", FlagValue(true));
+    project.completeFileData.TryAdd("File.BuildingInfo.Floors", NumberValue(2));
+    ProjectData data(project);
+    const dral::TGUID kitchen = NumberedGUID(1), basement = NumberedGUID(2);
+    data.Area(kitchen, "Kitchen").TryAdd("Area.Floor", NumberValue(1));
+    data.Area(basement, "Basement");
+    dral::PropertyDictionary& boiler = data.Item(NumberedGUID(10), dral::GUIDToString(basement), "Boiler");
+    boiler.TryAdd("Fuel", TextValue("Gas"));
+    boiler.TryAdd("Efficiency", NumberValue(0.82));
+    boiler.TryAdd("Age", ErrorValue("no value"));
+    data.Item(NumberedGUID(11), dral::GUIDToString(kitchen), "Fridge").TryAdd("Watts", NumberValue(150));
+    data.Item(NumberedGUID(12), dral::GUIDToString(kitchen), "Lamp").TryAdd("Watts", NumberValue(60));
+    data.Table("duct sealing electricity", {{"boiler##ccf", "0.8"}, {"furnace##ccf", "0.7"}});
+    data.Table("rates", {{"gas", "1.1"}, {"electricity", "0.14"}});
+    project.valueLists = {{"Fuel", {"Gas", "Oil", "Electricity", "Propane"}}, {"Colours", {"Red", "Green"}}};
+}
+
+// Selects `text` in a panel list.
+void Select(QListWidget& list, const char* text) {
+    const QList<QListWidgetItem*> found = list.findItems(QString::fromUtf8(text), Qt::MatchExactly);
+    if (!found.isEmpty()) list.setCurrentItem(found.first());
+}
+
+// The three project data windows, each opened by its command.
+bool SaveProjectDataWindows(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::testing::StoredMappings stored;
+    stored.Mapping(stored.Module("Heating"), "Boiler", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Fuel", "S100_1"), dral::testing::PropertyRow("Efficiency", "F1"),
+                    dral::testing::PropertyRow("age", "I1"), dral::testing::PropertyRow("Age Group", "S100_2")});
+    dral::valueListClassMappings.Initialize(stored.valueLists);
+    dral::areaItemClassMappings.Initialize(stored.modules);
+    FillProject(form.host->Project());
+    form.FillClassMappings();
+
+    Select(*form.lbItemClasses, "boiler");
+    form.acCMView->trigger();
+    bool saved = Save(*form.formClassMapping, output / "class_mapping.png");
+
+    form.acProjectData->trigger();
+    QTreeWidget& tree = *form.FormProjectView->tvStructure;
+    const QList<QTreeWidgetItem*> boiler = tree.findItems(QStringLiteral("Item: Boiler"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (!boiler.isEmpty()) {
+        tree.setCurrentItem(boiler.first());
+        form.FormProjectView->tvStructureClick(boiler.first());
+    }
+    saved = Save(*form.FormProjectView, output / "project_data.png") && saved;
+
+    Select(*form.lbValueLists, "Fuel");
+    form.acVLView->trigger();
+    saved = Save(*form.formValueList, output / "value_list.png") && saved;
+
+    form.formClassMapping->hide();
+    form.FormProjectView->hide();
+    form.formValueList->hide();
+    dral::areaItemClassMappings.Initialize({});
+    dral::valueListClassMappings.Initialize({});
+    return saved;
 }
 
 }  // namespace
@@ -61,12 +144,14 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    dral::OpenTypeLayers();
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
     dral::SetScreenBinding(&screen);
     int exitCode = 1;
     if (std::unique_ptr<dral::TFormMain> form = dral::CreateFormMain()) {
+        dral::CreateToolWindows(*form);
         form->show();
         bool saved = Save(*form, output / "main_window.png");
         form->ToolBox->setCurrentIndex(0);
@@ -79,7 +164,7 @@ int main(int argc, char** argv) {
         form->ToggleBreakAt(9);
         form->ToggleBreakAt(10);
         // One watch per status: a value, an array, a compile error, a runtime error, disabled.
-        dral::TdiRarorezoWatches& watches = form->diRarorezo1->Watches();
+        dral::TdiRarorezoWatches& watches = form->host->Scripter().Watches();
         for (const char16_t* expression : {u"1 + 2", u"[10, 20]", u"1 +* ", u"StrToInt('x')", u"2 * 3"})
             watches.Add()->SetExpression(dral::UString(expression));
         watches.GetItem(watches.Count() - 1)->SetEnabled(false);
@@ -87,7 +172,7 @@ int main(int argc, char** argv) {
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
             form->watchListview->UpdateList();
-            pausedSaved = form->diRarorezo1->Running() && Save(*form, output / "main_window_paused.png");
+            pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
         form->acRun->trigger();
@@ -106,6 +191,7 @@ int main(int argc, char** argv) {
         form->CodeMemo1->setCursorPosition(11, 19);
         form->ShowParameterHint();
         saved = Save(*form, output / "main_window_parameter_hint.png") && saved;
+        saved = SaveProjectDataWindows(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }

@@ -1,12 +1,15 @@
 // script-runner FILE [--language pascal|basic] [--routine NAME] [--repeat N] [--dump]
-// [--save-code OUT] [--load-code] [--allow-dll-calls]: compiles FILE in the Pascal dialect (the
+// [--save-code OUT] [--load-code] [--allow-dll-calls] [--time-limit MS]: compiles FILE in the Pascal dialect (the
 // Basic one for a ".bas" file or with --language basic), runs its main block (or routine NAME,
 // N times) and prints what the script passes to Print(value), one line each; --dump prints the
 // compiled instruction listing instead of running; --save-code also writes the compiled-code
 // stream to OUT before the run; --load-code takes FILE as such a stream and runs it without any
 // source; --allow-dll-calls lets external routines call their native libraries (refused by
-// default, as in the workbench). A compile, load or runtime error goes to standard error with exit
-// status 1. Test and benchmark tooling, not part of the workbench.
+// default, as in the workbench); --time-limit halts a run that has gone on for MS milliseconds, as
+// the workbench's Reset does, and then exits with status 3 ("Halted after N ms" on standard error).
+// A compile, load or runtime error goes to standard error with exit status 1. Test and benchmark
+// tooling, not part of the workbench.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -31,9 +34,20 @@ void Print(TdiMachineCall& machine) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// The time limit: the yield hook halts every unit of the scripter once the run is past it.
+TdiRarorezo* limited = nullptr;
+std::chrono::steady_clock::time_point deadline;
+bool halted = false;
+
+void HaltWhenLate(TdiMachineCall&) {
+    if (std::chrono::steady_clock::now() < deadline) return;
+    halted = true;
+    limited->Halt();
+}
+
 int Usage() {
     std::cerr << "usage: script-runner FILE [--language pascal|basic] [--routine NAME] [--repeat N] [--dump]"
-                 " [--save-code OUT] [--load-code] [--allow-dll-calls]\n";
+                 " [--save-code OUT] [--load-code] [--allow-dll-calls] [--time-limit MS]\n";
     return 2;
 }
 
@@ -43,6 +57,7 @@ int main(int argc, char** argv) {
     std::string file;
     std::string routine;
     long repeat = 1;
+    long timeLimit = 0;
     bool dump = false;
     bool allowDllCalls = false;
     bool loadCode = false;
@@ -58,6 +73,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--repeat" && i + 1 < argc) {
             repeat = std::strtol(argv[++i], nullptr, 10);
             if (repeat < 1) return Usage();
+        } else if (arg == "--time-limit" && i + 1 < argc) {
+            timeLimit = std::strtol(argv[++i], nullptr, 10);
+            if (timeLimit < 1) return Usage();
         } else if (arg == "--dump") {
             dump = true;
         } else if (arg == "--allow-dll-calls") {
@@ -96,8 +114,19 @@ int main(int argc, char** argv) {
             std::cout << DumpCode(*scripter->CurrentScript());
             return 0;
         }
+        if (timeLimit > 0) {
+            limited = scripter.get();
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimit);
+            scripter->CurrentScript()->VirtualMachine()->SetYieldHook(MakeMachineProc<&HaltWhenLate>(), 10000,
+                                                                      std::chrono::milliseconds(0));
+        }
         const UString name = UString::FromUtf8(routine);
-        for (long i = 0; i < repeat; ++i) scripter->ExecuteSubroutine(name);
+        for (long i = 0; i < repeat && !halted; ++i) scripter->ExecuteSubroutine(name);
+        if (halted) {
+            std::fflush(stdout);
+            std::cerr << "Halted after " << timeLimit << " ms\n";
+            return 3;
+        }
     } catch (const Exception& e) {
         std::fflush(stdout);
         std::cerr << e.Message().ToUtf8() << "\n";

@@ -1,8 +1,9 @@
 // The main window's run and debug commands on the offscreen platform, driven by key presses,
 // tool-bar clicks and commands: the entry runs and their log lines, errors, the command states,
 // stepping and the recompile question, breakpoints and marks, a runaway script paused and reset,
-// the watch refresh and the audit-step info window. Steps that must happen while a script is
-// paused run from timers, inside the window's paused loop.
+// the watch refresh, the audit-step info window, and steps through loops and onto breakpoints.
+// Steps that must happen while a script is paused run from timers, inside the window's paused
+// loop.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -20,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scripter.h"
+#include "engine/core/value_conversions.h"
+#include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
@@ -83,13 +87,14 @@ protected:
     void SetUp() override {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         form->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
                                          static_cast<FormMainDebugTest*>(self)->shownInfo.push_back(html);
                                      },
                                      this};
         form->OnUpdateWatchList = {[](void* self) {
                                        auto* test = static_cast<FormMainDebugTest*>(self);
-                                       test->refreshedAt.push_back(test->form->diRarorezo1->DebugExecutionLine() - 1);
+                                       test->refreshedAt.push_back(test->form->host->Scripter().DebugExecutionLine() - 1);
                                    },
                                    this};
         form->show();
@@ -133,13 +138,13 @@ protected:
         QObject::connect(&safety, &QTimer::timeout, [&] {
             timedOut = true;
             pending_.clear();
-            if (form->diRarorezo1->Running()) form->diRarorezo1->Halt();
+            if (form->host->Scripter().Running()) form->host->Scripter().Halt();
         });
         safety.start(20000);
         QueueNext();
         while (!pending_.empty() || running_ > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_FALSE(timedOut) << "the steps did not finish";
-        EXPECT_FALSE(form->diRarorezo1->Running());
+        EXPECT_FALSE(form->host->Scripter().Running());
     }
 
 private:
@@ -293,7 +298,7 @@ TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOther
          [&] {
              snapshot(paused);
              textWhilePaused = form->CodeMemo1->text();
-             EXPECT_TRUE(form->diRarorezo1->Running());
+             EXPECT_TRUE(form->host->Scripter().Running());
              EXPECT_GE(form->ActiveLine(), 3);
              QTest::mouseClick(toolBar->widgetForAction(form->acReset), Qt::LeftButton);
          }},
@@ -362,7 +367,7 @@ TEST_P(FormMainDroppedInputTest, InputDuringAnUnpausedRunNeverActs) {
          }},
     });
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    EXPECT_FALSE(form->diRarorezo1->Running());
+    EXPECT_FALSE(form->host->Scripter().Running());
     if (GetParam().pauseFirst) {
         EXPECT_GE(pausedLine, 3);
         EXPECT_EQ(lineAfterInput, pausedLine) << "no step";
@@ -485,7 +490,7 @@ TEST_F(FormMainDebugTest, CancelInTheRecompileQuestionDoesNothingAndTheRunStaysP
          }},
         {0,
          [&] {
-             pausedAfterCancel = form->diRarorezo1->Running() && form->diRarorezo1->Paused();
+             pausedAfterCancel = form->host->Scripter().Running() && form->host->Scripter().Paused();
              lineAfterCancel = form->ActiveLine();
              Press(Qt::Key_F2, Qt::ControlModifier);
          }},
@@ -639,6 +644,115 @@ TEST_F(FormMainDebugTest, TheInfoWindowOpensOncePerStartedAuditStepRunWithItsFin
     EXPECT_EQ(StartLines(), (QStringList{QStringLiteral("Processing procedure HandleClickedInfo"),
                                          QStringLiteral("Processing procedure HandleClickedLeft")}));
 }
+
+// --- stepping through loops ------------------------------------------------------------------
+
+std::int64_t Counter(TFormMain& form) {
+    return VarToInt64(form.host->Scripter().CurrentScript()->VirtualMachine()->StackSlot(0));
+}
+
+// An endless loop on one line, paused from the tool bar: each F8 is one pass of the loop and
+// comes back paused on that line.
+TEST_F(FormMainDebugTest, F8OnALineThatLoopsOnItselfStopsThereOncePerPass) {
+    Load("var counter;\n"
+         "procedure Calculate;\n"
+         "begin counter := 0;\n"
+         "  while True do counter := counter + 1;\n"  // 3
+         "end;\n");
+    auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    std::vector<int> lines;
+    std::vector<std::int64_t> counters;
+    const auto note = [&] {
+        lines.push_back(form->ActiveLine());
+        counters.push_back(Counter(*form));
+    };
+    RunSteps({
+        {0, [&] { Press(Qt::Key_F9); }},
+        {300, [&] { QTest::mouseClick(toolBar->widgetForAction(form->acPause), Qt::LeftButton); }},
+        {0, [&] { note(); Press(Qt::Key_F8); }},
+        {0, [&] { note(); Press(Qt::Key_F8); }},
+        {0, [&] { note(); Press(Qt::Key_F8); }},
+        {0, [&] { note(); Press(Qt::Key_F2, Qt::ControlModifier); }},
+    });
+    EXPECT_EQ(lines, (std::vector<int>{3, 3, 3, 3}));
+    ASSERT_EQ(counters.size(), 4u);
+    for (size_t i = 1; i < counters.size(); ++i) EXPECT_EQ(counters[i], counters[i - 1] + 1) << "pass " << i;
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// F8 from line 5 stops on line 6, whose breakpoint then must not hold the next F8 there.
+TEST_F(FormMainDebugTest, F8OntoABreakpointLineGoesOnAtTheNextF8) {
+    CursorTo(5);
+    Press(Qt::Key_F5);
+    CursorTo(6);
+    Press(Qt::Key_F5);
+    std::vector<int> lines;
+    std::vector<std::int64_t> counters;
+    const auto note = [&] {
+        lines.push_back(form->ActiveLine());
+        counters.push_back(Counter(*form));
+    };
+    RunSteps({
+        {0, [&] { Press(Qt::Key_F9); }},
+        {0, [&] { note(); Press(Qt::Key_F8); }},
+        {0, [&] { note(); Press(Qt::Key_F8); }},
+        {0, [&] { note(); Press(Qt::Key_F9); }},
+    });
+    EXPECT_EQ(lines, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(counters, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_TRUE(Marked(6, TLineMark::Breakpoint));
+    EXPECT_EQ(Counter(*form), 3);
+}
+
+// A loop whose body is on its header line, followed by an empty line: its test and its jump
+// back belong to the header, so stepping shows the header once per pass and then the next
+// statement, never the empty line, which is not marked executable.
+struct LoopLineRow {
+    const char* name;
+    const char* loop;  // line 4 of Calculate
+    std::vector<int> pausedAt;
+};
+void PrintTo(const LoopLineRow& row, std::ostream* os) { PrintRow(os, row.name); }
+
+class FormMainLoopLineTest : public FormMainDebugTest, public ::testing::WithParamInterface<LoopLineRow> {};
+
+TEST_P(FormMainLoopLineTest, StepsShowTheHeaderAndNeverTheLineAfterTheLoop) {
+    const std::string source = std::string("var counter;\n"
+                                           "procedure Calculate;\n"
+                                           "var i;\n"
+                                           "begin counter := 0;\n") +
+                               GetParam().loop + "\n"  // 4
+                                                 "\n"  // 5
+                                                 "  counter := counter * 10;\n"  // 6
+                                                 "end;\n";
+    Load(source.c_str());
+    CursorTo(4);
+    Press(Qt::Key_F5);
+    std::vector<int> lines;
+    std::vector<Step> steps{{0, [&] { Press(Qt::Key_F9); }}};
+    for (size_t i = 0; i + 1 < GetParam().pausedAt.size(); ++i) {
+        steps.push_back({0, [&] {
+                             lines.push_back(form->ActiveLine());
+                             Press(Qt::Key_F8);
+                         }});
+    }
+    steps.push_back({0, [&] {
+                         lines.push_back(form->ActiveLine());
+                         Press(Qt::Key_F9);
+                     }});
+    RunSteps(std::move(steps));
+    EXPECT_EQ(lines, GetParam().pausedAt);
+    EXPECT_TRUE(Marked(4, TLineMark::Executable));
+    EXPECT_FALSE(Marked(5, TLineMark::Executable));
+    EXPECT_EQ(Counter(*form), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, FormMainLoopLineTest,
+    ::testing::Values(LoopLineRow{"For", "  for i := 1 to 2 do counter := counter + i;", {4, 4, 4, 6, 7}},
+                      LoopLineRow{"While", "  while counter < 3 do counter := counter + 1;", {4, 4, 4, 4, 6, 7}}),
+    RowName());
 
 }  // namespace
 }  // namespace dral

@@ -1,7 +1,9 @@
 // The main window on the offscreen platform with a fresh home folder: first start, what scripts
-// see, closing with its questions (answered by the scripted screen), and starts that fail.
+// see, closing with its questions (answered by the scripted screen), starts that fail, and the
+// exit's wait for worker threads.
 #include "ui/form_main.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -30,12 +33,17 @@
 #include "engine/languages/scripter_language.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/worker_thread.h"
 #include "model/configuration.h"
 #include "model/settings.h"
 #include "platform/exception.h"
 #include "platform/guid.h"
+#include "platform/main_thread_dispatcher.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/data_paths.h"
+#include "sync/qde_sync_thread.h"
+#include "tests/fakeservice/fake_service.h"
 #include "tests/fixtures/engine_support.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scratch_dir.h"
@@ -73,6 +81,7 @@ protected:
     void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();
@@ -84,13 +93,13 @@ protected:
     // the log line the window wrote for it.
     // `kind` receives the result's kind code.
     std::string Run(std::string_view source, TVarType& kind) {
-        SetSourceText(*form->diRarorezo1, source);
+        SetSourceText(form->host->Scripter(), source);
         try {
-            form->diRarorezo1->Compile();
+            form->host->Scripter().Compile();
         } catch (const EAbort&) {
             return form->LogText().section(QLatin1Char('\n'), -1).toStdString();
         }
-        const ScriptValue result = form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Main"));
+        const ScriptValue result = form->host->Scripter().ExecuteSubroutine(UString::FromLatin1("Main"));
         kind = result.Kind();
         return VarToStr(result).ToUtf8();
     }
@@ -118,7 +127,7 @@ TEST_F(FormMainTest, FirstStartMakesTheDataFolderAndTheSettingsRowAndAsksForTheL
     }
 
     // The sample compiled, and nothing counts as edited.
-    EXPECT_NE(form->diRarorezo1->FirstInstruction(), nullptr);
+    EXPECT_NE(form->host->Scripter().FirstInstruction(), nullptr);
     EXPECT_FALSE(form->CodeMemo1->Modified());
     EXPECT_FALSE(form->FModified);
     EXPECT_EQ(form->LogText(), QString());
@@ -164,6 +173,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",   "acAddWatch",       "acViewWatch",
+        "acProjectData",   "acCMView",         "acVLView",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
@@ -209,6 +219,8 @@ void PrintTo(const ScriptRow& row, std::ostream* os) { PrintRow(os, row.name, ro
 
 class FormMainScriptTest : public FormMainTest, public ::testing::WithParamInterface<ScriptRow> {};
 
+// The window's script host, made after the script libraries started: every object and constant
+// is in the script host's own tests.
 TEST_P(FormMainScriptTest, ScriptsSeeWhatTheWindowRegistered) {
     Start();
     const std::string source =
@@ -225,34 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
     Registrations, FormMainScriptTest,
     ::testing::Values(
         ScriptRow{"HostUpperCase", "Result := DRAL.GetVisibility('x');", "True"},
-        ScriptRow{"HostMixedCase", "Result := Dral.GetVisibility('x');", "True"},
-        ScriptRow{"HostLowerCase", "Result := dral.GetVisibility('x');", "True"},
-        ScriptRow{"IgnoreIsSigned", "Result := valIgnore;", "-1", varShortInt},
-        ScriptRow{"DontChangeIsSigned", "Result := valDontChange;", "-1", varShortInt},
-        ScriptRow{"IsEmptyIsSigned", "Result := valIsEmpty;", "-1", varShortInt},
-        ScriptRow{"AlwaysIsUnsigned", "Result := valAlways;", "10", varByte},
-        ScriptRow{"HistoryState", "Result := hisRecovered;", "13", varByte},
-        ScriptRow{"InstallationState", "Result := CRecommnededInstallationStateInstalledFailed;", "2", varByte},
-        ScriptRow{"ColourIsUnsigned32", "Result := StrelbyActiveYellow;", "4294965196", varLongWord},
-        ScriptRow{"AnnotationText", "Result := CPDFAnnotationDate + ' ' + CPDFAnnotationSignature;", "date signature"},
-        ScriptRow{"Utilities",
-                  "Result := IntToStr(Utilities.items.Count);\n"
-                  "for i := 0 to Utilities.items.Count - 1 do begin\n"
-                  "  s := Utilities.items[i];\n"
-                  "  Result := Result + ';' + s.Name + ',' + s.AccountNumber;\n"
-                  "end;",
-                  "5;Electricityco,12345;Gasco,12345;Oilco,12345;Waterco,12345;Propaneco,12345"},
         ScriptRow{"StateAndConfiguration",
                   "if (State <> nil) and (DynamicUIConfiguration <> nil) then Result := 'both' else Result := 'not';",
                   "both"},
         ScriptRow{"NoAssignFile", "AssignFile(i, 'x');",
-                  "Script Error => Unknown method or routine: 'AssignFile' in row: 4, col: 19"},
-        ScriptRow{"NoWriteLn", "WriteLn('x');",
-                  "Script Error => Unknown method or routine: 'WriteLn' in row: 4, col: 13"},
-        ScriptRow{"NoCreateOleObject", "Result := CreateOleObject('x');",
-                  "Script Error => Unknown method or routine: 'CreateOleObject' in row: 4, col: 31"},
-        ScriptRow{"NoTForm", "Result := TForm;",
-                  "Script Error => Unknown identifier or variable is not declared: 'TForm' in row: 4, col: 16"}),
+                  "Script Error => Unknown method or routine: 'AssignFile' in row: 4, col: 19"}),
     RowName());
 
 // --- closing -------------------------------------------------------------------------------------
@@ -302,8 +291,8 @@ TEST_F(FormMainTest, CancelInTheSaveQuestionKeepsTheWindowAndWritesNoConfigurati
 
 TEST_F(FormMainTest, IgnoreInTheSaveQuestionClosesWithoutSaving) {
     Start();
-    form->currentProject->isChanged = true;
-    form->currentProject->fileName = (home.DataFolder() / "p.dralproj").string();
+    form->host->Project().isChanged = true;
+    form->host->Project().fileName = (home.DataFolder() / "p.dralproj").string();
     screen.messageBoxAnswers = {mbrIgnore};
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -315,7 +304,7 @@ TEST_F(FormMainTest, YesSavesTheEditorTextAsTheProjectsScriptAndCloses) {
     Start();
     QTest::keyClicks(form->CodeMemo1, "x");
     const fs::path projectFile = home.DataFolder() / "p.dralproj";
-    form->currentProject->fileName = projectFile.string();
+    form->host->Project().fileName = projectFile.string();
     screen.messageBoxAnswers = {mbrYes};
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -329,7 +318,7 @@ TEST_F(FormMainTest, YesSavesTheEditorTextAsTheProjectsScriptAndCloses) {
 TEST_F(FormMainTest, AFailingSaveKeepsTheWindowOpenAndShowsTheError) {
     Start();
     QTest::keyClicks(form->CodeMemo1, "x");
-    form->currentProject->fileName = (home.DataFolder() / "missing folder" / "p.dralproj").string();
+    form->host->Project().fileName = (home.DataFolder() / "missing folder" / "p.dralproj").string();
     screen.messageBoxAnswers = {mbrYes};
     form->close();
     EXPECT_TRUE(form->isVisible());
@@ -358,22 +347,22 @@ TEST_F(FormMainTest, YesWithoutAFileNameAsksForOneAndCancellingKeepsTheWindow) {
 // Yes halts the script and closes.
 TEST_F(FormMainTest, ClosingWhilePausedAsksAfterWritingTheConfiguration) {
     Start();
-    ASSERT_NE(form->diRarorezo1->DebugToggleBreakLine(9), nullptr);
+    ASSERT_NE(form->host->Scripter().DebugToggleBreakLine(9), nullptr);
     screen.messageBoxAnswers = {mbrNo, mbrYes};
     bool configurationBeforeQuestion = false;
     bool visibleAfterNo = false;
     QTimer::singleShot(0, form.get(), [&] {
         form->close();
         configurationBeforeQuestion = fs::exists(ConfigurationFile());
-        visibleAfterNo = form->isVisible() && form->diRarorezo1->Running();
+        visibleAfterNo = form->isVisible() && form->host->Scripter().Running();
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
     });
     // Ends the pause should the window fail to.
     QTimer safety;
     safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [&] { form->diRarorezo1->Halt(); });
+    QObject::connect(&safety, &QTimer::timeout, [&] { form->host->Scripter().Halt(); });
     safety.start(10000);
-    form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Calculate"));
+    form->host->Scripter().ExecuteSubroutine(UString::FromLatin1("Calculate"));
     EXPECT_TRUE(safety.isActive()) << "the pause ended by the safety timer";
     EXPECT_TRUE(configurationBeforeQuestion);
     EXPECT_TRUE(visibleAfterNo);
@@ -381,7 +370,7 @@ TEST_F(FormMainTest, ClosingWhilePausedAsksAfterWritingTheConfiguration) {
     EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
     EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrNo, mbrCancel}));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->diRarorezo1->Running());
+    EXPECT_FALSE(form->host->Scripter().Running());
 }
 
 // --- starts that fail ------------------------------------------------------------------------
@@ -423,6 +412,80 @@ TEST_F(FormMainTest, ACorruptConfigurationIsLoggedAndTheDefaultsServe) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("configuration.json"), std::string::npos) << lines[0];
     EXPECT_EQ(form->configuration->lastProjectPath, "");
+}
+
+// --- the exit -------------------------------------------------------------------------------
+
+// A worker that keeps asking the main thread for a task whose first run ends the event loop. The
+// call it makes after the loop's end waits until the exit releases it; it records whether the
+// application object and the database were still there then.
+class ExitingWorker {
+public:
+    void Work(TWorkerThread&) {
+        for (;;) {
+            try {
+                MainThreadDispatcher()->Synchronize(MakeCallback<&ExitingWorker::EndLoop>(this));
+            } catch (const EMainThreadGone&) {
+                dataKept = GApplication != nullptr && objectStore != nullptr;
+                released = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void EndLoop() { QCoreApplication::quit(); }
+    void Done(TWorkerThread&) { terminated = true; }
+
+    bool released = false, dataKept = false, terminated = false;
+};
+
+// Regression: the application object and the database went right after the loop's end, under a
+// worker still waiting for the loop or using them.
+TEST_F(FormMainTest, TheExitReleasesWaitingWorkersAndWaitsForThemBeforeTheDatabaseGoes) {
+    ExitingWorker worker;
+    QTimer::singleShot(0, [&] {
+        TWorkerThreads::ScheduleThread(MakeCallback<&ExitingWorker::Work>(&worker),
+                                       MakeCallback<&ExitingWorker::Done>(&worker));
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), 0);
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(std::chrono::steady_clock::now())) << "the exit waited for it";
+    EXPECT_TRUE(worker.released);
+    EXPECT_TRUE(worker.dataKept);
+    EXPECT_FALSE(worker.terminated) << "no termination event after the loop's end";
+    EXPECT_EQ(GApplication, nullptr);
+    EXPECT_EQ(objectStore, nullptr);
+    EXPECT_EQ(MainThreadDispatcher(), nullptr);
+}
+
+// Regression: the exit neither stopped a synchronisation run nor waited for it; a run waiting for
+// a slow reply went on using the database after it was gone.
+TEST_F(FormMainTest, TheExitStopsTheActiveSynchronisationRunBeforeTheDatabaseGoes) {
+    testing::TFakeService service;
+    service.AddFault("POST", "Tokens/Token", testing::FakeFault::Delayed(std::chrono::seconds(60)));
+    TQDESyncThreadPtr engine;
+    QTimer waitForSignIn;
+    QObject::connect(&waitForSignIn, &QTimer::timeout, [&] {
+        if (service.RequestCount() > 0) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        engine = TQDESyncThread::Create(service.BaseURL(), "anna", "pw");
+        engine->SetStages({qdessConnect, qdessGetPrograms});
+        engine->Execute();
+        waitForSignIn.start(10);
+    });
+    const QString displayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(RunWorkbench(), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    QApplication::setApplicationDisplayName(displayName);
+    EXPECT_TRUE(TWorkerThreads::WaitForAll(ended)) << "the exit waited for the run's worker";
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(engine->CurrentStageIndex(), 1) << "no stage after the stop";
+    // Freed after the exit: signs out on this thread, with short time-outs.
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
 }
 
 }  // namespace

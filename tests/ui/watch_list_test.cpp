@@ -21,6 +21,7 @@
 #include "engine/core/code_insight.h"
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
+#include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/ui/qt_test_support.h"
 #include "ui/code_editor.h"
@@ -64,7 +65,7 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    TdiRarorezoWatches& Watches() { return form->diRarorezo1->Watches(); }
+    TdiRarorezoWatches& Watches() { return form->host->Scripter().Watches(); }
     TdiRarorezoWatch& AddWatch(const UString& expression) {
         TdiRarorezoWatch* watch = Watches().Add();
         watch->SetExpression(expression);
@@ -94,7 +95,7 @@ protected:
         QObject::connect(&safety, &QTimer::timeout, [&] {
             pending_.clear();
             ADD_FAILURE() << "the steps did not finish";
-            if (form->diRarorezo1->Running()) form->diRarorezo1->Halt();
+            if (form->host->Scripter().Running()) form->host->Scripter().Halt();
         });
         safety.start(20000);
         QueueNext();
@@ -126,7 +127,7 @@ TEST_F(WatchListTest, ThePanelHoldsTheListWithItsColumns) {
     EXPECT_EQ(view->columnWidth(0), 100);
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(view->Scripter(), form->diRarorezo1.get());
+    EXPECT_EQ(view->Scripter(), &form->host->Scripter());
 }
 
 // Outside a run the compiled script's machine is not running; a disabled watch is never

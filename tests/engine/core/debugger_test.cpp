@@ -324,6 +324,81 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"StepOver", 8, [](TdiVirtualMachine& m) { m.DebugStepOver(); }, 9}),
     RowName());
 
+// A breakpoint on the instruction the machine stands at does not stop it again there: a step that
+// stopped on a breakpoint's line goes on past it, and a step by instruction runs the
+// instruction's own operation.
+struct ResumeCase {
+    const char* name;
+    Command second;  // given while paused on line 4, which the first step by line reached
+    std::vector<std::int32_t> pausedAt;
+    TInstruction nextAtLastPause;
+};
+void PrintTo(const ResumeCase& row, std::ostream* os) { PrintRow(os, row.name); }
+
+class ResumeAtABreakpointTest : public DebuggerTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeAtABreakpointTest, DoesNotStopTwiceWithoutProgress) {
+    const ResumeCase& row = GetParam();
+    machine.DebugToggleBreakLine(3);
+    machine.DebugToggleBreakLine(4);
+    TInstruction next = inPrepare;
+    host.commands = {[](TdiVirtualMachine& m) { m.DebugStepOverLine(); }, row.second,
+                     [&](TdiVirtualMachine& m) {
+                         next = m.NextInstruction()->OpCode;
+                         m.SetPaused(false);
+                     }};
+    machine.Execute();
+    EXPECT_EQ(host.pausedAt, row.pausedAt);
+    EXPECT_EQ(next, row.nextAtLastPause);
+    EXPECT_EQ(host.breakpointStops, 1) << "only line 3's breakpoint stopped the run";
+    EXPECT_EQ(G(), 1);
+    EXPECT_EQ(H(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ResumeAtABreakpointTest,
+    ::testing::Values(ResumeCase{"StepOverLine", [](TdiVirtualMachine& m) { m.DebugStepOverLine(); },
+                                 {3, 4, 5}, inRet},
+                      ResumeCase{"TraceIntoLine", [](TdiVirtualMachine& m) { m.DebugTraceIntoLine(); },
+                                 {3, 4, 5}, inRet},
+                      ResumeCase{"StepOver", [](TdiVirtualMachine& m) { m.DebugStepOver(); }, {3, 4, 4},
+                                 inStoreVar},
+                      ResumeCase{"TraceInto", [](TdiVirtualMachine& m) { m.DebugTraceInto(); }, {3, 4, 4},
+                                 inStoreVar}),
+    RowName());
+
+// The breakpoint still stops the run the next time the instruction comes round.
+TEST_F(DebuggerTest, ABreakpointPassedOnResumingStopsAtTheNextPass) {
+    TSimplifiedCode* test = machine.InstructionByLine(21)->Next;  // the loop's first test
+    machine.DebugToggleBreakLine(21);
+    machine.DebugToggleBreakPoint(test);
+    host.commands = {[](TdiVirtualMachine& m) { m.DebugStepOver(); }, Resume, Resume, Resume, Resume};
+    machine.ExecuteSubroutine(U("Loop"));
+    // Line 21's breakpoint, the step onto the test (patched), then the test's breakpoint at
+    // each later pass: not at the test the step stopped before.
+    EXPECT_EQ(host.pausedAt, (std::vector<std::int32_t>{21, 21, 21, 21, 21}));
+    EXPECT_EQ(host.breakpointStops, 4);
+    EXPECT_EQ(G(), 3);
+}
+
+// Loop's lines 21 to 23 written as one line: a step over that line stops once per pass, at the
+// instruction it started from, and leaves it when the loop ends.
+TEST_F(DebuggerTest, StepOverALineThatLoopsOnItselfStopsOncePerPass) {
+    TSimplifiedCode* entry = code.FindEntryPoint(U("Loop"));
+    for (TSimplifiedCode* c = entry->Next; c && c->OpCode != inRet; c = c->Next) At(*c, 22);
+    machine.DebugToggleBreakLine(22);
+    std::vector<std::int64_t> seen;
+    Command step = [&](TdiVirtualMachine& m) {
+        seen.push_back(G());
+        m.DebugStepOverLine();
+    };
+    host.commands = {step, step, step, step, Resume};
+    machine.ExecuteSubroutine(U("Loop"));
+    EXPECT_EQ(host.pausedAt, (std::vector<std::int32_t>{22, 22, 22, 22, 24}));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(G(), 3);
+}
+
 TEST_F(DebuggerTest, RunToLineWhilePausedContinuesToThatLine) {
     machine.DebugToggleBreakLine(8);
     host.commands = {[](TdiVirtualMachine& m) { m.DebugRunToLine(4); }, Resume};

@@ -189,8 +189,10 @@ TEST_P(QuickFormDebuggerTest, TheHostSeesTheSameWithAndWithoutTheQuickForm) {
 }
 
 const Scenario kScenarios[] = {
+    // The last step over meets the breakpoint in a deeper call; once that is cleared, the
+    // resumed step still stops back in the caller.
     {"BreakInRecursionStepIntoOverAndOut", "", 0, {4},
-     Repeat({{6, TraceInto}, {4, StepOver}, {3, UntilReturn}, {2, StepOver}, {1, ToggleThen(4, Resume)}}),
+     Repeat({{6, TraceInto}, {4, StepOver}, {3, UntilReturn}, {2, StepOver}, {1, ToggleThen(4, Resume)}, {1, Resume}}),
      {"n", "g", "n * 2 + g"}, false},
     {"StepByInstructionAcrossCallsAndReturns", "", 0, {13},
      Repeat({{20, TraceIntoInstruction}, {10, StepOverInstruction}, {1, ToggleThen(13, Resume)}}), {"i", "g"}, false},

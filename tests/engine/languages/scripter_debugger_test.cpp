@@ -137,6 +137,58 @@ TEST_F(ScripterDebuggerTest, StepOverLineFromTheCallStopsOnTheNextLine) {
     EXPECT_EQ(G(), 115);
 }
 
+// --- a line that loops on itself, and a breakpoint where a step stopped ---
+
+// Each step over a line that loops on itself is one pass of the loop; the step after the last
+// pass leaves the line.
+TEST_F(ScripterDebuggerTest, StepOverALineThatLoopsOnItselfStopsOncePerPass) {
+    Load("var g, i;\nbegin g := 0;\n  for i := 1 to 3 do g := g + i;\n  g := g * 10;\nend.\n");
+    scripter->DebugToggleBreakLine(3);
+    std::vector<std::int64_t> seen;
+    for (int i = 0; i < 5; ++i) ThenWithG(seen, [this] { scripter->DebugStepOverLine(); });
+    ThenResume();
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{3, 3, 3, 3, 4, 5}));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 3, 6, 6}));
+    EXPECT_EQ(breakpointStops, 1);
+    EXPECT_EQ(G(), 60);
+}
+
+// Without a breakpoint on it, a loop on one line: the step comes round to the instruction it
+// started from once per pass, and the next step runs one more pass. (A step that waited for
+// another line would run all passes at once here; with an endless loop it never returned.)
+TEST_F(ScripterDebuggerTest, StepOverALoopOnOneLineReturnsAfterEachPass) {
+    Load("var g;\nbegin g := 0;\n  while g < 1000 do g := g + 1;\nend.\n");
+    scripter->DebugToggleBreakLine(3);
+    std::vector<std::int64_t> seen;
+    ThenWithG(seen, [this] {
+        scripter->DebugToggleBreakLine(3);
+        scripter->DebugStepOverLine();
+    });
+    for (int i = 0; i < 3; ++i) ThenWithG(seen, [this] { scripter->DebugStepOverLine(); });
+    ThenWithG(seen, [this] { scripter->Halt(); });
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{3, 3, 3, 3, 3}));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+}
+
+// Line 9's breakpoint does not hold the run that a step from line 8 stopped there: the next
+// step goes on to line 10.
+TEST_F(ScripterDebuggerTest, AStepFromABreakpointLineGoesOnPastTheBreakpointItStoppedAt) {
+    scripter->DebugToggleBreakLine(8);
+    scripter->DebugToggleBreakLine(9);
+    std::vector<std::int64_t> seen;
+    ThenWithG(seen, [this] { scripter->DebugStepOverLine(); });
+    ThenWithG(seen, [this] { scripter->DebugStepOverLine(); });
+    ThenWithG(seen, [this] { scripter->SetPaused(false); });
+    Run();
+    EXPECT_EQ(pausedAt, (std::vector<std::int32_t>{8, 9, 10}));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 15, 115}));
+    EXPECT_EQ(breakpointStops, 1);
+    EXPECT_EQ(scripter->BreakPoints().BreakPointByLine(9)->PassCount(), 0);
+    EXPECT_EQ(G(), 115);
+}
+
 TEST_F(ScripterDebuggerTest, TraceIntoLineStopsOnTheRoutinesFirstLineAndRunUntilReturnInTheCaller) {
     scripter->DebugToggleBreakLine(8);
     std::vector<std::int32_t> levels;
