@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBox>
 
+#include "engine/core/code_insight.h"
 #include "engine/languages/scripter_machine.h"
 #include "engine/libraries/library_startup.h"
 #include "localdb/local_database.h"

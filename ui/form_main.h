@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -30,6 +31,11 @@ class QTreeWidget;
 namespace dral {
 
 class TCodeEditor;
+class TCodeInsightContext;
+class TCompletionPopup;
+struct TCompletionItem;
+class TDRALWatchListView;
+class TdiMethod;
 class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
@@ -106,6 +112,9 @@ public:
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
     int watchListPanelIndex = -1;
+    TDRALWatchListView* watchListview = nullptr;
+    // The author's earlier completion choices, kept across requests.
+    std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool FModified = false;
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
@@ -191,6 +200,23 @@ public:
     // The editor line of the execution point; -1: none.
     int ActiveLine() const { return activeLine_; }
 
+    // --- watches and code insight (form_main_insight.cpp) ---
+    // "Add watch": a watch on the editor's selection, or one through the dialog.
+    void AddWatchCommand();
+    // "View watches": the Watchlist panel becomes the current one.
+    void ViewWatchCommand();
+    // The editor's word list: the names of the registered classes' methods, sorted.
+    void FillAutoCompletionList();
+    static bool AcceptMethod(const TdiMethod& method);
+    const QStringList& AutoCompletionWords() const { return autoCompletionWords_; }
+    // Opens the completion popup at the caret; the engine's list when no script runs.
+    void ShowCompletionList();
+    // Shows the parameter hint of the call around the caret.
+    void ShowParameterHint();
+    // The trimmed entry the editor inserts for a chosen `entry`; the choice is remembered.
+    QString CodeMemo1InsertAutoCompletionEntry(const QString& entry);
+    TCompletionPopup* CompletionPopup() const { return completionPopup_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -213,6 +239,14 @@ private:
     void HookScriptHost();
     void FillLibraryTree();
     void AddWatchListPanel();
+    void CreateCodeInsight();
+    // The engine's dressed list for the caret, with the entry to preselect; false when the
+    // engine is not to be asked (no current script, or a script runs).
+    bool CodeMemo1GetAutoCompletionListIndex(std::vector<TCompletionItem>& list, int& index);
+    // The engine's hint for the call `token` at the caret; `handled` when it was asked.
+    void CodeMemo1GetParameterHint(const UString& token, QString& hint, bool& handled);
+    // The editor's caret as the engine counts.
+    std::int32_t CodeInsightCaret() const;
 
     // --- event handlers ---
     void DoAccessorLogEvent(void* sender, std::string_view line);
@@ -258,6 +292,8 @@ private:
     std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;
     // Set while FillDebugProperties sets the option checks, which are not the author's clicks.
     bool fillingDebugOptions_ = false;
+    QStringList autoCompletionWords_;
+    TCompletionPopup* completionPopup_ = nullptr;
 };
 
 }  // namespace dral

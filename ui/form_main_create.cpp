@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "engine/core/code_insight.h"
 #include "engine/core/scripter.h"
 #include "engine/languages/scripter_language.h"
 #include "localdb/application.h"
@@ -18,6 +20,7 @@
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
 #include "ui/qt_text.h"
+#include "ui/watch_list_view.h"
 
 namespace dral {
 
@@ -28,10 +31,12 @@ void TFormMain::FormCreate() {
     // The scripter, the project, its restrictions and what scripts see beside the library.
     host = std::make_unique<TScriptHost>(messages_);
     HookScriptHost();
-    // FIXME: the editor's auto-completion list is not filled yet.
+    FillAutoCompletionList();
     PrepareScriptToRun();
     FillLibraryTree();
     AddWatchListPanel();
+    FCodeInsightContext = std::make_unique<TCodeInsightContext>();
+    CreateCodeInsight();
 }
 
 void TFormMain::FillDebugOptionList() {
@@ -85,6 +90,14 @@ void TFormMain::AddWatchListPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("WatchlistPanel"));
     watchListPanelIndex = ToolBox->addItem(panel, QStringLiteral("Watchlist"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    watchListview = new TDRALWatchListView;
+    watchListview->setObjectName(QStringLiteral("watchListview"));
+    watchListview->setShowGrid(true);
+    layout->addWidget(watchListview);
+    watchListview->SetScripter(&host->Scripter());
+    OnUpdateWatchList = MakeCallback<&TDRALWatchListView::UpdateList>(watchListview);
 }
 
 void TFormMain::DoAccessorLogEvent(void* sender, std::string_view line) {

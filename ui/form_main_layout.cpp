@@ -273,6 +273,8 @@ void TFormMain::BindCommands() {
     bind(acExit, [this] { close(); });
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
+    bind(acAddWatch, [this] { AddWatchCommand(); });
+    bind(acViewWatch, [this] { ViewWatchCommand(); });
     BindDebugCommands();
     BindDebugPropertyCommands();
 }

@@ -1,11 +1,12 @@
 // Writes PNG pictures of the main window, started over a data folder of its own, into the
 // folder given as the only argument: the window as it opens, with the library panel and a few
-// log lines, and with the sample script paused at a breakpoint (breakpoint, executable-line and
-// execution-point marks); then the class-mapping, project data and value-list windows over a
-// small project and class mapping; then the "Debug Environment" panel over that project with
-// "Edit" on, and the expression view with a parse tree; the audit-step info window with a
-// Bootstrap alert, a chart and a signature pad (the web engine). Run it under a display server (xvfb-run -a) or on the
-// offscreen platform.
+// log lines, with the sample script paused at a breakpoint (breakpoint, executable-line and
+// execution-point marks) and the watch list showing one watch per status, with the editor's
+// completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
+// value-list windows over a small project and class mapping; then the "Debug Environment" panel
+// over that project with "Edit" on, and the expression view with a parse tree; the audit-step
+// info window with a Bootstrap alert, a chart and a signature pad (the web engine). Run it under
+// a display server (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
 #include <link.h>
 #include <stdlib.h>
@@ -16,8 +17,10 @@
 #include <string>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
 #include "model/class_mapping.h"
@@ -34,6 +38,8 @@
 #include "serialization/data_paths.h"
 #include "tests/fixtures/project_data.h"
 #include "tests/fixtures/stored_mappings.h"
+#include "ui/code_editor.h"
+#include "ui/completion_popup.h"
 #include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
@@ -43,12 +49,26 @@
 #include "ui/frm_audit_script_info.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
+#include "ui/qt_text.h"
+#include "ui/watch_list_view.h"
 
 namespace {
 
+// The window with the floating windows over it (the completion popup, a call tip), which are
+// windows of their own.
 bool Save(QWidget& window, const std::filesystem::path& file) {
     QCoreApplication::processEvents();
-    if (window.isVisible() && window.grab().save(QString::fromStdString(file.string()), "PNG")) return true;
+    if (!window.isVisible()) return false;
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget* floating : QApplication::topLevelWidgets()) {
+        if (floating == &window || !floating->isVisible() || floating->isModal() ||
+            !(floating->windowFlags() & Qt::ToolTip))
+            continue;
+        painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
+    }
+    painter.end();
+    if (picture.save(QString::fromStdString(file.string()), "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
 }
@@ -229,13 +249,34 @@ int main(int argc, char** argv) {
         // then the run is reset.
         form->ToggleBreakAt(9);
         form->ToggleBreakAt(10);
+        // One watch per status: a value, an array, a compile error, a runtime error, disabled.
+        dral::TdiRarorezoWatches& watches = form->host->Scripter().Watches();
+        for (const char16_t* expression : {u"1 + 2", u"[10, 20]", u"1 +* ", u"StrToInt('x')", u"2 * 3"})
+            watches.Add()->SetExpression(dral::UString(expression));
+        watches.GetItem(watches.Count() - 1)->SetEnabled(false);
+        form->ToolBox->setCurrentIndex(form->watchListPanelIndex);
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
+            form->watchListview->UpdateList();
             pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
         form->acRun->trigger();
         saved = pausedSaved && saved;
+
+        // Outside a run the watches have no process to run in.
+        form->watchListview->UpdateList();
+        form->CodeMemo1->setCursorPosition(10, form->CodeMemo1->text(10).size() - 1);
+        form->CodeMemo1->setFocus();
+        form->CodeMemo1->insert(QStringLiteral("\n  DRAL."));
+        form->CodeMemo1->setCursorPosition(11, 7);
+        form->ShowCompletionList();
+        saved = Save(*form, output / "main_window_completion.png") && saved;
+        form->CompletionPopup()->Close();
+        form->CodeMemo1->insert(QStringLiteral("TableLookup("));
+        form->CodeMemo1->setCursorPosition(11, 19);
+        form->ShowParameterHint();
+        saved = Save(*form, output / "main_window_parameter_hint.png") && saved;
         saved = SaveProjectDataWindows(*form, output) && saved;
         saved = SaveDebugEnvironment(*form, output) && saved;
         saved = SaveAuditInfoWindow(*form, output) && saved;

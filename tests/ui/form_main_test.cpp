@@ -175,6 +175,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acToggleBreak",
         "acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
         "pmExpressionsViewUse",
+        "acToggleBreak",   "acAddWatch",       "acViewWatch",
         "acProjectData",   "acCMView",         "acVLView",
     };
     std::vector<QAction*> commands;
