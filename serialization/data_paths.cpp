@@ -1,6 +1,7 @@
 // The data folder and its parts; see data_paths.h.
 #include "serialization/data_paths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -22,6 +23,10 @@ DataRoot& Root() {
     static DataRoot root;
     return root;
 }
+
+// Set by tests only; read by the worker thread of a synchronisation.
+std::atomic<bool> markedAsDone{false};
+std::atomic<bool> markedAsChanged{false};
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -111,5 +116,18 @@ std::string GetCSVFileName(std::string_view name) {
     return (fs::path(GetCSVPath()) / (std::string(name) + ".csv")).string();
 }
 
+void AddFileToFileStateList(const TIBF_File&) {}
+void ClearFileStateList() {}
+void RemoveFileStateObjectForFile(const TIBF_File&) {}
+void ChangeAllItemStatesFromNewlyCreatedToActive(const TIBF_File&) {}
+bool IsFileMarkedAsDone(const TIBF_File&) { return markedAsDone.load(); }
+bool IsFileMarkedAsChanged(const TIBF_File&) { return markedAsChanged.load(); }
+
 }  // namespace CaseHelpers
+
+void SetFileMarksForTesting(TFileMarks marks) {
+    markedAsDone.store(marks.markedAsDone);
+    markedAsChanged.store(marks.markedAsChanged);
+}
+
 }  // namespace dral

@@ -10,6 +10,8 @@
 
 namespace dral {
 
+class TIBF_File;
+
 // A name that would leave its folder (or is no name at all), or a folder that cannot be made.
 class EDataPathError : public std::runtime_error {
 public:
@@ -51,7 +53,25 @@ std::string GetSearchIndexFilename();
 // anything is made.
 std::string GetCSVFileName(std::string_view name);
 
+// --- file states of audit files ---------------------------------------------------------------
+// Nothing records the state of an audit file here, so the list operations do nothing and both
+// questions answer false; a file upload therefore sends nothing unless a test sets the marks.
+void AddFileToFileStateList(const TIBF_File& file);
+void ClearFileStateList();
+void RemoveFileStateObjectForFile(const TIBF_File& file);
+void ChangeAllItemStatesFromNewlyCreatedToActive(const TIBF_File& file);
+[[nodiscard]] bool IsFileMarkedAsDone(const TIBF_File& file);
+[[nodiscard]] bool IsFileMarkedAsChanged(const TIBF_File& file);
+
 }  // namespace CaseHelpers
+
+// What IsFileMarkedAsDone and IsFileMarkedAsChanged answer for every file. For tests; the default
+// (both false) restores the normal answers.
+struct TFileMarks {
+    bool markedAsDone = false;
+    bool markedAsChanged = false;
+};
+void SetFileMarksForTesting(TFileMarks marks);
 
 // Raises EDataPathError unless `name` can be used as one file name in a folder: not empty, no
 // "/" or "\", not "." or "..", no NUL character.

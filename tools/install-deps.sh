@@ -8,7 +8,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libzip-dev
+  # libzip's CMake package names its command-line tools, so find_package(libzip) needs them.
+  zipcmp zipmerge ziptool
   qt6-base-dev libqscintilla2-qt6-dev
   xvfb xauth
   lua5.4 python3 valgrind

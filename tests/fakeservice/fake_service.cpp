@@ -358,7 +358,9 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
     {
         std::lock_guard lock(mutex_);
         journal_.push_back(FakeJournalEntry{fake.method, request.path, fake.resource, fake.query, fake.contentType,
-                                            fake.body});
+                                            fake.body, {}, request.get_header_value("Accept")});
+        for (const auto& [name, part] : request.files)
+            journal_.back().formParts.push_back({part.name, part.filename, part.content_type, part.content});
         for (FaultRule& rule : faults_) {
             if (rule.method != fake.method || rule.resource != fake.resource || rule.remaining == 0) continue;
             if (rule.remaining > 0) --rule.remaining;

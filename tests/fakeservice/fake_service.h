@@ -33,6 +33,14 @@ namespace dral::testing {
 // A query or parameter list in the order it arrived.
 using FakeQuery = std::vector<std::pair<std::string, std::string>>;
 
+// One part of a form upload ("multipart/form-data").
+struct FakeFormPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
 // One request as the fake received it.
 struct FakeJournalEntry {
     std::string method;
@@ -43,6 +51,10 @@ struct FakeJournalEntry {
     FakeQuery query;
     std::string contentType;
     std::string body;
+    // The parts of a form upload, whose body the fake does not keep as `body`.
+    std::vector<FakeFormPart> formParts;
+    // The "Accept" header.
+    std::string accept;
 
     // The first value of `name`; empty when there is none.
     std::string Param(const std::string& name) const;
