@@ -267,10 +267,9 @@ void TQDESyncThread::DoGetPrograms() {
     TLocalDatabase& database = Database();
     isSuccess = true;
     {
-        // The flag goes with the programs: a stage that ends by an exception after this never
-        // leaves an earlier run's flag claiming programs that are gone.
+        // The flag is cleared before anything else: a stage that ends by an exception later
+        // never leaves an earlier run's flag claiming programs that are gone.
         TLocalDatabase::TWriteScope scope(database);
-        database.ClearSpecificBOList(rt::classOf<TIBF_Program>());
         TStartupObject& startup = Startup();
         startup.ReloadSettings();
         startup.CheckAnchorObject();
@@ -298,8 +297,20 @@ void TQDESyncThread::DoGetPrograms() {
             }
         }
     }
-    if (isSuccess) {
+    if (!isSuccess) {
+        // A failed download leaves no program, except those audit files still refer to: removing
+        // them would leave the files' keys dangling, so the deletion is undone then.
+        try {
+            TLocalDatabase::TWriteScope scope(database);
+            database.ClearSpecificBOList(rt::classOf<TIBF_Program>());
+            scope.Commit();
+        } catch (const ELocalDatabaseError&) {
+        }
+    } else {
+        // The old programs are replaced by the new ones in one scope: the files' references to
+        // programs that come again under the same identifier stay valid.
         TLocalDatabase::TWriteScope scope(database);
+        database.ClearSpecificBOList(rt::classOf<TIBF_Program>());
         TStrelbyObjectManager& manager = database.ObjectManager();
         for (size_t i = 0; i < programs.programs.size() && i < programs.programDescriptors.size(); ++i) {
             const TQDEModel_Program& received = programs.programs[i];

@@ -4,7 +4,9 @@
 // stages no stage list of the program schedules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-constexpr char kProgram1[] = "{11111111-1111-1111-1111-111111111111}";
+// The first program is the one the audit files refer to.
+constexpr char kProgram1[] = "{00000000-0000-0000-0000-000000000009}";
 constexpr char kProgram2[] = "{22222222-2222-2222-2222-222222222222}";
 
 // Progress texts and diagnostic lines of a run, in the order the run made them.
@@ -62,14 +65,15 @@ private:
     Lines lines_;
 };
 
-// A second audit file that shares the program and a utility with two_areas.json.
+// A second audit file that shares the program, the utility {...0005}, the area {...000B} and
+// the items below it with two_areas.json.
 std::string SecondAuditFile() {
     std::string text = ReadFixtureFile("audit_files/two_areas.json");
     auto replace = [&](const std::string& from, const std::string& to) {
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     };
-    // New identities for everything but the program ({...0009}) and utility {...0005}.
+    // New identities for the rest.
     for (int n : {1, 3, 4, 6, 7, 8}) {
         char from[64], to[64];
         std::snprintf(from, sizeof from, "{00000000-0000-0000-0000-00000000000%d}", n);
@@ -139,6 +143,7 @@ protected:
             response.body = request.Param("id") == "F-1" ? ReadFixtureFile("audit_files/two_areas.json") : SecondAuditFile();
         });
         service.SetReply("PUT", "FileActivities/Activity", Reply("{}"));
+        service.SetReply("PUT", "Email", Reply("{}"));
         service.SetReply("GET", "ValueListItems",
                          Reply(R"([{"StringValue":"LED","FloatValue":1.5},{"StringValue":"Halogen \u00e9"},)"
                                R"({"StringValue":"","IntegerValue":4}])"));
@@ -186,10 +191,140 @@ protected:
 };
 
 TEST_F(SyncStagesTest, AFullRunFillsTheDatabaseAndASecondRunReusesTheStoredObjects) {
-    Run(FullRun());
+    Lines lines = Run(FullRun());
     ASSERT_TRUE(engine->Success()) << engine->errorString;
-    EXPECT_EQ(CountRows("ZAV_VALUE_LIST_MAPPING") + 0, 2);
+    for (const char* flag : {"IS_CLASS_MAPPINGS_LOADED", "IS_PROGRAMS_DOWNLOADED", "IS_AREA_ITEMS_DOWNLOADED",
+                             "IS_FILES_DOWNLOADED"})
+        EXPECT_EQ(Flag(flag), 1) << flag;
+    EXPECT_EQ(Flag("IS_USER_LOADED"), 1);
+    EXPECT_EQ(Flag("IS_VALUE_LISTS_DOWNLOADED"), 0) << "not scheduled";
+    EXPECT_EQ(Text("SELECT EMAIL FROM QOUSER_DATA"), "anna@example.invalid");
+    EXPECT_EQ(Text("SELECT EXTERNAL_SYSTEM_USER_ID FROM QOUSER_DATA"), "ext-old");
+    // Definitions and the registries built from them.
+    EXPECT_EQ(CountRows("ZAV_VALUE_LIST_MAPPING"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA_ITEM_CLASS_MAPPING_MODULE"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA_ITEM_CLASS_MAPPING"), 2);
+    EXPECT_EQ(CountRows("ZAV_MAPPING_PROPERTY"), 2);
+    EXPECT_EQ(Text("SELECT TARGET_TYPE FROM ZAV_AREA_ITEM_CLASS_MAPPING WHERE CLASS_IDENTIFIER = 'Office Building'"),
+              "ZAV_File");
+    // Programs under the descriptors' identifiers, in their order.
+    EXPECT_EQ(CountRows("ZAV_PROGRAM"), 2);
+    EXPECT_EQ(Text(std::string("SELECT TITLE FROM ZAV_PROGRAM WHERE ZAV_Program_ID = '") + kProgram2 + "'"),
+              std::string("Program ") + kProgram2);
+    EXPECT_EQ(Text(std::string("SELECT PROGRAM_LOOKUP_TABLES FROM ZAV_PROGRAM WHERE ZAV_Program_ID = '") + kProgram1 + "'"),
+              "{\"tables\":[]}");
+    EXPECT_NE(Text(std::string("SELECT LOGOS FROM ZAV_PROGRAM WHERE ZAV_Program_ID = '") + kProgram1 + "'").find("city.png"),
+              std::string::npos);
+    // Catalogue and audit files, with the service's identifiers.
+    EXPECT_TRUE(std::filesystem::exists(csvFolder() / "Lamp.csv"));
+    EXPECT_EQ(CountRows("ZAV_FILE"), 2);
+    EXPECT_EQ(Text("SELECT FILE_ID FROM ZAV_FILE WHERE ZAV_File_ID = '{00000000-0000-0000-0000-000000000201}'"), "1043");
+    // The shared area is one row, read by both files of the run with one reader.
+    EXPECT_EQ(CountRows("ZAV_AREA"), 3);
+    EXPECT_EQ(CountRows("ZAV_UTILITY"), 3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "log Object is already in DB: TIBF_Program"), lines.end())
+        << "the files refer to a downloaded program";
+    const std::vector<FakeJournalEntry> journal = service.Journal();
+    int activities = 0;
+    for (const FakeJournalEntry& entry : journal)
+        if (entry.resource == "FileActivities/Activity") ++activities;
+    EXPECT_EQ(activities, 2);
     ExpectSoundFile();
+
+    // The second run finds the stored objects and keeps the service's identifiers.
+    const int64_t areas = CountRows("ZAV_AREA");
+    lines = Run(FullRun());
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "log Object is already in DB: TIBF_Area"), lines.end());
+    EXPECT_EQ(CountRows("ZAV_FILE"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA"), areas);
+    EXPECT_EQ(CountRows("ZAV_PROGRAM"), 2);
+    EXPECT_EQ(CountRows("ZAV_VALUE_LIST_MAPPING"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA_ITEM_CLASS_MAPPING"), 2);
+    EXPECT_EQ(CountRows("ZAV_MAPPING_PROPERTY"), 2);
+    ExpectSoundFile();
+    // Nothing the run showed or logged carries a secret.
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ext-password-9"), std::string::npos) << line;
+        EXPECT_EQ(line.find("accessToken"), std::string::npos) << line;
+    }
+}
+
+TEST_F(SyncStagesTest, AProgramThatFailsLeavesNoProgramAndTheFlagFalse) {
+    Run({qdessConnect, qdessGetPrograms});
+    ASSERT_EQ(CountRows("ZAV_PROGRAM"), 2);
+    ASSERT_EQ(Flag("IS_PROGRAMS_DOWNLOADED"), 1);
+    service.AddFault("GET", "Programs/Program", FakeFault::WithStatus(500), kAlways);
+    Run({qdessConnect, qdessGetPrograms});
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(CountRows("ZAV_PROGRAM"), 0);
+    EXPECT_EQ(Flag("IS_PROGRAMS_DOWNLOADED"), 0);
+    ExpectSoundFile();
+}
+
+TEST_F(SyncStagesTest, DefinitionsFailingAtTheValueListTypesKeepTheStoredMappings) {
+    Run({qdessConnect, qdessGetDefinitions});
+    ASSERT_EQ(CountRows("ZAV_VALUE_LIST_MAPPING"), 2);
+    service.AddFault("GET", "ValueListTypes", FakeFault::WithStatus(404), kAlways);
+    service.ClearJournal();
+    const Lines lines = Run({qdessConnect, qdessGetDefinitions});
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(CountRows("ZAV_VALUE_LIST_MAPPING"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA_ITEM_CLASS_MAPPING_MODULE"), 2);
+    EXPECT_EQ(Flag("IS_CLASS_MAPPINGS_LOADED"), 0);
+    for (const FakeJournalEntry& entry : service.Journal()) EXPECT_NE(entry.resource, "AreaItemTypes/MappingGroups");
+    ExpectSoundFile();
+}
+
+TEST_F(SyncStagesTest, AReaderErrorInTheSecondFileKeepsNeitherFile) {
+    service.SetHandler("GET", "Files/File", [](const FakeRequest& request, FakeResponse& response) {
+        response.body = request.Param("id") == "F-1" ? ReadFixtureFile("audit_files/two_areas.json") : "{\"$typename\":";
+    });
+    Run({qdessConnect, qdessGetFiles});
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(CountRows("ZAV_FILE"), 0);
+    EXPECT_EQ(CountRows("ZAV_AREA"), 0);
+    EXPECT_EQ(Flag("IS_FILES_DOWNLOADED"), 0);
+    ExpectSoundFile();
+}
+
+// The files client refuses texts that are no JSON object; an object that is no entity reads as
+// nothing.
+TEST_F(SyncStagesTest, ATextThatGivesNoFileIsSkippedAndLeftOutOfTheFileList) {
+    service.SetHandler("GET", "Files/File", [](const FakeRequest& request, FakeResponse& response) {
+        response.body = request.Param("id") == "F-1" ? ReadFixtureFile("audit_files/two_areas.json") : "{\"note\":1}";
+    });
+    const Lines lines = Run({qdessConnect, qdessGetFiles, qdessPostDownloadActivities});
+    EXPECT_TRUE(engine->Success()) << engine->errorString << "\n" << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "progress File F-2 is no audit file; skipped"), lines.end());
+    EXPECT_EQ(CountRows("ZAV_FILE"), 1);
+    ASSERT_EQ(engine->fileIDs->Count(), 1);
+    std::vector<std::string> posted;
+    for (const FakeJournalEntry& entry : service.Journal())
+        if (entry.resource == "FileActivities/Activity") posted.push_back(entry.body);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_NE(posted[0].find("F-1"), std::string::npos);
+}
+
+TEST_F(SyncStagesTest, TheValueListStageWritesOneFilePerMapping) {
+    Run({qdessConnect, qdessGetDefinitions, qdessGetValueListItems});
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    EXPECT_EQ(ReadWholeFile((csvFolder() / "ZAV_LampType.csv").string()).value_or("?"),
+              "LED\r\nHalogen \xc3\xa9\r\n\r\n");
+    EXPECT_EQ(ReadWholeFile((csvFolder() / "ZAV_Watts.csv").string()).value_or("?"), "1.5\r\n0\r\n0\r\n");
+    EXPECT_EQ(Flag("IS_VALUE_LISTS_DOWNLOADED"), 1);
+}
+
+TEST_F(SyncStagesTest, GetSpecificFileWithoutAnIdentifierFails) {
+    const Lines lines = Run({qdessConnect, qdessGetSpecificFile});
+    EXPECT_FALSE(engine->Success());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "progress Missing fileid during GetSpecificFile"), lines.end());
+}
+
+TEST_F(SyncStagesTest, TheSmallStagesSucceed) {
+    Run({qdessConnect, qdessRegister, qdessRehashFiles, qdessUpdateUser, qdessSendEmail});
+    EXPECT_TRUE(engine->Success()) << engine->errorString;
 }
 
 }  // namespace
