@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -152,6 +154,7 @@ protected:
     Lines Run(std::vector<TQDESyncStage> stages, int maxRetries = 0) {
         engine = TQDESyncThread::Create(service.BaseURL(), "anna", "s3cret pass&word");
         engine->maxRetryCount = maxRetries;
+        engine->tokenObj->restRequest->ReadTimeout = readTimeoutMs_;
         recorder.done = false;
         recorder.Attach(*engine);
         engine->SetStages(std::move(stages));
@@ -185,6 +188,7 @@ protected:
         EXPECT_FALSE(check.Step()) << "a dangling key in " << check.ColumnText(0);
     }
 
+    int readTimeoutMs_ = 300000;
     MainThreadQueue queue;
     StageRecorder recorder;
     TQDESyncThreadPtr engine;
@@ -277,6 +281,30 @@ TEST_F(SyncStagesTest, DefinitionsFailingAtTheValueListTypesKeepTheStoredMapping
     ExpectSoundFile();
 }
 
+TEST_F(SyncStagesTest, AReaderErrorInTheSecondFileKeepsTheOldFiles) {
+    Run(FullRun());
+    ASSERT_EQ(CountRows("ZAV_FILE"), 2);
+    const int64_t areas = CountRows("ZAV_AREA");
+    service.SetHandler("GET", "Files/File", [](const FakeRequest& request, FakeResponse& response) {
+        if (request.Param("id") == "F-1") {
+            response.body = ReadFixtureFile("audit_files/two_areas.json");
+            return;
+        }
+        // An area item whose identifier does not read: the reader raises in the second file.
+        std::string text = SecondAuditFile();
+        const std::string id = "{00000000-0000-0000-0000-000000000208}";
+        text.replace(text.find(id), id.size(), "not-an-identifier");
+        response.body = text;
+    });
+    Run({qdessConnect, qdessGetFiles});
+    EXPECT_FALSE(engine->Success());
+    EXPECT_EQ(CountRows("ZAV_FILE"), 2);
+    EXPECT_EQ(CountRows("ZAV_AREA"), areas);
+    EXPECT_EQ(Text("SELECT FILE_ID FROM ZAV_FILE WHERE ZAV_File_ID = '{00000000-0000-0000-0000-000000000201}'"), "1043");
+    EXPECT_EQ(Flag("IS_FILES_DOWNLOADED"), 1) << "the exception ends the run; the old set is whole";
+    ExpectSoundFile();
+}
+
 TEST_F(SyncStagesTest, AReaderErrorInTheSecondFileKeepsNeitherFile) {
     service.SetHandler("GET", "Files/File", [](const FakeRequest& request, FakeResponse& response) {
         response.body = request.Param("id") == "F-1" ? ReadFixtureFile("audit_files/two_areas.json") : "{\"$typename\":";
@@ -326,6 +354,118 @@ TEST_F(SyncStagesTest, TheSmallStagesSucceed) {
     Run({qdessConnect, qdessRegister, qdessRehashFiles, qdessUpdateUser, qdessSendEmail});
     EXPECT_TRUE(engine->Success()) << engine->errorString;
 }
+
+// --- faults on every endpoint -------------------------------------------------------------------
+
+struct FaultRow {
+    const char* method;
+    const char* resource;
+    const char* kind;
+};
+
+FakeFault FaultOf(const std::string& kind) {
+    if (kind == "401") return FakeFault::WithStatus(401);
+    if (kind == "404") return FakeFault::WithStatus(404);
+    if (kind == "500") return FakeFault::WithStatus(500);
+    if (kind == "time-out") return FakeFault::Delayed(std::chrono::milliseconds(1500));
+    if (kind == "closed") return FakeFault::Of(FakeFault::Kind::CloseBeforeStatusLine);
+    if (kind == "closed mid-body") return FakeFault::Of(FakeFault::Kind::CloseMidBody);
+    if (kind == "truncated") return FakeFault::Of(FakeFault::Kind::TruncatedBody);
+    return FakeFault::Of(FakeFault::Kind::MalformedJson);
+}
+
+std::vector<FaultRow> FaultRows() {
+    static const std::pair<const char*, const char*> kEndpoints[] = {
+        {"POST", "Tokens/Token"},
+        {"GET", "Users/User"},
+        {"GET", "ValueListTypes"},
+        {"GET", "AreaItemTypes/MappingGroups"},
+        {"GET", "Programs/AssignedPrograms"},
+        {"GET", "Programs/Program"},
+        {"GET", "AreaItems/AreaItemsForUserAsZIP"},
+        {"GET", "Files/AssignedFiles"},
+        {"GET", "Files/File"},
+        {"PUT", "FileActivities/Activity"},
+        {"DELETE", "Tokens/Token"}};
+    static const char* const kKinds[] = {"401", "404", "500", "time-out", "closed", "closed mid-body", "truncated",
+                                         "malformed"};
+    std::vector<FaultRow> rows;
+    for (const auto& [method, resource] : kEndpoints)
+        for (const char* kind : kKinds) rows.push_back({method, resource, kind});
+    return rows;
+}
+
+class SyncStageFaultTest : public SyncStagesTest, public ::testing::WithParamInterface<FaultRow> {
+protected:
+    struct Stored {
+        std::map<std::string, int64_t> rows;
+        std::map<std::string, int64_t> flags;
+    };
+    Stored Snapshot() {
+        Stored stored;
+        for (const char* table : {"ZAV_VALUE_LIST_MAPPING", "ZAV_AREA_ITEM_CLASS_MAPPING_MODULE",
+                                  "ZAV_AREA_ITEM_CLASS_MAPPING", "ZAV_MAPPING_PROPERTY", "ZAV_PROGRAM", "ZAV_FILE",
+                                  "ZAV_AREA", "ZAV_AREA_ITEM", "ZAV_UTILITY"})
+            stored.rows[table] = CountRows(table);
+        for (const char* flag : {"IS_CLASS_MAPPINGS_LOADED", "IS_PROGRAMS_DOWNLOADED", "IS_AREA_ITEMS_DOWNLOADED",
+                                 "IS_FILES_DOWNLOADED"})
+            stored.flags[flag] = Flag(flag);
+        return stored;
+    }
+    // Every list is the clean run's set (or, before any run, none); a flag that is set has its
+    // rows; the programs may be gone with their flag False.
+    void ExpectOldOrNew(const Stored& clean, const Stored& before, const Stored& now) {
+        for (const auto& [table, count] : now.rows) {
+            if (table == "ZAV_PROGRAM" && now.flags.at("IS_PROGRAMS_DOWNLOADED") == 0 && count <= clean.rows.at(table))
+                continue;
+            EXPECT_TRUE(count == clean.rows.at(table) || count == before.rows.at(table))
+                << table << " holds " << count << " rows";
+        }
+        if (now.flags.at("IS_CLASS_MAPPINGS_LOADED")) {
+            EXPECT_EQ(now.rows.at("ZAV_VALUE_LIST_MAPPING"), clean.rows.at("ZAV_VALUE_LIST_MAPPING"));
+            EXPECT_EQ(now.rows.at("ZAV_MAPPING_PROPERTY"), clean.rows.at("ZAV_MAPPING_PROPERTY"));
+        }
+        if (now.flags.at("IS_PROGRAMS_DOWNLOADED")) EXPECT_EQ(now.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM"));
+        if (now.flags.at("IS_FILES_DOWNLOADED")) EXPECT_EQ(now.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE"));
+    }
+};
+
+TEST_P(SyncStageFaultTest, LeavesASoundFileWithOldOrNewSets) {
+    const FaultRow& row = GetParam();
+    readTimeoutMs_ = 400;
+    const Stored empty = Snapshot();
+
+    // On an empty database.
+    service.AddFault(row.method, row.resource, FaultOf(row.kind));
+    Run(FullRun());
+    ExpectSoundFile();
+    const Stored afterFault = Snapshot();
+    service.ClearFaults();
+
+    // A clean run after it ends with every list and flag.
+    Run(FullRun());
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    const Stored clean = Snapshot();
+    for (const auto& [flag, value] : clean.flags) EXPECT_EQ(value, 1) << flag;
+    EXPECT_EQ(clean.rows.at("ZAV_FILE"), 2);
+    EXPECT_EQ(clean.rows.at("ZAV_PROGRAM"), 2);
+    ExpectOldOrNew(clean, empty, afterFault);
+
+    // Over a clean run.
+    service.AddFault(row.method, row.resource, FaultOf(row.kind));
+    Run(FullRun());
+    ExpectSoundFile();
+    ExpectOldOrNew(clean, clean, Snapshot());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndpoint, SyncStageFaultTest, ::testing::ValuesIn(FaultRows()),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) {
+                             std::string name = std::string(info.param.method) + "_" + info.param.resource + "_" +
+                                                info.param.kind;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace dral::testing
