@@ -3,6 +3,10 @@
 // download run and a second one over it, the failures that must leave old or new sets, and the
 // stages no stage list of the program schedules.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -466,6 +470,99 @@ INSTANTIATE_TEST_SUITE_P(EveryEndpoint, SyncStageFaultTest, ::testing::ValuesIn(
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+// --- a run killed at every request -------------------------------------------------------------
+
+class SyncInterruptionTest : public SyncStagesTest {
+protected:
+    ~SyncInterruptionTest() override { service.SetRequestHook({}); }
+
+    // Runs the sync runner on `folder`; kills it (SIGKILL) when request `killAt` of the run
+    // arrives (0: never). Answers the exit code, or -1 when it was killed.
+    int RunChild(const std::filesystem::path& folder, size_t killAt) {
+        service.ClearJournal();
+        std::mutex mutex;
+        pid_t child = 0;
+        service.SetRequestHook([&, killAt](size_t number) {
+            std::lock_guard lock(mutex);
+            if (number == killAt && child > 0) ::kill(child, SIGKILL);
+        });
+        const std::string folderText = folder.string(), url = service.BaseURL();
+        std::vector<char*> argv = {const_cast<char*>(DRAL_SYNC_RUNNER), const_cast<char*>(folderText.c_str()),
+                                   const_cast<char*>(url.c_str()), nullptr};
+        {
+            std::lock_guard lock(mutex);
+            if (::posix_spawn(&child, DRAL_SYNC_RUNNER, nullptr, nullptr, argv.data(), environ) != 0) {
+                ADD_FAILURE() << "cannot start " << DRAL_SYNC_RUNNER;
+                return -2;
+            }
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        service.SetRequestHook({});
+        if (WIFSIGNALED(status)) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+
+    struct State {
+        std::map<std::string, int64_t> rows;
+        std::map<std::string, int64_t> flags;
+        bool catalogue = false;
+        bool operator==(const State&) const = default;
+    };
+    // The rows and flags of the database in `folder`, after checking the file.
+    State Check(const std::filesystem::path& folder) {
+        State state;
+        SqliteConnection raw((folder / "ZEZAZUZ.sdb").string(), OpenMode::ExistingFile, 5000);
+        EXPECT_EQ(std::get<std::string>(raw.QueryValue("PRAGMA integrity_check")), "ok");
+        SqliteStatement check = raw.Prepare("PRAGMA foreign_key_check");
+        EXPECT_FALSE(check.Step()) << "a dangling key in " << check.ColumnText(0);
+        for (const char* table : {"ZAV_VALUE_LIST_MAPPING", "ZAV_AREA_ITEM_CLASS_MAPPING_MODULE",
+                                  "ZAV_AREA_ITEM_CLASS_MAPPING", "ZAV_MAPPING_PROPERTY", "ZAV_PROGRAM", "ZAV_FILE",
+                                  "ZAV_AREA", "ZAV_AREA_ITEM", "ZAV_UTILITY", "QOSETTINGS"})
+            state.rows[table] = std::get<int64_t>(raw.QueryValue(std::string("SELECT count(*) FROM ") + table));
+        SqliteStatement flags = raw.Prepare(
+            "SELECT IS_CLASS_MAPPINGS_LOADED, IS_PROGRAMS_DOWNLOADED, IS_AREA_ITEMS_DOWNLOADED, IS_FILES_DOWNLOADED, "
+            "IS_USER_LOADED FROM QOSYNC_STATE");
+        if (flags.Step()) {
+            state.flags["mappings"] = flags.ColumnInt(0);
+            state.flags["programs"] = flags.ColumnInt(1);
+            state.flags["catalogue"] = flags.ColumnInt(2);
+            state.flags["files"] = flags.ColumnInt(3);
+            state.flags["user"] = flags.IsNull(4) ? 0 : flags.ColumnInt(4);
+        }
+        state.catalogue = std::filesystem::exists(folder / "CSV" / "Lamp.csv");
+        return state;
+    }
+};
+
+TEST_F(SyncInterruptionTest, AKillAtAnyRequestLeavesASoundFileAndAClean_RunRepairsIt) {
+    const std::filesystem::path cleanFolder = scratch_ / "clean";
+    ASSERT_EQ(RunChild(cleanFolder, 0), 0);
+    const size_t requests = service.RequestCount();
+    ASSERT_GT(requests, 8u);
+    const State clean = Check(cleanFolder);
+    for (const auto& [flag, value] : clean.flags) EXPECT_EQ(value, 1) << flag;
+
+    for (size_t k = 1; k <= requests; ++k) {
+        SCOPED_TRACE("killed at request " + std::to_string(k));
+        const std::filesystem::path folder = scratch_ / ("k" + std::to_string(k));
+        // Over a first clean run: the kill meets old sets.
+        ASSERT_EQ(RunChild(folder, 0), 0);
+        EXPECT_EQ(RunChild(folder, k), -1);
+        const State killed = Check(folder);
+        // No flag claims what is not stored.
+        if (killed.flags.at("mappings")) EXPECT_EQ(killed.rows.at("ZAV_MAPPING_PROPERTY"), clean.rows.at("ZAV_MAPPING_PROPERTY"));
+        if (killed.flags.at("programs")) EXPECT_EQ(killed.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM"));
+        if (killed.flags.at("files")) EXPECT_EQ(killed.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE"));
+        if (killed.flags.at("catalogue")) EXPECT_TRUE(killed.catalogue);
+        for (const char* table : {"ZAV_VALUE_LIST_MAPPING", "ZAV_MAPPING_PROPERTY", "ZAV_FILE", "ZAV_AREA", "ZAV_AREA_ITEM"})
+            EXPECT_EQ(killed.rows.at(table), clean.rows.at(table)) << table << ": old set or new, both whole";
+        // A following run without faults ends as a clean one.
+        EXPECT_EQ(RunChild(folder, 0), 0);
+        EXPECT_TRUE(Check(folder) == clean);
+    }
+}
 
 }  // namespace
 }  // namespace dral::testing
