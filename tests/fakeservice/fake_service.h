@@ -187,6 +187,10 @@ public:
     void AddFault(const std::string& method, const std::string& resource, FakeFault fault, int times = kAlways);
     void ClearFaults();
 
+    // Called with the 1-based number of every request once it is in the journal, before it is
+    // answered (on the server's thread); an empty hook removes it.
+    void SetRequestHook(std::function<void(size_t number)> hook);
+
     // --- journal -------------------------------------------------------------------------------
     std::vector<FakeJournalEntry> Journal() const;
     void ClearJournal();
@@ -240,6 +244,7 @@ private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
     std::vector<FaultRule> faults_;
     std::vector<FakeJournalEntry> journal_;
+    std::function<void(size_t number)> requestHook_;
 };
 
 }  // namespace dral::testing
