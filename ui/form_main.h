@@ -68,6 +68,8 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // "Use" in the context menus of the library tree and the value-list list.
+    QAction *acLIBUse, *acVLUse;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -104,6 +106,17 @@ public:
     void AppendLog(const QString& line);
     // The log pane's text with the lines still waiting.
     QString LogText() const;
+
+    // --- script lines, templates and the clipboard (form_main_script_lines.cpp) ---
+    void acCreateAuditScriptInterfaceExecute();
+    void acCreateExpressionScriptInterfaceExecute();
+    void acInsertStringListAsArrayExecute();
+    void acCopyScriptToClipboardExecute();
+    void acGetScriptFromClipboardExecute();
+    void acCopyAuditStepScriptToClipboardExecute();
+    void acGetAuditScriptFromClipboardExecute();
+    void acLIBUseExecute();
+    void acVLUseExecute();
 
     // --- handlers (public for the commands of other windows and for tests) ---
     void FormShow();
@@ -150,6 +163,7 @@ private:
     QWidget* CreateEditorAndLog();
     void BindCommands();
     void BindDebugCommands();
+    void BindScriptLineCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();

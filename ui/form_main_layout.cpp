@@ -89,7 +89,8 @@ void TFormMain::CreateActions() {
     acExit = MakeAction(this, "acExit", "&Beenden", "Beenden|Anwendung beenden");
     acUndo = MakeAction(this, "acUndo", "Undo");
     acRedo = MakeAction(this, "acRedo", "Redo");
-    acCopyScriptToClipboard = MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard");
+    acCopyScriptToClipboard =
+        MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard", "Copy script to clipboard");
     acCopyAuditStepScriptToClipboard =
         MakeAction(this, "acCopyAuditStepScriptToClipboard", "Copy Audit Step Script To Clipboard");
     acGetAuditScriptFromClipboard = MakeAction(this, "acGetAuditScriptFromClipboard", "Get Audit Script From Clipboard");
@@ -117,6 +118,8 @@ void TFormMain::CreateActions() {
     acToggleBreak = MakeAction(this, "acToggleBreak", "Toggle breakpoint");
     acViewBreak = MakeAction(this, "acViewBreak", "View breakpoints");
     acOptions = MakeAction(this, "acOptions", "Options...");
+    acLIBUse = MakeAction(this, "acLIBUse", "Use");
+    acVLUse = MakeAction(this, "acVLUse", "Use");
 
     // "Run IsComplete" has no hint; the other commands' hints equal their captions.
     acRun->setToolTip(QStringLiteral("Run"));
@@ -204,7 +207,8 @@ QWidget* TFormMain::CreateToolBox() {
     tvLibraryBrowser = new QTreeWidget;
     tvLibraryBrowser->setObjectName(QStringLiteral("tvLibraryBrowser"));
     tvLibraryBrowser->setHeaderHidden(true);
-    AddContextMenu(tvLibraryBrowser, {"Use"});
+    tvLibraryBrowser->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvLibraryBrowser->addAction(acLIBUse);
     ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
     lbItemClasses = new QListWidget;
     lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
@@ -212,7 +216,9 @@ QWidget* TFormMain::CreateToolBox() {
     ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
     lbValueLists = new QListWidget;
     lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
-    AddContextMenu(lbValueLists, {"Use", "View..."});
+    lbValueLists->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lbValueLists->addAction(acVLUse);
+    AddContextMenu(lbValueLists, {"View..."});
     ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
     ToolBox->addItem(CreateDebugEnvironmentPanel(), QStringLiteral("Debug Environment"));
     ToolBox->setCurrentIndex(3);
@@ -256,6 +262,7 @@ void TFormMain::BindCommands() {
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
     BindDebugCommands();
+    BindScriptLineCommands();
 }
 
 }  // namespace dral

@@ -172,6 +172,9 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",
+        "acCopyScriptToClipboard", "acCopyAuditStepScriptToClipboard", "acGetAuditScriptFromClipboard",
+        "acGetScriptFromClipboard", "acCreateAuditScriptInterface", "acCreateExpressionScriptInterface",
+        "acInsertStringListAsArray", "acLIBUse", "acVLUse",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
