@@ -90,6 +90,8 @@ public:
     QAction* pmExpressionsViewUse;
     // "View..." on the item-class and value-list panels.
     QAction *acCMView, *acVLView;
+    // "Use" in the context menus of the library tree and the value-list list.
+    QAction *acLIBUse, *acVLUse;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -139,6 +141,17 @@ public:
     void AppendLog(const QString& line);
     // The log pane's text with the lines still waiting.
     QString LogText() const;
+
+    // --- script lines, templates and the clipboard (form_main_script_lines.cpp) ---
+    void acCreateAuditScriptInterfaceExecute();
+    void acCreateExpressionScriptInterfaceExecute();
+    void acInsertStringListAsArrayExecute();
+    void acCopyScriptToClipboardExecute();
+    void acGetScriptFromClipboardExecute();
+    void acCopyAuditStepScriptToClipboardExecute();
+    void acGetAuditScriptFromClipboardExecute();
+    void acLIBUseExecute();
+    void acVLUseExecute();
 
     // --- handlers (public for the commands of other windows and for tests) ---
     void FormShow();
@@ -232,6 +245,7 @@ private:
     void BindCommands();
     void BindDebugCommands();
     void BindDebugPropertyCommands();
+    void BindScriptLineCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();

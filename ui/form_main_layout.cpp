@@ -91,7 +91,8 @@ void TFormMain::CreateActions() {
     acExit = MakeAction(this, "acExit", "&Beenden", "Beenden|Anwendung beenden");
     acUndo = MakeAction(this, "acUndo", "Undo");
     acRedo = MakeAction(this, "acRedo", "Redo");
-    acCopyScriptToClipboard = MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard");
+    acCopyScriptToClipboard =
+        MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard", "Copy script to clipboard");
     acCopyAuditStepScriptToClipboard =
         MakeAction(this, "acCopyAuditStepScriptToClipboard", "Copy Audit Step Script To Clipboard");
     acGetAuditScriptFromClipboard = MakeAction(this, "acGetAuditScriptFromClipboard", "Get Audit Script From Clipboard");
@@ -121,6 +122,8 @@ void TFormMain::CreateActions() {
     acOptions = MakeAction(this, "acOptions", "Options...");
     acCMView = MakeAction(this, "acCMView", "View...");
     acVLView = MakeAction(this, "acVLView", "View...");
+    acLIBUse = MakeAction(this, "acLIBUse", "Use");
+    acVLUse = MakeAction(this, "acVLUse", "Use");
 
     // "Run IsComplete" has no hint; the other commands' hints equal their captions.
     acRun->setToolTip(QStringLiteral("Run"));
@@ -219,7 +222,8 @@ QWidget* TFormMain::CreateToolBox() {
     tvLibraryBrowser = new QTreeWidget;
     tvLibraryBrowser->setObjectName(QStringLiteral("tvLibraryBrowser"));
     tvLibraryBrowser->setHeaderHidden(true);
-    AddContextMenu(tvLibraryBrowser, {"Use"});
+    tvLibraryBrowser->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvLibraryBrowser->addAction(acLIBUse);
     ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
     lbItemClasses = new QListWidget;
     lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
@@ -229,7 +233,8 @@ QWidget* TFormMain::CreateToolBox() {
     ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
     lbValueLists = new QListWidget;
     lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
-    AddContextMenu(lbValueLists, {"Use"});
+    lbValueLists->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lbValueLists->addAction(acVLUse);
     lbValueLists->addAction(acVLView);
     ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
     ToolBox->addItem(CreateDebugEnvironmentPanel(), QStringLiteral("Debug Environment"));
@@ -277,6 +282,7 @@ void TFormMain::BindCommands() {
     bind(acViewWatch, [this] { ViewWatchCommand(); });
     BindDebugCommands();
     BindDebugPropertyCommands();
+    BindScriptLineCommands();
 }
 
 }  // namespace dral

@@ -177,6 +177,9 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "pmExpressionsViewUse",
         "acToggleBreak",   "acAddWatch",       "acViewWatch",
         "acProjectData",   "acCMView",         "acVLView",
+        "acCopyScriptToClipboard", "acCopyAuditStepScriptToClipboard", "acGetAuditScriptFromClipboard",
+        "acGetScriptFromClipboard", "acCreateAuditScriptInterface", "acCreateExpressionScriptInterface",
+        "acInsertStringListAsArray", "acLIBUse", "acVLUse",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
