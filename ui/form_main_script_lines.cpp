@@ -34,20 +34,6 @@ bool ClipboardText(std::string& text) {
     return true;
 }
 
-// Text goes in as the author's own paste would: through the clipboard, which keeps it.
-void PasteIntoEditor(TCodeEditor& editor, const std::string& text) {
-    QApplication::clipboard()->setText(QString::fromStdString(text));
-    editor.paste();
-}
-
-// setText would empty the undo history; a replaced selection is one undoable edit.
-void ReplaceEditorText(TCodeEditor& editor, const std::string& text) {
-    editor.beginUndoAction();
-    editor.selectAll();
-    editor.replaceSelectedText(QString::fromStdString(text));
-    editor.endUndoAction();
-}
-
 void SetScripterSource(TScriptHost& host, const std::string& text) {
     TStringList lines;
     lines.SetText(UString::FromUtf8(text).View());
@@ -73,19 +59,19 @@ void TFormMain::BindScriptLineCommands() {
 }
 
 void TFormMain::acCreateAuditScriptInterfaceExecute() {
-    ReplaceEditorText(*CodeMemo1, JoinTemplate(kAuditScriptTemplate, "\n"));
+    ReplaceEditorText(QString::fromStdString(JoinTemplate(kAuditScriptTemplate, "\n")));
     SetScripterSource(*host, CodeMemo1->text().toStdString());
 }
 
 void TFormMain::acCreateExpressionScriptInterfaceExecute() {
-    ReplaceEditorText(*CodeMemo1, JoinTemplate(kExpressionScriptTemplate, "\n"));
+    ReplaceEditorText(QString::fromStdString(JoinTemplate(kExpressionScriptTemplate, "\n")));
     SetScripterSource(*host, CodeMemo1->text().toStdString());
 }
 
 void TFormMain::acInsertStringListAsArrayExecute() {
     std::string text;
     if (!ClipboardText(text)) return;
-    PasteIntoEditor(*CodeMemo1, StringListAsArray(text));
+    PasteIntoEditor(StringListAsArray(text));
 }
 
 void TFormMain::acCopyScriptToClipboardExecute() {
@@ -102,7 +88,7 @@ void TFormMain::acGetScriptFromClipboardExecute() {
     TProject& project = host->Project();
     if (!set->_scriptExpressions.empty()) {
         project.currentScript = set->_scriptExpressions.front().script;
-        ReplaceEditorText(*CodeMemo1, project.currentScript);
+        ReplaceEditorText(QString::fromStdString(project.currentScript));
         SetScripterSource(*host, project.currentScript);
     }
     ApplyExpressionSetFlags(*set, project);
@@ -124,20 +110,20 @@ void TFormMain::acGetAuditScriptFromClipboardExecute() {
     if (!expression) return;
     TProject& project = host->Project();
     project.currentScript = expression->script;
-    ReplaceEditorText(*CodeMemo1, project.currentScript);
+    ReplaceEditorText(QString::fromStdString(project.currentScript));
     SetScripterSource(*host, project.currentScript);
 }
 
 void TFormMain::acLIBUseExecute() {
     const QTreeWidgetItem* node = tvLibraryBrowser->currentItem();
     if (node == nullptr || !node->isSelected() || node->childCount() > 0) return;
-    PasteIntoEditor(*CodeMemo1, node->text(0).toStdString());
+    PasteIntoEditor(node->text(0).toStdString());
 }
 
 void TFormMain::acVLUseExecute() {
     const QListWidgetItem* item = lbValueLists->currentItem();
     if (item == nullptr || !item->isSelected()) return;
-    PasteIntoEditor(*CodeMemo1, item->text().toStdString());
+    PasteIntoEditor(item->text().toStdString());
 }
 
 }  // namespace dral

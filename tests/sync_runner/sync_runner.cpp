@@ -10,8 +10,10 @@
 
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
 #include "localdb/worker_thread.h"
 #include "model/audit_file.h"
+#include "model/model_types.h"
 #include "model/settings.h"
 #include "serialization/data_paths.h"
 #include "sync/qde_sync_thread.h"
@@ -27,7 +29,8 @@ struct DoneFlag {
 };
 
 int Run(const std::string& folder, const std::string& url) {
-    RegisterAuditEntities();
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
     SetDataRootForTesting(folder);
     {
         // The settings row of the account, unless an earlier run made it.
