@@ -23,6 +23,12 @@
 namespace dral {
 
 class TWorkerThread;
+class TStrelbyJsonDeserializer;
+class TQOSyncState;
+namespace rt {
+class ClassType;
+class Object;
+}  // namespace rt
 
 enum TQDESyncStage : uint8_t {
     qdessNone,
@@ -121,6 +127,27 @@ public:
     void DoConnect();
     void DoDisConnect();
 
+    // The stages that fill the local database and the data folder (sync_stages.cpp); the
+    // constructor enters them in the handler table.
+    void DoGetUser();
+    void DoRegister();
+    void DoGetDefinitions();
+    void DoGetValueListItems();
+    void DoUpdateValueLists();
+    void DoGetAreaItems();
+    void DoUpdateAreaItems();
+    void DoGetPrograms();
+    void DoGetFiles();
+    void DoGetSpecificFile();
+    void DoPostDownloadActivities();
+    void DoRehashFiles();
+    void DoUpdateUser();
+    void DoSendEmail();
+    // The object-graph reader's look-up for the file stages: the stored entity of that class
+    // and identifier, or a new one stored at once under the identifier.
+    void DoFindObject(TStrelbyJsonDeserializer& sender, const rt::ClassType& type, const std::string& id,
+                      rt::Object*& entity);
+
     std::string url, username, pwd;
     TWorkerThread* threadReference = nullptr;
     TQDESyncStage lastStage = qdessNone;
@@ -152,6 +179,14 @@ private:
     static void RunEnded(void* unused, TWorkerThread& sender);
     void DoDone(TWorkerThread& sender);
     void Done();
+
+    // Stage helpers (sync_stages.cpp).
+    // ReloadSettings, CheckAnchorObject, `apply` on the sync state, save-or-update and flush.
+    void SettingsRefresh(void (*apply)(TQOSyncState& state, bool success), bool success);
+    void Report();
+    // The file texts of `texts` read with one reader into the anchor's file list, in one write
+    // scope; `current` makes each file read the application's current file.
+    void StoreFiles(const std::vector<std::string>& texts, bool current);
 
     void StageStart(TQDESyncStage last, TQDESyncStage current, bool success);
     void StageEnd(TQDESyncStage last, TQDESyncStage current, bool success);
