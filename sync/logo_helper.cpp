@@ -9,6 +9,7 @@
 #include "model/json_document.h"
 #include "model/program.h"
 #include "model/program_logos.h"
+#include "platform/exception.h"
 #include "platform/file_contents.h"
 #include "platform/log.h"
 #include "serialization/class_mappings.h"
@@ -89,6 +90,7 @@ void TLogoHelper::Initialize() {
 
 std::vector<std::string> TLogoHelper::IntegrateProgramAndFileLogos() {
     std::vector<std::string> missing;
+    if (!objectStore) throw Exception("The local database is not open");
     for (TIBF_Program* program : objectStore->ObjectManager().FindAll<TIBF_Program>()) {
         const std::string text = program->GetLogos().valueOr("");
         if (text.empty()) continue;
