@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/bare_name.h"
 
 namespace dral {
@@ -97,6 +98,16 @@ void CheckBareName(std::string_view name) {
         for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         throw EDataPathError("\"" + shown + "\" is not a plain file name");
     }
+}
+
+std::string TPhotosEncodeDecode::PhotoFileName(std::string_view uri) {
+    const size_t separator = uri.find_last_of("/\\");
+    return std::string(separator == std::string_view::npos ? uri : uri.substr(separator + 1));
+}
+
+bool TPhotosEncodeDecode::IsMobile(std::string_view uri) {
+    constexpr std::string_view prefix = "mobile://";
+    return uri.size() >= prefix.size() && SameAsciiText(uri.substr(0, prefix.size()), prefix);
 }
 
 namespace CaseHelpers {

@@ -73,6 +73,27 @@ struct TFileMarks {
 };
 void SetFileMarksForTesting(TFileMarks marks);
 
+// Photo addresses: "mobile://" + a path on the device, "portal://" + a file name at the service.
+// The base's `data` list is never made, so its text operations do nothing.
+class TEncodeDecodeBase {
+public:
+    void FromString(std::string_view) {}
+    std::string ToString() const { return {}; }
+};
+
+class TPhotosEncodeDecode : public TEncodeDecodeBase {
+public:
+    // The file name of a photo address: what follows its last "/" or "\" (the whole address
+    // when it has neither). The same name serves as the file's name in the photos folder and,
+    // after "portal://", as the photo's address at the service. Callers check it with
+    // CheckBareName: an address ending in a separator, ".." or "." gives no usable name.
+    static std::string PhotoFileName(std::string_view uri);
+    // Leaves the address as it is.
+    static void SetToPortalURI(std::string& uri) { (void)uri; }
+    // The address begins with "mobile://", letter case ignored.
+    static bool IsMobile(std::string_view uri);
+};
+
 // Raises EDataPathError unless `name` can be used as one file name in a folder: not empty, no
 // "/" or "\", not "." or "..", no NUL character.
 void CheckBareName(std::string_view name);

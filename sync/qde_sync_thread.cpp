@@ -70,6 +70,13 @@ TQDESyncThread::TQDESyncThread(std::string aurl, std::string ausername, std::str
     stageHandlers_[qdessRehashFiles] = MakeCallback<&TQDESyncThread::DoRehashFiles>(this);
     stageHandlers_[qdessUpdateUser] = MakeCallback<&TQDESyncThread::DoUpdateUser>(this);
     stageHandlers_[qdessSendEmail] = MakeCallback<&TQDESyncThread::DoSendEmail>(this);
+    stageHandlers_[qdessGetPhotos] = MakeCallback<&TQDESyncThread::DoGetPhotos>(this);
+    stageHandlers_[qdessGetLogos] = MakeCallback<&TQDESyncThread::DoGetMissingLogos>(this);
+    stageHandlers_[qdessPostFiles] = MakeCallback<&TQDESyncThread::DoPostFiles>(this);
+    stageHandlers_[qdessPostCurrentFile] = MakeCallback<&TQDESyncThread::DoPostCurrentFile>(this);
+    stageHandlers_[qdessPostPhotos] = MakeCallback<&TQDESyncThread::DoPostPhotos>(this);
+    stageHandlers_[qdessPostCurrentFilePhotos] = MakeCallback<&TQDESyncThread::DoPostCurrentFilePhotos>(this);
+    stageHandlers_[qdessPostUploadActivities] = MakeCallback<&TQDESyncThread::DoPostUploadActivities>(this);
     Log("TSyncBase.Create");
 }
 

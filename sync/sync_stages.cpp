@@ -505,20 +505,22 @@ void TQDESyncThread::DoGetSpecificFile() {
     SettingsRefresh([](TQOSyncState& state, bool success) { state.SetIsFilesDownloaded(success); }, isSuccess);
 }
 
-void TQDESyncThread::DoPostDownloadActivities() {
+void TQDESyncThread::PostActivities(int32_t activity) {
     isSuccess = true;
     TQDEFileActivities activities(*tokenObj);
     int code = 0;
     for (int i = 0; i < fileIDs->Count(); ++i) {
         errorString.clear();
         const std::string type = i < fileTypes->Count() ? Utf16ToUtf8((*fileTypes)[i]) : std::string();
-        if (!activities.PutActivity(Utf16ToUtf8((*fileIDs)[i]), type, 0, code, errorString)) {
+        if (!activities.PutActivity(Utf16ToUtf8((*fileIDs)[i]), type, activity, code, errorString)) {
             isSuccess = false;
             Report();
             break;
         }
     }
 }
+
+void TQDESyncThread::DoPostDownloadActivities() { PostActivities(0); }
 
 // --- value lists ------------------------------------------------------------------------------
 
