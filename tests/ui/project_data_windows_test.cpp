@@ -335,7 +335,7 @@ TEST_F(ProjectDataWindowsTest, ValueListsOfOneNameShowTogetherAndCopyAValue) {
     Project().valueLists.erase(Project().valueLists.begin() + 1);
     const std::vector<ContextMenuEntry> menu =
         UseContextMenu(*lists.viewport(), EntryOf(lists, "Colours"), QStringLiteral("View..."));
-    EXPECT_EQ(menu, (std::vector<ContextMenuEntry>{{QStringLiteral("Use"), false}, {QStringLiteral("View..."), true}}));
+    EXPECT_EQ(menu, (std::vector<ContextMenuEntry>{{QStringLiteral("Use"), true}, {QStringLiteral("View..."), true}}));
     EXPECT_EQ(window.windowTitle().toStdString(), "Value List: Colours");
     EXPECT_EQ(window.lbValues->count(), 0);
 }
