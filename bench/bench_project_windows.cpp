@@ -165,16 +165,3 @@ BENCHMARK(ShowClassMapping)->Name("ClassMapping/AllAreaItemColumns")->Unit(bench
 
 }  // namespace
 }  // namespace dral
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    dral::OpenTypeLayers();
-    dral::TDralApplication app(argc, argv);
-    dral::TQtScreenBinding screen;
-    dral::SetScreenBinding(&screen);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    dral::SetScreenBinding(nullptr);
-    return 0;
-}

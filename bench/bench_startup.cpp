@@ -150,16 +150,3 @@ BENCHMARK(BM_StartWithSynchronisedDataFolder)->Unit(benchmark::kMillisecond)->It
 
 }  // namespace
 }  // namespace dral
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    dral::OpenTypeLayers();
-    dral::TDralApplication app(argc, argv);
-    dral::TQtScreenBinding screen;
-    dral::SetScreenBinding(&screen);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    dral::SetScreenBinding(nullptr);
-    return 0;
-}
