@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "platform/text_file.h"
 
 namespace dral {
@@ -16,28 +17,6 @@ namespace dral {
 namespace {
 
 std::atomic<TRenameFunction> renameFunction{nullptr};
-
-// Closes the descriptor it holds when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now and reports the close's own failure (a delayed write error shows up here).
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/file_descriptor.h"
 #include "platform/log.h"
 #include "platform/text_file.h"
 #include "serialization/data_paths.h"
@@ -138,26 +139,6 @@ std::vector<EntryToUnpack> EntriesToUnpack(zip_t* archive, const TCatalogArchive
 
 // --- file system helpers -----------------------------------------------------------------------
 
-// Closes the descriptor it holds when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 void WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
@@ -170,7 +151,7 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
     }
 }
 
-void SyncAndClose(Descriptor& fd) {
+void SyncAndClose(FileDescriptor& fd) {
     if (::fsync(fd.get()) != 0) RaiseInOutErrorFromErrno(errno);
     if (fd.Close() != 0) RaiseInOutErrorFromErrno(errno);
 }
@@ -225,7 +206,7 @@ void UnpackEntry(zip_t* archive, const EntryToUnpack& entry, int folder, const T
                  std::uint64_t& total) {
     EntryHandle source(zip_fopen_index(archive, entry.index, 0));
     if (!source) Refuse("the entry \"" + entry.name + "\" cannot be read: " + zip_strerror(archive));
-    Descriptor file(::openat(folder, entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor file(::openat(folder, entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.get() < 0) RaiseInOutErrorFromErrno(errno);
     std::uint64_t written = 0;
     std::vector<char> buffer(64 * 1024);
@@ -270,7 +251,7 @@ void Exchange(const fs::path& a, const fs::path& b, const fs::path& dataFolder) 
 // Makes the renames in `folder` durable; the catalogue is in place already, so a failure is only
 // logged.
 void SyncFolder(const fs::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
         Log("Cannot flush " + folder.string() + ": " + std::error_code(errno, std::generic_category()).message());
 }
@@ -303,7 +284,7 @@ void InstallCatalogArchive(std::string_view archiveBytes, const TCatalogArchiveL
 
     TemporaryPath unpacked(dataFolder, "unpack", TemporaryPath::Kind::Folder);
     {
-        Descriptor folder(::open(unpacked.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor folder(::open(unpacked.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() < 0) RaiseInOutErrorFromErrno(errno);
         std::uint64_t total = 0;
         for (const EntryToUnpack& entry : entries) UnpackEntry(archive.get(), entry, folder.get(), limits, total);
@@ -311,7 +292,7 @@ void InstallCatalogArchive(std::string_view archiveBytes, const TCatalogArchiveL
     }
     TemporaryPath savedArchive(dataFolder, "zip", TemporaryPath::Kind::File);
     {
-        Descriptor file(::open(savedArchive.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        FileDescriptor file(::open(savedArchive.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (file.get() < 0) RaiseInOutErrorFromErrno(errno);
         WriteAll(file.get(), archiveBytes.data(), archiveBytes.size());
         SyncAndClose(file);
