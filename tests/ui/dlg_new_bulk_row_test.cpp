@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -50,6 +52,13 @@ TEST(DlgNewBulkRowTest, TheMessageDialogWritesValAlwaysWithoutAProperty) {
     TDlgNewBulkDralMessageRow dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Bulk Dral Message Row"));
     EXPECT_FALSE(dialog.memNote->parentWidget()->isEnabled());
+    // The four lines of the note are seen whole, as written.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.memNote->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.memNote->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.memNote->document()->lineCount(), 4) << "no line is wrapped";
+    dialog.hide();
     EXPECT_EQ(dialog.memNote->toPlainText(),
               QStringLiteral("Note that the logic is usually inverted validation.\nBulkDralMessage goes through the "
                              "array until an \nexpression evaluates to true.\nIn that case, the text is output and "
@@ -109,6 +118,8 @@ TEST_P(DlgNewBulkRowOpcodeTest, EachOpcodeEnablesItsFieldsAndShowsItsDescription
     for (TDlgNewBulkRow* dialog : {static_cast<TDlgNewBulkRow*>(&validation), static_cast<TDlgNewBulkRow*>(&message)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->show();
+        QCoreApplication::processEvents();
+        const QSize size = dialog->size();
         // Both fields open for typing: the two-value opcode.
         ChooseByArrowKeys(dialog->cbOperation, 6);
         TypeText(dialog->edtValue, "typed");
@@ -120,6 +131,14 @@ TEST_P(DlgNewBulkRowOpcodeTest, EachOpcodeEnablesItsFieldsAndShowsItsDescription
         EXPECT_EQ(dialog->edtValue->text().toStdString(), row.value);
         EXPECT_EQ(dialog->edtValue2->text().toStdString(), row.value2);
         EXPECT_EQ(dialog->lblInfo->text().toStdString(), row.info);
+        // The description is shown whole: the dialog was laid out with room for the longest.
+        QCoreApplication::processEvents();
+        const QRect room = dialog->lblInfo->contentsRect();
+        const QRect needed = dialog->lblInfo->fontMetrics().boundingRect(
+            room, static_cast<int>(dialog->lblInfo->alignment()) | Qt::TextWordWrap, dialog->lblInfo->text());
+        EXPECT_LE(needed.height(), room.height());
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_EQ(dialog->size(), size) << "the dialog keeps its size whichever opcode is chosen";
         dialog->hide();
     }
 }
