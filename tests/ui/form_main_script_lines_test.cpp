@@ -365,7 +365,14 @@ TEST_F(FormMainScriptLinesTest, CopyThenGetRestoresTheScriptTheFlagsAndTheChecks
     SetEditorText("x");
     for (const ProjectDebugOption& option : kProjectDebugOptions) Project().*option.field = false;
     Project().showExistingItem = true;
+    Project().isChanged = false;
+    // A row of the grid's own: a rebuild from the project would drop it.
+    form->vleDebugProperties->setRowCount(1);
+    form->vleDebugProperties->setItem(0, 0, new QTableWidgetItem(QStringLiteral("marker")));
     form->acGetScriptFromClipboard->trigger();
+    EXPECT_FALSE(Project().isChanged) << "the option checks' handler did not run";
+    ASSERT_EQ(form->vleDebugProperties->rowCount(), 1) << "no grid is rebuilt";
+    EXPECT_EQ(form->vleDebugProperties->item(0, 0)->text(), QStringLiteral("marker"));
     EXPECT_EQ(EditorText(), "procedure Calculate(changedProperty);\nbegin\nend;");
     EXPECT_EQ(Project().currentScript, EditorText());
     EXPECT_EQ(ScripterSource(), AsScripterSource(EditorText()));
