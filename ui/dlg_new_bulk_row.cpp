@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -169,7 +169,8 @@ TDlgNewBulkDralMessageRow::TDlgNewBulkDralMessageRow(QWidget* parent)
     qreal noteHeight = 0;
     for (QTextBlock block = memNote->document()->begin(); block.isValid(); block = block.next())
         noteHeight += textLayout->blockBoundingRect(block).height();
-    const int noteMargins = 2 * (memNote->frameWidth() + static_cast<int>(std::ceil(memNote->document()->documentMargin())));
+    const int noteMargins =
+        2 * (memNote->frameWidth() + static_cast<int>(std::ceil(memNote->document()->documentMargin())));
     memNote->setMinimumWidth(static_cast<int>(std::ceil(textLayout->documentSize().width())) + noteMargins);
     memNote->setFixedHeight(static_cast<int>(std::ceil(noteHeight)) + noteMargins + 2);
     noteLayout->addWidget(memNote);

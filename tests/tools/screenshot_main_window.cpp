@@ -158,7 +158,8 @@ void Pick(dral::TDlgNewBulkRow& dialog, QComboBox* box, const char* choice) {
 
 // Both row dialogs for the property "Ductless Type", selected in the grid.
 bool SaveRowDialogs(dral::TFormMain& form, const std::filesystem::path& output) {
-    const QList<QTableWidgetItem*> found = form.vleDebugProperties->findItems(QStringLiteral("Ductless Type"), Qt::MatchExactly);
+    const QList<QTableWidgetItem*> found =
+        form.vleDebugProperties->findItems(QStringLiteral("Ductless Type"), Qt::MatchExactly);
     if (found.isEmpty()) return false;
     form.vleDebugProperties->selectRow(found.first()->row());
     bool saved = SaveRowDialog<dral::TDlgNewBulkValidationRow>(

@@ -181,7 +181,7 @@ TEST_F(FormMainScriptLinesTest, UseFromTheRealContextMenusInsertsTheEntryUnderTh
     QCoreApplication::processEvents();
     QTreeWidgetItem* leaf = nullptr;
     for (int i = 0; i < form->tvLibraryBrowser->topLevelItemCount() && !leaf; ++i)
-        if (form->tvLibraryBrowser->topLevelItem(i)->childCount() > 0) leaf = form->tvLibraryBrowser->topLevelItem(i)->child(0);
+        if (QTreeWidgetItem* node = form->tvLibraryBrowser->topLevelItem(i); node->childCount() > 0) leaf = node->child(0);
     ASSERT_NE(leaf, nullptr);
     ASSERT_EQ(leaf->childCount(), 0);
     form->tvLibraryBrowser->scrollToItem(leaf);
@@ -238,8 +238,8 @@ protected:
         QTableWidget* grid = form->vleDebugProperties;
         const QPoint at = grid->visualItemRect(grid->item(RowOf(key), 0)).center();
         const std::vector<ContextMenuEntry> shown = UseContextMenu(*grid->viewport(), at, QString::fromUtf8(caption));
-        EXPECT_NE(std::find(shown.begin(), shown.end(), ContextMenuEntry{QString::fromUtf8(caption), true}), shown.end())
-            << caption << " is missing or greyed";
+        const ContextMenuEntry entry{QString::fromUtf8(caption), true};
+        EXPECT_NE(std::find(shown.begin(), shown.end(), entry), shown.end()) << caption << " is missing or greyed";
         return *answered;
     }
 
@@ -327,7 +327,8 @@ TEST_F(FormMainBulkRowTest, OkInsertsTheMessageRowAndCancelInsertsNothing) {
 TEST_F(FormMainBulkRowTest, WithoutASelectedRowTheCommandsShowNoDialog) {
     SetEditorText("unchanged");
     form->vleDebugProperties->clearSelection();
-    for (QAction* command : {form->acCreateValidatorFromSelectedProperty, form->acCreateDralMessageFromSelectedProperty}) {
+    for (QAction* command :
+         {form->acCreateValidatorFromSelectedProperty, form->acCreateDralMessageFromSelectedProperty}) {
         SCOPED_TRACE(command->objectName().toStdString());
         EXPECT_TRUE(command->isEnabled());
         bool dialogShown = false;
