@@ -1,14 +1,28 @@
 // Script text the workbench writes: "Insert StringList as Array" over 100,000 clipboard lines
-// (target 200 ms or less), and the clipboard documents of a 3,000-line script, written and read
-// back into the project's flags (target 50 ms or less each).
+// (target 200 ms or less), and Copy and Get of a 3,000-line script through the clipboard (target
+// 50 ms or less each). Each is timed twice: the text alone (the Qt-free functions), and the main
+// window's command on the offscreen platform, from the trigger through the real clipboard and the
+// editor to the painted window.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+
+#include "bench/scratch_data.h"
+#include "localdb/application.h"
+#include "localdb/local_database.h"
 #include "model/expression_documents.h"
 #include "project/message_dialog.h"
 #include "project/project.h"
 #include "project/script_lines.h"
+#include "ui/code_editor.h"
+#include "ui/form_main.h"
+#include "ui/program_start.h"
 
 namespace dral {
 namespace {
@@ -59,6 +73,84 @@ void BM_GetScript3000Lines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetScript3000Lines)->Unit(benchmark::kMillisecond);
+
+// --- the main window's commands ---------------------------------------------------------------
+
+class Workbench {
+public:
+    Workbench() {
+        form = CreateFormMain();
+        if (!form) return;
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    ~Workbench() {
+        form.reset();
+        QCoreApplication::processEvents();
+        GApplication.reset();
+        objectStore.reset();
+    }
+    // The editor holds `text` again, with no undo history, and the window is painted.
+    void ResetEditor(const std::string& text) {
+        form->CodeMemo1->setText(QString::fromStdString(text));
+        form->CodeMemo1->setCursorPosition(1, 0);
+        QCoreApplication::processEvents();
+    }
+
+    ScratchData data;
+    std::unique_ptr<TFormMain> form;
+};
+
+const char* const kSmallScript = "procedure Calculate;\nbegin\nend;\n";
+
+// The clipboard's 100,000 lines read, turned into the array, put back on the clipboard and
+// pasted into the editor at the cursor.
+void BM_InsertStringListAsArrayCommand100000Lines(benchmark::State& state) {
+    Workbench bench;
+    if (!bench.form) return state.SkipWithError("the start failed");
+    const QString lines = QString::fromStdString(Lines(100000, "it's line number "));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.ResetEditor(kSmallScript);
+        QApplication::clipboard()->setText(lines);
+        state.ResumeTiming();
+        bench.form->acInsertStringListAsArray->trigger();
+        QCoreApplication::processEvents();
+    }
+    state.counters["editorLines"] = bench.form->CodeMemo1->lines();
+}
+BENCHMARK(BM_InsertStringListAsArrayCommand100000Lines)->Unit(benchmark::kMillisecond);
+
+// The editor's 3,000 lines and the project's flags written to the clipboard.
+void BM_CopyScriptCommand3000Lines(benchmark::State& state) {
+    Workbench bench;
+    if (!bench.form) return state.SkipWithError("the start failed");
+    bench.ResetEditor(Script3000Lines());
+    for (auto _ : state) {
+        bench.form->acCopyScriptToClipboard->trigger();
+        QCoreApplication::processEvents();
+    }
+    state.counters["clipboardBytes"] = static_cast<double>(QApplication::clipboard()->text().toUtf8().size());
+}
+BENCHMARK(BM_CopyScriptCommand3000Lines)->Unit(benchmark::kMillisecond);
+
+// The clipboard's expression set read: the editor text replaced by its 3,000 lines as one
+// undoable edit, the scripter's source, the flags and the option checks set.
+void BM_GetScriptCommand3000Lines(benchmark::State& state) {
+    Workbench bench;
+    if (!bench.form) return state.SkipWithError("the start failed");
+    QApplication::clipboard()->setText(
+        QString::fromStdString(ExpressionSetClipboardText(bench.form->Project(), Script3000Lines())));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.ResetEditor(kSmallScript);
+        state.ResumeTiming();
+        bench.form->acGetScriptFromClipboard->trigger();
+        QCoreApplication::processEvents();
+    }
+    state.counters["editorLines"] = bench.form->CodeMemo1->lines();
+}
+BENCHMARK(BM_GetScriptCommand3000Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dral

@@ -1,5 +1,8 @@
 #include "ui/dlg_new_bulk_row.h"
 
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "project/script_lines.h"
@@ -46,7 +51,13 @@ TDlgNewBulkRow::TDlgNewBulkRow(QWidget* parent, const char* objectName, const ch
     edtValue2 = Named(new QLineEdit, "edtValue2");
     pnlInfo = Named(new QWidget, "pnlInfo");
     lblInfo = Named(new QLabel, "lblInfo");
-    lblInfo->setWordWrap(true);
+    // Room for the longest description, laid out once: the dialog keeps its size and shows each
+    // description whole, whichever opcode is chosen.
+    QSize infoRoom;
+    for (const TBulkRowOperation& operation : kBulkRowOperations)
+        infoRoom = infoRoom.expandedTo(
+            lblInfo->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, QString::fromUtf8(operation.info)).size());
+    lblInfo->setMinimumSize(infoRoom);
     btnOk = Named(new QPushButton(QStringLiteral("Ok")), "btnOk");
     btnOk->setDefault(true);
     btnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
@@ -149,7 +160,19 @@ TDlgNewBulkDralMessageRow::TDlgNewBulkDralMessageRow(QWidget* parent)
     auto* noteLayout = new QVBoxLayout(notePanel);
     memNote = Named(new QPlainTextEdit, "memNote");
     memNote->setReadOnly(true);
+    // The four lines as written, unwrapped, with room for all of them as the editor lays them out.
+    memNote->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* noteLine : kBulkMessageNote) memNote->appendPlainText(QString::fromUtf8(noteLine));
+    const QAbstractTextDocumentLayout* textLayout = memNote->document()->documentLayout();
+    qreal noteHeight = 0;
+    for (QTextBlock block = memNote->document()->begin(); block.isValid(); block = block.next())
+        noteHeight += textLayout->blockBoundingRect(block).height();
+    const int noteMargins =
+        2 * (memNote->frameWidth() + static_cast<int>(std::ceil(memNote->document()->documentMargin())));
+    memNote->setMinimumWidth(static_cast<int>(std::ceil(textLayout->documentSize().width())) + noteMargins);
+    memNote->setFixedHeight(static_cast<int>(std::ceil(noteHeight)) + noteMargins + 2);
     noteLayout->addWidget(memNote);
     notePanel->setEnabled(false);
     Assemble(trueCase, notePanel);

@@ -23,6 +23,7 @@
 #include "serialization/class_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/form_view_expressions.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_project_view.h"

@@ -39,6 +39,8 @@ class TdiMethod;
 class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
+class TDlgNewBulkDralMessageRow;
+class TDlgNewBulkValidationRow;
 class TFormViewExpressions;
 class TformClassMapping;
 class TFormProjectView;
@@ -129,6 +131,9 @@ public:
     std::unique_ptr<TFormProjectView> FormProjectView;
     // Presented by "View/Use..." on the expression grid.
     std::unique_ptr<TFormViewExpressions> FormViewExpressions;
+    // Presented by "Create Validator..." and "Create Dral Message..." on the property grid.
+    std::unique_ptr<TDlgNewBulkValidationRow> DlgNewBulkValidationRow;
+    std::unique_ptr<TDlgNewBulkDralMessageRow> DlgNewBulkDralMessageRow;
     std::unique_ptr<TFrmAuditScriptInfo> FrmAuditScriptInfo;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
@@ -182,6 +187,10 @@ public:
     void acUseSelectedPropertyExecute();
     void acSelectedPropertyUseSetExecute();
     void acEditSelectedPropertyExecute();
+    // The selected property's row of a bulk validation or bulk message array, made in the row
+    // dialog and inserted after "Ok"; nothing without a selected row.
+    void acCreateValidatorFromSelectedPropertyExecute();
+    void acCreateDralMessageFromSelectedPropertyExecute();
     void pmExpressionsViewUseClick();
     // --- the tool windows' commands (form_main_tool_windows.cpp) ---
     // Makes the commands of the tool windows made so far available.

@@ -4,6 +4,7 @@
 // ui/debug_properties.h.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@
 #include "ui/command_wrapper.h"
 #include "ui/confirm_box.h"
 #include "ui/debug_properties.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/form_main.h"
 #include "ui/form_view_expressions.h"
 #include "ui/qt_text.h"
@@ -51,6 +53,16 @@ QTableWidgetItem* KeyItem(const std::string& key) {
     auto* item = new QTableWidgetItem(Utf8(key));
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+// Shows the row dialog for the grid's selected property: its row after "Ok"; nothing after
+// "Cancel" or without a selected row.
+std::optional<std::string> RowFromDialog(const QTableWidget* grid, TDlgNewBulkRow& dialog) {
+    const int row = SelectedRow(grid);
+    if (row < 0) return std::nullopt;
+    dialog.propertyName = CellText(grid, row, 0);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.line;
 }
 
 // Replaces a grid's rows, inside one update, and selects the first data row.
@@ -204,6 +216,16 @@ void TFormMain::acSelectedPropertyUseSetExecute() {
         return;
     }
     PasteIntoEditor(SetPropertyCallText(key));
+}
+
+void TFormMain::acCreateValidatorFromSelectedPropertyExecute() {
+    if (const std::optional<std::string> line = RowFromDialog(vleDebugProperties, *DlgNewBulkValidationRow))
+        PasteIntoEditor(*line);
+}
+
+void TFormMain::acCreateDralMessageFromSelectedPropertyExecute() {
+    if (const std::optional<std::string> line = RowFromDialog(vleDebugProperties, *DlgNewBulkDralMessageRow))
+        PasteIntoEditor(*line);
 }
 
 void TFormMain::pmExpressionsViewUseClick() {

@@ -7,6 +7,7 @@
 #include "project/script_host.h"
 #include "ui/command_wrapper.h"
 #include "ui/form_class_mapping.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
@@ -39,6 +40,10 @@ void TFormMain::BindToolWindowCommands() {
         connect(lbValueLists, &QListWidget::itemDoubleClicked, acVLView, &QAction::trigger);
     }
     if (FormProjectView) bind(acProjectData, &TFormMain::acViewProjectViewExecute);
+    if (DlgNewBulkValidationRow)
+        bind(acCreateValidatorFromSelectedProperty, &TFormMain::acCreateValidatorFromSelectedPropertyExecute);
+    if (DlgNewBulkDralMessageRow)
+        bind(acCreateDralMessageFromSelectedProperty, &TFormMain::acCreateDralMessageFromSelectedPropertyExecute);
 }
 
 void TFormMain::acCMViewExecute() {

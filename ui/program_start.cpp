@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "project/project_types.h"
 #include "sync/qde_sync_thread.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
@@ -64,12 +65,13 @@ void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
 void CreateToolWindows(TFormMain& formMain) {
     // In the workbench's order: the options dialog (when built), the class mapping, the value
     // list, the import window (when built), the project data, the item selection (when built),
-    // the expressions, then the two bulk-row dialogs and the audit-step info window as they are
-    // built.
+    // the expressions, the two bulk-row dialogs and the audit-step info window.
     MakeToolWindow(formMain, formMain.formClassMapping);
     MakeToolWindow(formMain, formMain.formValueList);
     MakeToolWindow(formMain, formMain.FormProjectView);
     MakeToolWindow(formMain, formMain.FormViewExpressions);
+    MakeToolWindow(formMain, formMain.DlgNewBulkValidationRow);
+    MakeToolWindow(formMain, formMain.DlgNewBulkDralMessageRow);
     MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
     formMain.BindToolWindowCommands();
 }

@@ -4,7 +4,8 @@
 // execution-point marks) and the watch list showing one watch per status, with the editor's
 // completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
 // value-list windows over a small project and class mapping; then the "Debug Environment" panel
-// over that project with "Edit" on, and the expression view with a parse tree; the audit-step
+// over that project with "Edit" on, the expression view with a parse tree, and the bulk
+// validation and bulk message row dialogs over a selected property; the audit-step
 // info window with a Bootstrap alert, a chart and a signature pad (the web engine). Run it under
 // a display server (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
@@ -18,7 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -40,6 +43,7 @@
 #include "tests/fixtures/stored_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/completion_popup.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
@@ -113,6 +117,69 @@ bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& out
     const bool saved = Save(info, output / "audit_step_info.png");
     KeepGraphicsDriversLoaded();
     info.hide();
+    return saved;
+}
+
+// The row dialog that `command` opens for the selected property, drawn over the main window
+// where it shows; `fill` sets its fields first, and the dialog is cancelled after the picture.
+template <class Dialog, class Fill>
+bool SaveRowDialog(dral::TFormMain& form, QAction& command, Fill fill, const std::filesystem::path& file) {
+    bool saved = false;
+    // A timer of this scope: should the command show nothing, it goes with the scope unfired.
+    QTimer inDialog;
+    inDialog.setSingleShot(true);
+    QObject::connect(&inDialog, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        fill(*dialog);
+        QCoreApplication::processEvents();
+        QPixmap picture = form.grab();
+        QPainter painter(&picture);
+        const QPoint at = form.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0)));
+        painter.drawPixmap(at, dialog->grab());
+        // Without a window manager the dialog has no frame: a line sets it off from the window.
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(QRect(at - QPoint(1, 1), dialog->size()));
+        painter.end();
+        saved = picture.save(QString::fromStdString(file.string()), "PNG");
+        dialog->reject();
+    });
+    inDialog.start(0);
+    command.trigger();
+    if (!saved) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return saved;
+}
+
+// Picks `choice` in a dialog's list as the author would, with its effects.
+void Pick(dral::TDlgNewBulkRow& dialog, QComboBox* box, const char* choice) {
+    box->setCurrentIndex(box->findText(QString::fromUtf8(choice)));
+    if (box == dialog.cbOperation) dialog.cbOperationSelect();
+}
+
+// Both row dialogs for the property "Ductless Type", selected in the grid.
+bool SaveRowDialogs(dral::TFormMain& form, const std::filesystem::path& output) {
+    const QList<QTableWidgetItem*> found =
+        form.vleDebugProperties->findItems(QStringLiteral("Ductless Type"), Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    form.vleDebugProperties->selectRow(found.first()->row());
+    bool saved = SaveRowDialog<dral::TDlgNewBulkValidationRow>(
+        form, *form.acCreateValidatorFromSelectedProperty,
+        [](dral::TDlgNewBulkValidationRow& dialog) {
+            Pick(dialog, dialog.cbOperation, "valEquals");
+            dialog.edtValue->setText(QStringLiteral("Mini split"));
+            Pick(dialog, dialog.cbColorTrue, "StrelbyLightGreen");
+            Pick(dialog, dialog.cbColorFalse, "StrelbyDangerRed");
+            Pick(dialog, dialog.cbVisibilityFalse, "valFalse");
+        },
+        output / "bulk_validation_row.png");
+    saved = SaveRowDialog<dral::TDlgNewBulkDralMessageRow>(
+                form, *form.acCreateDralMessageFromSelectedProperty,
+                [](dral::TDlgNewBulkDralMessageRow& dialog) {
+                    Pick(dialog, dialog.cbOperation, "valIsNullOrEmpty");
+                    dialog.edtMessageTrue->setText(QStringLiteral("Choose the ductless type."));
+                },
+                output / "bulk_message_row.png") &&
+            saved;
     return saved;
 }
 
@@ -213,6 +280,10 @@ bool SaveDebugEnvironment(dral::TFormMain& form, const std::filesystem::path& ou
     form.pmExpressionsViewUse->trigger();
     saved = Save(*form.FormViewExpressions, output / "expression_view.png") && saved;
     form.FormViewExpressions->hide();
+
+    // Whole rows selected again, as without "Edit".
+    form.acEditSelectedProperty->trigger();
+    saved = SaveRowDialogs(form, output) && saved;
     return saved;
 }
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -17,20 +19,6 @@
 
 namespace dral {
 namespace {
-
-// Picks entry `index` of `box` by arrow keys from the entry it shows, so no entry between is
-// chosen on the way back.
-void Choose(QComboBox* box, int index) {
-    box->setFocus();
-    for (int n = 0; n < box->count() && box->currentIndex() < index; ++n) QTest::keyClick(box, Qt::Key_Down);
-    for (int n = 0; n < box->count() && box->currentIndex() > index; ++n) QTest::keyClick(box, Qt::Key_Up);
-}
-
-void Type(QLineEdit* edit, const char* text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, QString::fromUtf8(text));
-}
 
 // Runs the dialog modally; `answer` acts on it from inside its loop.
 template <class Dialog, class Answer>
@@ -49,9 +37,9 @@ TEST(DlgNewBulkRowTest, TheValidationDialogBuildsTheExampleRow) {
     const int result = Show(dialog, [](TDlgNewBulkValidationRow& d) {
         EXPECT_EQ(d.lblProperty->text(), QStringLiteral("Property: 'Ductless Type'"));
         EXPECT_EQ(d.cbOperation->currentText(), QStringLiteral("valEquals"));
-        Type(d.edtValue, "boiler");
-        Choose(d.cbColorFalse, 10);
-        Choose(d.cbVisibilityFalse, 1);
+        TypeText(d.edtValue, "boiler");
+        ChooseByArrowKeys(d.cbColorFalse, 10);
+        ChooseByArrowKeys(d.cbVisibilityFalse, 1);
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -64,14 +52,21 @@ TEST(DlgNewBulkRowTest, TheMessageDialogWritesValAlwaysWithoutAProperty) {
     TDlgNewBulkDralMessageRow dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Bulk Dral Message Row"));
     EXPECT_FALSE(dialog.memNote->parentWidget()->isEnabled());
+    // The four lines of the note are seen whole, as written.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.memNote->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.memNote->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.memNote->document()->lineCount(), 4) << "no line is wrapped";
+    dialog.hide();
     EXPECT_EQ(dialog.memNote->toPlainText(),
               QStringLiteral("Note that the logic is usually inverted validation.\nBulkDralMessage goes through the "
                              "array until an \nexpression evaluates to true.\nIn that case, the text is output and "
                              "evaluation stops."));
     dialog.propertyName = "Ductless Type";
     const int result = Show(dialog, [](TDlgNewBulkDralMessageRow& d) {
-        Choose(d.cbOperation, 10);
-        Type(d.edtMessageTrue, "msg");
+        ChooseByArrowKeys(d.cbOperation, 10);
+        TypeText(d.edtMessageTrue, "msg");
         // Enter takes the default button.
         QTest::keyClick(d.edtMessageTrue, Qt::Key_Return);
     });
@@ -83,10 +78,10 @@ TEST(DlgNewBulkRowTest, CancelGivesNoRowAndTheNextUseShowsTheLastChoices) {
     TDlgNewBulkValidationRow dialog(nullptr);
     dialog.propertyName = "First";
     Show(dialog, [](TDlgNewBulkValidationRow& d) {
-        Choose(d.cbOperation, 6);
-        Type(d.edtValue, "1");
-        Type(d.edtValue2, "it's");
-        Choose(d.cbColorTrue, 2);
+        ChooseByArrowKeys(d.cbOperation, 6);
+        TypeText(d.edtValue, "1");
+        TypeText(d.edtValue2, "it's");
+        ChooseByArrowKeys(d.cbColorTrue, 2);
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
     });
     EXPECT_EQ(dialog.line, "['First', valInRange, 1, 'it''s', StrelbyBrandGreen, valDefault, valTrue, valTrue],");
@@ -123,17 +118,27 @@ TEST_P(DlgNewBulkRowOpcodeTest, EachOpcodeEnablesItsFieldsAndShowsItsDescription
     for (TDlgNewBulkRow* dialog : {static_cast<TDlgNewBulkRow*>(&validation), static_cast<TDlgNewBulkRow*>(&message)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->show();
+        QCoreApplication::processEvents();
+        const QSize size = dialog->size();
         // Both fields open for typing: the two-value opcode.
-        Choose(dialog->cbOperation, 6);
-        Type(dialog->edtValue, "typed");
-        Type(dialog->edtValue2, "typed");
-        Choose(dialog->cbOperation, row.index);
+        ChooseByArrowKeys(dialog->cbOperation, 6);
+        TypeText(dialog->edtValue, "typed");
+        TypeText(dialog->edtValue2, "typed");
+        ChooseByArrowKeys(dialog->cbOperation, row.index);
         EXPECT_EQ(dialog->cbOperation->currentText().toStdString(), row.name);
         EXPECT_EQ(dialog->edtValue->isEnabled(), row.valueEnabled);
         EXPECT_EQ(dialog->edtValue2->isEnabled(), row.value2Enabled);
         EXPECT_EQ(dialog->edtValue->text().toStdString(), row.value);
         EXPECT_EQ(dialog->edtValue2->text().toStdString(), row.value2);
         EXPECT_EQ(dialog->lblInfo->text().toStdString(), row.info);
+        // The description is shown whole: the dialog was laid out with room for the longest.
+        QCoreApplication::processEvents();
+        const QRect room = dialog->lblInfo->contentsRect();
+        const QRect needed = dialog->lblInfo->fontMetrics().boundingRect(
+            room, static_cast<int>(dialog->lblInfo->alignment()) | Qt::TextWordWrap, dialog->lblInfo->text());
+        EXPECT_LE(needed.height(), room.height());
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_EQ(dialog->size(), size) << "the dialog keeps its size whichever opcode is chosen";
         dialog->hide();
     }
 }

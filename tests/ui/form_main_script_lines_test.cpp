@@ -1,6 +1,7 @@
 // The main window's script-line commands on the offscreen platform: the two skeletons, "Insert
 // StringList as Array", "Use" in the library tree's and the value list's menus, and the exchange
 // of scripts through the real clipboard.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,9 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -28,6 +36,7 @@
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
 #include "ui/code_editor.h"
+#include "ui/dlg_new_bulk_row.h"
 #include "ui/form_main.h"
 #include "ui/program_start.h"
 
@@ -165,6 +174,178 @@ TEST_F(FormMainScriptLinesTest, UseInsertsALibraryLeafOrAValueListNameAndNothing
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// The real context menus: a right click on the leaf selects it, then "Use".
+TEST_F(FormMainScriptLinesTest, UseFromTheRealContextMenusInsertsTheEntryUnderTheMouse) {
+    SetEditorText("");
+    form->ToolBox->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* leaf = nullptr;
+    for (int i = 0; i < form->tvLibraryBrowser->topLevelItemCount() && !leaf; ++i)
+        if (QTreeWidgetItem* node = form->tvLibraryBrowser->topLevelItem(i); node->childCount() > 0) leaf = node->child(0);
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(leaf->childCount(), 0);
+    form->tvLibraryBrowser->scrollToItem(leaf);
+    UseContextMenu(*form->tvLibraryBrowser->viewport(), form->tvLibraryBrowser->visualItemRect(leaf).center(),
+                   QStringLiteral("Use"));
+    EXPECT_EQ(EditorText(), leaf->text(0).toStdString());
+
+    SetEditorText("");
+    form->ToolBox->setCurrentIndex(2);
+    form->lbValueLists->addItems({QStringLiteral("Fuel"), QStringLiteral("Heating Types")});
+    QCoreApplication::processEvents();
+    QListWidgetItem* second = form->lbValueLists->item(1);
+    UseContextMenu(*form->lbValueLists->viewport(), form->lbValueLists->visualItemRect(second).center(),
+                   QStringLiteral("Use"));
+    EXPECT_EQ(EditorText(), "Heating Types");
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// --- bulk rows from the property grid ------------------------------------------------------------
+
+// The main window with its tool windows, the "Debug Environment" panel shown over three properties.
+class FormMainBulkRowTest : public FormMainScriptLinesTest {
+protected:
+    void SetUp() override {
+        FormMainScriptLinesTest::SetUp();
+        CreateToolWindows(*form);
+        ASSERT_NE(form->DlgNewBulkValidationRow, nullptr);
+        ASSERT_NE(form->DlgNewBulkDralMessageRow, nullptr);
+        form->ToolBox->setCurrentIndex(3);
+        for (const char* key : {"Ductless Type", "O'Brien", "area"}) {
+            auto value = std::make_shared<TResult>();
+            value->dataType = TResultDatatype::rdtString;
+            value->valueString = "x";
+            Project().areaItemData.TryAdd(key, value);
+        }
+        form->FillDebugProperties();
+        QCoreApplication::processEvents();
+    }
+
+    int RowOf(const char* key) const {
+        for (int row = 0; row < form->vleDebugProperties->rowCount(); ++row)
+            if (form->vleDebugProperties->item(row, 0)->text() == QString::fromUtf8(key)) return row;
+        ADD_FAILURE() << "no row " << key;
+        return 0;
+    }
+
+    // Opens the property grid's real context menu over the row of `key` (the right button
+    // selects it) and clicks `caption`; `answer` acts on the row dialog that opens, from inside
+    // its loop. False when no dialog of that kind opened.
+    template <class Dialog, class Answer>
+    bool ChooseRowDialog(const char* key, const char* caption, Answer answer) {
+        auto answered = std::make_shared<bool>(false);
+        AnswerWhenShown<Dialog>(answer, answered, 20);
+        QTableWidget* grid = form->vleDebugProperties;
+        const QPoint at = grid->visualItemRect(grid->item(RowOf(key), 0)).center();
+        const std::vector<ContextMenuEntry> shown = UseContextMenu(*grid->viewport(), at, QString::fromUtf8(caption));
+        const ContextMenuEntry entry{QString::fromUtf8(caption), true};
+        EXPECT_NE(std::find(shown.begin(), shown.end(), entry), shown.end()) << caption << " is missing or greyed";
+        return *answered;
+    }
+
+    // The context menu is the first modal loop; the dialog's follows when its entry is clicked.
+    template <class Dialog, class Answer>
+    static void AnswerWhenShown(Answer answer, std::shared_ptr<bool> answered, int tries) {
+        QTimer::singleShot(0, [answer, answered, tries] {
+            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                *answered = true;
+                answer(*dialog);
+            } else if (tries > 0) {
+                AnswerWhenShown<Dialog>(answer, answered, tries - 1);
+            }
+        });
+    }
+};
+
+TEST_F(FormMainBulkRowTest, OkInsertsTheValidationRowAtTheCursorAndTheNextUseKeepsTheChoices) {
+    SetEditorText("    [\n    ];");
+    form->CodeMemo1->setCursorPosition(1, 0);
+    const bool shown = ChooseRowDialog<TDlgNewBulkValidationRow>(
+        "Ductless Type", "Create Validator...", [this](TDlgNewBulkValidationRow& d) {
+            EXPECT_EQ(&d, form->DlgNewBulkValidationRow.get()) << "made once, at the start";
+            EXPECT_EQ(d.parentWidget(), form.get());
+            EXPECT_EQ(d.lblProperty->text(), QStringLiteral("Property: 'Ductless Type'"));
+            TypeText(d.edtValue, "boiler");
+            ChooseByArrowKeys(d.cbColorFalse, 10);
+            ChooseByArrowKeys(d.cbVisibilityFalse, 1);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        });
+    ASSERT_TRUE(shown);
+    const std::string row =
+        "['Ductless Type', valEquals, 'boiler', valIgnore, valDefault, StrelbyDangerRed, valTrue, valFalse],";
+    EXPECT_EQ(Lines(EditorText()), (std::vector<std::string>{"    [", row + "    ];"}));
+    EXPECT_EQ(Clipboard(), row) << "the clipboard keeps the row";
+
+    SetEditorText("unchanged");
+    SetClipboard("before");
+    EXPECT_TRUE(ChooseRowDialog<TDlgNewBulkValidationRow>(
+        "O'Brien", "Create Validator...", [](TDlgNewBulkValidationRow& d) {
+            EXPECT_EQ(d.lblProperty->text(), QStringLiteral("Property: 'O'Brien'"));
+            EXPECT_EQ(d.cbOperation->currentText(), QStringLiteral("valEquals"));
+            EXPECT_EQ(d.edtValue->text(), QStringLiteral("boiler"));
+            EXPECT_EQ(d.cbColorFalse->currentText(), QStringLiteral("StrelbyDangerRed"));
+            EXPECT_EQ(d.cbVisibilityFalse->currentText(), QStringLiteral("valFalse"));
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        }));
+    EXPECT_EQ(EditorText(), "unchanged") << "Cancel inserts nothing";
+    EXPECT_EQ(Clipboard(), "before");
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(FormMainBulkRowTest, OkInsertsTheMessageRowAndCancelInsertsNothing) {
+    SetEditorText("");
+    EXPECT_TRUE(ChooseRowDialog<TDlgNewBulkDralMessageRow>(
+        "O'Brien", "Create Dral Message...", [this](TDlgNewBulkDralMessageRow& d) {
+            EXPECT_EQ(&d, form->DlgNewBulkDralMessageRow.get());
+            EXPECT_EQ(d.lblProperty->text(), QStringLiteral("Property: 'O'Brien'"));
+            TypeText(d.edtValue, "it's");
+            TypeText(d.edtMessageTrue, "Check the name");
+            QTest::keyClick(d.edtMessageTrue, Qt::Key_Return);
+        }));
+    EXPECT_EQ(EditorText(), "['O''Brien', valEquals, 'it''s', valIgnore, 'Check the name', false],");
+
+    SetEditorText("");
+    EXPECT_TRUE(ChooseRowDialog<TDlgNewBulkDralMessageRow>(
+        "area", "Create Dral Message...", [](TDlgNewBulkDralMessageRow& d) {
+            ChooseByArrowKeys(d.cbOperation, 10);
+            TypeText(d.edtMessageTrue, "msg");
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        }));
+    EXPECT_EQ(EditorText(), "['', valAlways, valIgnore, valIgnore, 'msg', false],");
+
+    SetEditorText("unchanged");
+    EXPECT_TRUE(ChooseRowDialog<TDlgNewBulkDralMessageRow>(
+        "Ductless Type", "Create Dral Message...", [](TDlgNewBulkDralMessageRow& d) {
+            EXPECT_EQ(d.cbOperation->currentText(), QStringLiteral("valAlways"));
+            EXPECT_EQ(d.edtMessageTrue->text(), QStringLiteral("msg"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        }));
+    EXPECT_EQ(EditorText(), "unchanged");
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(FormMainBulkRowTest, WithoutASelectedRowTheCommandsShowNoDialog) {
+    SetEditorText("unchanged");
+    form->vleDebugProperties->clearSelection();
+    for (QAction* command :
+         {form->acCreateValidatorFromSelectedProperty, form->acCreateDralMessageFromSelectedProperty}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        EXPECT_TRUE(command->isEnabled());
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&dialogShown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogShown = true;
+                modal->close();
+            }
+        });
+        command->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialogShown);
+        EXPECT_EQ(EditorText(), "unchanged");
+    }
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 // --- clipboard exchange --------------------------------------------------------------------------
 
 TEST_F(FormMainScriptLinesTest, CopyThenGetRestoresTheScriptTheFlagsAndTheChecks) {
@@ -185,7 +366,14 @@ TEST_F(FormMainScriptLinesTest, CopyThenGetRestoresTheScriptTheFlagsAndTheChecks
     SetEditorText("x");
     for (const ProjectDebugOption& option : kProjectDebugOptions) Project().*option.field = false;
     Project().showExistingItem = true;
+    Project().isChanged = false;
+    // A row of the grid's own: a rebuild from the project would drop it.
+    form->vleDebugProperties->setRowCount(1);
+    form->vleDebugProperties->setItem(0, 0, new QTableWidgetItem(QStringLiteral("marker")));
     form->acGetScriptFromClipboard->trigger();
+    EXPECT_FALSE(Project().isChanged) << "the option checks' handler did not run";
+    ASSERT_EQ(form->vleDebugProperties->rowCount(), 1) << "no grid is rebuilt";
+    EXPECT_EQ(form->vleDebugProperties->item(0, 0)->text(), QStringLiteral("marker"));
     EXPECT_EQ(EditorText(), "procedure Calculate(changedProperty);\nbegin\nend;");
     EXPECT_EQ(Project().currentScript, EditorText());
     EXPECT_EQ(ScripterSource(), AsScripterSource(EditorText()));

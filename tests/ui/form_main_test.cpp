@@ -180,6 +180,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acCopyScriptToClipboard", "acCopyAuditStepScriptToClipboard", "acGetAuditScriptFromClipboard",
         "acGetScriptFromClipboard", "acCreateAuditScriptInterface", "acCreateExpressionScriptInterface",
         "acInsertStringListAsArray", "acLIBUse", "acVLUse",
+        "acCreateValidatorFromSelectedProperty", "acCreateDralMessageFromSelectedProperty",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())

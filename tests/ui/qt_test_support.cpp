@@ -4,7 +4,9 @@
 #include <memory>
 
 #include <QAction>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QtTest/QTest>
 
@@ -45,6 +47,18 @@ FreshHome::~FreshHome() {
     GApplication.reset();
     objectStore.reset();
     setenv("HOME", oldHome_.c_str(), 1);
+}
+
+void ChooseByArrowKeys(QComboBox* box, int index) {
+    box->setFocus();
+    for (int n = 0; n < box->count() && box->currentIndex() < index; ++n) QTest::keyClick(box, Qt::Key_Down);
+    for (int n = 0; n < box->count() && box->currentIndex() > index; ++n) QTest::keyClick(box, Qt::Key_Up);
+}
+
+void TypeText(QLineEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromUtf8(text));
 }
 
 std::vector<ContextMenuEntry> UseContextMenu(QWidget& widget, QPoint at, const QString& caption) {

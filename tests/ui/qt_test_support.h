@@ -18,6 +18,9 @@
 
 #include "tests/fixtures/scratch_dir.h"
 
+class QComboBox;
+class QLineEdit;
+
 namespace dral {
 
 // Runs `answer` on the modal widget once the dialog's own event loop is running.
@@ -29,6 +32,12 @@ void AnswerNextDialog(Answer answer) {
         answer(*dialog);
     });
 }
+
+// Picks entry `index` of `box` by arrow keys from the entry it shows, so no entry between is
+// chosen on the way back.
+void ChooseByArrowKeys(QComboBox* box, int index);
+// Replaces the text of `edit` by typing `text` into it.
+void TypeText(QLineEdit* edit, const char* text);
 
 // One entry of a context menu as it was shown.
 struct ContextMenuEntry {
