@@ -1,5 +1,6 @@
 // The main window's commands that show the tool windows: the class mapping and the value list of
-// the selected panel entry (also on double click), and the project data window.
+// the selected panel entry (also on double click), the project data window and the options
+// dialog.
 #include <QAction>
 #include <QListWidget>
 
@@ -8,6 +9,7 @@
 #include "ui/command_wrapper.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 
@@ -39,6 +41,7 @@ void TFormMain::BindToolWindowCommands() {
         connect(lbValueLists, &QListWidget::itemDoubleClicked, acVLView, &QAction::trigger);
     }
     if (FormProjectView) bind(acProjectData, &TFormMain::acViewProjectViewExecute);
+    if (FormOptions) bind(acOptions, &TFormMain::acOptionsExecute);
 }
 
 void TFormMain::acCMViewExecute() {
@@ -59,6 +62,10 @@ void TFormMain::acVLViewExecute() {
 void TFormMain::acViewProjectViewExecute() {
     FormProjectView->project = &Project();
     FormProjectView->Present();
+}
+
+void TFormMain::acOptionsExecute() {
+    if (FormOptions) FormOptions->ShowModal();
 }
 
 }  // namespace dral
