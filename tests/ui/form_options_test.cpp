@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "localdb/application.h"
 #include "localdb/local_database.h"
@@ -35,10 +35,9 @@
 #include "serialization/class_mappings.h"
 #include "sync/options_sync.h"
 #include "tests/fakeservice/fake_service.h"
-#include "tests/fixtures/fixture_file.h"
+#include "tests/fixtures/download_service.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
-#include "tests/fixtures/zip_archive.h"
 #include "tests/ui/qt_test_support.h"
 #include "ui/form_main.h"
 #include "ui/program_start.h"
@@ -51,49 +50,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-constexpr char kUser[] = "anna";
-constexpr char kPassword[] = "s3cret pass&word";
+constexpr const char* kUser = testing::kDownloadUser;
+constexpr const char* kPassword = testing::kDownloadPassword;
 constexpr char kToken[] = "tok-4711-do-not-log";
 
 TDateTime FixedNow() { return EncodeDate(2026, 12, 13) + EncodeTime(10, 30, 15, 0); }
-
-testing::FakeResponse Reply(std::string body, std::string contentType = "application/json", int status = 200) {
-    testing::FakeResponse reply;
-    reply.status = status;
-    reply.body = std::move(body);
-    reply.contentType = std::move(contentType);
-    return reply;
-}
-
-// The account and every resource a first run downloads: one value list and one item class, one
-// program, a catalogue archive, one audit file; photos are not found (they are fetched later).
-void ServeDownloads(testing::TFakeService& service) {
-    testing::FakeAccount account;
-    account.userName = kUser;
-    account.password = kPassword;
-    account.userID = "U-17";
-    account.fullName = "Anna Tester";
-    service.AddAccount(account);
-    service.SetReply("GET", "ValueListTypes",
-                     Reply(R"([{"ClassIdentifier":"ZAV_LampType","ColumnName":"StringValue","DataType":"string"}])"));
-    service.SetReply("GET", "AreaItemTypes/MappingGroups",
-                     Reply(R"([{"MappingModule":"Lighting","ClassMappings":[{"TargetType":"ZAV_AreaItem",)"
-                           R"("ClassIdentifier":"Lamp","DisplayGroups":"General","IsControl":false,"Properties":[)"
-                           R"({"Name":"Type","ColumnName":"S100_1","ValueListClassType":"ZAV_LampType"}]}]}])"));
-    service.SetReply("GET", "Programs/AssignedPrograms", Reply(R"([{"id":"{00000000-0000-0000-0000-000000000009}"}])"));
-    service.SetHandler("GET", "Programs/Program", [](const testing::FakeRequest&, testing::FakeResponse& response) {
-        response.body = ReadFixtureFile("service/program.json");
-    });
-    service.SetReply("GET", "AreaItems/AreaItemsForUserAsZIP",
-                     Reply(testing::BuildZip({{"searchIndex.csv", "lamp,Lamp,{00000000-0000-0000-0000-0000000000AA},x,T\r\n"}}),
-                           "application/zip"));
-    service.SetReply("GET", "Files/AssignedFiles", Reply(R"([{"id":"F-1","fileInfo":{"fileType":"SiteAssessmentData"}}])"));
-    service.SetHandler("GET", "Files/File", [](const testing::FakeRequest&, testing::FakeResponse& response) {
-        response.body = ReadFixtureFile("audit_files/two_areas.json");
-    });
-    service.SetReply("PUT", "FileActivities/Activity", Reply("{}"));
-    service.SetReply("GET", "Photos/Photo", Reply("{}", "application/json", 404));
-}
 
 // A flag of the stored sync state: absent (never set), False or True.
 enum class Flag { Absent, False, True };
@@ -189,7 +150,7 @@ class FormOptionsTest : public ::testing::Test {
 protected:
     FormOptionsTest() : previousDispatcher_(SetMainThreadDispatcher(&dispatcher_)) {
         SetNowSource(&FixedNow);
-        ServeDownloads(service);
+        testing::ServeDownloads(service);
         service.SetNextToken(kToken);
         valueListClassMappings.Initialize({});
         areaItemClassMappings.Initialize({});
@@ -590,7 +551,7 @@ TEST_F(FormOptionsMainWindowTest, TheFirstShowWithoutAConfirmedLoginOpensTheDial
 TEST(FormOptionsExitTest, QuittingMidRunStopsTheRunAndLeavesTheFileIntact) {
     FreshHome home;
     testing::TFakeService service;
-    ServeDownloads(service);
+    testing::ServeDownloads(service);
     service.AddFault("GET", "Users/User", testing::FakeFault::Delayed(60s));
     StoreSettingsRow(StoredRow::At(service.BaseURL()));
     bool clicked = false, runWasActive = false;
