@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
@@ -28,6 +29,8 @@ constexpr int kBottomPanelHeight = 41;
 constexpr int kEditWidth = 225;
 // A labelled edit's label sits right above the edit, this far from it.
 constexpr int kLabelSpacing = 3;
+// How long lines wait before they are shown: short enough to read as at once.
+constexpr int kLogFlushIntervalMs = 40;
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -96,6 +99,11 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent) {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kClientHeight - kBottomPanelHeight, kClientWidth, kBottomPanelHeight);
     btnDone = Button(Panel1, "btnDone", "Done", QRect(696, 8, 75, 25));
+
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(kLogFlushIntervalMs);
+    connect(flushTimer_, &QTimer::timeout, this, [this] { FlushLog(); });
 
     connect(btnConnect, &QPushButton::clicked, this, [this] { RunCommand([this] { btnConnectClick(); }); });
     connect(btnDone, &QPushButton::clicked, this, [this] { RunCommand([this] { btnDoneClick(); }); });
@@ -199,9 +207,12 @@ void TFormOptions::DoDone(TQDESyncThread& sender) {
     RunCommand([&] {
         for (const std::string& line : FinishSyncRun(sender, LogText(), Now())) AddLine(line);
     });
+    // The run's end shows at once.
+    FlushLog();
 }
 
-std::string TFormOptions::LogText() const {
+std::string TFormOptions::LogText() {
+    FlushLog();
     std::string text;
     if (logLines_ == 0) return text;
     for (QTextBlock block = memStatus->document()->begin(); block.isValid(); block = block.next()) {
@@ -212,8 +223,16 @@ std::string TFormOptions::LogText() const {
 }
 
 void TFormOptions::AddLine(const std::string& line) {
-    memStatus->appendPlainText(FromUtf8(line));
+    pendingLines_.append(FromUtf8(line));
     ++logLines_;
+    if (!flushTimer_->isActive()) flushTimer_->start();
+}
+
+void TFormOptions::FlushLog() {
+    flushTimer_->stop();
+    if (pendingLines_.isEmpty()) return;
+    memStatus->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
+    pendingLines_.clear();
 }
 
 void TFormOptions::SetRunActive(bool active) {

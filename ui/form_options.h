@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QStringList>
 
 #include "sync/qde_sync_thread.h"
 
@@ -19,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace dral {
 
@@ -70,18 +72,25 @@ public:
 
     // Whether a run started here has not ended yet.
     bool RunActive() const { return runActive_; }
-    // The log as stored in the settings row: every line ended by CR LF.
-    std::string LogText() const;
+    // The log as stored in the settings row, lines still waiting shown first: every line ended
+    // by CR LF.
+    std::string LogText();
 
     // Escape, the title bar's close button and Done end here: refused while a run is active.
     void reject() override;
 
 private:
+    // Lines wait and are shown together at most every few milliseconds: a run reports thousands
+    // of progress messages, and drawing the log for each one cost ten times the rest of the
+    // event's way (1.6 ms against 0.15 ms per message).
     void AddLine(const std::string& line);
+    void FlushLog();
     void SetRunActive(bool active);
 
     bool runActive_ = false;
-    // Lines added to memStatus (its document has one empty block before the first).
+    QStringList pendingLines_;
+    QTimer* flushTimer_;
+    // Lines added to the log (memStatus's document has one empty block before the first).
     int logLines_ = 0;
 };
 

@@ -463,6 +463,8 @@ TEST_F(FormOptionsTest, ProgressLinesFollowTheStagesPrefix) {
     dialog->DoStageProgress(*engine, qdessGetLogos, "2 of 3", true);
     dialog->DoStageProgress(*engine, qdessGetUser, "Username data not found!", false);
     dialog->DoStageProgress(*engine, qdessGetPrograms, "Exception: 503\r\nService Unavailable\r\n", false);
+    EXPECT_TRUE(Log().empty()) << "lines are shown together, once the event loop has run";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Log().empty(); }, 5000));
     EXPECT_EQ(Log(), (Lines{"Getting Logos:2 of 3", "Username data not found!",
                             "Getting Programs: Exception: 503Service Unavailable"}));
 }
