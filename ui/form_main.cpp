@@ -114,8 +114,9 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
     SetupIDE();
-    // The options dialog opens on top of the shown window, once this show has finished. While
-    // the dialog is not built its command is unavailable, and the trigger does nothing.
+    // The options dialog opens on top of the shown window, once this show has finished. Without
+    // the dialog (a window made without the program's start) its command is unavailable, and the
+    // trigger does nothing.
     if (settingsObject && !settingsObject->GetIsUserAndPasswordCorrect())
         QTimer::singleShot(0, acOptions, &QAction::trigger);
 }

@@ -201,6 +201,8 @@ public:
     void acVLViewExecute();
     // The project data window over the current project.
     void acViewProjectViewExecute();
+    // "Options...": the options dialog, modally.
+    void acOptionsExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six

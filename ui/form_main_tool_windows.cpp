@@ -1,5 +1,6 @@
 // The main window's commands that show the tool windows: the class mapping and the value list of
-// the selected panel entry (also on double click), and the project data window.
+// the selected panel entry (also on double click), the project data window and the options
+// dialog.
 #include <QAction>
 #include <QListWidget>
 
@@ -9,6 +10,7 @@
 #include "ui/form_class_mapping.h"
 #include "ui/dlg_new_bulk_row.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 
@@ -40,6 +42,7 @@ void TFormMain::BindToolWindowCommands() {
         connect(lbValueLists, &QListWidget::itemDoubleClicked, acVLView, &QAction::trigger);
     }
     if (FormProjectView) bind(acProjectData, &TFormMain::acViewProjectViewExecute);
+    if (FormOptions) bind(acOptions, &TFormMain::acOptionsExecute);
     if (DlgNewBulkValidationRow)
         bind(acCreateValidatorFromSelectedProperty, &TFormMain::acCreateValidatorFromSelectedPropertyExecute);
     if (DlgNewBulkDralMessageRow)
@@ -64,6 +67,10 @@ void TFormMain::acVLViewExecute() {
 void TFormMain::acViewProjectViewExecute() {
     FormProjectView->project = &Project();
     FormProjectView->Present();
+}
+
+void TFormMain::acOptionsExecute() {
+    if (FormOptions) FormOptions->ShowModal();
 }
 
 }  // namespace dral

@@ -18,6 +18,7 @@
 #include "ui/dlg_new_bulk_row.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
@@ -63,9 +64,10 @@ void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
 }  // namespace
 
 void CreateToolWindows(TFormMain& formMain) {
-    // In the workbench's order: the options dialog (when built), the class mapping, the value
-    // list, the import window (when built), the project data, the item selection (when built),
-    // the expressions, the two bulk-row dialogs and the audit-step info window.
+    // In the workbench's order (the options dialog, made by the program's start, comes before
+    // them): the class mapping, the value list, the import window (when built), the project
+    // data, the item selection (when built), the expressions, the two bulk-row dialogs and the
+    // audit-step info window.
     MakeToolWindow(formMain, formMain.formClassMapping);
     MakeToolWindow(formMain, formMain.formValueList);
     MakeToolWindow(formMain, formMain.FormProjectView);
@@ -96,9 +98,14 @@ int RunWorkbench() {
     SetFormScreen(&formScreen);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
+        // Right after the main window, whose start made the settings row the dialog reads.
+        FormOptions = std::make_unique<TFormOptions>(formMain.get());
         CreateToolWindows(*formMain);
         formMain->show();
         exitCode = QApplication::exec();
+        // The dialog goes before its window. A run it started is stopped by that; the worker
+        // ends and frees the engine while the exit below waits for it.
+        FormOptions.reset();
     }
     // A worker may still wait for the stopped loop or use the database: stop the active
     // synchronisation run, release the waiting workers, wait for them, and only then let the

@@ -5,13 +5,15 @@
 // completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
 // value-list windows over a small project and class mapping; then the "Debug Environment" panel
 // over that project with "Edit" on, the expression view with a parse tree, and the bulk
-// validation and bulk message row dialogs over a selected property; the audit-step
-// info window with a Bootstrap alert, a chart and a signature pad (the web engine). Run it under
-// a display server (xvfb-run -a) or on the offscreen platform.
+// validation and bulk message row dialogs over a selected property; the audit-step info window
+// with a Bootstrap alert, a chart and a signature pad (the web engine); the options dialog after a
+// first synchronisation run against the loopback fake service. Run it under a display server
+// (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
 #include <link.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -34,11 +37,14 @@
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "localdb/worker_thread.h"
 #include "model/class_mapping.h"
 #include "project/project.h"
 #include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "serialization/data_paths.h"
+#include "tests/fakeservice/fake_service.h"
+#include "tests/fixtures/download_service.h"
 #include "tests/fixtures/project_data.h"
 #include "tests/fixtures/stored_mappings.h"
 #include "ui/code_editor.h"
@@ -47,11 +53,13 @@
 #include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
 #include "ui/program_start.h"
+#include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 #include "ui/qt_text.h"
 #include "ui/watch_list_view.h"
@@ -66,8 +74,11 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget* floating : QApplication::topLevelWidgets()) {
+        // The type, not a bit test: every window's flags share a bit with Qt::ToolTip, and other
+        // shown windows (the main window under a tool window) are no floating parts.
+        const Qt::WindowType type = floating->windowType();
         if (floating == &window || !floating->isVisible() || floating->isModal() ||
-            !(floating->windowFlags() & Qt::ToolTip))
+            (type != Qt::ToolTip && type != Qt::Popup))
             continue;
         painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
     }
@@ -287,6 +298,29 @@ bool SaveDebugEnvironment(dral::TFormMain& form, const std::filesystem::path& ou
     return saved;
 }
 
+// The options dialog after a first run against the fake service, its log full. Made here rather
+// than at the start, where its first show would wait for the author.
+bool SaveOptionsDialog(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::testing::TFakeService service;
+    dral::testing::ServeDownloads(service);
+    dral::FormOptions = std::make_unique<dral::TFormOptions>(&form);
+    dral::TFormOptions& dialog = *dral::FormOptions;
+    dialog.edtUser->setText(QString::fromUtf8(dral::testing::kDownloadUser));
+    dialog.edtPassword->setText(QString::fromUtf8(dral::testing::kDownloadPassword));
+    dialog.edtURL->setText(QString::fromStdString(service.BaseURL()));
+    dialog.show();
+    QTest::mouseClick(dialog.btnConnect, Qt::LeftButton);
+    bool saved = QTest::qWaitFor([&] { return !dialog.RunActive(); }, 60000);
+    if (!saved) std::fprintf(stderr, "the synchronisation run did not end\n");
+    saved = Save(dialog, output / "options.png") && saved;
+    dral::FormOptions.reset();
+    // The engine signs out on a worker of its own.
+    saved = dral::TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)) && saved;
+    dral::areaItemClassMappings.Initialize({});
+    dral::valueListClassMappings.Initialize({});
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,6 +340,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
     dral::SetScreenBinding(&screen);
+    // Synchronisation runs hand their events to the event loop.
+    dral::TQtMainThreadDispatcher dispatcher;
+    dral::SetMainThreadDispatcher(&dispatcher);
     int exitCode = 1;
     if (std::unique_ptr<dral::TFormMain> form = dral::CreateFormMain()) {
         dral::CreateToolWindows(*form);
@@ -348,12 +385,17 @@ int main(int argc, char** argv) {
         form->CodeMemo1->setCursorPosition(11, 19);
         form->ShowParameterHint();
         saved = Save(*form, output / "main_window_parameter_hint.png") && saved;
+        // The hint is a window of its own and would float over the later pictures.
+        form->CodeMemo1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
         saved = SaveProjectDataWindows(*form, output) && saved;
         saved = SaveDebugEnvironment(*form, output) && saved;
         saved = SaveAuditInfoWindow(*form, output) && saved;
+        saved = SaveOptionsDialog(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }
+    dispatcher.Shutdown();
+    dral::SetMainThreadDispatcher(nullptr);
     dral::SetScreenBinding(nullptr);
     std::filesystem::remove_all(dataRoot);
     return exitCode;

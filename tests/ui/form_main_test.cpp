@@ -75,8 +75,9 @@ protected:
 
     void TearDown() override { form.reset(); }
 
-    // The options dialog is not built, so its command is greyed out. `StandIn` makes it
-    // available, as the dialog will, so that the first show's request for the login is seen.
+    // Without the options dialog (the program's start makes it) its command is greyed out.
+    // `StandIn` makes it available, as the dialog does, so that the first show's request for the
+    // login is seen.
     enum class Options { Greyed, StandIn };
     void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
@@ -213,7 +214,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         EXPECT_TRUE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
         EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable)) << form->clbDebugOptions->item(i)->text().toStdString();
     }
-    EXPECT_EQ(optionsShown, 0) << "the first show's request for the login does nothing yet";
+    EXPECT_EQ(optionsShown, 0) << "without the dialog the first show's request for the login does nothing";
     EXPECT_TRUE(errors.messages.empty());
 }
 
