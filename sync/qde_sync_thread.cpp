@@ -251,11 +251,15 @@ void TQDESyncThread::CallHandler() {
 }
 
 void TQDESyncThread::Reconnect() {
+    // A successful sign-in has no error text of its own: the stage's error stays, so a stage
+    // that fails for good ends with the reason of its last attempt instead of an empty one.
+    std::string stageError = errorString;
     StageProgress(currentStage, "Security Manager: Cloud Server Connecting...", isSuccess);
     StageStart(currentStage, qdessConnect, isSuccess);
     DoDisConnect();
     DoConnect();
     StageEnd(currentStage, qdessConnect, isSuccess);
+    if (isSuccess) errorString = std::move(stageError);
 }
 
 void TQDESyncThread::RunEnded(void*, TWorkerThread& sender) {

@@ -106,6 +106,7 @@ public:
         const bool fail = failures != 0;
         if (failures > 0) --failures;
         engine->isSuccess = !fail;
+        if (fail) engine->errorString = "Service unavailable";
     }
 
     TQDESyncThread* engine = nullptr;
@@ -252,9 +253,11 @@ TEST_F(SyncEngineTest, AStageThatAlwaysFailsRunsElevenTimesThenEndsTheRun) {
         }
         EXPECT_EQ(stubs_.back().calls, 0) << "no stage after the fatal failure";
         EXPECT_FALSE(engine->Success());
-        // Every reconnect signed in: the last service text is the sign-in's, empty.
-        EXPECT_EQ(recorder.errorAtLastEnd, "");
-        EXPECT_EQ(engine->errorString, "");
+        // Every reconnect signed in; the stage's own error is what the run ends with (the stage
+        // without a handler has none).
+        const std::string reason = failing == qdessGetPrograms ? "Service unavailable" : "";
+        EXPECT_EQ(recorder.errorAtLastEnd, reason);
+        EXPECT_EQ(engine->errorString, reason);
     }
 }
 

@@ -416,9 +416,10 @@ TEST_F(FormOptionsTest, AStageThatFailsForGoodEndsTheRunAndTheSummaryNamesTheFir
     const Lines log = ConnectAndWait();
     ASSERT_GE(log.size(), 4u);
     const Lines tail(log.end() - 4, log.end());
-    // Every attempt reported the service's error; the fresh sign-in after the last one leaves the
-    // engine's error empty, so the stage's "Failed: " line names none.
-    EXPECT_EQ(tail, (Lines{"Getting Programs: Finally failed. Cannot ignore this error.", "Failed: ",
+    // Every attempt reported the service's error; the sign-in after the last one keeps it, so the
+    // stage's end names it.
+    EXPECT_EQ(tail, (Lines{"Getting Programs: Finally failed. Cannot ignore this error.",
+                           "Failed: Username or Password is invalid!",
                            "Failed: Catalogs not loaded", "Try again or contact support."}));
     EXPECT_TRUE(ContainsBlock(log, {"Getting Programs: Username or Password is invalid!",
                                     "Getting Programs: Security Manager: Cloud Server Connecting..."}));
