@@ -272,6 +272,18 @@ TEST_F(FormMainProjectFileTest, AStoredEmptyScriptKeepsTheEditorText) {
     EXPECT_EQ(ValueLists(), std::vector<std::string>{"Fuel"});
 }
 
+// The first show switched the marks on; typing marks its line, and a load clears the marks.
+TEST_F(FormMainProjectFileTest, ALoadClearsTheChangedLineMarks) {
+    const fs::path file = WriteProject("p.dralproj", "C", "// one\n// two\n// three");
+    Start();
+    EXPECT_GT(form->CodeMemo1->marginWidth(3), 0);
+    form->CodeMemo1->setCursorPosition(2, 0);
+    QTest::keyClicks(form->CodeMemo1, "x");
+    EXPECT_EQ(form->CodeMemo1->LinesWithMark(TLineMark::Changed), std::vector<int>{2});
+    form->LoadProject(file.string());
+    EXPECT_TRUE(form->CodeMemo1->LinesWithMark(TLineMark::Changed).empty());
+}
+
 TEST_F(FormMainProjectFileTest, LoadingAMissingFileOrAnEmptyNameDoesNothing) {
     Start();
     form->LoadProject((Projects() / "gone.dralproj").string());
