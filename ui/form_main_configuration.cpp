@@ -24,7 +24,9 @@ struct TLayoutRow {
     bool TConfiguration::*visible;
 };
 
-// In the order the rectangles are applied: the main window first, then the tool windows.
+// In the order the rectangles are applied: the main window first, then the tool windows. A
+// window joins with one row: the item-selection dialog after the project data window, the
+// options dialog last (its visibility is neither written nor applied: null).
 constexpr TLayoutRow kLayoutRows[] = {
     {&TConfiguration::posMain, [](TFormMain& form) -> QWidget* { return &form; }, nullptr},
     {&TConfiguration::posClassMapping, [](TFormMain& form) -> QWidget* { return form.formClassMapping.get(); },
