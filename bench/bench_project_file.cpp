@@ -1,6 +1,7 @@
 // "Load Project" on the offscreen platform: a project file of 50 areas and 1,000 items, each with
 // 20 properties, and a current item of 50 properties, from LoadProject to the first paint of the
-// main window with its panels filled (target 150 ms).
+// main window with its panels filled (target 150 ms); and the file alone read into a project,
+// the part of that time that is not the window's.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -95,6 +96,16 @@ void LoadProject1000Items(benchmark::State& state) {
     state.counters["rows"] = bench.form->vleDebugProperties->rowCount();
 }
 BENCHMARK(LoadProject1000Items)->Name("LoadProject/50areas/1000items")->Unit(benchmark::kMillisecond);
+
+// The same file read into a project without a window: the share of the project file itself.
+void LoadProjectFileOnly1000Items(benchmark::State& state) {
+    ScratchData data;
+    const std::string file = WriteLargeProjectFile();
+    TScreenMessageDialog messages;
+    TProject project(messages);
+    for (auto _ : state) project.LoadFromDiskFile(file);
+}
+BENCHMARK(LoadProjectFileOnly1000Items)->Name("LoadProject/50areas/1000items/FileOnly")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dral
