@@ -1,6 +1,9 @@
 // `TCodeEditor`: the script editor over QScintilla with the Pascal lexer, folding, and a
 // marker margin that shows per-line marks. It offers generic line marks only; what a mark
 // means (breakpoint, executable line, execution point) is decided by the window that sets it.
+// Besides, the editor keeps two things of its own: the marks of the lines changed since the text
+// was set (a narrow margin of their own), and the trailing blanks of the lines the author
+// edited, which go when the caret leaves such a line.
 #pragma once
 
 #include <vector>
@@ -12,7 +15,8 @@ class QsciLexerPascal;
 
 namespace dral {
 
-enum class TLineMark { Breakpoint, Executable, ExecutionPoint };
+// `Changed` is the editor's own: set on every line an edit touches, cleared by SetScriptText.
+enum class TLineMark { Breakpoint, Executable, ExecutionPoint, Changed };
 
 class TCodeEditor : public QsciScintilla {
     Q_OBJECT
@@ -32,6 +36,9 @@ public:
 
     // Whether the text changed since it was last set or saved.
     bool Modified() const { return isModified(); }
+    // Replaces the whole text with one the program read (a loaded script): the editor counts as
+    // unmodified, no line counts as changed, and the undo history starts anew.
+    void SetScriptText(const QString& text);
 
     // A call tip below the caret's line; the window decides its text.
     void ShowParameterHint(const QString& hint);
@@ -39,9 +46,24 @@ public:
     // The text of the last hint shown.
     const QString& ParameterHint() const { return parameterHint_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
+    // Every change of the text: marks the lines it touched, and, for the author's edits, the
+    // lines whose trailing blanks are to go.
+    void TextModified(int position, int modificationType, int linesAdded);
+    // Removes the trailing blanks of the lines the author edited that the caret is not on, as
+    // one undoable edit.
+    void TrimLinesLeft();
+
     QsciLexerPascal* lexer_;
     QString parameterHint_;
+    // Set while a key or input-method event of the author runs.
+    bool authorEditing_ = false;
+    bool trimming_ = false;
 };
 
 }  // namespace dral

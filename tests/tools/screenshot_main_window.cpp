@@ -7,7 +7,9 @@
 // over that project with "Edit" on, the expression view with a parse tree, and the bulk
 // validation and bulk message row dialogs over a selected property; the audit-step info window
 // with a Bootstrap alert, a chart and a signature pad (the web engine); the options dialog after a
-// first synchronisation run against the loopback fake service. Run it under a display server
+// first synchronisation run against the loopback fake service; then the window with a project
+// file loaded (filled panels, a changed line marked) and, after a restart, the project data and
+// value-list windows reopened where they were at the close. Run it under a display server
 // (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
 #include <link.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,6 +30,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -321,6 +325,73 @@ bool SaveOptionsDialog(dral::TFormMain& form, const std::filesystem::path& outpu
     return saved;
 }
 
+// A project file made from the small project with a script and a current item, loaded as the
+// author would, with one line then edited (its changed-line mark) and saved. The project data and
+// value-list windows are opened beside the main window, for the restart to bring back.
+bool SaveLoadedProject(dral::TFormMain& form, const std::filesystem::path& output) {
+    using namespace dral::testing;
+    const std::string file = (std::filesystem::path(dral::CaseHelpers::GetProjectPath()) / "Miller Household.dralproj").string();
+    {
+        dral::TScreenMessageDialog messages;
+        dral::TProject project(messages);
+        FillProject(project);
+        project.areaItemData.TryAdd("Heating Type", TextValue("Gas"));
+        project.areaItemData.TryAdd("Efficiency", NumberValue(0.82));
+        project.currentScript =
+            "// function Calculate is called by DRAL\n"
+            "function Calculate;\n"
+            "begin\n"
+            "    if dral.GetProperty('Heating Type') = 'Gas' then\n"
+            "        result := dral.TableLookup('rates', 'gas')\n"
+            "    else\n"
+            "        result := 0;\n"
+            "end;";
+        project.SaveToDiskFile(file);
+    }
+    // The parameter hint of an earlier picture goes.
+    form.CodeMemo1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    for (QWidget* floating : QApplication::topLevelWidgets())
+        if (floating->isVisible() && floating->windowType() == Qt::ToolTip) floating->hide();
+    form.memLog->clear();
+    form.LoadProject(file);
+    form.ToolBox->setCurrentIndex(3);
+    form.CodeMemo1->setFocus();
+    form.CodeMemo1->setCursorPosition(6, 19);
+    QTest::keyClick(form.CodeMemo1, Qt::Key_Backspace);
+    QTest::keyClicks(form.CodeMemo1, "1");
+    form.CodeMemo1->setCursorPosition(2, 5);
+    const bool saved = Save(form, output / "main_window_project.png");
+    form.acSave->trigger();
+
+    form.acProjectData->trigger();
+    Select(*form.lbValueLists, "Fuel");
+    form.acVLView->trigger();
+    const QPoint origin = form.geometry().topLeft();
+    form.FormProjectView->setGeometry(QRect(origin + QPoint(160, 300), QSize(520, 420)));
+    form.formValueList->setGeometry(QRect(origin + QPoint(720, 140), QSize(220, 300)));
+    QCoreApplication::processEvents();
+    return saved;
+}
+
+// The main window with the tool windows that are open drawn over it at their places.
+bool SaveWithToolWindows(dral::TFormMain& form, std::initializer_list<QWidget*> windows, const std::filesystem::path& file) {
+    QCoreApplication::processEvents();
+    if (!form.isVisible()) return false;
+    QPixmap picture = form.grab();
+    QPainter painter(&picture);
+    for (QWidget* window : windows) {
+        if (window == nullptr || !window->isVisible()) {
+            std::fprintf(stderr, "a tool window was not restored\n");
+            return false;
+        }
+        painter.drawPixmap(form.mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->grab());
+    }
+    painter.end();
+    if (picture.save(QString::fromStdString(file.string()), "PNG")) return true;
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -391,8 +462,23 @@ int main(int argc, char** argv) {
         saved = SaveDebugEnvironment(*form, output) && saved;
         saved = SaveAuditInfoWindow(*form, output) && saved;
         saved = SaveOptionsDialog(*form, output) && saved;
-        form->hide();
-        exitCode = saved ? 0 : 1;
+        saved = SaveLoadedProject(*form, output) && saved;
+
+        // Closing writes the layout; the next start loads the project again and reopens the
+        // two tool windows at their places.
+        form->close();
+        saved = !form->isVisible() && saved;
+        form.reset();
+        form = dral::CreateFormMain();
+        if (form) {
+            dral::CreateToolWindows(*form);
+            form->show();
+            saved = SaveWithToolWindows(*form, {form->FormProjectView.get(), form->formValueList.get()},
+                                        output / "main_window_restored.png") &&
+                    saved;
+            form->hide();
+        }
+        exitCode = saved && form ? 0 : 1;
     }
     dispatcher.Shutdown();
     dral::SetMainThreadDispatcher(nullptr);
