@@ -41,7 +41,9 @@ class TDataAccessor;
 class TDataAccessorUtilities;
 class TFormViewExpressions;
 class TformClassMapping;
+class TFormImportFromDatabase;
 class TFormProjectView;
+class TFormSelectItem;
 class TFrmAuditScriptInfo;
 class TformValueList;
 class TdiMachineCall;
@@ -126,7 +128,9 @@ public:
     // project they show.
     std::unique_ptr<TformClassMapping> formClassMapping;
     std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormImportFromDatabase> FormImportFromDatabase;
     std::unique_ptr<TFormProjectView> FormProjectView;
+    std::unique_ptr<TFormSelectItem> FormSelectItem;
     // Presented by "View/Use..." on the expression grid.
     std::unique_ptr<TFormViewExpressions> FormViewExpressions;
     std::unique_ptr<TFrmAuditScriptInfo> FrmAuditScriptInfo;
@@ -192,6 +196,11 @@ public:
     void acVLViewExecute();
     // The project data window over the current project.
     void acViewProjectViewExecute();
+    // The item-selection dialog over the current project; after Ok with a choice, the chosen
+    // item becomes the current item (its values shared, not copied).
+    void btnSelectItemClick();
+    // The import window.
+    void acFileImportFromDatabaseExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six

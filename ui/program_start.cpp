@@ -16,8 +16,10 @@
 #include "project/project_types.h"
 #include "sync/qde_sync_thread.h"
 #include "ui/form_class_mapping.h"
+#include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
@@ -63,12 +65,13 @@ void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
 
 void CreateToolWindows(TFormMain& formMain) {
     // In the workbench's order: the options dialog (when built), the class mapping, the value
-    // list, the import window (when built), the project data, the item selection (when built),
-    // the expressions, then the two bulk-row dialogs and the audit-step info window as they are
-    // built.
+    // list, the import window, the project data, the item selection, the expressions, then the
+    // two bulk-row dialogs and the audit-step info window as they are built.
     MakeToolWindow(formMain, formMain.formClassMapping);
     MakeToolWindow(formMain, formMain.formValueList);
+    MakeToolWindow(formMain, formMain.FormImportFromDatabase);
     MakeToolWindow(formMain, formMain.FormProjectView);
+    MakeToolWindow(formMain, formMain.FormSelectItem);
     MakeToolWindow(formMain, formMain.FormViewExpressions);
     MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
     formMain.BindToolWindowCommands();
