@@ -4,24 +4,32 @@
 // execution-point marks) and the watch list showing one watch per status, with the editor's
 // completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
 // value-list windows over a small project and class mapping; then the "Debug Environment" panel
-// over that project with "Edit" on, and the expression view with a parse tree; the audit-step
-// info window with a Bootstrap alert, a chart and a signature pad (the web engine). Run it under
-// a display server (xvfb-run -a) or on the offscreen platform.
+// over that project with "Edit" on, and the expression view with a parse tree; the item-selection
+// dialog on its catalogue page and the import window with a stored file's summary; the
+// audit-step info window with a Bootstrap alert, a chart and a signature pad (the web engine).
+// Run it under a display server (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
 #include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -31,19 +39,23 @@
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "localdb/local_database.h"
 #include "model/class_mapping.h"
 #include "project/project.h"
 #include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "serialization/data_paths.h"
 #include "tests/fixtures/project_data.h"
+#include "tests/fixtures/stored_audit_file.h"
 #include "tests/fixtures/stored_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/completion_popup.h"
 #include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
+#include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
@@ -62,8 +74,12 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget* floating : QApplication::topLevelWidgets()) {
+        // Only the window's own tool-tip windows: a test of the ToolTip bits alone also matches
+        // every ordinary window (they share the window bit), and would paint the main window over
+        // a tool window's picture.
         if (floating == &window || !floating->isVisible() || floating->isModal() ||
-            !(floating->windowFlags() & Qt::ToolTip))
+            floating->windowType() != Qt::ToolTip || floating->parentWidget() == nullptr ||
+            floating->parentWidget()->window() != &window)
             continue;
         painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
     }
@@ -216,6 +232,74 @@ bool SaveDebugEnvironment(dral::TFormMain& form, const std::filesystem::path& ou
     return saved;
 }
 
+// The item-selection dialog on its catalogue page over a small search index, a few letters typed
+// and an entry chosen; then the import window over an audit file stored in the database, with
+// the file's summary.
+bool SaveSelectAndImportWindows(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::testing::StoredMappings stored;
+    stored.Mapping(stored.Module("Heating"), "Boiler", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Fuel", "S100_1")});
+    stored.Mapping(stored.Module("Lighting"), "Lamp", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Watts", "F1")});
+    dral::valueListClassMappings.Initialize(stored.valueLists);
+    dral::areaItemClassMappings.Initialize(stored.modules);
+    {
+        std::ofstream index(dral::CaseHelpers::GetSearchIndexFilename(), std::ios::binary);
+        const char* const entries[][2] = {{"Boiler Vitodens 200 condensing", "Boiler"},
+                                          {"Boiler >><<Eco>><< 24 kW combi", "Boiler"},
+                                          {"Oil boiler 32 kW", "BOILER"},
+                                          {"LED troffer 2x4", "Lamp"},
+                                          {"Wall pack boiler room light", "Lamp"}};
+        int n = 1;
+        for (const auto& entry : entries)
+            index << entry[0] << ',' << entry[1] << ",{00000000-0000-0000-0000-00000000000" << n++ << "},x," << entry[0]
+                  << "\r\n";
+    }
+    // The first entry's line in its class file, for the preview.
+    std::ofstream(dral::CaseHelpers::GetCSVFileName("Boiler"), std::ios::binary)
+        << "{00000000-0000-0000-0000-000000000001},a,b,c,Vitodens,\"{\"$typename\":\"ZAV_AreaItem\",\"$id\":1,"
+           "\"ID\":\"{00000000-0000-0000-0000-000000000001}\",\"ClassIdentifier\":\"Boiler\","
+           "\"Name\":\"Boiler Vitodens 200 condensing\",\"S100_1\":\"Gas\"}\"\r\n";
+    bool saved = false;
+    dral::TFormSelectItem& dialog = *form.FormSelectItem;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.pcSelect->setCurrentIndex(1);
+        dialog.cbCatalogClassIdentifier->setCurrentIndex(dialog.cbCatalogClassIdentifier->findText(QStringLiteral("boiler")));
+        dialog.FillCatalogItems();
+        dialog.edtSearchText->setText(QStringLiteral("boiler"));
+        QAbstractItemModel& entries = *dialog.slFromCatalog->model();
+        dialog.slFromCatalog->setCurrentIndex(entries.index(0, 0));
+        dialog.slFromCatalogClick(entries.index(0, 0));
+        saved = Save(dialog, output / "select_item.png");
+        dialog.reject();
+    });
+    form.btnSelectItem->click();
+
+    dral::testing::AuditFileStore store(dral::objectStore->ObjectManager());
+    const dral::TIBF_File* file = store.Store(
+        R"({"$typename":"ZAV_File","$id":1,"ID":"{00000000-0000-0000-0000-000000000001}","FileID":"1042",)"
+        R"("ClientInfo":{"$typename":"ZAV_ClientInfo","$id":2,"ID":"{00000000-0000-0000-0000-000000000002}",)"
+        R"("Company":"Miller Household"},)"
+        R"("BuildingInfo":{"$typename":"ZAV_BuildingInfo","$id":3,"ID":"{00000000-0000-0000-0000-000000000003}",)"
+        R"("BuildingType":"Single Family","FacilityLabel":"Main house"},)"
+        R"("Areas":[{"$typename":"ZAV_Area","$id":4,"ID":"{00000000-0000-0000-0000-000000000004}","Name":"Kitchen",)"
+        R"("File":{"$ref":1},"AreaItems":[{"$typename":"ZAV_AreaItem","$id":5,)"
+        R"("ID":"{00000000-0000-0000-0000-000000000005}","ClassIdentifier":"Lamp","Name":"Troffer",)"
+        R"("Area":{"$ref":4},"ControlledItems":[]}]}]})");
+    form.acImportFromDatabase->trigger();
+    dral::TFormImportFromDatabase& import = *form.FormImportFromDatabase;
+    if (file != nullptr && import.lbFiles->count() > 0) {
+        import.lbFiles->setCurrentRow(0);
+        import.lbFilesClick();
+    }
+    import.memComment->setPlainText(QStringLiteral("Second visit, after the boiler was replaced."));
+    saved = Save(import, output / "import_from_database.png") && saved;
+    import.hide();
+    dral::areaItemClassMappings.Initialize({});
+    dral::valueListClassMappings.Initialize({});
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +363,7 @@ int main(int argc, char** argv) {
         saved = Save(*form, output / "main_window_parameter_hint.png") && saved;
         saved = SaveProjectDataWindows(*form, output) && saved;
         saved = SaveDebugEnvironment(*form, output) && saved;
+        saved = SaveSelectAndImportWindows(*form, output) && saved;
         saved = SaveAuditInfoWindow(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
