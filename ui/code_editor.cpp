@@ -89,6 +89,12 @@ std::vector<int> TCodeEditor::LinesWithMark(TLineMark mark) const {
     return lines;
 }
 
+void TCodeEditor::SetScriptText(const QString& text) {
+    // setText empties the undo history.
+    setText(text);
+    setModified(false);
+}
+
 void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, kFoldMargin);
     // FIXME: the editor component keeps no change history, so modified lines get no gutter mark.

@@ -32,6 +32,9 @@ public:
 
     // Whether the text changed since it was last set or saved.
     bool Modified() const { return isModified(); }
+    // Replaces the whole text with one the program read (a loaded script): the editor counts as
+    // unmodified and the undo history starts anew.
+    void SetScriptText(const QString& text);
 
     // A call tip below the caret's line; the window decides its text.
     void ShowParameterHint(const QString& hint);

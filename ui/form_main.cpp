@@ -73,13 +73,6 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({1080 - 174, 174});
     setCentralWidget(splitter);
-
-    sdSaveProject = new QFileDialog(this, QStringLiteral("Save Project"), QString(),
-                                    QStringLiteral("DRAL project (*.dralproj)"));
-    sdSaveProject->setObjectName(QStringLiteral("sdSaveProject"));
-    sdSaveProject->setAcceptMode(QFileDialog::AcceptSave);
-    sdSaveProject->setDefaultSuffix(QStringLiteral("dralproj"));
-    sdSaveProject->setOption(QFileDialog::DontUseNativeDialog);
     BindCommands();
 }
 
@@ -128,8 +121,10 @@ void TFormMain::SetupIDE() {
     objectStore = std::make_unique<TLocalDatabase>();
     EnsureQOSettings();
     FillClassMappings();
-    // FIXME: the last project (configuration's lastProjectPath) is not reloaded and the window
-    // layout is not restored yet.
+    // A last project that cannot be read is reported once, and the start goes on with the
+    // sample text and the empty project.
+    RunCommand([this] { LoadProject(configuration->lastProjectPath); });
+    // FIXME: the window layout is not restored yet.
 }
 
 void TFormMain::EnsureQOSettings() {

@@ -107,6 +107,7 @@ public:
     QTableWidget* vleDebugProperties;
     QTableWidget* vleGlobalProperties;
     QTableWidget* vleSExpressions;
+    QFileDialog* odLoadProject;
     QFileDialog* sdSaveProject;
 
     // --- fields ---
@@ -167,6 +168,23 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
+
+    // --- project files (form_main_project_file.cpp) ---
+    // Loads the project file `file` into the window: the project, the last project path, the
+    // editor and the scripter's source (when the file holds a script), the caption and the side
+    // panels. A missing file (or an empty name) does nothing; a file that cannot be read raises
+    // one error naming it, and then nothing has changed. Asks nothing: callers that replace the
+    // author's work ask ConfirmDiscardOrSave first.
+    void LoadProject(const std::string& file);
+    // The question about unsaved work (a modified editor or a changed project) before something
+    // replaces it. Answers whether the caller may go on: true with nothing unsaved, on Ignore, and
+    // on Yes once the project was saved; false on Cancel and when the save dialog was cancelled.
+    // A failed save raises its error (naming the file).
+    bool ConfirmDiscardOrSave();
+    // "Load Project", "Save", "Save As...".
+    void acLoadProjectExecute();
+    void acSaveExecute();
+    void acSaveAsExecute();
 
     // The project the workbench works on.
     TProject& Project();
@@ -255,6 +273,8 @@ private:
     void BindDebugCommands();
     void BindDebugPropertyCommands();
     void BindScriptLineCommands();
+    // Makes the load and save dialogs and binds "Load Project", "Save" and "Save As...".
+    void BindProjectFileCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
@@ -295,8 +315,12 @@ private:
     // --- closing (form_main_close.cpp) ---
     // Copies the editor text into the project and writes the project file; without a file
     // name the save dialog asks for one first. False: the author cancelled the dialog.
-    bool SaveProjectForClosing();
+    bool SaveUnsavedWork();
+    // Writes the project to `fileName` and clears the editor's modified mark; a failure raises
+    // an error naming the file, and the mark and the project's changed flag stay.
     void SaveProjectFile(const std::string& fileName);
+    // Opens `dialog` in the projects folder; the picked file, or false when it was cancelled.
+    bool PickProjectFile(QFileDialog& dialog, std::string& file);
 
     void FlushLog();
     // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.

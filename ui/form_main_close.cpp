@@ -32,27 +32,26 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormCloseQuery(bool& canClose) {
-    if (!host || !(host->Project().isChanged || CodeMemo1->Modified())) return;
+    // A failed save raises, and the window stays open with the edits.
+    if (!ConfirmDiscardOrSave()) canClose = false;
+}
+
+bool TFormMain::ConfirmDiscardOrSave() {
+    if (!host || !(host->Project().isChanged || CodeMemo1->Modified())) return true;
     switch (Confirm("The project has unsaved changes.\r\nDo you want to save them now?", {mbrYes, mbrCancel, mbrIgnore})) {
         case mbrYes:
-            // A failed save raises, and the window stays open with the edits.
-            canClose = SaveProjectForClosing();
-            break;
+            return SaveUnsavedWork();
         case mbrIgnore:
-            break;
+            return true;
         default:
-            canClose = false;
-            break;
+            return false;
     }
 }
 
-bool TFormMain::SaveProjectForClosing() {
+bool TFormMain::SaveUnsavedWork() {
     TProject& project = host->Project();
     std::string fileName = project.fileName;
-    if (fileName.empty()) {
-        if (sdSaveProject->exec() != QDialog::Accepted || sdSaveProject->selectedFiles().isEmpty()) return false;
-        fileName = sdSaveProject->selectedFiles().first().toStdString();
-    }
+    if (fileName.empty() && !PickProjectFile(*sdSaveProject, fileName)) return false;
     project.currentScript = FromQString(CodeMemo1->text()).ToUtf8();
     SaveProjectFile(fileName);
     return true;
@@ -66,6 +65,7 @@ void TFormMain::SaveProjectFile(const std::string& fileName) {
     } catch (const Exception& error) {
         throw Exception(std::string_view("Could not save the project to \"" + fileName + "\": " + error.Message().ToUtf8()));
     }
+    CodeMemo1->setModified(false);
 }
 
 // No exception here: the silent abort would end a paused script's run, while No and Cancel

@@ -250,8 +250,7 @@ QWidget* TFormMain::CreateEditorAndLog() {
     AddActions(CodeMemo1, {acRun, nullptr, acStepOver, acTraceInto, acRunTo, acReturn,
                            acShowExec, acPause, acReset, nullptr, acAddWatch, acViewWatch,
                            acToggleBreak, acViewBreak});
-    CodeMemo1->setText(QString::fromUtf8(kSampleScript));
-    CodeMemo1->setModified(false);
+    CodeMemo1->SetScriptText(QString::fromUtf8(kSampleScript));
     splitter->addWidget(CodeMemo1);
 
     auto* bottom = new QWidget;
@@ -283,6 +282,7 @@ void TFormMain::BindCommands() {
     BindDebugCommands();
     BindDebugPropertyCommands();
     BindScriptLineCommands();
+    BindProjectFileCommands();
 }
 
 }  // namespace dral

@@ -169,6 +169,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     QCoreApplication::processEvents();
     const std::set<std::string> acting = {
         "acExit",          "acUndo",           "acRedo",
+        "acLoadProject",   "acSave",           "acSaveAs",
         "acRun",           "acRunIsComplete",  "acRunHandleState",
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
