@@ -153,16 +153,21 @@ void TFormImportFromDatabase::btnImportClick() {
     if (selected.isEmpty()) return;
     const auto index = static_cast<std::size_t>(selected.first()->data(kFileRole).toULongLong());
     if (index >= files.size()) return;
-    TIBF_File& file = *files[index];
+    // The imported project replaces the author's work: the question comes first (its save
+    // dialog runs an event loop, so the file is looked up again afterwards).
+    const TIBF_File* chosen = files[index];
+    if (!formMain_.ConfirmDiscardOrSave()) return;
+    if (index >= files.size() || files[index] != chosen) return;
     // The project is built before the save dialog runs its own event loop, in which the
     // database could be reset and the file freed.
     TProject imported(messages_);
-    imported.ImportFromFile(file, memComment->toPlainText().toStdString());
+    imported.ImportFromFile(*files[index], memComment->toPlainText().toStdString());
     sdProject->setDirectory(Utf8(CaseHelpers::GetProjectPath()));
     sdProject->selectFile(QString());
     if (sdProject->exec() == QDialog::Accepted && !sdProject->selectedFiles().isEmpty()) {
         const std::string fileName = sdProject->selectedFiles().first().toStdString();
         imported.SaveToDiskFile(fileName);
+        formMain_.LoadProject(fileName);
     }
     formMain_.FillClassMappings();
 }

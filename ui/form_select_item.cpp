@@ -260,6 +260,11 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent) {
 TFormSelectItem::~TFormSelectItem() = default;
 
 int TFormSelectItem::Present() {
+    // A choice from the project names a record of the file it was made in: once a load or an
+    // import replaced the project's items it is dropped, not copied from another file's data.
+    if (selectedItem.IsRecord() &&
+        (project == nullptr || RecordKey(project->areaItemsData, selectedItem.In(*project)) == nullptr))
+        DropProjectChoice();
     InitializeCatalogSearch();
     FillClassIdentifierLists();
     FillProjectItems();

@@ -55,6 +55,8 @@ public:
     QPushButton* btnCancel;
 
     // Reads the search index, fills the lists and shows the dialog modally; answers its result.
+    // A choice of a project item the project no longer holds (a load replaced its items) is
+    // dropped first.
     int Present();
     void InitializeCatalogSearch();
     void FillClassIdentifierLists();
@@ -70,8 +72,8 @@ public:
     // An entry of the search list (a row of its own model, after filtering).
     void slFromCatalogClick(const QModelIndex& index);
     void btnNewClick();
-    // A load replaced the project's items: a choice of one of them is dropped, a catalogue or
-    // "New" choice (the project's scratch dictionaries, which a load keeps) stays.
+    // Drops a choice of one of the project's items (with its existing item); a catalogue or "New"
+    // choice (the project's scratch dictionaries, which a load keeps) stays.
     void DropProjectChoice();
 
 private:

@@ -206,6 +206,53 @@ TEST_F(ImportFromDatabaseTest, ACancelledSaveWritesAndLoadsNothing) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+TEST_F(ImportFromDatabaseTest, AConfirmedSaveLoadsTheImportedProject) {
+    ClickImportCommand();
+    ClickFile("Acme Dairy");
+    Window().memComment->setFocus();
+    QTest::keyClicks(Window().memComment, "second visit");
+    EXPECT_TRUE(Import([&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, "acme");
+        QTest::keyClick(name, Qt::Key_Return);
+    }));
+    const fs::path saved = ProjectsFolder() / "acme.dralproj";
+    EXPECT_TRUE(fs::is_regular_file(saved));
+    TProject& project = Project();
+    EXPECT_EQ(project.clientCompanyName, "Acme Dairy");
+    EXPECT_EQ(project.comment, "second visit");
+    EXPECT_EQ(project.areasData.Count(), 2u);
+    EXPECT_EQ(fs::path(project.fileName), saved);
+    EXPECT_FALSE(project.isChanged);
+    EXPECT_EQ(form->windowTitle().toStdString(), "DRAL IDE - Acme Dairy (" + project.fileName + ")");
+    EXPECT_TRUE(screen.messageBoxes.empty()) << "nothing unsaved, no question";
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// The imported project replaces the author's work: the unsaved-work question comes first, and
+// Cancel leaves everything as it was.
+TEST_F(ImportFromDatabaseTest, TheUnsavedWorkQuestionComesFirst) {
+    ClickImportCommand();
+    ClickFile("Acme Dairy");
+    Project().isChanged = true;
+    Project().clientCompanyName = "mine";
+    screen.messageBoxAnswers = {mbrCancel};
+    EXPECT_FALSE(Import([](QFileDialog&) {})) << "no save dialog after Cancel";
+    ASSERT_EQ(screen.messageBoxes.size(), 1u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "The project has unsaved changes.\r\nDo you want to save them now?");
+    EXPECT_EQ(Project().clientCompanyName, "mine");
+    EXPECT_TRUE(Project().isChanged);
+
+    // Ignore goes on without saving.
+    screen.messageBoxAnswers = {mbrIgnore};
+    EXPECT_TRUE(Import([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }));
+    EXPECT_EQ(screen.messageBoxes.size(), 2u);
+    EXPECT_EQ(Project().clientCompanyName, "mine");
+    EXPECT_TRUE(fs::is_empty(ProjectsFolder()));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 TEST_F(ImportFromDatabaseTest, AFileThatCannotBeImportedShowsTheErrorAndWritesNothing) {
     testing::AuditFileStore store(objectStore->ObjectManager());
     TIBF_File* broken = store.Store(BareFile("{00000000-0000-0000-0000-000000000F03}", 3, "", ""));

@@ -378,5 +378,52 @@ TEST_F(SelectItemTest, CatalogEntryReadsItsItemFromTheClassFile) {
     EXPECT_TRUE(project.isChanged);
 }
 
+// A choice of a project item names a record of the file it was made in: a load drops it, so Ok
+// without a new choice changes nothing. A "New" choice lives in the project's scratch
+// dictionaries, which a load keeps, and Ok repeats it.
+TEST_F(SelectItemTest, ALoadDropsTheProjectChoiceButKeepsANewOne) {
+    FillProjectItems();
+    InDialog([&](TFormSelectItem& dialog) {
+        ShowPage(dialog, "From Project");
+        ClickProjectItem(dialog, "Attic lamp");
+        PressKey(dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(Keys(Project().areaItemData), (Texts{"Internal.AreaID", "Internal.Name", "Watts"}));
+
+    // Another file whose item sits under the same GUID.
+    const fs::path other = home.DataFolder() / "other.dralproj";
+    {
+        TScreenMessageDialog messages;
+        TProject project(messages);
+        testing::ProjectData data(project);
+        data.Item(NumberedGUID(11), "{B}", "Porch lamp");
+        project.areaItemData.TryAdd("Loaded", TextValue("from the file"));
+        project.clientCompanyName = "Other";
+        project.SaveToDiskFile(other.string());
+    }
+    form->LoadProject(other.string());
+    ASSERT_EQ(Keys(Project().areaItemData), (Texts{"Loaded"}));
+    InDialog([&](TFormSelectItem& dialog) {
+        EXPECT_FALSE(dialog.selectedItem) << "dropped when the dialog opened";
+        EXPECT_FALSE(dialog.selectedExistingItem);
+        PressKey(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(Keys(Project().areaItemData), (Texts{"Loaded"}));
+    EXPECT_FALSE(Project().isChanged);
+
+    InDialog([&](TFormSelectItem& dialog) {
+        ChooseClass(*dialog.cbNewFromClassIdentifier, "lamp");
+        QTest::mouseClick(dialog.btnNew, Qt::LeftButton);
+        PressKey(dialog, Qt::Key_Return);
+    });
+    form->LoadProject(other.string());
+    ASSERT_EQ(Keys(Project().areaItemData), (Texts{"Loaded"}));
+    InDialog([&](TFormSelectItem& dialog) { PressKey(dialog, Qt::Key_Return); });
+    EXPECT_EQ(Project().areaItemData.Find("Internal.Name")->get()->valueString, "New lamp");
+    EXPECT_EQ(Keys(Project().existingAreaItemData),
+              (Texts{"Existing.Watts", "Existing.Internal.ClassIdentifier", "Existing.Internal.Name"}));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 }  // namespace
 }  // namespace dral
