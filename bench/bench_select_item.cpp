@@ -48,21 +48,18 @@ void WriteSearchIndex() {
     }
 }
 
-// Notes when a widget (or any widget inside it) first paints.
+// Notes when a widget (or any widget inside it) is about to paint; the paint has ended when the
+// event loop next gets control.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget& target) : target_(target) { QCoreApplication::instance()->installEventFilter(this); }
     ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool painted = false;
-    Clock::time_point at;
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (!painted && event->type() == QEvent::Paint) {
             auto* widget = qobject_cast<QWidget*>(receiver);
-            if (widget && (widget == &target_ || target_.isAncestorOf(widget))) {
-                painted = true;
-                at = Clock::now();
-            }
+            if (widget && (widget == &target_ || target_.isAncestorOf(widget))) painted = true;
         }
         return false;
     }
@@ -100,14 +97,20 @@ void PresentWithLargeIndex(benchmark::State& state) {
     TFormSelectItem& dialog = *bench.form->FormSelectItem;
     for (auto _ : state) {
         FirstPaint paint(dialog);
+        Clock::time_point end;
+        // A zero timer runs at every turn of the dialog's loop, so the first turn after the
+        // paint ends the timing.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-            if (paint.painted) dialog.reject();
+            if (!paint.painted) return;
+            end = Clock::now();
+            poll.stop();
+            dialog.reject();
         });
-        poll.start(1);
+        poll.start(0);
         const Clock::time_point start = Clock::now();
         bench.form->btnSelectItem->click();
-        state.SetIterationTime(std::chrono::duration<double>(paint.at - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["entries"] = static_cast<double>(dialog.slFromCatalog->model()->rowCount());
 }
@@ -138,7 +141,7 @@ void FilterKeystroke(benchmark::State& state) {
             QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         }
         while (!paint.painted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        state.SetIterationTime(std::chrono::duration<double>(paint.at - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         typing = !typing;
     }
     state.counters["shown"] = static_cast<double>(dialog.slFromCatalog->model()->rowCount());

@@ -112,11 +112,14 @@ public:
         beginResetModel();
         rows_.clear();
         captions_.clear();
+        foldedCaptions_.clear();
         descriptions_.clear();
         captions_.reserve(static_cast<qsizetype>(items.size()));
+        foldedCaptions_.reserve(static_cast<qsizetype>(items.size()));
         descriptions_.reserve(static_cast<qsizetype>(items.size()));
         for (const TBOSearchItem& item : items) {
             captions_.append(Utf8(item.searchstring));
+            foldedCaptions_.append(captions_.back().toCaseFolded());
             descriptions_.append(Utf8(item.classIdentifier));
         }
         endResetModel();
@@ -127,7 +130,8 @@ public:
         endResetModel();
     }
     std::size_t ItemAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    const QString& CaptionAt(int row) const { return captions_[static_cast<qsizetype>(ItemAt(row))]; }
+    // The search text case-folded, for matching without regard to case.
+    const QString& FoldedCaptionAt(int row) const { return foldedCaptions_[static_cast<qsizetype>(ItemAt(row))]; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -147,6 +151,7 @@ public:
 private:
     std::vector<std::size_t> rows_;
     QList<QString> captions_;
+    QList<QString> foldedCaptions_;
     QList<QString> descriptions_;
 };
 
@@ -159,19 +164,24 @@ public:
         setSourceModel(&source);
     }
     void SetFilterText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        invalidateRowsFilter();
+        QString folded = text.toCaseFolded();
+        if (folded == folded_) return;
+        folded_ = std::move(folded);
+        // One new mapping for the view rather than a signal for every range of rows that comes
+        // or goes: a keystroke over a large index changes thousands of ranges.
+        invalidate();
     }
 
 protected:
+    // Both sides case-folded: the same answer as a comparison that ignores case, without folding
+    // every entry at every keystroke.
     bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
-        return text_.isEmpty() || source_.CaptionAt(sourceRow).contains(text_, Qt::CaseInsensitive);
+        return folded_.isEmpty() || source_.FoldedCaptionAt(sourceRow).contains(folded_);
     }
 
 private:
     TCatalogSearchModel& source_;
-    QString text_;
+    QString folded_;
 };
 
 TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent) {
