@@ -124,7 +124,7 @@ void TFormMain::SetupIDE() {
     // A last project that cannot be read is reported once, and the start goes on with the
     // sample text and the empty project.
     RunCommand([this] { LoadProject(configuration->lastProjectPath); });
-    // FIXME: the window layout is not restored yet.
+    RestoreConfiguration();
 }
 
 void TFormMain::EnsureQOSettings() {

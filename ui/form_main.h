@@ -167,6 +167,11 @@ public:
     void FormCloseQuery(bool& canClose);
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
+    // --- the window layout (form_main_configuration.cpp) ---
+    // The stored rectangles (those wider and taller than 64 pixels; one on no screen is moved
+    // onto the nearest) and then the tool windows' visibility.
+    void RestoreConfiguration();
+    // Stores the windows' rectangles and the tool windows' visibility, then writes the file.
     void SaveConfiguration();
 
     // --- project files (form_main_project_file.cpp) ---

@@ -4,11 +4,9 @@
 #include <QFileDialog>
 
 #include "engine/languages/screen_binding.h"
-#include "model/configuration.h"
 #include "platform/exception.h"
 #include "project/project.h"
 #include "project/script_host.h"
-#include "serialization/data_paths.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
 #include "ui/confirm_box.h"
@@ -77,13 +75,6 @@ bool TFormMain::FormClose() {
         return false;
     if (host) host->Halt();
     return true;
-}
-
-void TFormMain::SaveConfiguration() {
-    if (!configuration) return;
-    const QRect frame = frameGeometry();
-    configuration->posMain = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-    configuration->SaveToFile(CaseHelpers::GetConfigurationPath());
 }
 
 }  // namespace dral

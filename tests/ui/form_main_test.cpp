@@ -262,26 +262,20 @@ TEST_F(FormMainTest, ClosingUnchangedAsksNothingAndWritesTheConfiguration) {
     EXPECT_TRUE(fs::exists(ConfigurationFile()));
 }
 
-// The layout is stored, not restored: closing writes the main window's rectangle, and the next
-// start opens the window at its design size all the same.
-TEST_F(FormMainTest, ClosingWritesTheMainWindowsRectangleWhichTheNextStartDoesNotApply) {
+// Closing writes the main window's rectangle without its frame, and the next start puts the
+// window there again.
+TEST_F(FormMainTest, ClosingWritesTheMainWindowsRectangleWhichTheNextStartApplies) {
     Start();
-    form->resize(900, 700);
+    form->setGeometry(100, 50, 800, 600);
     QCoreApplication::processEvents();
-    const QRect frame = form->frameGeometry();
     form->acExit->trigger();
     ASSERT_FALSE(form->isVisible());
     std::ifstream file(ConfigurationFile(), std::ios::binary);
     const auto written = nlohmann::json::parse(file);
-    const std::vector<int> expected = {frame.left(), frame.top(), frame.left() + frame.width(),
-                                       frame.top() + frame.height()};
-    const auto& posMain = written.at("posMain");
-    ASSERT_EQ(posMain.size(), 6u) << posMain.dump();
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(posMain[i].get<int>(), expected[i]) << posMain.dump();
-    EXPECT_EQ(posMain[5][0].get<int>() - posMain[4][0].get<int>(), frame.width());
+    EXPECT_EQ(written.at("posMain").dump(), "[100,50,900,650,[100,50],[900,650]]");
 
     Start();
-    EXPECT_EQ(form->size(), QSize(1080, 1012));
+    EXPECT_EQ(form->geometry(), QRect(100, 50, 800, 600));
 }
 
 TEST_F(FormMainTest, CancelInTheSaveQuestionKeepsTheWindowAndWritesNoConfiguration) {
