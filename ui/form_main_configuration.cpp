@@ -8,6 +8,7 @@
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/window_placement.h"
@@ -31,6 +32,8 @@ constexpr TLayoutRow kLayoutRows[] = {
      &TConfiguration::visibleClassMapping},
     {&TConfiguration::posProjectView, [](TFormMain& form) -> QWidget* { return form.FormProjectView.get(); },
      &TConfiguration::visibleProjectView},
+    {&TConfiguration::posSelectItem, [](TFormMain& form) -> QWidget* { return form.FormSelectItem.get(); },
+     &TConfiguration::visibleSelectItem},
     {&TConfiguration::posValueList, [](TFormMain& form) -> QWidget* { return form.formValueList.get(); },
      &TConfiguration::visibleValueList},
     {&TConfiguration::posViewExpressions, [](TFormMain& form) -> QWidget* { return form.FormViewExpressions.get(); },

@@ -196,7 +196,7 @@ TEST_F(FormMainConfigurationTest, ThreeRestartsLeaveEveryRectangleUnchanged) {
     configuration.posMain = {20, 30, 780, 580};
     configuration.posClassMapping = {50, 60, 450, 360};
     configuration.posProjectView = {70, 80, 570, 480};
-    configuration.posSelectItem = {11, 12, 300, 300};
+    configuration.posSelectItem = {11, 12, 611, 712};
     configuration.posValueList = {90, 100, 340, 400};
     configuration.posViewExpressions = {110, 120, 900, 620};
     configuration.posOptions = {130, 140, 630, 540};
@@ -222,7 +222,7 @@ TEST_F(FormMainConfigurationTest, ThreeRestartsLeaveEveryRectangleUnchanged) {
         EXPECT_TRUE(written->visibleViewExpressions);
         EXPECT_FALSE(written->visibleProjectView);
         EXPECT_FALSE(written->visibleValueList);
-        EXPECT_TRUE(written->visibleSelectItem) << "no window, so as read";
+        EXPECT_TRUE(written->visibleSelectItem) << "shown at the start, still shown at the close";
         EXPECT_TRUE(written->visibleOptions) << "neither written nor applied";
     }
 }
