@@ -227,6 +227,21 @@ TEST_F(ImportFromDatabaseTest, AConfirmedSaveLoadsTheImportedProject) {
     EXPECT_FALSE(project.isChanged);
     EXPECT_EQ(form->windowTitle().toStdString(), "DRAL IDE - Acme Dairy (" + project.fileName + ")");
     EXPECT_TRUE(screen.messageBoxes.empty()) << "nothing unsaved, no question";
+
+    // A file without client, building or program record imports with empty texts.
+    ClickFile("");
+    EXPECT_TRUE(Import([&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // The dialog keeps the name typed last time; the author types over it.
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, "bare.dralproj");
+        QTest::keyClick(name, Qt::Key_Return);
+    }));
+    EXPECT_EQ(fs::path(project.fileName), ProjectsFolder() / "bare.dralproj");
+    EXPECT_EQ(project.clientCompanyName, "");
+    EXPECT_EQ(project.areaItemsData.Count(), 5u);
+    EXPECT_EQ(form->windowTitle().toStdString(), "DRAL IDE -  (" + project.fileName + ")");
     EXPECT_TRUE(errors.messages.empty());
 }
 
