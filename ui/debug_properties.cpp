@@ -44,6 +44,12 @@ void AppendSortedBlock(const PropertyDictionary& dictionary, std::vector<DebugPr
 
 }  // namespace
 
+std::vector<DebugPropertyRow> SortedPropertyRows(const PropertyDictionary& dictionary) {
+    std::vector<DebugPropertyRow> rows;
+    AppendSortedBlock(dictionary, rows);
+    return rows;
+}
+
 bool IsExpressionsGridKey(std::string_view key) { return key.starts_with(kGridExpressionsPrefix); }
 
 bool IsExpressionsKey(std::string_view key) {

@@ -37,6 +37,8 @@ struct DebugPropertyRows {
 };
 
 DebugPropertyRows BuildDebugPropertyRows(const TProject& project);
+// Every pair of one dictionary with its value text, sorted by key as the grids sort.
+std::vector<DebugPropertyRow> SortedPropertyRows(const PropertyDictionary& dictionary);
 std::vector<DebugPropertyRow> GlobalPropertyRows(const TProject& project);
 
 // Whether a current-item key goes to the expressions grid: it starts with "Internal.Sexpressions",

@@ -43,7 +43,9 @@ class TDlgNewBulkDralMessageRow;
 class TDlgNewBulkValidationRow;
 class TFormViewExpressions;
 class TformClassMapping;
+class TFormImportFromDatabase;
 class TFormProjectView;
+class TFormSelectItem;
 class TFrmAuditScriptInfo;
 class TformValueList;
 class TdiMachineCall;
@@ -129,7 +131,9 @@ public:
     // project they show.
     std::unique_ptr<TformClassMapping> formClassMapping;
     std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormImportFromDatabase> FormImportFromDatabase;
     std::unique_ptr<TFormProjectView> FormProjectView;
+    std::unique_ptr<TFormSelectItem> FormSelectItem;
     // Presented by "View/Use..." on the expression grid.
     std::unique_ptr<TFormViewExpressions> FormViewExpressions;
     // Presented by "Create Validator..." and "Create Dral Message..." on the property grid.
@@ -226,6 +230,11 @@ public:
     void acViewProjectViewExecute();
     // "Options...": the options dialog, modally.
     void acOptionsExecute();
+    // The item-selection dialog over the current project; after Ok with a choice, the chosen
+    // item becomes the current item (its values shared, not copied).
+    void btnSelectItemClick();
+    // The import window.
+    void acFileImportFromDatabaseExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six

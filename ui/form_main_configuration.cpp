@@ -7,7 +7,9 @@
 #include "serialization/data_paths.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/window_placement.h"
@@ -33,10 +35,14 @@ constexpr TLayoutRow kLayoutRows[] = {
      &TConfiguration::visibleClassMapping},
     {&TConfiguration::posProjectView, [](TFormMain& form) -> QWidget* { return form.FormProjectView.get(); },
      &TConfiguration::visibleProjectView},
+    {&TConfiguration::posSelectItem, [](TFormMain& form) -> QWidget* { return form.FormSelectItem.get(); },
+     &TConfiguration::visibleSelectItem},
     {&TConfiguration::posValueList, [](TFormMain& form) -> QWidget* { return form.formValueList.get(); },
      &TConfiguration::visibleValueList},
     {&TConfiguration::posViewExpressions, [](TFormMain& form) -> QWidget* { return form.FormViewExpressions.get(); },
      &TConfiguration::visibleViewExpressions},
+    // A modal dialog: where it opens is kept, whether it is open is not.
+    {&TConfiguration::posOptions, [](TFormMain&) -> QWidget* { return FormOptions.get(); }, nullptr},
 };
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "sync/qde_sync_thread.h"
 #include "ui/dlg_new_bulk_row.h"
 #include "ui/form_class_mapping.h"
+#include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
 #include "ui/form_options.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
@@ -65,12 +67,13 @@ void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
 
 void CreateToolWindows(TFormMain& formMain) {
     // In the workbench's order (the options dialog, made by the program's start, comes before
-    // them): the class mapping, the value list, the import window (when built), the project
-    // data, the item selection (when built), the expressions, the two bulk-row dialogs and the
-    // audit-step info window.
+    // them): the class mapping, the value list, the import window, the project data, the item
+    // selection, the expressions, the two bulk-row dialogs and the audit-step info window.
     MakeToolWindow(formMain, formMain.formClassMapping);
     MakeToolWindow(formMain, formMain.formValueList);
+    MakeToolWindow(formMain, formMain.FormImportFromDatabase);
     MakeToolWindow(formMain, formMain.FormProjectView);
+    MakeToolWindow(formMain, formMain.FormSelectItem);
     MakeToolWindow(formMain, formMain.FormViewExpressions);
     MakeToolWindow(formMain, formMain.DlgNewBulkValidationRow);
     MakeToolWindow(formMain, formMain.DlgNewBulkDralMessageRow);

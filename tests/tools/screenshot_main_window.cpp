@@ -5,12 +5,13 @@
 // completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
 // value-list windows over a small project and class mapping; then the "Debug Environment" panel
 // over that project with "Edit" on, the expression view with a parse tree, and the bulk
-// validation and bulk message row dialogs over a selected property; the audit-step info window
-// with a Bootstrap alert, a chart and a signature pad (the web engine); the options dialog after a
-// first synchronisation run against the loopback fake service; then the window with a project
-// file loaded (filled panels, a changed line marked) and, after a restart, the project data and
-// value-list windows reopened where they were at the close. Run it under a display server
-// (xvfb-run -a) or on the offscreen platform.
+// validation and bulk message row dialogs over a selected property; the item-selection dialog on
+// its catalogue page and the import window with a stored file's summary; the audit-step info
+// window with a Bootstrap alert, a chart and a signature pad (the web engine); the options dialog
+// after a first synchronisation run against the loopback fake service; then the window with a
+// project file loaded (filled panels, a changed line marked) and, after a restart, the project
+// data and value-list windows reopened where they were at the close. Run it under a display
+// server (xvfb-run -a) or on the offscreen platform.
 #include <dlfcn.h>
 #include <link.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -27,11 +29,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -41,6 +45,7 @@
 #include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "localdb/local_database.h"
 #include "localdb/worker_thread.h"
 #include "model/class_mapping.h"
 #include "project/project.h"
@@ -50,15 +55,18 @@
 #include "tests/fakeservice/fake_service.h"
 #include "tests/fixtures/download_service.h"
 #include "tests/fixtures/project_data.h"
+#include "tests/fixtures/stored_audit_file.h"
 #include "tests/fixtures/stored_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/completion_popup.h"
 #include "ui/dlg_new_bulk_row.h"
 #include "ui/dral_application.h"
 #include "ui/form_class_mapping.h"
+#include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
 #include "ui/form_options.h"
 #include "ui/form_project_view.h"
+#include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
@@ -79,10 +87,12 @@ bool Save(QWidget& window, const std::filesystem::path& file) {
     QPainter painter(&picture);
     for (QWidget* floating : QApplication::topLevelWidgets()) {
         // The type, not a bit test: every window's flags share a bit with Qt::ToolTip, and other
-        // shown windows (the main window under a tool window) are no floating parts.
+        // shown windows (the main window under a tool window) are no floating parts. Only the
+        // window's own tips and popups count.
         const Qt::WindowType type = floating->windowType();
         if (floating == &window || !floating->isVisible() || floating->isModal() ||
-            (type != Qt::ToolTip && type != Qt::Popup))
+            (type != Qt::ToolTip && type != Qt::Popup) || floating->parentWidget() == nullptr ||
+            floating->parentWidget()->window() != &window)
             continue;
         painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
     }
@@ -325,6 +335,74 @@ bool SaveOptionsDialog(dral::TFormMain& form, const std::filesystem::path& outpu
     return saved;
 }
 
+// The item-selection dialog on its catalogue page over a small search index, a few letters typed
+// and an entry chosen; then the import window over an audit file stored in the database, with
+// the file's summary.
+bool SaveSelectAndImportWindows(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::testing::StoredMappings stored;
+    stored.Mapping(stored.Module("Heating"), "Boiler", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Fuel", "S100_1")});
+    stored.Mapping(stored.Module("Lighting"), "Lamp", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Watts", "F1")});
+    dral::valueListClassMappings.Initialize(stored.valueLists);
+    dral::areaItemClassMappings.Initialize(stored.modules);
+    {
+        std::ofstream index(dral::CaseHelpers::GetSearchIndexFilename(), std::ios::binary);
+        const char* const entries[][2] = {{"Boiler Vitodens 200 condensing", "Boiler"},
+                                          {"Boiler >><<Eco>><< 24 kW combi", "Boiler"},
+                                          {"Oil boiler 32 kW", "BOILER"},
+                                          {"LED troffer 2x4", "Lamp"},
+                                          {"Wall pack boiler room light", "Lamp"}};
+        int n = 1;
+        for (const auto& entry : entries)
+            index << entry[0] << ',' << entry[1] << ",{00000000-0000-0000-0000-00000000000" << n++ << "},x," << entry[0]
+                  << "\r\n";
+    }
+    // The first entry's line in its class file, for the preview.
+    std::ofstream(dral::CaseHelpers::GetCSVFileName("Boiler"), std::ios::binary)
+        << "{00000000-0000-0000-0000-000000000001},a,b,c,Vitodens,\"{\"$typename\":\"ZAV_AreaItem\",\"$id\":1,"
+           "\"ID\":\"{00000000-0000-0000-0000-000000000001}\",\"ClassIdentifier\":\"Boiler\","
+           "\"Name\":\"Boiler Vitodens 200 condensing\",\"S100_1\":\"Gas\"}\"\r\n";
+    bool saved = false;
+    dral::TFormSelectItem& dialog = *form.FormSelectItem;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.pcSelect->setCurrentIndex(1);
+        dialog.cbCatalogClassIdentifier->setCurrentIndex(dialog.cbCatalogClassIdentifier->findText(QStringLiteral("boiler")));
+        dialog.FillCatalogItems();
+        dialog.edtSearchText->setText(QStringLiteral("boiler"));
+        QAbstractItemModel& entries = *dialog.slFromCatalog->model();
+        dialog.slFromCatalog->setCurrentIndex(entries.index(0, 0));
+        dialog.slFromCatalogClick(entries.index(0, 0));
+        saved = Save(dialog, output / "select_item.png");
+        dialog.reject();
+    });
+    form.btnSelectItem->click();
+
+    dral::testing::AuditFileStore store(dral::objectStore->ObjectManager());
+    const dral::TIBF_File* file = store.Store(
+        R"({"$typename":"ZAV_File","$id":1,"ID":"{00000000-0000-0000-0000-000000000001}","FileID":"1042",)"
+        R"("ClientInfo":{"$typename":"ZAV_ClientInfo","$id":2,"ID":"{00000000-0000-0000-0000-000000000002}",)"
+        R"("Company":"Miller Household"},)"
+        R"("BuildingInfo":{"$typename":"ZAV_BuildingInfo","$id":3,"ID":"{00000000-0000-0000-0000-000000000003}",)"
+        R"("BuildingType":"Single Family","FacilityLabel":"Main house"},)"
+        R"("Areas":[{"$typename":"ZAV_Area","$id":4,"ID":"{00000000-0000-0000-0000-000000000004}","Name":"Kitchen",)"
+        R"("File":{"$ref":1},"AreaItems":[{"$typename":"ZAV_AreaItem","$id":5,)"
+        R"("ID":"{00000000-0000-0000-0000-000000000005}","ClassIdentifier":"Lamp","Name":"Troffer",)"
+        R"("Area":{"$ref":4},"ControlledItems":[]}]}]})");
+    form.acImportFromDatabase->trigger();
+    dral::TFormImportFromDatabase& import = *form.FormImportFromDatabase;
+    if (file != nullptr && import.lbFiles->count() > 0) {
+        import.lbFiles->setCurrentRow(0);
+        import.lbFilesClick();
+    }
+    import.memComment->setPlainText(QStringLiteral("Second visit, after the boiler was replaced."));
+    saved = Save(import, output / "import_from_database.png") && saved;
+    import.hide();
+    dral::areaItemClassMappings.Initialize({});
+    dral::valueListClassMappings.Initialize({});
+    return saved;
+}
+
 // A project file made from the small project with a script and a current item, loaded as the
 // author would, with one line then edited (its changed-line mark) and saved. The project data and
 // value-list windows are opened beside the main window, for the restart to bring back.
@@ -460,6 +538,7 @@ int main(int argc, char** argv) {
         form->CodeMemo1->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
         saved = SaveProjectDataWindows(*form, output) && saved;
         saved = SaveDebugEnvironment(*form, output) && saved;
+        saved = SaveSelectAndImportWindows(*form, output) && saved;
         saved = SaveAuditInfoWindow(*form, output) && saved;
         saved = SaveOptionsDialog(*form, output) && saved;
         saved = SaveLoadedProject(*form, output) && saved;

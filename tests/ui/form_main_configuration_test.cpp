@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "model/configuration.h"
@@ -20,6 +22,7 @@
 #include "tests/ui/qt_test_support.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
@@ -196,7 +199,7 @@ TEST_F(FormMainConfigurationTest, ThreeRestartsLeaveEveryRectangleUnchanged) {
     configuration.posMain = {20, 30, 780, 580};
     configuration.posClassMapping = {50, 60, 450, 360};
     configuration.posProjectView = {70, 80, 570, 480};
-    configuration.posSelectItem = {11, 12, 300, 300};
+    configuration.posSelectItem = {11, 12, 611, 712};
     configuration.posValueList = {90, 100, 340, 400};
     configuration.posViewExpressions = {110, 120, 900, 620};
     configuration.posOptions = {130, 140, 630, 540};
@@ -222,9 +225,45 @@ TEST_F(FormMainConfigurationTest, ThreeRestartsLeaveEveryRectangleUnchanged) {
         EXPECT_TRUE(written->visibleViewExpressions);
         EXPECT_FALSE(written->visibleProjectView);
         EXPECT_FALSE(written->visibleValueList);
-        EXPECT_TRUE(written->visibleSelectItem) << "no window, so as read";
+        EXPECT_TRUE(written->visibleSelectItem) << "shown at the start, still shown at the close";
         EXPECT_TRUE(written->visibleOptions) << "neither written nor applied";
     }
+}
+
+// The options dialog, made by the program's start, opens at its stored rectangle and gives its
+// place back at the close; whether it is open is neither applied nor written.
+TEST_F(FormMainConfigurationTest, TheOptionsDialogTakesAndKeepsItsRectangle) {
+    TConfiguration configuration;
+    configuration.posOptions = {130, 140, 930, 740};
+    configuration.visibleOptions = true;
+    Write(configuration);
+    form = CreateFormMain();
+    ASSERT_NE(form, nullptr);
+    FormOptions = std::make_unique<TFormOptions>(form.get());
+    CreateToolWindows(*form);
+    // The first show without a confirmed login opens the dialog modally; it is closed at once.
+    QRect placed;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!FormOptions->isVisible()) return;
+        placed = FormOptions->geometry();
+        FormOptions->reject();
+    });
+    closer.start(10);
+    form->show();
+    QTest::qWait(100);
+    closer.stop();
+    if (placed.isNull()) placed = FormOptions->geometry();
+    EXPECT_EQ(placed, QRect(130, 140, 800, 600));
+    EXPECT_FALSE(FormOptions->isVisible()) << "its visibility is not applied";
+    FormOptions->setGeometry(150, 160, 800, 600);
+    form->acExit->trigger();
+    // The program frees the dialog before its main window.
+    FormOptions.reset();
+    form.reset();
+    const std::unique_ptr<TConfiguration> written = Written();
+    EXPECT_EQ(written->posOptions, (TRect{150, 160, 950, 760}));
+    EXPECT_TRUE(written->visibleOptions) << "written as read";
 }
 
 // A tool window that was never shown nor placed has no rectangle to store: the stored one stays.

@@ -163,8 +163,8 @@ TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
 }
 
 // The commands of the menus, the tool bar and the context menus that are available at the
-// start all act; those whose windows or handlers are not built are greyed out, and so is the
-// "Select Item" button. The debug options can be checked.
+// start all act, and so does the "Select Item" button; those whose windows or handlers are not
+// built are greyed out. The debug options can be checked.
 TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     Start();
     QCoreApplication::processEvents();
@@ -181,7 +181,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acProjectData",   "acCMView",         "acVLView",
         "acCopyScriptToClipboard", "acCopyAuditStepScriptToClipboard", "acGetAuditScriptFromClipboard",
         "acGetScriptFromClipboard", "acCreateAuditScriptInterface", "acCreateExpressionScriptInterface",
-        "acInsertStringListAsArray", "acLIBUse", "acVLUse",
+        "acInsertStringListAsArray", "acLIBUse", "acVLUse", "acImportFromDatabase",
         "acCreateValidatorFromSelectedProperty", "acCreateDralMessageFromSelectedProperty",
     };
     std::vector<QAction*> commands;
@@ -208,7 +208,7 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     }
     EXPECT_EQ(available, acting);
     EXPECT_FALSE(form->acOptions->isEnabled());
-    EXPECT_FALSE(form->btnSelectItem->isEnabled());
+    EXPECT_TRUE(form->btnSelectItem->isEnabled());
     ASSERT_EQ(form->clbDebugOptions->count(), 20);
     for (int i = 0; i < form->clbDebugOptions->count(); ++i) {
         const Qt::ItemFlags flags = form->clbDebugOptions->item(i)->flags();
