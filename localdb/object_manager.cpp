@@ -9,31 +9,73 @@
 
 namespace dral {
 
-// --- the face: each call is the core's ------------------------------------------------------------
+using Core = ObjectManagerCore;
+
+// --- the face ------------------------------------------------------------------------------------
 
 TStrelbyObjectManager::TStrelbyObjectManager(SqliteConnection& connection)
     : core_(std::make_unique<ObjectManagerCore>(connection)) {}
 TStrelbyObjectManager::~TStrelbyObjectManager() = default;
 
-rt::Object& TStrelbyObjectManager::Adopt(std::unique_ptr<rt::Object> entity) { return core_->Adopt(std::move(entity)); }
-bool TStrelbyObjectManager::Owns(const rt::Object* entity) const { return core_->Owns(entity); }
+bool TStrelbyObjectManager::Owns(const rt::Object* entity) const { return core_->entries_.contains(entity); }
 rt::Object* TStrelbyObjectManager::Find(const rt::ClassType& type, const TGUID& id) { return core_->Find(type, id); }
-std::vector<rt::Object*> TStrelbyObjectManager::FindAll(const rt::ClassType& type) { return core_->FindAll(type); }
-rt::Object* TStrelbyObjectManager::FindFirst(const rt::ClassType& type) { return core_->FindFirst(type); }
-int64_t TStrelbyObjectManager::Count(const rt::ClassType& type) { return core_->Count(type); }
-void TStrelbyObjectManager::Save(rt::Object& entity) { core_->Save(entity); }
-void TStrelbyObjectManager::SaveOrUpdate(rt::Object& entity) { core_->SaveOrUpdate(entity); }
-void TStrelbyObjectManager::Update(rt::Object& entity) { core_->Update(entity); }
-void TStrelbyObjectManager::Remove(rt::Object& entity) { core_->Remove(entity); }
-void TStrelbyObjectManager::Flush() { core_->Flush(); }
-void TStrelbyObjectManager::StrelbySaveWithID(rt::Object& entity) { core_->StrelbySaveWithID(entity); }
 void TStrelbyObjectManager::Clear() { core_->Clear(); }
 rt::Object* TStrelbyObjectManager::GetManagedInstance(rt::Object* entity) { return core_->GetManagedInstance(entity); }
-rt::Object* TStrelbyObjectManager::GetManagedInstanceForAssociations(rt::Object* entity) {
-    return core_->GetManagedInstanceForAssociations(entity);
-}
-bool TStrelbyObjectManager::IsObjectChanged(rt::Object* entity) { return core_->IsObjectChanged(entity); }
 SqliteConnection& TStrelbyObjectManager::connection() { return core_->connection_; }
+
+rt::Object& TStrelbyObjectManager::Adopt(std::unique_ptr<rt::Object> entity) {
+    const EntityMetadata* metadata = MetadataOf(entity.get());
+    if (!metadata) throw EObjectManagerError("The object manager holds entities only");
+    auto entry = std::make_unique<Core::Entry>();
+    entry->entity = metadata;
+    entry->info = &core_->InfoOf(*metadata);
+    entry->object = std::move(entity);
+    rt::Object& object = *entry->object;
+    core_->entries_.emplace(&object, std::move(entry));
+    return object;
+}
+
+rt::Object* TStrelbyObjectManager::GetManagedInstanceForAssociations(rt::Object* entity) {
+    const EntityMetadata* metadata = MetadataOf(entity);
+    if (!metadata) return entity;
+    auto managedFor = [&](rt::Object* target) {
+        if (!target) return target;
+        auto held = core_->entries_.find(target);
+        if (held != core_->entries_.end() && held->second->state != Core::State::Transient) return target;
+        return core_->GetManagedInstance(target);
+    };
+    for (const PersistentMember& member : metadata->members()) {
+        if (!member.isReference()) continue;
+        const HolderAccess& access = member.association->access();
+        const std::vector<rt::Object*> target = access.peek(*entity);
+        if (target.empty()) continue;
+        rt::Object* managed = managedFor(target.front());
+        if (managed != target.front()) access.setLoaded(access.holder(*entity), {managed});
+    }
+    for (const PersistentMember& member : metadata->members()) {
+        if (!member.isList()) continue;
+        const HolderAccess& access = member.association->access();
+        std::vector<rt::Object*> elements = access.peek(*entity);
+        bool changed = false;
+        for (rt::Object*& element : elements) {
+            rt::Object* managed = managedFor(element);
+            changed |= managed != element;
+            element = managed;
+        }
+        if (changed) access.setLoaded(access.holder(*entity), elements);
+    }
+    return entity;
+}
+
+bool TStrelbyObjectManager::IsObjectChanged(rt::Object* entity) {
+    auto found = core_->entries_.find(entity);
+    if (found == core_->entries_.end()) return true;
+    Core::Entry& entry = *found->second;
+    if (entry.state != Core::State::Persistent || entry.snapshot.empty()) return true;
+    for (std::size_t t = 0; t < entry.snapshot.size(); ++t)
+        if (entry.snapshot[t].empty() || !Core::SameRow(core_->RowOf(entry, t), entry.snapshot[t])) return true;
+    return false;
+}
 
 // --- bookkeeping ---------------------------------------------------------------------------------
 
@@ -72,18 +114,6 @@ const ObjectManagerCore::ClassInfo& ObjectManagerCore::InfoOf(const EntityMetada
         }
     info.root = info.chain.back();
     return classes_.emplace(&entity, std::move(info)).first->second;
-}
-
-rt::Object& ObjectManagerCore::Adopt(std::unique_ptr<rt::Object> entity) {
-    const EntityMetadata* metadata = MetadataOf(entity.get());
-    if (!metadata) throw EObjectManagerError("The object manager holds entities only");
-    auto entry = std::make_unique<Entry>();
-    entry->entity = metadata;
-    entry->info = &InfoOf(*metadata);
-    entry->object = std::move(entity);
-    rt::Object& object = *entry->object;
-    entries_.emplace(&object, std::move(entry));
-    return object;
 }
 
 ObjectManagerCore::Entry& ObjectManagerCore::EntryOf(rt::Object& entity, const char* operation) {
@@ -207,48 +237,6 @@ rt::Object* ObjectManagerCore::GetManagedInstance(rt::Object* entity) {
     if (!metadata) return entity;
     Entry* managed = Managed(*metadata, IdentityOf(*entity));
     return managed ? managed->object.get() : entity;
-}
-
-rt::Object* ObjectManagerCore::GetManagedInstanceForAssociations(rt::Object* entity) {
-    const EntityMetadata* metadata = MetadataOf(entity);
-    if (!metadata) return entity;
-    auto managedFor = [&](rt::Object* target) {
-        if (!target) return target;
-        auto held = entries_.find(target);
-        if (held != entries_.end() && held->second->state != State::Transient) return target;
-        return GetManagedInstance(target);
-    };
-    for (const PersistentMember& member : metadata->members()) {
-        if (!member.isReference()) continue;
-        const HolderAccess& access = member.association->access();
-        const std::vector<rt::Object*> target = access.peek(*entity);
-        if (target.empty()) continue;
-        rt::Object* managed = managedFor(target.front());
-        if (managed != target.front()) access.setLoaded(access.holder(*entity), {managed});
-    }
-    for (const PersistentMember& member : metadata->members()) {
-        if (!member.isList()) continue;
-        const HolderAccess& access = member.association->access();
-        std::vector<rt::Object*> elements = access.peek(*entity);
-        bool changed = false;
-        for (rt::Object*& element : elements) {
-            rt::Object* managed = managedFor(element);
-            changed |= managed != element;
-            element = managed;
-        }
-        if (changed) access.setLoaded(access.holder(*entity), elements);
-    }
-    return entity;
-}
-
-bool ObjectManagerCore::IsObjectChanged(rt::Object* entity) {
-    auto found = entries_.find(entity);
-    if (found == entries_.end()) return true;
-    Entry& entry = *found->second;
-    if (entry.state != State::Persistent || entry.snapshot.empty()) return true;
-    for (std::size_t t = 0; t < entry.snapshot.size(); ++t)
-        if (entry.snapshot[t].empty() || !SameRow(RowOf(entry, t), entry.snapshot[t])) return true;
-    return false;
 }
 
 }  // namespace dral

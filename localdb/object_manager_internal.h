@@ -1,7 +1,7 @@
 // The inside of the object manager (object_manager.h is its face): the entry it keeps per held
-// object, the identity map, the undo record of one call, the prepared statements, and the
-// operations on them. Only the object manager's own files include this header.
-//   object_manager.cpp          bookkeeping: entries, identity map, undo, statements, the face
+// object, the identity map, the undo record of one call, the prepared statements, and the steps
+// the face's calls are made of. Only the object manager's own files include this header.
+//   object_manager.cpp          bookkeeping: entries, identity map, undo, statements
 //   object_manager_loading.cpp  reading rows into objects, lazy loaders, Find/FindAll/Count
 //   object_manager_saving.cpp   rows out of objects, Save/Update/Flush/Remove and the cascades
 #pragma once
@@ -105,8 +105,6 @@ public:
     static bool SameRow(const std::vector<SqlValue>& a, const std::vector<SqlValue>& b);
 
     // --- bookkeeping (object_manager.cpp) ---------------------------------------------------------
-    rt::Object& Adopt(std::unique_ptr<rt::Object> entity);
-    bool Owns(const rt::Object* entity) const { return entries_.contains(entity); }
     void Touch(Entry& entry, Undo& undo);
     void ReplaceSnapshot(Entry& entry, std::size_t table, std::vector<SqlValue> row, Undo& undo);
     void Rollback(Undo& undo);
@@ -121,14 +119,11 @@ public:
     SqliteStatement& UpdateStatement(const TableSchema& table, const std::vector<std::size_t>& columns);
     void Clear();
     rt::Object* GetManagedInstance(rt::Object* entity);
-    rt::Object* GetManagedInstanceForAssociations(rt::Object* entity);
-    bool IsObjectChanged(rt::Object* entity);
 
     // --- loading (object_manager_loading.cpp) -----------------------------------------------------
+    // The entity of that class and identity: the managed one, else read from its row; nil when
+    // none is stored.
     rt::Object* Find(const rt::ClassType& type, const TGUID& id);
-    std::vector<rt::Object*> FindAll(const rt::ClassType& type);
-    rt::Object* FindFirst(const rt::ClassType& type);
-    int64_t Count(const rt::ClassType& type);
     // The managed object of a row read from the entity's own table (a new one when the identity
     // map has none).
     rt::Object* Materialize(const EntityMetadata& entity, const std::vector<SqlValue>& ownRow);
@@ -140,12 +135,6 @@ public:
     void LoadList(Entry& entry, const PersistentMember& member, LazyBase& holder);
 
     // --- saving (object_manager_saving.cpp) -------------------------------------------------------
-    void Save(rt::Object& entity);
-    void SaveOrUpdate(rt::Object& entity);
-    void Update(rt::Object& entity);
-    void Remove(rt::Object& entity);
-    void Flush();
-    void StrelbySaveWithID(rt::Object& entity);
     std::vector<SqlValue> RowOf(Entry& entry, std::size_t tableIndex);
     // Writes the rows whose columns differ from the snapshot (every row of an attached entity).
     void WriteIfChanged(Entry& entry, Undo& undo);

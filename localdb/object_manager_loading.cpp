@@ -6,6 +6,8 @@
 
 namespace dral {
 
+using Core = ObjectManagerCore;
+
 std::vector<std::vector<SqlValue>> ObjectManagerCore::ReadRows(SqliteStatement& statement) {
     // Rows are read whole before any object is made: making one may load others (eager
     // associations), which must not step this statement.
@@ -149,25 +151,25 @@ rt::Object* ObjectManagerCore::Find(const rt::ClassType& type, const TGUID& id) 
     return rows.empty() ? nullptr : Materialize(*entity, rows.front());
 }
 
-std::vector<rt::Object*> ObjectManagerCore::FindAll(const rt::ClassType& type) {
+std::vector<rt::Object*> TStrelbyObjectManager::FindAll(const rt::ClassType& type) {
     const EntityMetadata* entity = MetadataOf(type);
     if (!entity) throw EObjectManagerError(type.name() + " is not an entity");
     std::vector<rt::Object*> found;
-    for (const auto& row : ReadRows(StatementsOf(TableOf(*entity)).selectAll)) found.push_back(Materialize(*entity, row));
+    for (const auto& row : core_->ReadRows(core_->StatementsOf(TableOf(*entity)).selectAll)) found.push_back(core_->Materialize(*entity, row));
     return found;
 }
 
-rt::Object* ObjectManagerCore::FindFirst(const rt::ClassType& type) {
+rt::Object* TStrelbyObjectManager::FindFirst(const rt::ClassType& type) {
     const EntityMetadata* entity = MetadataOf(type);
     if (!entity) throw EObjectManagerError(type.name() + " is not an entity");
-    const auto rows = ReadRows(StatementsOf(TableOf(*entity)).selectFirst);
-    return rows.empty() ? nullptr : Materialize(*entity, rows.front());
+    const auto rows = core_->ReadRows(core_->StatementsOf(TableOf(*entity)).selectFirst);
+    return rows.empty() ? nullptr : core_->Materialize(*entity, rows.front());
 }
 
-int64_t ObjectManagerCore::Count(const rt::ClassType& type) {
+int64_t TStrelbyObjectManager::Count(const rt::ClassType& type) {
     const EntityMetadata* entity = MetadataOf(type);
     if (!entity) throw EObjectManagerError(type.name() + " is not an entity");
-    const SqlValue count = connection_.QueryValue("SELECT count(*) FROM " + QuotedName(TableOf(*entity).name));
+    const SqlValue count = core_->connection_.QueryValue("SELECT count(*) FROM " + QuotedName(TableOf(*entity).name));
     return std::get<int64_t>(count);
 }
 

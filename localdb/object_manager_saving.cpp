@@ -6,6 +6,8 @@
 
 namespace dral {
 
+using Core = ObjectManagerCore;
+
 std::vector<SqlValue> ObjectManagerCore::RowOf(Entry& entry, std::size_t tableIndex) {
     const RowMapping& mapping = RowMappingOf(*entry.info->tables[tableIndex]);
     const std::vector<SqlValue>* snapshot =
@@ -165,61 +167,61 @@ void ObjectManagerCore::SaveGraph(Entry& entry, Undo& undo, std::unordered_set<E
         if (member.isList()) CascadeAssociated(entry, member, undo, visited);
 }
 
-void ObjectManagerCore::Save(rt::Object& entity) {
-    Entry& entry = EntryOf(entity, "Save");
-    if (entry.state != State::Transient)
-        throw EObjectManagerError("Object already persistent: " + Describe(*entry.entity, entry.id));
+void TStrelbyObjectManager::Save(rt::Object& entity) {
+    Core::Entry& entry = core_->EntryOf(entity, "Save");
+    if (entry.state != Core::State::Transient)
+        throw EObjectManagerError("Object already persistent: " + Core::Describe(*entry.entity, entry.id));
     const TGUID id = IdentityOf(entity);
     if (!id.IsEmpty())
-        throw EObjectManagerError("Cannot save " + Describe(*entry.entity, id) +
+        throw EObjectManagerError("Cannot save " + Core::Describe(*entry.entity, id) +
                                   ": a new object that already has an identifier");
-    Undo undo;
+    Core::Undo undo;
     try {
-        SqliteTransaction transaction(connection_);
-        std::unordered_set<Entry*> visited;
-        SaveGraph(entry, undo, visited);
+        SqliteTransaction transaction(core_->connection_);
+        std::unordered_set<Core::Entry*> visited;
+        core_->SaveGraph(entry, undo, visited);
         transaction.Commit();
     } catch (...) {
-        Rollback(undo);
+        core_->Rollback(undo);
         throw;
     }
 }
 
-void ObjectManagerCore::SaveOrUpdate(rt::Object& entity) {
-    Entry& entry = EntryOf(entity, "SaveOrUpdate");
-    if (entry.state != State::Transient) return;
+void TStrelbyObjectManager::SaveOrUpdate(rt::Object& entity) {
+    Core::Entry& entry = core_->EntryOf(entity, "SaveOrUpdate");
+    if (entry.state != Core::State::Transient) return;
     if (IdentityOf(entity).IsEmpty()) return Save(entity);
-    Undo undo;
-    AttachForUpdate(entry, undo);
+    Core::Undo undo;
+    core_->AttachForUpdate(entry, undo);
 }
 
-void ObjectManagerCore::Update(rt::Object& entity) {
-    Entry& entry = EntryOf(entity, "Update");
-    if (InIdentityMap(entry.state)) return;
-    if (entry.state == State::Removed) throw EObjectManagerError("Update: the " + entry.entity->className() + " was removed");
+void TStrelbyObjectManager::Update(rt::Object& entity) {
+    Core::Entry& entry = core_->EntryOf(entity, "Update");
+    if (Core::InIdentityMap(entry.state)) return;
+    if (entry.state == Core::State::Removed) throw EObjectManagerError("Update: the " + entry.entity->className() + " was removed");
     if (IdentityOf(entity).IsEmpty())
         throw EObjectManagerError("Update: the " + entry.entity->className() + " has no identifier");
-    Undo undo;
-    AttachForUpdate(entry, undo);
+    Core::Undo undo;
+    core_->AttachForUpdate(entry, undo);
 }
 
-void ObjectManagerCore::Flush() {
-    Undo undo;
+void TStrelbyObjectManager::Flush() {
+    Core::Undo undo;
     try {
-        SqliteTransaction transaction(connection_);
-        std::unordered_set<Entry*> visited;
-        std::vector<Entry*> managed;
-        for (auto& [object, entry] : entries_)
-            if (InIdentityMap(entry->state)) managed.push_back(entry.get());
+        SqliteTransaction transaction(core_->connection_);
+        std::unordered_set<Core::Entry*> visited;
+        std::vector<Core::Entry*> managed;
+        for (auto& [object, entry] : core_->entries_)
+            if (Core::InIdentityMap(entry->state)) managed.push_back(entry.get());
         // New entities reached from managed ones are stored first, lists' join columns set; only
         // what was read is looked at (nothing is loaded for the flush).
-        for (Entry* entry : managed) visited.insert(entry);
-        for (Entry* entry : managed) UpdateListColumns(*entry, undo, visited);
-        for (auto& [object, entry] : entries_)
-            if (InIdentityMap(entry->state)) WriteIfChanged(*entry, undo);
+        for (Core::Entry* entry : managed) visited.insert(entry);
+        for (Core::Entry* entry : managed) core_->UpdateListColumns(*entry, undo, visited);
+        for (auto& [object, entry] : core_->entries_)
+            if (Core::InIdentityMap(entry->state)) core_->WriteIfChanged(*entry, undo);
         transaction.Commit();
     } catch (...) {
-        Rollback(undo);
+        core_->Rollback(undo);
         throw;
     }
 }
@@ -274,18 +276,18 @@ void ObjectManagerCore::CollectRemoval(Entry& entry, std::vector<Entry*>& remova
     }
 }
 
-void ObjectManagerCore::Remove(rt::Object& entity) {
-    Entry& entry = EntryOf(entity, "Remove");
-    if (!InIdentityMap(entry.state))
+void TStrelbyObjectManager::Remove(rt::Object& entity) {
+    Core::Entry& entry = core_->EntryOf(entity, "Remove");
+    if (!Core::InIdentityMap(entry.state))
         throw EObjectManagerError("Remove: the " + entry.entity->className() + " is not persistent");
-    std::vector<Entry*> removal;
-    std::unordered_set<Entry*> seen;
-    CollectRemoval(entry, removal, seen);
+    std::vector<Core::Entry*> removal;
+    std::unordered_set<Core::Entry*> seen;
+    core_->CollectRemoval(entry, removal, seen);
     {
-        SqliteTransaction transaction(connection_);
-        for (Entry* removed : removal) {
+        SqliteTransaction transaction(core_->connection_);
+        for (Core::Entry* removed : removal) {
             for (const TableSchema* table : removed->info->tables) {
-                SqliteStatement& remove = StatementsOf(*table).remove;
+                SqliteStatement& remove = core_->StatementsOf(*table).remove;
                 remove.Bind(1, GuidValue(removed->id));
                 remove.Execute();
             }
@@ -294,12 +296,12 @@ void ObjectManagerCore::Remove(rt::Object& entity) {
     }
     // Stored: the objects leave the identity map and the loaded lists of the others, and live on
     // (unreachable through the manager) until it is cleared.
-    for (Entry* removed : removal) {
-        Leave(*removed);
-        removed->state = State::Removed;
+    for (Core::Entry* removed : removal) {
+        core_->Leave(*removed);
+        removed->state = Core::State::Removed;
     }
-    for (auto& [object, other] : entries_) {
-        if (other->state == State::Removed) continue;
+    for (auto& [object, other] : core_->entries_) {
+        if (other->state == Core::State::Removed) continue;
         for (const PersistentMember& member : other->entity->members()) {
             if (!member.isList()) continue;
             const HolderAccess& access = member.association->access();
@@ -307,7 +309,7 @@ void ObjectManagerCore::Remove(rt::Object& entity) {
             if (!holder.IsLoaded()) continue;
             std::vector<rt::Object*> elements = access.peek(*other->object);
             const auto kept = std::remove_if(elements.begin(), elements.end(), [&](rt::Object* element) {
-                return seen.contains(entries_.contains(element) ? entries_.at(element).get() : nullptr);
+                return seen.contains(core_->entries_.contains(element) ? core_->entries_.at(element).get() : nullptr);
             });
             if (kept == elements.end()) continue;
             elements.erase(kept, elements.end());
@@ -330,16 +332,16 @@ void ObjectManagerCore::InternalSaveWithID(Entry& entry, Undo& undo, std::unorde
     SaveGraph(entry, undo, visited);
 }
 
-void ObjectManagerCore::StrelbySaveWithID(rt::Object& entity) {
-    Entry& entry = EntryOf(entity, "StrelbySaveWithID");
-    Undo undo;
+void TStrelbyObjectManager::StrelbySaveWithID(rt::Object& entity) {
+    Core::Entry& entry = core_->EntryOf(entity, "StrelbySaveWithID");
+    Core::Undo undo;
     try {
-        SqliteTransaction savepoint(connection_);
-        std::unordered_set<Entry*> visited;
-        InternalSaveWithID(entry, undo, visited);
+        SqliteTransaction savepoint(core_->connection_);
+        std::unordered_set<Core::Entry*> visited;
+        core_->InternalSaveWithID(entry, undo, visited);
         savepoint.Commit();
     } catch (...) {
-        Rollback(undo);
+        core_->Rollback(undo);
         throw;
     }
 }
