@@ -155,7 +155,8 @@ std::vector<rt::Object*> TStrelbyObjectManager::FindAll(const rt::ClassType& typ
     const EntityMetadata* entity = MetadataOf(type);
     if (!entity) throw EObjectManagerError(type.name() + " is not an entity");
     std::vector<rt::Object*> found;
-    for (const auto& row : core_->ReadRows(core_->StatementsOf(TableOf(*entity)).selectAll)) found.push_back(core_->Materialize(*entity, row));
+    for (const auto& row : core_->ReadRows(core_->StatementsOf(TableOf(*entity)).selectAll))
+        found.push_back(core_->Materialize(*entity, row));
     return found;
 }
 

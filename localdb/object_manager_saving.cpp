@@ -198,7 +198,8 @@ void TStrelbyObjectManager::SaveOrUpdate(rt::Object& entity) {
 void TStrelbyObjectManager::Update(rt::Object& entity) {
     Core::Entry& entry = core_->EntryOf(entity, "Update");
     if (Core::InIdentityMap(entry.state)) return;
-    if (entry.state == Core::State::Removed) throw EObjectManagerError("Update: the " + entry.entity->className() + " was removed");
+    if (entry.state == Core::State::Removed)
+        throw EObjectManagerError("Update: the " + entry.entity->className() + " was removed");
     if (IdentityOf(entity).IsEmpty())
         throw EObjectManagerError("Update: the " + entry.entity->className() + " has no identifier");
     Core::Undo undo;

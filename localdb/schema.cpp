@@ -238,8 +238,8 @@ bool CheckForeignKeys(SqliteConnection& connection, const TableSchema& table, Sc
 void CheckIndexes(const TableSchema& table, const std::set<std::string>& fileIndexes, SchemaDifferences& found) {
     for (const ForeignKey& key : table.foreignKeys)
         if (!fileIndexes.contains(IndexName(table.name, key.column)))
-            found.actions.push_back(
-                {SchemaActionKind::CreateIndex, table.name, key.column, "Create index " + IndexName(table.name, key.column)});
+            found.actions.push_back({SchemaActionKind::CreateIndex, table.name, key.column,
+                                     "Create index " + IndexName(table.name, key.column)});
 }
 
 // A mapped table the file has: one rebuild when any check asks for it, else the added columns
@@ -344,8 +344,8 @@ void TDatabaseManager::DestroyDatabase() {
 
 SchemaDifferences TDatabaseManager::ValidateDatabase() {
     SchemaDifferences found;
-    const std::set<std::string> fileTables =
-        FileObjectNames(connection_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    const std::set<std::string> fileTables = FileObjectNames(
+        connection_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     const std::set<std::string> fileIndexes =
         FileObjectNames(connection_, "SELECT name FROM sqlite_master WHERE type = 'index'");
     std::set<std::string> mapped;

@@ -14,11 +14,12 @@
 //   };
 //
 // That list is all a document needs: the free WriteJSON and ReadJSON (json_document.h) read and
-// write any class that has one. A document with rules of its own (a depth guard, a key spelled two ways)
+// write any class that has one. A document with rules of its own (the expression depth guard)
 // declares a member `void ReadJSON(const nlohmann::json&)` or `void WriteJSON(JsonWriter&) const`
-// for that direction, and the free function calls it instead. The list's order is the written order. Members are read and written by the ReadMember and
-// WriteMember overloads (json_document.h, or one declared next to a member's own type), so a
-// missing or null key keeps the member's constructed value. Because the list holds member
+// for that direction, and the free function calls it instead. The list's order is the written
+// order. Members are read and written by the ReadMember and WriteMember overloads
+// (json_document.h, or one declared next to a member's own type), so a missing or null key keeps
+// the member's constructed value. Because the list holds member
 // pointers, the same list can also describe the members to other clients (the run-time type
 // registration of classes that scripts see).
 #pragma once
