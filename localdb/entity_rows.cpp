@@ -199,14 +199,14 @@ const RowMapping& RowMappingOf(const TableSchema& table) {
     return found->second;
 }
 
-SqlValue ReadColumn(const ColumnBinding& binding, InstanceCache& entity) {
+SqlValue ColumnOfMember(const ColumnBinding& binding, InstanceCache& entity) {
     const rt::Field& field = *binding.member->field;
     rt::Value value;
     field.get(entity.of(field), value);
     return binding.codec.toSql(value);
 }
 
-SqlValue WriteColumn(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored) {
+SqlValue StoreColumnInMember(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored) {
     const rt::Field& field = *binding.member->field;
     rt::Value value(*field.type());
     binding.codec.fromSql(stored, value);

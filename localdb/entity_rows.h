@@ -53,10 +53,11 @@ private:
     void* instance_ = nullptr;
 };
 
-// A value member's column value, and storing one into the member (which answers the value as
-// the member now holds it).
-SqlValue ReadColumn(const ColumnBinding& binding, InstanceCache& entity);
-SqlValue WriteColumn(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored);
+// Member to column: the value a value member holds, as its column stores it.
+// Column to member: stores a column value into the member, answering the value as the member
+// now holds it.
+SqlValue ColumnOfMember(const ColumnBinding& binding, InstanceCache& entity);
+SqlValue StoreColumnInMember(const ColumnBinding& binding, InstanceCache& entity, const SqlValue& stored);
 
 SqlValue GuidValue(const TGUID& guid);
 // The GUID a column holds; nothing for NULL and for text that is no GUID.

@@ -147,6 +147,118 @@ void CreateIndexes(SqliteConnection& connection, const TableSchema& table) {
     for (const ForeignKey& key : table.foreignKeys) connection.Execute(CreateIndexSql(table.name, key.column));
 }
 
+
+// --- validation: one check each --------------------------------------------------------------
+
+std::set<std::string> FileObjectNames(SqliteConnection& connection, const std::string& sql) {
+    std::set<std::string> names;
+    SqliteStatement list = connection.Prepare(sql);
+    while (list.Step()) names.insert(list.ColumnText(0));
+    return names;
+}
+
+// A mapped column the file has, against its declaration: its type, NOT NULL and primary key.
+// True when they differ (the table needs rebuilding; SQLite changes no column in place).
+bool ColumnDeclarationDiffers(const TableSchema& table, const Column& column, bool primaryKey, const FileColumn& file,
+                              SchemaDifferences& found) {
+    const std::string expected = DeclaredType(column);
+    if (Upper(file.type) != expected)
+        found.errors.push_back("Column " + table.name + "." + column.name + " has type " + file.type + ", expected " +
+                               expected);
+    else if (file.notNull != (primaryKey || !column.nullable))
+        found.errors.push_back("Column " + table.name + "." + column.name + " is " +
+                               (file.notNull ? "NOT NULL" : "nullable") + ", expected " +
+                               (column.nullable && !primaryKey ? "nullable" : "NOT NULL"));
+    else if (file.primaryKey != primaryKey)
+        found.errors.push_back("Column " + table.name + "." + column.name +
+                               (primaryKey ? " is not the primary key" : " is part of the primary key"));
+    else
+        return false;
+    return true;
+}
+
+// Each mapped column: a missing one is added (SQLite adds a column only at the end and without
+// a key, so a missing identity column needs the table rebuilt), a differently declared one needs
+// the table rebuilt. True when it does.
+bool CheckMappedColumns(const TableSchema& table, const std::map<std::string, FileColumn>& columns,
+                        SchemaDifferences& found, std::vector<SchemaAction>& additions) {
+    bool rebuild = false;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        const bool primaryKey = i == 0;
+        auto existing = columns.find(column.name);
+        if (existing != columns.end()) {
+            rebuild |= ColumnDeclarationDiffers(table, column, primaryKey, existing->second, found);
+            continue;
+        }
+        found.errors.push_back("Column " + table.name + "." + column.name + " does not exist");
+        if (primaryKey)
+            rebuild = true;
+        else
+            additions.push_back(
+                {SchemaActionKind::AddColumn, table.name, column.name, "Add column " + table.name + "." + column.name});
+    }
+    return rebuild;
+}
+
+// The file's columns that no member maps: a warning each; true when one needs a value no mapped
+// entity gives (NOT NULL without a default), on which inserts would fail.
+bool CheckUnmappedColumns(const TableSchema& table, const std::map<std::string, FileColumn>& columns,
+                          SchemaDifferences& found) {
+    bool rebuild = false;
+    for (const auto& [name, file] : columns) {
+        if (table.column(name)) continue;
+        found.warnings.push_back("Column " + table.name + "." + name + " is not mapped");
+        if (file.notNull && !file.hasDefault && !file.primaryKey) rebuild = true;
+    }
+    return rebuild;
+}
+
+// The foreign keys, mapped against the file's: a missing or an extra one needs the table rebuilt.
+bool CheckForeignKeys(SqliteConnection& connection, const TableSchema& table, SchemaDifferences& found) {
+    std::set<std::string> expectedKeys;
+    for (const ForeignKey& key : table.foreignKeys)
+        expectedKeys.insert(key.column + " -> " + key.targetTable + "." + key.targetColumn);
+    const std::set<std::string> fileKeys = FileForeignKeys(connection, table.name);
+    bool rebuild = false;
+    for (const std::string& key : expectedKeys)
+        if (!fileKeys.contains(key)) {
+            found.warnings.push_back("Foreign key " + table.name + "." + key + " does not exist");
+            rebuild = true;
+        }
+    for (const std::string& key : fileKeys)
+        if (!expectedKeys.contains(key)) {
+            found.warnings.push_back("Foreign key " + table.name + "." + key + " is not mapped");
+            rebuild = true;
+        }
+    return rebuild;
+}
+
+// The index of each foreign-key column (a rebuilt table gets them with it).
+void CheckIndexes(const TableSchema& table, const std::set<std::string>& fileIndexes, SchemaDifferences& found) {
+    for (const ForeignKey& key : table.foreignKeys)
+        if (!fileIndexes.contains(IndexName(table.name, key.column)))
+            found.actions.push_back({SchemaActionKind::CreateIndex, table.name, key.column,
+                                     "Create index " + IndexName(table.name, key.column)});
+}
+
+// A mapped table the file has: one rebuild when any check asks for it, else the added columns
+// and the missing indexes.
+void ValidateTable(SqliteConnection& connection, const TableSchema& table, const std::set<std::string>& fileIndexes,
+                   SchemaDifferences& found) {
+    const std::map<std::string, FileColumn> columns = FileColumns(connection, table.name);
+    std::vector<SchemaAction> additions;
+    bool rebuild = CheckMappedColumns(table, columns, found, additions);
+    rebuild |= CheckUnmappedColumns(table, columns, found);
+    rebuild |= CheckForeignKeys(connection, table, found);
+    if (rebuild) {
+        found.actions.push_back({SchemaActionKind::RebuildTable, table.name, {}, "Rebuild table " + table.name});
+        return;
+    }
+    for (SchemaAction& addition : additions) found.actions.push_back(std::move(addition));
+    CheckIndexes(table, fileIndexes, found);
+}
+
 }  // namespace
 
 const Column* TableSchema::column(const std::string& columnName) const {
@@ -232,86 +344,19 @@ void TDatabaseManager::DestroyDatabase() {
 
 SchemaDifferences TDatabaseManager::ValidateDatabase() {
     SchemaDifferences found;
-    std::set<std::string> fileTables;
-    {
-        SqliteStatement list = connection_.Prepare(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-        while (list.Step()) fileTables.insert(list.ColumnText(0));
-    }
-    std::set<std::string> fileIndexes;
-    {
-        SqliteStatement list = connection_.Prepare("SELECT name FROM sqlite_master WHERE type = 'index'");
-        while (list.Step()) fileIndexes.insert(list.ColumnText(0));
-    }
+    const std::set<std::string> fileTables = FileObjectNames(
+        connection_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    const std::set<std::string> fileIndexes =
+        FileObjectNames(connection_, "SELECT name FROM sqlite_master WHERE type = 'index'");
     std::set<std::string> mapped;
     for (const TableSchema& table : MappedTables()) {
         mapped.insert(table.name);
-        if (!fileTables.contains(table.name)) {
+        if (fileTables.contains(table.name)) {
+            ValidateTable(connection_, table, fileIndexes, found);
+        } else {
             found.errors.push_back("Table " + table.name + " does not exist");
             found.actions.push_back({SchemaActionKind::CreateTable, table.name, {}, "Create table " + table.name});
-            continue;
         }
-        const std::map<std::string, FileColumn> columns = FileColumns(connection_, table.name);
-        bool rebuild = false;
-        std::vector<SchemaAction> additions;
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const Column& column = table.columns[i];
-            const bool primaryKey = i == 0;
-            auto existing = columns.find(column.name);
-            if (existing == columns.end()) {
-                found.errors.push_back("Column " + table.name + "." + column.name + " does not exist");
-                // SQLite adds a column only at the end and without a key; an identity column
-                // needs the table rebuilt.
-                if (primaryKey) rebuild = true;
-                else additions.push_back({SchemaActionKind::AddColumn, table.name, column.name,
-                                          "Add column " + table.name + "." + column.name});
-                continue;
-            }
-            const FileColumn& file = existing->second;
-            const std::string expected = DeclaredType(column);
-            if (Upper(file.type) != expected)
-                found.errors.push_back("Column " + table.name + "." + column.name + " has type " + file.type +
-                                       ", expected " + expected);
-            else if (file.notNull != (primaryKey || !column.nullable))
-                found.errors.push_back("Column " + table.name + "." + column.name + " is " +
-                                       (file.notNull ? "NOT NULL" : "nullable") + ", expected " +
-                                       (column.nullable && !primaryKey ? "nullable" : "NOT NULL"));
-            else if (file.primaryKey != primaryKey)
-                found.errors.push_back("Column " + table.name + "." + column.name +
-                                       (primaryKey ? " is not the primary key" : " is part of the primary key"));
-            else
-                continue;
-            rebuild = true;
-        }
-        for (const auto& [name, file] : columns) {
-            if (table.column(name)) continue;
-            found.warnings.push_back("Column " + table.name + "." + name + " is not mapped");
-            // Inserts would fail on a column that needs a value no mapped entity gives.
-            if (file.notNull && !file.hasDefault && !file.primaryKey) rebuild = true;
-        }
-        std::set<std::string> expectedKeys;
-        for (const ForeignKey& key : table.foreignKeys)
-            expectedKeys.insert(key.column + " -> " + key.targetTable + "." + key.targetColumn);
-        const std::set<std::string> fileKeys = FileForeignKeys(connection_, table.name);
-        for (const std::string& key : expectedKeys)
-            if (!fileKeys.contains(key)) {
-                found.warnings.push_back("Foreign key " + table.name + "." + key + " does not exist");
-                rebuild = true;
-            }
-        for (const std::string& key : fileKeys)
-            if (!expectedKeys.contains(key)) {
-                found.warnings.push_back("Foreign key " + table.name + "." + key + " is not mapped");
-                rebuild = true;
-            }
-        if (rebuild) {
-            found.actions.push_back({SchemaActionKind::RebuildTable, table.name, {}, "Rebuild table " + table.name});
-            continue;
-        }
-        for (SchemaAction& addition : additions) found.actions.push_back(std::move(addition));
-        for (const ForeignKey& key : table.foreignKeys)
-            if (!fileIndexes.contains(IndexName(table.name, key.column)))
-                found.actions.push_back({SchemaActionKind::CreateIndex, table.name, key.column,
-                                         "Create index " + IndexName(table.name, key.column)});
     }
     for (const std::string& table : fileTables)
         if (!mapped.contains(table)) found.warnings.push_back("Table " + table + " is not mapped");

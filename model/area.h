@@ -31,6 +31,11 @@ class TIBF_AreaItem;
     P(NullableString, AllowedClassMappingModule, DRAL_NO_HASH)                            \
     N(NullableString, S8000_1)                                                                      \
     N(NullableString, SUnlimited_1)
+#define DRAL_TIBF_AREA_SLOTS(S)                     \
+    S(10, NOTIFYING, NullableString, S100_)         \
+    S(10, NOTIFYING, NullableDouble, F)             \
+    S(10, NOTIFYING, NullableInteger, I)            \
+    S(10, NOTIFYING, NullableBoolean, B)
 
 class TIBF_Area : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_Area)
@@ -39,10 +44,7 @@ class TIBF_Area : public TBOBaseObject {
 public:
 
     DRAL_TIBF_AREA_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_NOTIFYING, NullableString, S100_)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_NOTIFYING, NullableDouble, F)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_NOTIFYING, NullableInteger, I)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_NOTIFYING, NullableBoolean, B)
+    DRAL_TIBF_AREA_SLOTS(DRAL_SLOT_ACCESSORS)
 
     // `Width` x `Depth` when both hold a value, otherwise null.
     NullableDouble GetSquareFeet() const;
@@ -57,10 +59,7 @@ private:
     friend struct EntityRegistration;
 
     DRAL_TIBF_AREA_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_FIELD, NullableString, S100_)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_FIELD, NullableDouble, F)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_FIELD, NullableInteger, I)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_FIELD, NullableBoolean, B)
+    DRAL_TIBF_AREA_SLOTS(DRAL_SLOT_FIELDS)
     // Stored, without a property.
     std::string FTags;
     Lazy<std::vector<TIBF_AreaItem*>> FAreaItems;

@@ -67,6 +67,13 @@ void SetObjectHashFunction(TObjectHashFunction function);
     N(NullableString, DynamicVisibility, DRAL_NO_HASH)                                                            \
     N(NullableDouble, ControlEnergyConsumptionRateSavingsPercentage,                                              \
       DRAL_DISPLAY("Savings Electricity [%]") DRAL_GROUP("Control Savings") DRAL_DETAIL)
+// The text slots have explicit columns of 100 characters; the flags register as plain fields.
+#define DRAL_TIBF_AREA_ITEM_SLOTS(S)                                  \
+    S(50, COLUMN, NullableString, S100_, 100, DRAL_SIZE(100))         \
+    S(70, NOTIFYING, NullableDouble, F)                               \
+    S(20, NOTIFYING, NullableInteger, I)                              \
+    S(50, DIRECT, NullableBoolean, B)                                 \
+    S(10, NOTIFYING, NullableString, SExpressions, DRAL_NO_HASH)
 
 class TIBF_AreaItem : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_AreaItem)
@@ -80,11 +87,7 @@ public:
     DRAL_TIBF_AREA_ITEM_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
     DRAL_NOTIFYING_ACCESSORS(NullableString, SUnlimited_1)
     DRAL_NOTIFYING_ACCESSORS(NullableString, S8000_1)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_NOTIFYING, NullableString, S100_)
-    DRAL_RT_REPEAT(70, DRAL_SLOT_NOTIFYING, NullableDouble, F)
-    DRAL_RT_REPEAT(20, DRAL_SLOT_NOTIFYING, NullableInteger, I)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_PLAIN, NullableBoolean, B)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_NOTIFYING, NullableString, SExpressions)
+    DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_ACCESSORS)
 
     TIBF_Area* GetArea() { return FArea.Get(); }
     void SetArea(TIBF_Area* value) { AssignReference(*this, "Area", FArea, value); }
@@ -115,11 +118,8 @@ private:
     DRAL_TIBF_AREA_ITEM_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
     NullableString FSUnlimited_1;
     NullableString FS8000_1;
-    DRAL_RT_REPEAT(50, DRAL_SLOT_FIELD, NullableString, S100_)
-    DRAL_RT_REPEAT(70, DRAL_SLOT_FIELD, NullableDouble, F)
-    DRAL_RT_REPEAT(20, DRAL_SLOT_FIELD, NullableInteger, I)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_FIELD, NullableBoolean, B)
-    DRAL_RT_REPEAT(10, DRAL_SLOT_FIELD, NullableString, SExpressions)
+    DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_FIELDS)
+    DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_LIST)
     // Stored, loaded and serialized, but without a property.
     NullableDouble FOtherCosts;
     Lazy<TIBF_Area*> FArea;

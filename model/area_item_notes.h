@@ -29,8 +29,6 @@ public:
         visit("lastChangedDateTime", &TAreaItemPhotoNote::lastChangedDateTime);
         visit("isReadOnly", &TAreaItemPhotoNote::isReadOnly);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TAreaItemTextNote {
@@ -51,8 +49,6 @@ public:
         visit("userID", &TAreaItemTextNote::userID);
         visit("userName", &TAreaItemTextNote::userName);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TAreaItemNotes {
@@ -65,8 +61,6 @@ public:
         visit("photoNotes", &TAreaItemNotes::photoNotes);
         visit("textNotes", &TAreaItemNotes::textNotes);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

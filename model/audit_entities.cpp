@@ -55,8 +55,7 @@ NullableDouble TIBF_Area::GetSquareFeet() const {
 // --- area item -------------------------------------------------------------------------------
 
 std::vector<std::string> TIBF_AreaItem::GetSExpressions() const {
-    return NonEmptyTexts({&FSExpressions1, &FSExpressions2, &FSExpressions3, &FSExpressions4, &FSExpressions5,
-                          &FSExpressions6, &FSExpressions7, &FSExpressions8, &FSExpressions9, &FSExpressions10});
+    return NonEmptyTexts(SExpressionsSlots());
 }
 
 std::unique_ptr<JSONDynamicVisibilities> TIBF_AreaItem::GetDynamicVisibilities() const {
@@ -92,7 +91,7 @@ std::string TIBF_BuildingInfo::GetClassIdentifier() const {
 }
 
 std::vector<std::string> TIBF_BuildingInfo::GetSExpressions() const {
-    return NonEmptyTexts({&FSExpressions1, &FSExpressions2, &FSExpressions3, &FSExpressions4, &FSExpressions5});
+    return NonEmptyTexts(SExpressionsSlots());
 }
 
 std::unique_ptr<JSONDynamicVisibilities> TIBF_BuildingInfo::GetDynamicVisibilities() const {
@@ -106,7 +105,7 @@ void TIBF_BuildingInfo::SetDynamicVisibilities(const JSONDynamicVisibilities* vi
 std::string TIBF_ClientInfo::GetClassIdentifier() const { return ClassIdentifierOr(FClassIdentifier, kDefaultClientInfoMapping); }
 
 std::vector<std::string> TIBF_ClientInfo::GetSExpressions() const {
-    return NonEmptyTexts({&FSExpressions1, &FSExpressions2, &FSExpressions3, &FSExpressions4, &FSExpressions5});
+    return NonEmptyTexts(SExpressionsSlots());
 }
 
 std::unique_ptr<JSONDynamicVisibilities> TIBF_ClientInfo::GetDynamicVisibilities() const {

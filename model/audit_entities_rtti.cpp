@@ -73,10 +73,7 @@ struct EntityRegistration {
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_AREA_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
         builder.property("SquareFeet", &Self::GetSquareFeet) DRAL_DETAIL;
-        DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableString, S100_)
-        DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableDouble, F)
-        DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableInteger, I)
-        DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableBoolean, B)
+        DRAL_TIBF_AREA_SLOTS(DRAL_REGISTER_SLOTS)
         builder.field("FTags", &Self::FTags);
         ListField(builder, "FAreaItems", &Self::FAreaItems, JoinKind::MappedBy, "FArea", Cascade::SaveMergeRemove)
             .property("AreaItems", &Self::GetAreaItems) DRAL_DETAIL;
@@ -116,11 +113,7 @@ struct EntityRegistration {
             .attr<ColumnAttribute>("S8000_1", 8000)
             .property("S8000_1", &Self::GetS8000_1, &Self::SetS8000_1)
             .attr<NotifiesChangeAttribute>() DRAL_SIZE(8000);
-        DRAL_RT_REPEAT(50, DRAL_REGISTER_SLOT_COLUMN, NullableString, S100_, 100, DRAL_SIZE(100))
-        DRAL_RT_REPEAT(70, DRAL_REGISTER_SLOT_NOTIFYING, NullableDouble, F)
-        DRAL_RT_REPEAT(20, DRAL_REGISTER_SLOT_NOTIFYING, NullableInteger, I)
-        DRAL_RT_REPEAT(50, DRAL_REGISTER_SLOT_DIRECT, NullableBoolean, B)
-        DRAL_RT_REPEAT(10, DRAL_REGISTER_SLOT_NOTIFYING, NullableString, SExpressions, DRAL_NO_HASH)
+        DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_REGISTER_SLOTS)
         builder.field("FOtherCosts", &Self::FOtherCosts);
     }
 
@@ -135,11 +128,7 @@ struct EntityRegistration {
             .property("ClassIdentifier", &Self::GetStoredClassIdentifier, &Self::SetClassIdentifier)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Class Identifier") DRAL_HIDDEN;
         DRAL_TIBF_BUILDING_INFO_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        DRAL_RT_REPEAT(5, DRAL_REGISTER_SLOT_NOTIFYING, NullableString, SExpressions)
-        DRAL_RT_REPEAT(50, DRAL_REGISTER_SLOT_NOTIFYING, NullableString, S100_, DRAL_SIZE(100))
-        DRAL_RT_REPEAT(70, DRAL_REGISTER_SLOT_NOTIFYING, NullableDouble, F)
-        DRAL_RT_REPEAT(20, DRAL_REGISTER_SLOT_NOTIFYING, NullableInteger, I)
-        DRAL_RT_REPEAT(50, DRAL_REGISTER_SLOT_DIRECT, NullableBoolean, B)
+        DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_REGISTER_SLOTS)
     }
 
     static void ClientInfo() {
@@ -153,11 +142,7 @@ struct EntityRegistration {
             .property("ClassIdentifier", &Self::GetStoredClassIdentifier, &Self::SetClassIdentifier)
             .attr<NotifiesChangeAttribute>() DRAL_DISPLAY("Class Identifier") DRAL_HIDDEN;
         DRAL_TIBF_CLIENT_INFO_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        DRAL_RT_REPEAT(5, DRAL_REGISTER_SLOT_PLAIN, NullableString, SExpressions)
-        DRAL_RT_REPEAT(50, DRAL_REGISTER_SLOT_NOTIFYING, NullableString, S100_, DRAL_SIZE(100))
-        DRAL_RT_REPEAT(30, DRAL_REGISTER_SLOT_NOTIFYING, NullableDouble, F)
-        DRAL_RT_REPEAT(30, DRAL_REGISTER_SLOT_NOTIFYING, NullableInteger, I)
-        DRAL_RT_REPEAT(30, DRAL_REGISTER_SLOT_DIRECT, NullableBoolean, B)
+        DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_REGISTER_SLOTS)
     }
 
     static void ToDo() {

@@ -25,7 +25,4 @@ std::unique_ptr<JSONAuditStepStateData> JSONAuditStepStateData::FromJSONString(s
 
 std::string JSONAuditStepStateData::ToJSONString() const { return WriteJsonDocument(*this); }
 
-void JSONAuditStepStateData::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONAuditStepStateData::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 }  // namespace dral

@@ -54,8 +54,6 @@ public:
         visit("rightButtonGlyph", &JSONAuditStepStateData::rightButtonGlyph);
         visit("infoButtonGlyph", &JSONAuditStepStateData::infoButtonGlyph);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

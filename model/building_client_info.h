@@ -24,6 +24,12 @@ inline constexpr char kDefaultClientInfoMapping[] = "DefaultClientInfoMapping";
     N(NullableString, DynamicVisibility, DRAL_NO_HASH)                                                     \
     N(NullableString, SUnlimited_1)                                                                        \
     N(NullableString, S8000_1, DRAL_SIZE(8000))
+#define DRAL_TIBF_BUILDING_INFO_SLOTS(S)                          \
+    S(5, NOTIFYING, NullableString, SExpressions)                 \
+    S(50, NOTIFYING, NullableString, S100_, DRAL_SIZE(100))       \
+    S(70, NOTIFYING, NullableDouble, F)                           \
+    S(20, NOTIFYING, NullableInteger, I)                          \
+    S(50, DIRECT, NullableBoolean, B)
 
 class TIBF_BuildingInfo : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_BuildingInfo)
@@ -35,11 +41,7 @@ public:
     const NullableString& GetStoredClassIdentifier() const { return FClassIdentifier; }
     void SetClassIdentifier(NullableString value) { SetNotifying("ClassIdentifier", FClassIdentifier, std::move(value)); }
     DRAL_TIBF_BUILDING_INFO_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_NOTIFYING, NullableString, SExpressions)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_NOTIFYING, NullableString, S100_)
-    DRAL_RT_REPEAT(70, DRAL_SLOT_NOTIFYING, NullableDouble, F)
-    DRAL_RT_REPEAT(20, DRAL_SLOT_NOTIFYING, NullableInteger, I)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_PLAIN, NullableBoolean, B)
+    DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_ACCESSORS)
 
     // The stored class identifier, or "DefaultBuildingInfoMapping" when it is absent or empty.
     std::string GetClassIdentifier() const override;
@@ -52,11 +54,8 @@ private:
 
     NullableString FClassIdentifier;
     DRAL_TIBF_BUILDING_INFO_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_FIELD, NullableString, SExpressions)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_FIELD, NullableString, S100_)
-    DRAL_RT_REPEAT(70, DRAL_SLOT_FIELD, NullableDouble, F)
-    DRAL_RT_REPEAT(20, DRAL_SLOT_FIELD, NullableInteger, I)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_FIELD, NullableBoolean, B)
+    DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_FIELDS)
+    DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_LIST)
 };
 
 #define DRAL_TIBF_CLIENT_INFO_VALUES(N, P)                                                       \
@@ -88,6 +87,13 @@ private:
     N(NullableString, DynamicVisibility, DRAL_NO_HASH)                                           \
     N(NullableString, SUnlimited_1)                                                              \
     N(NullableString, S8000_1, DRAL_SIZE(8000))
+// The expression texts store without notification.
+#define DRAL_TIBF_CLIENT_INFO_SLOTS(S)                            \
+    S(5, PLAIN, NullableString, SExpressions)                     \
+    S(50, NOTIFYING, NullableString, S100_, DRAL_SIZE(100))       \
+    S(30, NOTIFYING, NullableDouble, F)                           \
+    S(30, NOTIFYING, NullableInteger, I)                          \
+    S(30, DIRECT, NullableBoolean, B)
 
 class TIBF_ClientInfo : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_ClientInfo)
@@ -99,12 +105,7 @@ public:
     const NullableString& GetStoredClassIdentifier() const { return FClassIdentifier; }
     void SetClassIdentifier(NullableString value) { SetNotifying("ClassIdentifier", FClassIdentifier, std::move(value)); }
     DRAL_TIBF_CLIENT_INFO_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
-    // The expression texts store without notification.
-    DRAL_RT_REPEAT(5, DRAL_SLOT_PLAIN, NullableString, SExpressions)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_NOTIFYING, NullableString, S100_)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_NOTIFYING, NullableDouble, F)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_NOTIFYING, NullableInteger, I)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_PLAIN, NullableBoolean, B)
+    DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_ACCESSORS)
 
     void OnSaving() override {}
     // The stored class identifier, or "DefaultClientInfoMapping" when it is absent or empty.
@@ -118,11 +119,8 @@ private:
 
     NullableString FClassIdentifier;
     DRAL_TIBF_CLIENT_INFO_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_FIELD, NullableString, SExpressions)
-    DRAL_RT_REPEAT(50, DRAL_SLOT_FIELD, NullableString, S100_)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_FIELD, NullableDouble, F)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_FIELD, NullableInteger, I)
-    DRAL_RT_REPEAT(30, DRAL_SLOT_FIELD, NullableBoolean, B)
+    DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_FIELDS)
+    DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_LIST)
 };
 
 // One task of a file, or one audit step with its title, texts, script and state data; the

@@ -41,9 +41,6 @@ void WriteMember(JsonWriter& w, std::string_view key, const TRect& rect) {
     w.EndArray();
 }
 
-void TConfiguration::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void TConfiguration::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 std::unique_ptr<TConfiguration> TConfiguration::LoadFromFile(const std::string& fileName) {
     std::optional<std::string> text = ReadWholeFile(fileName);
     std::unique_ptr<TConfiguration> configuration;

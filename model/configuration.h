@@ -72,8 +72,6 @@ public:
         visit("visibleViewExpressions", &TConfiguration::visibleViewExpressions);
         visit("visibleOptions", &TConfiguration::visibleOptions);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // For program start: a configuration file that cannot be read is logged (path and message),

@@ -18,7 +18,4 @@ std::unique_ptr<JSONDynamicUIConfiguration> JSONDynamicUIConfiguration::FromJSON
 
 std::string JSONDynamicUIConfiguration::ToJSONString() const { return WriteJsonDocument(*this); }
 
-void JSONDynamicUIConfiguration::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONDynamicUIConfiguration::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 }  // namespace dral

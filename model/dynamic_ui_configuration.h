@@ -96,8 +96,6 @@ public:
         visit("isAddItemAreaBurgerButtonHidden", &JSONDynamicUIConfiguration::isAddItemAreaBurgerButtonHidden);
         visit("isAddItemAreaComboDisabled", &JSONDynamicUIConfiguration::isAddItemAreaComboDisabled);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

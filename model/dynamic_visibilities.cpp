@@ -6,11 +6,6 @@
 
 namespace dral {
 
-void JSONDynamicVisibility::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONDynamicVisibility::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-void JSONDynamicVisibilities::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONDynamicVisibilities::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 namespace {
 
 // Calls `change` on every entry whose name matches `name`; appends `added` (named with the

@@ -26,8 +26,6 @@ public:
         visit("isVisible", &JSONDynamicVisibility::isVisible);
         visit("backgroundColor", &JSONDynamicVisibility::backgroundColor);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // Names compare without regard to case: both sides are lower-cased with the user's locale.
@@ -50,8 +48,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &JSONDynamicVisibilities::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 
 private:
     const JSONDynamicVisibility* FindFirst(std::string_view name) const;

@@ -4,6 +4,7 @@
 // registration macros that describe the same members to rt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,7 +63,7 @@ void AssignReference(TBOBaseObject& owner, const char* propertyName, Lazy<X*>& h
 // The non-empty texts of a record's expression slots, in slot order (absent and present-but-
 // empty slots are skipped).
 template <std::size_t N>
-std::vector<std::string> NonEmptyTexts(const NullableString* const (&slotList)[N]) {
+std::vector<std::string> NonEmptyTexts(const std::array<const NullableString*, N>& slotList) {
     std::vector<std::string> texts;
     for (const NullableString* slot : slotList)
         if (slot->hasValue() && !slot->value().empty()) texts.push_back(slot->value());
@@ -81,14 +82,36 @@ std::vector<std::string> NonEmptyTexts(const NullableString* const (&slotList)[N
     const Type& Get##Name() const { return F##Name; } \
     void Set##Name(Type value) { F##Name = std::move(value); }
 
-// Numbered slots `<Prefix>1` .. `<Prefix>N` (DRAL_RT_REPEAT passes the number first).
+// Numbered slots `<Prefix>1` .. `<Prefix>N`. An entity lists its slot families once, beside its
+// `_VALUES` list, one line a family:
+//
+//   #define DRAL_TIBF_AREA_SLOTS(S) S(10, NOTIFYING, NullableString, S100_) S(50, DIRECT, NullableBoolean, B)
+//
+// count, kind, type, prefix, then the registration's trailing arguments. The kind names how
+// the setter stores and how the slot is registered: NOTIFYING (change-notifying setter), PLAIN
+// (plain setter), DIRECT (plain setter; the property reads and writes the field itself) and
+// COLUMN (change-notifying setter, an explicit column of the slot's own name whose length comes
+// first among the trailing arguments). The class expands the list with DRAL_SLOT_ACCESSORS and
+// DRAL_SLOT_FIELDS, the registration with DRAL_REGISTER_SLOTS.
+#define DRAL_SLOT_ACCESSORS(Count, Kind, Type, Prefix, ...) DRAL_RT_REPEAT(Count, DRAL_SLOT_##Kind, Type, Prefix)
+#define DRAL_SLOT_FIELDS(Count, Kind, Type, Prefix, ...) DRAL_RT_REPEAT(Count, DRAL_SLOT_FIELD, Type, Prefix)
+// The slots of one family as a list of pointers, in slot order: `<Prefix>Slots()`.
+#define DRAL_SLOT_LIST(Count, Kind, Type, Prefix, ...)                            \
+    std::array<const Type*, Count> Prefix##Slots() const {                      \
+        return {DRAL_RT_REPEAT(Count, DRAL_SLOT_ADDRESS, Prefix)};               \
+    }
+
+// One slot each (DRAL_RT_REPEAT passes the number first).
 #define DRAL_SLOT_FIELD(n, Type, Prefix, ...) Type F##Prefix##n{};
+#define DRAL_SLOT_ADDRESS(n, Prefix) &F##Prefix##n,
 #define DRAL_SLOT_NOTIFYING(n, Type, Prefix, ...)                     \
     const Type& Get##Prefix##n() const { return F##Prefix##n; }       \
     void Set##Prefix##n(Type value) { SetNotifying(#Prefix #n, F##Prefix##n, std::move(value)); }
 #define DRAL_SLOT_PLAIN(n, Type, Prefix, ...)                   \
     const Type& Get##Prefix##n() const { return F##Prefix##n; } \
     void Set##Prefix##n(Type value) { F##Prefix##n = std::move(value); }
+#define DRAL_SLOT_DIRECT DRAL_SLOT_PLAIN
+#define DRAL_SLOT_COLUMN DRAL_SLOT_NOTIFYING
 
 // Every entity's GUID identity: field `FID`, property `ID` (read and written directly).
 #define DRAL_ENTITY_IDENTITY                            \
@@ -119,6 +142,9 @@ private:                                                \
 #define DRAL_REGISTER_PLAIN(Type, Name, ...)                                             \
     builder.field("F" #Name, &Self::F##Name).property(#Name, &Self::Get##Name, &Self::Set##Name) __VA_ARGS__;
 
+// A slot list's families, each slot registered by its kind.
+#define DRAL_REGISTER_SLOTS(Count, Kind, Type, Prefix, ...) \
+    DRAL_RT_REPEAT(Count, DRAL_REGISTER_SLOT_##Kind, Type, Prefix, __VA_ARGS__)
 #define DRAL_REGISTER_SLOT_NOTIFYING(n, Type, Prefix, ...)                               \
     builder.field("F" #Prefix #n, &Self::F##Prefix##n)                                   \
         .property(#Prefix #n, &Self::Get##Prefix##n, &Self::Set##Prefix##n)              \

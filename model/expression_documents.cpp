@@ -40,8 +40,6 @@ Expression::Expression(const Expression& other)
       _operand3(DeepCopy(other._operand3)),
       resultStoragePropertyName(other.resultStoragePropertyName) {}
 
-void Expression::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-
 void Expression::ReadJSON(const nlohmann::json& object) {
     ExpressionReadScope scope;
     ReadJsonMembers(object, *this);
@@ -60,8 +58,6 @@ Operand::Operand(const Operand& other)
       _literal(other._literal),
       _expression(DeepCopy(other._expression)) {}
 
-void Operand::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-
 void Operand::ReadJSON(const nlohmann::json& object) {
     if (expressionReadDepth >= kMaxExpressionDepth) {
         const nlohmann::json* nested = FindMember(object, "_expression");
@@ -73,17 +69,6 @@ void Operand::ReadJSON(const nlohmann::json& object) {
     ReadJsonMembers(object, *this);
 }
 
-// --- ScriptExpression, Expressions, AuditScriptExpression ------------------------------------
-
-void ScriptExpression::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void ScriptExpression::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
-void Expressions::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void Expressions::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
-void AuditScriptExpression::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void AuditScriptExpression::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 // --- the script lists of a program -----------------------------------------------------------
 
 std::unique_ptr<JSONAuditScripts> JSONAuditScripts::FromJSONString(std::string_view text) {
@@ -91,15 +76,11 @@ std::unique_ptr<JSONAuditScripts> JSONAuditScripts::FromJSONString(std::string_v
 }
 
 std::string JSONAuditScripts::ToJSONString() const { return WriteJsonDocument(*this); }
-void JSONAuditScripts::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONAuditScripts::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 std::unique_ptr<JSONProgramExpressions> JSONProgramExpressions::FromJSONString(std::string_view text) {
     return ReadJsonDocumentOrNew<JSONProgramExpressions>(text);
 }
 
 std::string JSONProgramExpressions::ToJSONString() const { return WriteJsonDocument(*this); }
-void JSONProgramExpressions::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void JSONProgramExpressions::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 }  // namespace dral

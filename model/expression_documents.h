@@ -48,7 +48,6 @@ public:
         visit("_operand3", &Expression::_operand3);
         visit("resultStoragePropertyName", &Expression::resultStoragePropertyName);
     }
-    void WriteJSON(JsonWriter& w) const;
     void ReadJSON(const nlohmann::json& object);
 };
 
@@ -75,7 +74,6 @@ public:
         visit("_literal", &Operand::_literal);
         visit("_expression", &Operand::_expression);
     }
-    void WriteJSON(JsonWriter& w) const;
     void ReadJSON(const nlohmann::json& object);
 };
 
@@ -92,8 +90,6 @@ public:
         visit("script", &ScriptExpression::script);
         visit("resultStoragePropertyName", &ScriptExpression::resultStoragePropertyName);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // The expression set of one class identifier: when it is evaluated, for which file types, and
@@ -156,8 +152,6 @@ public:
         visit("_expressions", &Expressions::_expressions);
         visit("_scriptExpressions", &Expressions::_scriptExpressions);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // One audit-step script with the file types it applies to.
@@ -193,8 +187,6 @@ public:
         visit("title", &AuditScriptExpression::title);
         visit("scriptID", &AuditScriptExpression::scriptID);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // The audit-step scripts of a program.
@@ -211,8 +203,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("scripts", &JSONAuditScripts::scripts);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // The expression sets of a program for area items, building or client information.
@@ -230,8 +220,6 @@ public:
         // lower-cased.
         visit("items", &JSONProgramExpressions::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

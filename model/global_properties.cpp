@@ -6,9 +6,6 @@
 
 namespace dral {
 
-void GlobalProperty::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void GlobalProperty::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 std::unique_ptr<GlobalProperties> GlobalProperties::CreateFromString(std::string_view text) {
     return ReadJsonDocumentOrNew<GlobalProperties>(text);
 }
@@ -22,8 +19,5 @@ int GlobalProperties::IndexOfName(std::string_view name) const {
     }
     return -1;
 }
-
-void GlobalProperties::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void GlobalProperties::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
 
 }  // namespace dral

@@ -23,8 +23,6 @@ public:
         visit("name", &GlobalProperty::name);
         visit("value", &GlobalProperty::value);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class GlobalProperties {
@@ -45,8 +43,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &GlobalProperties::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

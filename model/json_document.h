@@ -1,7 +1,8 @@
-// The reading and writing rules shared by every JSON document class: a document class has
-// `void WriteJSON(JsonWriter&) const` (members under their explicit keys, in declaration order) and
-// `void ReadJSON(const nlohmann::json& object)` (members matched by exact key; a missing key or a
-// JSON null keeps the value of a newly constructed document).
+// The reading and writing rules shared by every JSON document class: a document is written by
+// `WriteJSON(JsonWriter&, const Document&)` (members under their explicit keys, in declaration
+// order) and read by `ReadJSON(const nlohmann::json&, Document&)` (members matched by exact key; a
+// missing key or a JSON null keeps the value of a newly constructed document). Both walk the
+// document's member list (json_members.h) unless the class has rules of its own.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,12 @@ void ReadIntegerElement(const nlohmann::json& value, std::string_view key, int32
 [[noreturn]] void ThrowInvalidMember(std::string_view key);
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key);
 
+// A whole document (defined at the end of this file).
+template <class Document>
+void WriteJSON(JsonWriter& w, const Document& document);
+template <class Document>
+void ReadJSON(const nlohmann::json& object, Document& document);
+
 // A nested document; a JSON null gives no document.
 template <class Document>
 void ReadMember(const nlohmann::json& object, std::string_view key, std::unique_ptr<Document>& target) {
@@ -66,7 +73,7 @@ void ReadMember(const nlohmann::json& object, std::string_view key, std::unique_
     }
     if (!value->is_object()) ThrowInvalidMember(key);
     auto document = std::make_unique<Document>();
-    document->ReadJSON(*value);
+    ReadJSON(*value, *document);
     target = std::move(document);
 }
 
@@ -82,7 +89,7 @@ void ReadMember(const nlohmann::json& object, std::string_view key, std::vector<
     for (const nlohmann::json& element : *value) {
         if (element.is_null()) continue;
         if (!element.is_object()) ThrowInvalidMember(key);
-        items.emplace_back().ReadJSON(element);
+        ReadJSON(element, items.emplace_back());
     }
     target = std::move(items);
 }
@@ -104,7 +111,7 @@ template <class Document>
 void WriteMember(JsonWriter& w, std::string_view key, const std::unique_ptr<Document>& document) {
     w.Key(key);
     if (document) {
-        document->WriteJSON(w);
+        WriteJSON(w, *document);
     } else {
         w.Null();
     }
@@ -113,8 +120,41 @@ void WriteMember(JsonWriter& w, std::string_view key, const std::unique_ptr<Docu
 template <class Document>
 void WriteMember(JsonWriter& w, std::string_view key, const std::vector<Document>& documents) {
     w.Key(key).BeginArray();
-    for (const Document& document : documents) document.WriteJSON(w);
+    for (const Document& document : documents) WriteJSON(w, document);
     w.EndArray();
+}
+
+// --- documents by their member lists ----------------------------------------------------------
+
+template <class Document>
+void WriteJsonMembers(JsonWriter& w, const Document& document) {
+    w.BeginObject();
+    Document::JsonMembers([&](std::string_view key, auto member) { WriteMember(w, key, document.*member); });
+    w.EndObject();
+}
+
+template <class Document>
+void ReadJsonMembers(const nlohmann::json& object, Document& document) {
+    Document::JsonMembers([&](std::string_view key, auto member) { ReadMember(object, key, document.*member); });
+}
+
+// A class's own WriteJSON/ReadJSON when it has one, its member list otherwise.
+template <class Document>
+void WriteJSON(JsonWriter& w, const Document& document) {
+    if constexpr (requires { document.WriteJSON(w); }) {
+        document.WriteJSON(w);
+    } else {
+        WriteJsonMembers(w, document);
+    }
+}
+
+template <class Document>
+void ReadJSON(const nlohmann::json& object, Document& document) {
+    if constexpr (requires { document.ReadJSON(object); }) {
+        document.ReadJSON(object);
+    } else {
+        ReadJsonMembers(object, document);
+    }
 }
 
 // --- whole documents -------------------------------------------------------------------------
@@ -122,7 +162,7 @@ void WriteMember(JsonWriter& w, std::string_view key, const std::vector<Document
 template <class Document>
 std::string WriteJsonDocument(const Document& document) {
     JsonWriter w;
-    document.WriteJSON(w);
+    WriteJSON(w, document);
     return w.Take();
 }
 
@@ -132,7 +172,7 @@ std::unique_ptr<Document> ReadJsonDocument(std::string_view text) {
     std::optional<nlohmann::json> object = ParseJsonDocument(text);
     if (!object) return nullptr;
     auto document = std::make_unique<Document>();
-    document->ReadJSON(*object);
+    ReadJSON(*object, *document);
     return document;
 }
 

@@ -11,13 +11,15 @@
 //           visit("utilityName", &JSONProgramLogo::utilityName);
 //           visit("logoFilename", &JSONProgramLogo::logoFilename);
 //       }
-//       void WriteJSON(JsonWriter& w) const;          // { WriteJsonMembers(w, *this); }
-//       void ReadJSON(const nlohmann::json& object);  // { ReadJsonMembers(object, *this); }
 //   };
 //
-// The list's order is the written order. Members are read and written by the ReadMember and
-// WriteMember overloads (json_document.h, or one declared next to a member's own type), so a
-// missing or null key keeps the member's constructed value. Because the list holds member
+// That list is all a document needs: the free WriteJSON and ReadJSON (json_document.h) read and
+// write any class that has one. A document with rules of its own (the expression depth guard)
+// declares a member `void ReadJSON(const nlohmann::json&)` or `void WriteJSON(JsonWriter&) const`
+// for that direction, and the free function calls it instead. The list's order is the written
+// order. Members are read and written by the ReadMember and WriteMember overloads
+// (json_document.h, or one declared next to a member's own type), so a missing or null key keeps
+// the member's constructed value. Because the list holds member
 // pointers, the same list can also describe the members to other clients (the run-time type
 // registration of classes that scripts see).
 #pragma once
@@ -28,18 +30,6 @@
 #include "model/json_document.h"
 
 namespace dral {
-
-template <class Document>
-void WriteJsonMembers(JsonWriter& w, const Document& document) {
-    w.BeginObject();
-    Document::JsonMembers([&](std::string_view key, auto member) { WriteMember(w, key, document.*member); });
-    w.EndObject();
-}
-
-template <class Document>
-void ReadJsonMembers(const nlohmann::json& object, Document& document) {
-    Document::JsonMembers([&](std::string_view key, auto member) { ReadMember(object, key, document.*member); });
-}
 
 // Describes a document's members to a run-time type builder as public fields named like their
 // keys (for the documents that scripts read and change).

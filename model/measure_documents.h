@@ -26,8 +26,6 @@ public:
         visit("allowAreaItems", &MeasureAreaItemClassHandling::allowAreaItems);
         visit("allowControls", &MeasureAreaItemClassHandling::allowControls);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class MeasureScopeHandling {
@@ -40,8 +38,6 @@ public:
         visit("allowExistingItems", &MeasureScopeHandling::allowExistingItems);
         visit("allowItemsFromMultipleMeasures", &MeasureScopeHandling::allowItemsFromMultipleMeasures);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class FilterPropertyItemRange {
@@ -54,8 +50,6 @@ public:
         visit("from", &FilterPropertyItemRange::from);
         visit("to", &FilterPropertyItemRange::_to);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class FilterPropertyItem {
@@ -76,8 +70,6 @@ public:
         visit("regexes", &FilterPropertyItem::regexes);
         visit("ranges", &FilterPropertyItem::ranges);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class FilterPropertiesV1 {
@@ -90,8 +82,6 @@ public:
         visit("combineOperator", &FilterPropertiesV1::combineOperator);
         visit("items", &FilterPropertiesV1::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // Which area items a transformation or control target applies to.
@@ -111,8 +101,6 @@ public:
         visit("transformationID", &Filter::transformationID);
         visit("propertiesV1", &Filter::propertiesV1);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class ControlTarget {
@@ -127,8 +115,6 @@ public:
         visit("areaCompareID", &ControlTarget::areaCompareID);
         visit("filter", &ControlTarget::filter);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // An area a transformation applies to; `areaCompareID` matches the area's CompareID.
@@ -156,8 +142,6 @@ public:
         visit("newOperatingSchedule", &AreaTarget::newOperatingSchedule);
         visit("newOperatingScheduleInPeak", &AreaTarget::newOperatingScheduleInPeak);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TransformationActionV1 {
@@ -204,8 +188,6 @@ public:
         visit("note", &TransformationActionV1::note);
         visit("targets", &TransformationActionV1::targets);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TransformationV1 {
@@ -224,8 +206,6 @@ public:
         visit("actionV1", &TransformationV1::actionV1);
         visit("optionalDeinstallationCost", &TransformationV1::optionalDeinstallationCost);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class ManualIncentive {
@@ -244,8 +224,6 @@ public:
         visit("amount", &ManualIncentive::amount);
         visit("lockKeyAspects", &ManualIncentive::lockKeyAspects);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class CalculatedIncentive {
@@ -264,8 +242,6 @@ public:
         visit("amountExpression", &CalculatedIncentive::amountExpression);
         visit("lockKeyAspects", &CalculatedIncentive::lockKeyAspects);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class AutomaticAreaItemAccessory {
@@ -280,8 +256,6 @@ public:
         visit("count", &AutomaticAreaItemAccessory::count);
         visit("jsonObject", &AutomaticAreaItemAccessory::jsonObject);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class AutomaticAreaItemReplacement {
@@ -310,8 +284,6 @@ public:
         // and lower-cased.
         visit("arrayIndex", &AutomaticAreaItemReplacement::arrayIndex);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class Measure {
@@ -378,8 +350,6 @@ public:
         visit("usage", &Measure::usage);
         visit("preConditionDataRequirements", &Measure::preConditionDataRequirements);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // The measure library of a program.
@@ -391,8 +361,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &TMeasures::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

@@ -18,7 +18,4 @@ std::unique_ptr<TJSONPDFAnnotation> TJSONPDFAnnotation::FromJSONString(std::stri
 
 std::string TJSONPDFAnnotation::ToJSONString() const { return WriteJsonDocument(*this); }
 
-void TJSONPDFAnnotation::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
-void TJSONPDFAnnotation::ReadJSON(const nlohmann::json& object) { ReadJsonMembers(object, *this); }
-
 }  // namespace dral

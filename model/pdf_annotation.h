@@ -49,8 +49,6 @@ public:
         visit("annotationIndex", &TJSONPDFAnnotation::annotationIndex);
         visit("pageIndex", &TJSONPDFAnnotation::pageIndex);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

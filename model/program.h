@@ -37,6 +37,10 @@ class TIQF_Organization;
     N(NullableBoolean, UsesRecommendations)                     \
     N(NullableBoolean, UseFundingSourceFilteringForExistingItems) \
     N(NullableBoolean, IsHideOperatingScheduleFunctionality)
+// The expression texts given to the building and client information of new files; plain.
+#define DRAL_TIBF_PROGRAM_SLOTS(S)                                   \
+    S(5, PLAIN, NullableString, SExpressionsBuildingInfoForNewFiles) \
+    S(5, PLAIN, NullableString, SExpressionsClientInfoForNewFiles)
 
 class TIBF_Program : public TBOBaseObject {
     DRAL_RT_CLASS(TIBF_Program)
@@ -45,9 +49,7 @@ class TIBF_Program : public TBOBaseObject {
 public:
 
     DRAL_TIBF_PROGRAM_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
-    // The expression texts given to the building and client information of new files; plain.
-    DRAL_RT_REPEAT(5, DRAL_SLOT_PLAIN, NullableString, SExpressionsBuildingInfoForNewFiles)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_PLAIN, NullableString, SExpressionsClientInfoForNewFiles)
+    DRAL_TIBF_PROGRAM_SLOTS(DRAL_SLOT_ACCESSORS)
 
     // The owning organisation; not synchronised.
     TIQF_Organization* GetOwner() { return FOwner.Get(); }
@@ -57,8 +59,7 @@ private:
     friend struct ProgramRegistration;
 
     DRAL_TIBF_PROGRAM_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_FIELD, NullableString, SExpressionsBuildingInfoForNewFiles)
-    DRAL_RT_REPEAT(5, DRAL_SLOT_FIELD, NullableString, SExpressionsClientInfoForNewFiles)
+    DRAL_TIBF_PROGRAM_SLOTS(DRAL_SLOT_FIELDS)
     Lazy<TIQF_Organization*> FOwner;
 };
 

@@ -24,8 +24,7 @@ struct ProgramRegistration {
         builder.attr<EntityAttribute>("ZAV_Program");
         DRAL_REGISTER_IDENTITY
         DRAL_TIBF_PROGRAM_VALUES(DRAL_REGISTER_NOTIFYING, DRAL_REGISTER_PLAIN)
-        DRAL_RT_REPEAT(5, DRAL_REGISTER_SLOT_PLAIN, NullableString, SExpressionsBuildingInfoForNewFiles)
-        DRAL_RT_REPEAT(5, DRAL_REGISTER_SLOT_PLAIN, NullableString, SExpressionsClientInfoForNewFiles)
+        DRAL_TIBF_PROGRAM_SLOTS(DRAL_REGISTER_SLOTS)
         ReferenceField(builder, "FOwner", &Self::FOwner, JoinKind::Explicit, "ZAV_Program_Owner_ID", Cascade::SaveMerge)
             .attr<MobileNoSyncAttribute>()
             .property("Owner", &Self::GetOwner, &Self::SetOwner)

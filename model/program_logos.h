@@ -20,8 +20,6 @@ public:
         visit("utilityName", &JSONProgramLogo::utilityName);
         visit("logoFilename", &JSONProgramLogo::logoFilename);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class JSONProgramLogos {
@@ -32,8 +30,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &JSONProgramLogos::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

@@ -21,8 +21,6 @@ public:
         visit("key", &JSONProgramLookupTableSimpleItem::key);
         visit("value", &JSONProgramLookupTableSimpleItem::value);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class JSONProgramLookupTableSimple {
@@ -35,8 +33,6 @@ public:
         visit("name", &JSONProgramLookupTableSimple::name);
         visit("items", &JSONProgramLookupTableSimple::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class JSONProgramLookupTableDualItem {
@@ -51,8 +47,6 @@ public:
         visit("keySecondary", &JSONProgramLookupTableDualItem::keySecondary);
         visit("value", &JSONProgramLookupTableDualItem::value);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class JSONProgramLookupTableDual {
@@ -65,8 +59,6 @@ public:
         visit("name", &JSONProgramLookupTableDual::name);
         visit("items", &JSONProgramLookupTableDual::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class JSONProgramLookupTables {
@@ -79,8 +71,6 @@ public:
         visit("simpleTables", &JSONProgramLookupTables::simpleTables);
         visit("dualTables", &JSONProgramLookupTables::dualTables);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

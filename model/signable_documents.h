@@ -40,8 +40,6 @@ public:
         visit("isPDFAnnotationsProcessed", &TSignableDocument::isPDFAnnotationsProcessed);
         visit("pdfDocumentAnnotationCount", &TSignableDocument::pdfDocumentAnnotationCount);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TSignableDocuments {
@@ -52,8 +50,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("documents", &TSignableDocuments::documents);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

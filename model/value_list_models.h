@@ -23,8 +23,6 @@ public:
         visit("ValueListTypeName", &TQDEModel_ValueListValue::ValueListTypeName);
         visit("Values", &TQDEModel_ValueListValue::Values);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ValueListValues {
@@ -35,8 +33,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &TQDEModel_ValueListValues::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ValueListOverrideManualEntry {
@@ -50,8 +46,6 @@ public:
         visit("ValueListTypeName", &TQDEModel_ValueListOverrideManualEntry::ValueListTypeName);
         visit("value", &TQDEModel_ValueListOverrideManualEntry::value);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ValueListOverrideManualEntries {
@@ -62,8 +56,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &TQDEModel_ValueListOverrideManualEntries::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral
