@@ -169,6 +169,7 @@ protected:
     Lines Run(std::vector<TQDESyncStage> stages, int maxRetries = 0) {
         engine = TQDESyncThread::Create(service.BaseURL(), "anna", "s3cret pass&word");
         engine->maxRetryCount = maxRetries;
+        engine->tokenObj->restRequest->ReadTimeout = readTimeoutMs;
         recorder.done = false;
         recorder.Attach(*engine);
         engine->SetStages(std::move(stages));
@@ -214,6 +215,8 @@ protected:
         }
     }
 
+    // The session's idle limit while a reply is awaited.
+    int readTimeoutMs = 300000;
     MainThreadQueue queue;
     StageRecorder recorder;
     TQDESyncThreadPtr engine;
@@ -257,6 +260,8 @@ TEST_F(DataFolderStagesTest, AFirstRunSetsEveryFlagAndALaterRunFetchesNothingAga
 struct PhotoFaultRow {
     const char* name;
     FakeFault fault;
+    // The idle limit of the runs; time-outs wait for it on every photo and logo.
+    int readTimeoutMs = 300000;
 };
 void PrintTo(const PhotoFaultRow& row, std::ostream* os) { *os << row.name; }
 
@@ -266,8 +271,15 @@ TEST_P(PhotoFaultTest, ThePhotoAndLogoStagesStillSucceedAndLeaveNoPartialFile) {
     Run({qdessConnect, qdessGetPrograms, qdessGetFiles});
     ASSERT_TRUE(engine->Success()) << engine->errorString;
     service.AddFault("GET", "Photos/Photo", GetParam().fault);
+    readTimeoutMs = GetParam().readTimeoutMs;
+    service.ClearJournal();
     Run({qdessConnect, qdessGetPhotos, qdessGetLogos});
     EXPECT_TRUE(engine->Success()) << engine->errorString;
+    // Every photo and logo was asked for and met the fault.
+    const std::vector<std::string> requested = Requested();
+    EXPECT_EQ(Names(requested.begin(), requested.end()),
+              (Names{"portal://IMG_0001.jpg", "portal://IMG_0002.jpg", "portal://IMG_0404.jpg",
+                     "portal://SIG_0001.jpg", "portal://city.png", "portal://LOGO_404.png"}));
     EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 1);
     EXPECT_EQ(Flag("IS_LOGOS_DOWNLOADED"), 1);
     EXPECT_EQ(Folder("PHOTOS"), Names{});
@@ -286,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoFaultRow{"ConnectionClosed", FakeFault::Of(FakeFault::Kind::CloseBeforeStatusLine)},
                       PhotoFaultRow{"ClosedMidBody", FakeFault::Of(FakeFault::Kind::CloseMidBody)},
                       PhotoFaultRow{"TruncatedBody", FakeFault::Of(FakeFault::Kind::TruncatedBody)},
-                      PhotoFaultRow{"MalformedJson", FakeFault::Of(FakeFault::Kind::MalformedJson)}),
+                      PhotoFaultRow{"MalformedJson", FakeFault::Of(FakeFault::Kind::MalformedJson)},
+                      // No reply within the idle limit; then one byte of the body and nothing more.
+                      PhotoFaultRow{"TimeOut", FakeFault::Delayed(3s), 500},
+                      PhotoFaultRow{"TimeOutMidBody", FakeFault::Trickled(3s), 500}),
     RowName());
 
 TEST_F(DataFolderStagesTest, NamesThatWouldLeaveTheFolderAreSkipped) {
