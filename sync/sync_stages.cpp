@@ -90,6 +90,100 @@ void CloseCSVStream(std::unique_ptr<std::ofstream> stream, const std::string& cl
     if (stream->fail()) throw EInOutError(5, UString::FromUtf8("Cannot write the value file of " + classIdentifier));
 }
 
+// The class mappings of the definitions reply as stored modules, each with its mappings and
+// their properties.
+void StoreClassMappingModules(TStrelbyObjectManager& manager,
+                              const std::vector<TQDEModel_AreaItemClassMappingModule>& received) {
+    for (const TQDEModel_AreaItemClassMappingModule& receivedModule : received) {
+        auto& module = manager.New<TIBF_AreaItemClassMappingModule>();
+        module.SetMappingModule(receivedModule.MappingModule);
+        for (const TQDEModel_AreaItemClassMapping& receivedMapping : receivedModule.ClassMappings) {
+            // AddClassMapping
+            auto& mapping = manager.New<TIBF_AreaItemClassMapping>();
+            mapping.SetTargetType(NullableString(receivedMapping.TargetType));
+            mapping.SetClassIdentifier(receivedMapping.ClassIdentifier);
+            mapping.SetDisplayGroups(receivedMapping.DisplayGroups);
+            mapping.SetIsControl(receivedMapping.IsControl);
+            module.GetClassMappings().push_back(&mapping);
+            for (const TQDEModel_MappingProperty& receivedProperty : receivedMapping.Properties) {
+                // AddClassMappingProperty
+                auto& property = manager.New<TIBF_MappingProperty>();
+                property.SetName(receivedProperty.Name);
+                property.SetColumnName(receivedProperty.ColumnName);
+                property.SetDataType(receivedProperty.DataType);
+                property.SetDisplayGroup(receivedProperty.DisplayGroup);
+                property.SetValueListClassType(receivedProperty.ValueListClassType);
+                property.SetAllowManualVLEntries(receivedProperty.AllowManualVLEntries);
+                property.SetIsReadOnly(NullableBoolean(receivedProperty.IsReadOnly));
+                mapping.GetProperties().push_back(&property);
+            }
+        }
+        manager.Save(module);
+    }
+}
+
+// The downloaded programs as stored entities under the identifiers of their descriptors.
+void StorePrograms(TStrelbyObjectManager& manager, const TQDEPrograms& programs) {
+    for (size_t i = 0; i < programs.programs.size() && i < programs.programDescriptors.size(); ++i) {
+        const TQDEModel_Program& received = programs.programs[i];
+        const std::optional<TGUID> id = StringToGUID(programs.programDescriptors[i].id);
+        if (!id) throw Exception("Program identifier is no GUID: " + programs.programDescriptors[i].id);
+        auto& program = manager.New<TIBF_Program>();
+        program.SetTitle(received.title);
+        program.SetDescription(received.description);
+        program.SetModulePermissions(DocumentText(received.permissions));
+        program.SetValueListValues(DocumentText(received.valueListValues));
+        program.SetValueListOverrideManualEntries(DocumentText(received.valueListOverrideManualEntries));
+        program.SetMeasureLibrary(NullableString(DocumentText(received.measures)));
+        program.SetIsMultiFamily(NullableBoolean(received.isMultiFamily));
+        program.SetFundingSources(NullableString(DocumentText(received.fundingSources)));
+        program.SetReports(NullableString(DocumentText(received.reports)));
+        program.SetClassIdentifiers(DocumentText(received.classIdentifiers));
+        program.SetUsesRecommendations(NullableBoolean(received.UsesRecommendations));
+        program.SetUseFundingSourceFilteringForExistingItems(
+            NullableBoolean(received.useFundingSourceFilteringForExistingItems));
+        program.SetBuildingInfoClassIDForNewFiles(NullableString(received.BuildingInfoClassIDForNewFiles));
+        program.SetSExpressionsBuildingInfoForNewFiles1(NullableString(received.SExpressionsBuildingInfoForNewFiles1));
+        program.SetSExpressionsBuildingInfoForNewFiles2(NullableString(received.SExpressionsBuildingInfoForNewFiles2));
+        program.SetSExpressionsBuildingInfoForNewFiles3(NullableString(received.SExpressionsBuildingInfoForNewFiles3));
+        program.SetSExpressionsBuildingInfoForNewFiles4(NullableString(received.SExpressionsBuildingInfoForNewFiles4));
+        program.SetSExpressionsBuildingInfoForNewFiles5(NullableString(received.SExpressionsBuildingInfoForNewFiles5));
+        program.SetClientInfoClassIDForNewFiles(NullableString(received.ClientInfoClassIDForNewFiles));
+        program.SetSExpressionsClientInfoForNewFiles1(NullableString(received.SExpressionsClientInfoForNewFiles1));
+        program.SetSExpressionsClientInfoForNewFiles2(NullableString(received.SExpressionsClientInfoForNewFiles2));
+        program.SetSExpressionsClientInfoForNewFiles3(NullableString(received.SExpressionsClientInfoForNewFiles3));
+        program.SetSExpressionsClientInfoForNewFiles4(NullableString(received.SExpressionsClientInfoForNewFiles4));
+        program.SetSExpressionsClientInfoForNewFiles5(NullableString(received.SExpressionsClientInfoForNewFiles5));
+        program.SetFilterColumn(NullableString(received.FilterColumn));
+        program.SetTaxMaterial(NullableDouble(received.TaxMaterial));
+        program.SetTaxInstallation(NullableDouble(received.TaxInstallation));
+        program.SetTaxMaterialExpression(NullableString(received.TaxMaterialExpression));
+        program.SetTaxInstallationExpression(NullableString(received.TaxInstallationExpression));
+        program.SetBuildingInfoFlags(NullableString(received.BuildingInfoFlags));
+        program.SetProgramLookupTables(NullableString(received.ProgramLookupTables));
+        program.SetIsHideOperatingScheduleFunctionality(NullableBoolean(received.IsHideOperatingScheduleFunctionality));
+        program.SetLogos(NullableString(DocumentText(received.Logos)));
+        program.SetAuditScriptItems(NullableString(DocumentText(received.AuditScriptItems)));
+        program.SetClientInfoScripts(NullableString(DocumentText(received.ClientInfoScripts)));
+        program.SetBuildingInfoScripts(NullableString(DocumentText(received.BuildingInfoScripts)));
+        program.SetAreaItemScripts(NullableString(DocumentText(received.AreaItemScripts)));
+        SetIdentity(program, *id);
+        manager.StrelbySaveWithID(program);
+    }
+}
+
+// Replaces every stored entity of `type` by the ones `storeAll` creates, in one write scope: a
+// failure while storing the new set leaves the old one whole.
+template <class StoreAll>
+void ReplaceStoredSet(TLocalDatabase& database, const rt::ClassType& type, StoreAll&& storeAll) {
+    TLocalDatabase::TWriteScope scope(database);
+    database.ClearSpecificBOList(type);
+    TStrelbyObjectManager& manager = database.ObjectManager();
+    storeAll(manager);
+    manager.Flush();
+    scope.Commit();
+}
+
 }  // namespace
 
 // --- helpers ---------------------------------------------------------------------------------
@@ -196,10 +290,7 @@ void TQDESyncThread::DoGetDefinitions() {
         if (!isSuccess) {
             Report();
         } else {
-            {
-                TLocalDatabase::TWriteScope scope(database);
-                database.ClearSpecificBOList(rt::classOf<TIBF_ValueListMapping>());
-                TStrelbyObjectManager& manager = database.ObjectManager();
+            ReplaceStoredSet(database, rt::classOf<TIBF_ValueListMapping>(), [&](TStrelbyObjectManager& manager) {
                 for (const TQDEModel_ValueListMapping& received : valueListTypes.data) {
                     auto& mapping = manager.New<TIBF_ValueListMapping>();
                     mapping.SetClassIdentifier(received.ClassIdentifier);
@@ -207,46 +298,15 @@ void TQDESyncThread::DoGetDefinitions() {
                     mapping.SetDataType(received.DataType);
                     manager.Save(mapping);
                 }
-                manager.Flush();
-                scope.Commit();
-            }
+            });
             errorString.clear();
             TQDEAreaItemTypes areaItemTypes(*tokenObj);
             isSuccess = areaItemTypes.GetAreaItemTypes(code, errorString);
             if (!isSuccess) {
                 Report();
             } else {
-                TLocalDatabase::TWriteScope scope(database);
-                database.ClearSpecificBOList(rt::classOf<TIBF_AreaItemClassMappingModule>());
-                TStrelbyObjectManager& manager = database.ObjectManager();
-                for (const TQDEModel_AreaItemClassMappingModule& received : areaItemTypes.data) {
-                    auto& module = manager.New<TIBF_AreaItemClassMappingModule>();
-                    module.SetMappingModule(received.MappingModule);
-                    for (const TQDEModel_AreaItemClassMapping& receivedMapping : received.ClassMappings) {
-                        // AddClassMapping
-                        auto& mapping = manager.New<TIBF_AreaItemClassMapping>();
-                        mapping.SetTargetType(NullableString(receivedMapping.TargetType));
-                        mapping.SetClassIdentifier(receivedMapping.ClassIdentifier);
-                        mapping.SetDisplayGroups(receivedMapping.DisplayGroups);
-                        mapping.SetIsControl(receivedMapping.IsControl);
-                        module.GetClassMappings().push_back(&mapping);
-                        for (const TQDEModel_MappingProperty& receivedProperty : receivedMapping.Properties) {
-                            // AddClassMappingProperty
-                            auto& property = manager.New<TIBF_MappingProperty>();
-                            property.SetName(receivedProperty.Name);
-                            property.SetColumnName(receivedProperty.ColumnName);
-                            property.SetDataType(receivedProperty.DataType);
-                            property.SetDisplayGroup(receivedProperty.DisplayGroup);
-                            property.SetValueListClassType(receivedProperty.ValueListClassType);
-                            property.SetAllowManualVLEntries(receivedProperty.AllowManualVLEntries);
-                            property.SetIsReadOnly(NullableBoolean(receivedProperty.IsReadOnly));
-                            mapping.GetProperties().push_back(&property);
-                        }
-                    }
-                    manager.Save(module);
-                }
-                manager.Flush();
-                scope.Commit();
+                ReplaceStoredSet(database, rt::classOf<TIBF_AreaItemClassMappingModule>(),
+                                 [&](TStrelbyObjectManager& manager) { StoreClassMappingModules(manager, areaItemTypes.data); });
             }
         }
         SettingsRefresh([](TQOSyncState& state, bool success) { state.SetIsClassMappingsLoaded(success); }, isSuccess);
@@ -270,15 +330,7 @@ void TQDESyncThread::DoGetPrograms() {
         // The flag is cleared before anything else: a stage that ends by an exception later
         // never leaves an earlier run's flag claiming programs that are gone.
         TLocalDatabase::TWriteScope scope(database);
-        TStartupObject& startup = Startup();
-        startup.ReloadSettings();
-        startup.CheckAnchorObject();
-        TStrelbyObjectManager& manager = database.ObjectManager();
-        if (TQOSettings* settings = startup.Settings()) {
-            if (TQOSyncState* state = settings->GetSyncState()) state->SetIsProgramsDownloaded(false);
-            manager.SaveOrUpdate(*settings);
-        }
-        manager.Flush();
+        SettingsRefresh([](TQOSyncState& state, bool) { state.SetIsProgramsDownloaded(false); }, false);
         scope.Commit();
     }
     int code = 0;
@@ -309,57 +361,8 @@ void TQDESyncThread::DoGetPrograms() {
     } else {
         // The old programs are replaced by the new ones in one scope: the files' references to
         // programs that come again under the same identifier stay valid.
-        TLocalDatabase::TWriteScope scope(database);
-        database.ClearSpecificBOList(rt::classOf<TIBF_Program>());
-        TStrelbyObjectManager& manager = database.ObjectManager();
-        for (size_t i = 0; i < programs.programs.size() && i < programs.programDescriptors.size(); ++i) {
-            const TQDEModel_Program& received = programs.programs[i];
-            const std::optional<TGUID> id = StringToGUID(programs.programDescriptors[i].id);
-            if (!id) throw Exception("Program identifier is no GUID: " + programs.programDescriptors[i].id);
-            auto& program = manager.New<TIBF_Program>();
-            program.SetTitle(received.title);
-            program.SetDescription(received.description);
-            program.SetModulePermissions(DocumentText(received.permissions));
-            program.SetValueListValues(DocumentText(received.valueListValues));
-            program.SetValueListOverrideManualEntries(DocumentText(received.valueListOverrideManualEntries));
-            program.SetMeasureLibrary(NullableString(DocumentText(received.measures)));
-            program.SetIsMultiFamily(NullableBoolean(received.isMultiFamily));
-            program.SetFundingSources(NullableString(DocumentText(received.fundingSources)));
-            program.SetReports(NullableString(DocumentText(received.reports)));
-            program.SetClassIdentifiers(DocumentText(received.classIdentifiers));
-            program.SetUsesRecommendations(NullableBoolean(received.UsesRecommendations));
-            program.SetUseFundingSourceFilteringForExistingItems(
-                NullableBoolean(received.useFundingSourceFilteringForExistingItems));
-            program.SetBuildingInfoClassIDForNewFiles(NullableString(received.BuildingInfoClassIDForNewFiles));
-            program.SetSExpressionsBuildingInfoForNewFiles1(NullableString(received.SExpressionsBuildingInfoForNewFiles1));
-            program.SetSExpressionsBuildingInfoForNewFiles2(NullableString(received.SExpressionsBuildingInfoForNewFiles2));
-            program.SetSExpressionsBuildingInfoForNewFiles3(NullableString(received.SExpressionsBuildingInfoForNewFiles3));
-            program.SetSExpressionsBuildingInfoForNewFiles4(NullableString(received.SExpressionsBuildingInfoForNewFiles4));
-            program.SetSExpressionsBuildingInfoForNewFiles5(NullableString(received.SExpressionsBuildingInfoForNewFiles5));
-            program.SetClientInfoClassIDForNewFiles(NullableString(received.ClientInfoClassIDForNewFiles));
-            program.SetSExpressionsClientInfoForNewFiles1(NullableString(received.SExpressionsClientInfoForNewFiles1));
-            program.SetSExpressionsClientInfoForNewFiles2(NullableString(received.SExpressionsClientInfoForNewFiles2));
-            program.SetSExpressionsClientInfoForNewFiles3(NullableString(received.SExpressionsClientInfoForNewFiles3));
-            program.SetSExpressionsClientInfoForNewFiles4(NullableString(received.SExpressionsClientInfoForNewFiles4));
-            program.SetSExpressionsClientInfoForNewFiles5(NullableString(received.SExpressionsClientInfoForNewFiles5));
-            program.SetFilterColumn(NullableString(received.FilterColumn));
-            program.SetTaxMaterial(NullableDouble(received.TaxMaterial));
-            program.SetTaxInstallation(NullableDouble(received.TaxInstallation));
-            program.SetTaxMaterialExpression(NullableString(received.TaxMaterialExpression));
-            program.SetTaxInstallationExpression(NullableString(received.TaxInstallationExpression));
-            program.SetBuildingInfoFlags(NullableString(received.BuildingInfoFlags));
-            program.SetProgramLookupTables(NullableString(received.ProgramLookupTables));
-            program.SetIsHideOperatingScheduleFunctionality(NullableBoolean(received.IsHideOperatingScheduleFunctionality));
-            program.SetLogos(NullableString(DocumentText(received.Logos)));
-            program.SetAuditScriptItems(NullableString(DocumentText(received.AuditScriptItems)));
-            program.SetClientInfoScripts(NullableString(DocumentText(received.ClientInfoScripts)));
-            program.SetBuildingInfoScripts(NullableString(DocumentText(received.BuildingInfoScripts)));
-            program.SetAreaItemScripts(NullableString(DocumentText(received.AreaItemScripts)));
-            SetIdentity(program, *id);
-            manager.StrelbySaveWithID(program);
-        }
-        manager.Flush();
-        scope.Commit();
+        ReplaceStoredSet(database, rt::classOf<TIBF_Program>(),
+                         [&](TStrelbyObjectManager& manager) { StorePrograms(manager, programs); });
     }
     SettingsRefresh([](TQOSyncState& state, bool success) { state.SetIsProgramsDownloaded(success); }, isSuccess);
 }

@@ -26,7 +26,7 @@
 #include "tests/fixtures/main_thread_queue.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/fixtures/zip_archive.h"
-#include "tests/sync/client_fixture.h"
+#include "tests/sync/stage_run_fixture.h"
 
 namespace dral::testing {
 namespace {
@@ -35,36 +35,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 using Names = std::set<std::string>;
-
-// Progress texts and diagnostic lines of a run, in the order the run made them.
-class StageRecorder {
-public:
-    StageRecorder() : previous_(SetLogSink(MakeCallback<&StageRecorder::AddLogLine>(this))) {}
-    ~StageRecorder() { SetLogSink(previous_); }
-    void Attach(TQDESyncThread& engine) {
-        engine.SetOnStageProgress(MakeCallback<&StageRecorder::OnStageProgress>(this));
-        engine.SetOnDone(MakeCallback<&StageRecorder::OnDone>(this));
-    }
-    Lines Take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-    bool done = false;
-
-private:
-    void OnStageProgress(TQDESyncThread&, TQDESyncStage, const std::string& message, bool success) {
-        Add(std::string(success ? "progress " : "failed ") + message);
-    }
-    void OnDone(TQDESyncThread&) { done = true; }
-    void AddLogLine(std::string_view line) { Add("log " + std::string(line)); }
-    void Add(std::string line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    TLogSink previous_;
-    std::mutex mutex_;
-    Lines lines_;
-};
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -110,27 +80,9 @@ std::string DoneAuditFile() {
 
 std::string PhotoBytes(const std::string& name) { return "\xFF\xD8\xFF" + name + std::string(1000, '\x7F'); }
 
-class DataFolderStagesTest : public ClientTest {
+class DataFolderStagesTest : public StageRunTest {
 protected:
-    DataFolderStagesTest() {
-        {
-            TLocalDatabase database;
-            TStrelbyObjectManager& manager = database.ObjectManager();
-            auto& row = manager.New<TQOSettings>();
-            row.SetUsername("anna");
-            row.SetSyncState(&manager.New<TQOSyncState>());
-            row.SetUserData(&manager.New<TQOUserData>());
-            manager.Save(row);
-        }
-        GApplication = std::make_unique<TQOApplication>();
-        ServeFixtures();
-    }
-    ~DataFolderStagesTest() override {
-        engine.reset();
-        EXPECT_TRUE(TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + 10s));
-        GApplication.reset();
-        objectStore.reset();
-    }
+    DataFolderStagesTest() : StageRunTest(true) { ServeFixtures(); }
 
     void ServeFixtures() {
         service.SetReply("GET", "ValueListTypes", Reply("[]"));
@@ -166,30 +118,10 @@ protected:
         });
     }
 
-    Lines Run(std::vector<TQDESyncStage> stages, int maxRetries = 0) {
-        engine = TQDESyncThread::Create(service.BaseURL(), "anna", "s3cret pass&word");
-        engine->maxRetryCount = maxRetries;
-        engine->tokenObj->restRequest->ReadTimeout = readTimeoutMs;
-        recorder.done = false;
-        recorder.Attach(*engine);
-        engine->SetStages(std::move(stages));
-        engine->Execute();
-        queue.DrainUntil([&] { return recorder.done; });
-        return recorder.Take();
-    }
     // The options dialog's list for a first run.
     static std::vector<TQDESyncStage> FirstRun() {
         return {qdessConnect,  qdessGetUser,  qdessGetDefinitions,         qdessGetPrograms, qdessGetAreaItems,
                 qdessGetFiles, qdessPostDownloadActivities, qdessGetPhotos, qdessGetLogos,    qdessDisConnect};
-    }
-    SqliteConnection Raw() {
-        return SqliteConnection((dataFolder() / "ZEZAZUZ.sdb").string(), OpenMode::ExistingFile, 1000);
-    }
-    int64_t Flag(const std::string& column) {
-        return std::get<int64_t>(Raw().QueryValue("SELECT " + column + " FROM QOSYNC_STATE LIMIT 1"));
-    }
-    int64_t CountRows(const std::string& table) {
-        return std::get<int64_t>(Raw().QueryValue("SELECT count(*) FROM \"" + table + "\""));
     }
     Names Folder(const std::string& name) const {
         Names names;
@@ -210,16 +142,12 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << entry.path();
-            if (entry.is_regular_file())
+            if (entry.is_regular_file()) {
                 EXPECT_EQ(entry.path().string().rfind(dataFolder().string(), 0), 0u) << entry.path();
+            }
         }
     }
 
-    // The session's idle limit while a reply is awaited.
-    int readTimeoutMs = 300000;
-    MainThreadQueue queue;
-    StageRecorder recorder;
-    TQDESyncThreadPtr engine;
 };
 
 TEST_F(DataFolderStagesTest, AFirstRunSetsEveryFlagAndALaterRunFetchesNothingAgain) {
@@ -271,7 +199,7 @@ TEST_P(PhotoFaultTest, ThePhotoAndLogoStagesStillSucceedAndLeaveNoPartialFile) {
     Run({qdessConnect, qdessGetPrograms, qdessGetFiles});
     ASSERT_TRUE(engine->Success()) << engine->errorString;
     service.AddFault("GET", "Photos/Photo", GetParam().fault);
-    readTimeoutMs = GetParam().readTimeoutMs;
+    readTimeoutMs_ = GetParam().readTimeoutMs;
     service.ClearJournal();
     Run({qdessConnect, qdessGetPhotos, qdessGetLogos});
     EXPECT_TRUE(engine->Success()) << engine->errorString;

@@ -31,7 +31,7 @@
 #include "tests/fixtures/main_thread_queue.h"
 #include "tests/fixtures/zip_archive.h"
 #include "tests/localdb/local_database_fixture.h"
-#include "tests/sync/client_fixture.h"
+#include "tests/sync/stage_run_fixture.h"
 
 namespace dral::testing {
 namespace {
@@ -42,34 +42,6 @@ using Lines = std::vector<std::string>;
 // The first program is the one the audit files refer to.
 constexpr char kProgram1[] = "{00000000-0000-0000-0000-000000000009}";
 constexpr char kProgram2[] = "{22222222-2222-2222-2222-222222222222}";
-
-// Progress texts and diagnostic lines of a run, in the order the run made them.
-class StageRecorder {
-public:
-    StageRecorder() : previous_(SetLogSink(MakeCallback<&StageRecorder::AddLogLine>(this))) {}
-    ~StageRecorder() { SetLogSink(previous_); }
-    void Attach(TQDESyncThread& engine) {
-        engine.SetOnStageProgress(MakeCallback<&StageRecorder::OnStageProgress>(this));
-        engine.SetOnDone(MakeCallback<&StageRecorder::OnDone>(this));
-    }
-    Lines Take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-    bool done = false;
-
-private:
-    void OnStageProgress(TQDESyncThread&, TQDESyncStage, const std::string& message, bool) { Add("progress " + message); }
-    void OnDone(TQDESyncThread&) { done = true; }
-    void AddLogLine(std::string_view line) { Add("log " + std::string(line)); }
-    void Add(std::string line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    TLogSink previous_;
-    std::mutex mutex_;
-    Lines lines_;
-};
 
 // A second audit file that shares the program, the utility {...0005}, the area {...000B} and
 // the items below it with two_areas.json.
@@ -96,27 +68,9 @@ std::string SecondAuditFile() {
     return text;
 }
 
-class SyncStagesTest : public ClientTest {
+class SyncStagesTest : public StageRunTest {
 protected:
-    SyncStagesTest() {
-        {
-            TLocalDatabase database;
-            TStrelbyObjectManager& manager = database.ObjectManager();
-            auto& row = manager.New<TQOSettings>();
-            row.SetUsername("anna");
-            row.SetSyncState(&manager.New<TQOSyncState>());
-            row.SetUserData(&manager.New<TQOUserData>());
-            manager.Save(row);
-        }
-        GApplication = std::make_unique<TQOApplication>();
-        ServeFixtures();
-    }
-    ~SyncStagesTest() override {
-        engine.reset();
-        EXPECT_TRUE(TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + 10s));
-        GApplication.reset();
-        objectStore.reset();
-    }
+    SyncStagesTest() { ServeFixtures(); }
 
     void ServeFixtures() {
         service.SetReply("GET", "ValueListTypes",
@@ -155,30 +109,9 @@ protected:
                                R"({"StringValue":"","IntegerValue":4}])"));
     }
 
-    Lines Run(std::vector<TQDESyncStage> stages, int maxRetries = 0) {
-        engine = TQDESyncThread::Create(service.BaseURL(), "anna", "s3cret pass&word");
-        engine->maxRetryCount = maxRetries;
-        engine->tokenObj->restRequest->ReadTimeout = readTimeoutMs_;
-        recorder.done = false;
-        recorder.Attach(*engine);
-        engine->SetStages(std::move(stages));
-        engine->Execute();
-        queue.DrainUntil([&] { return recorder.done; });
-        return recorder.Take();
-    }
-    SqliteConnection Raw() {
-        return SqliteConnection((dataFolder() / "ZEZAZUZ.sdb").string(), OpenMode::ExistingFile, 1000);
-    }
-    int64_t CountRows(const std::string& table) {
-        return std::get<int64_t>(Raw().QueryValue("SELECT count(*) FROM \"" + table + "\""));
-    }
     std::vector<TQDESyncStage> FullRun() {
         return {qdessConnect,     qdessGetUser,  qdessGetDefinitions,         qdessGetPrograms,
                 qdessGetAreaItems, qdessGetFiles, qdessPostDownloadActivities, qdessDisConnect};
-    }
-    int64_t Flag(const std::string& column) {
-        return std::get<int64_t>(Raw().QueryValue("SELECT s." + column +
-                                                  " FROM QOSYNC_STATE s LIMIT 1"));
     }
     std::string Text(const std::string& sql) {
         SqlValue value = Raw().QueryValue(sql);
@@ -192,10 +125,6 @@ protected:
         EXPECT_FALSE(check.Step()) << "a dangling key in " << check.ColumnText(0);
     }
 
-    int readTimeoutMs_ = 300000;
-    MainThreadQueue queue;
-    StageRecorder recorder;
-    TQDESyncThreadPtr engine;
 };
 
 TEST_F(SyncStagesTest, AFullRunFillsTheDatabaseAndASecondRunReusesTheStoredObjects) {
@@ -429,8 +358,8 @@ protected:
             EXPECT_EQ(now.rows.at("ZAV_VALUE_LIST_MAPPING"), clean.rows.at("ZAV_VALUE_LIST_MAPPING"));
             EXPECT_EQ(now.rows.at("ZAV_MAPPING_PROPERTY"), clean.rows.at("ZAV_MAPPING_PROPERTY"));
         }
-        if (now.flags.at("IS_PROGRAMS_DOWNLOADED")) EXPECT_EQ(now.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM"));
-        if (now.flags.at("IS_FILES_DOWNLOADED")) EXPECT_EQ(now.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE"));
+        if (now.flags.at("IS_PROGRAMS_DOWNLOADED")) { EXPECT_EQ(now.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM")); }
+        if (now.flags.at("IS_FILES_DOWNLOADED")) { EXPECT_EQ(now.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE")); }
     }
 };
 
@@ -552,10 +481,10 @@ TEST_F(SyncInterruptionTest, AKillAtAnyRequestLeavesASoundFileAndAClean_RunRepai
         EXPECT_EQ(RunChild(folder, k), -1);
         const State killed = Check(folder);
         // No flag claims what is not stored.
-        if (killed.flags.at("mappings")) EXPECT_EQ(killed.rows.at("ZAV_MAPPING_PROPERTY"), clean.rows.at("ZAV_MAPPING_PROPERTY"));
-        if (killed.flags.at("programs")) EXPECT_EQ(killed.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM"));
-        if (killed.flags.at("files")) EXPECT_EQ(killed.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE"));
-        if (killed.flags.at("catalogue")) EXPECT_TRUE(killed.catalogue);
+        if (killed.flags.at("mappings")) { EXPECT_EQ(killed.rows.at("ZAV_MAPPING_PROPERTY"), clean.rows.at("ZAV_MAPPING_PROPERTY")); }
+        if (killed.flags.at("programs")) { EXPECT_EQ(killed.rows.at("ZAV_PROGRAM"), clean.rows.at("ZAV_PROGRAM")); }
+        if (killed.flags.at("files")) { EXPECT_EQ(killed.rows.at("ZAV_FILE"), clean.rows.at("ZAV_FILE")); }
+        if (killed.flags.at("catalogue")) { EXPECT_TRUE(killed.catalogue); }
         for (const char* table : {"ZAV_VALUE_LIST_MAPPING", "ZAV_MAPPING_PROPERTY", "ZAV_FILE", "ZAV_AREA", "ZAV_AREA_ITEM"})
             EXPECT_EQ(killed.rows.at(table), clean.rows.at(table)) << table << ": old set or new, both whole";
         // A following run without faults ends as a clean one.
