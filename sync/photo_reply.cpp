@@ -1,17 +1,18 @@
 // The photo reply read with its string values left in the body.
 //
 // Why the parser's verdict stands: a string value is taken out only when its text is plain (see
-// IsPlain) and it ends at a quote; the parser then meets the same text with that string's content
-// removed. Up to the first fault the parser would report in the whole body, both texts have the
-// same tokens (a plain content holds no fault, and the scan below finds string ends as the
-// parser's lexer does: a backslash always takes the next character with it), so the shortened
-// text is a JSON object exactly when the body is one, with the same members in the same order.
+// StringText) and it ends at a quote; the parser then meets the same text with that string's
+// content removed. Up to the first fault the parser would report in the whole body, both texts
+// have the same tokens (a plain content holds no fault, and the scan below finds string ends as
+// the parser's lexer does: a backslash always takes the next character with it), so the
+// shortened text is a JSON object exactly when the body is one, with the same members in the
+// same order.
 #include "sync/photo_reply.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <nlohmann/json.hpp>
