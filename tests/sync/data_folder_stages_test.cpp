@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoFaultRow{"TimeOut", FakeFault::Delayed(3s), 500},
                       PhotoFaultRow{"TimeOutMidBody", FakeFault::Trickled(3s), 500}),
     RowName());
+
+// A full disk: the photos are written on threads of their own, and their failure still ends
+// the stage as failed, before the flag that says the photos are there; no photo or temporary
+// file is left.
+int DiskFullRename(const char*, const char*) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(DataFolderStagesTest, AFailedPhotoWriteFailsTheStageBeforeItsFlag) {
+    Run({qdessConnect, qdessGetPrograms, qdessGetFiles});
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    const TRenameFunction previous = SetRenameFunctionForTests(&DiskFullRename);
+    Run({qdessConnect, qdessGetPhotos});
+    SetRenameFunctionForTests(previous);
+    EXPECT_FALSE(engine->Success());
+    EXPECT_NE(engine->errorString, "");
+    EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 0);
+    EXPECT_EQ(Folder("PHOTOS"), Names{});
+    ExpectNoStrayFiles();
+    // The next run writes them.
+    Run({qdessConnect, qdessGetPhotos});
+    EXPECT_TRUE(engine->Success()) << engine->errorString;
+    EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 1);
+    EXPECT_EQ(Folder("PHOTOS"), (Names{"IMG_0001.jpg", "IMG_0002.jpg", "SIG_0001.jpg"}));
+}
 
 TEST_F(DataFolderStagesTest, NamesThatWouldLeaveTheFolderAreSkipped) {
     service.SetHandler("GET", "Files/File", [](const FakeRequest&, FakeResponse& response) {
