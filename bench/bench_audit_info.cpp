@@ -8,8 +8,8 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QtTest/QTest>
 
+#include "tests/fixtures/event_loop_wait.h"
 #include "ui/dral_application.h"
 #include "ui/frm_audit_script_info.h"
 
@@ -46,7 +46,9 @@ bool ShowAndWait(TFrmAuditScriptInfo& window) {
         ok = loaded;
     };
     window.ShowHTML(kPage);
-    const bool inTime = QTest::qWaitFor([&] { return finished; }, 60000);
+    // The event loop runs as the program's does: QTest::qWaitFor's 10 ms sleeps between rounds
+    // of events would be counted many times over in every page load (event_loop_wait.h).
+    const bool inTime = WaitInEventLoop([&] { return finished; }, 60000);
     window.htmlContainer->OnLoadFinished = nullptr;
     return inTime && ok;
 }

@@ -4,7 +4,8 @@
 // archive, with small caps), or a reply body (search page, upload identifier, photo, the arrays
 // read into models). Nothing may raise from the lookup; the unpacker installs or refuses, and
 // either way leaves no temporary file and only regular files with bare names in CSV; the reply
-// readers raise nothing but the models' EJsonDocumentError.
+// readers raise nothing but the models' EJsonDocumentError, and the photo reply read in place
+// agrees with the general path.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include "sync/file_descriptor_models.h"
 #include "sync/files_client.h"
 #include "sync/mapping_models.h"
+#include "sync/photo_reply.h"
 #include "sync/program_models.h"
 #include "sync/resource_call.h"
 #include "sync/service_reply.h"
@@ -92,20 +94,40 @@ void ReadArray(const nlohmann::json& array) {
     }
 }
 
+// The photo reply read where its strings lie (ReadPhotoReply) must come out as the general path:
+// the same verdict, the same raise, the same bytes, and the bytes untouched when it refuses.
+void PhotoReply(std::string_view body, const dral::ServiceReply& object) {
+    enum { NotObject, Raised, Read } expected = NotObject, got = NotObject;
+    std::string expectedBytes;
+    if (object.outcome == dral::ServiceReply::Outcome::Json) {
+        try {
+            dral::TQDEModel_Photo photo;
+            photo.ReadJSON(object.value);
+            expectedBytes = dral::DecodeBase64(photo.data);
+            expected = Read;
+        } catch (const dral::EJsonDocumentError&) {
+            expected = Raised;
+        }
+    }
+    std::string bytes = "{kept}";
+    try {
+        if (dral::ReadPhotoReply(body, bytes)) got = Read;
+    } catch (const dral::EJsonDocumentError&) {
+        got = Raised;
+    }
+    if (got != expected) std::abort();
+    if (got == Read ? bytes != expectedBytes : bytes != "{kept}") std::abort();
+}
+
 void Replies(std::string_view body) {
     std::string fileID = "{kept}";
     dral::ReadUploadedFileID(body, fileID);
     dral::ServiceReply object = dral::ClassifyReply(200, body, dral::JsonKind::Object);
+    PhotoReply(body, object);
     if (object.outcome == dral::ServiceReply::Outcome::Json) {
         std::int32_t count = -1;
         const nlohmann::json items = dral::TakeSearchPageItems(object.value, count);
         if (count < 0 || (items.is_null() ? count != 0 : static_cast<std::size_t>(count) != items.size())) std::abort();
-        try {
-            dral::TQDEModel_Photo photo;
-            photo.ReadJSON(object.value);
-            dral::DecodeBase64(photo.data);
-        } catch (const dral::EJsonDocumentError&) {
-        }
     }
     const dral::ServiceReply array = dral::ClassifyReply(200, body, dral::JsonKind::Array);
     if (array.outcome == dral::ServiceReply::Outcome::Json) {

@@ -65,25 +65,44 @@ std::string EncodeBase64(std::string_view bytes) {
 }
 
 std::string DecodeBase64(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    // Written through a pointer into a buffer of the largest size, then cut: appending byte by
+    // byte checks the capacity each time, and photos of hundreds of kilobytes come this way.
+    std::string out(text.size() / 4 * 3 + 2, '\0');
+    char* at = out.data();
     std::uint32_t bits = 0;
     int count = 0;
-    for (const char c : text) {
-        const int value = kStandardTable[static_cast<unsigned char>(c)];
+    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = next + text.size();
+    while (next != end) {
+        // Whole groups of four alphabet characters, the common case, go at once.
+        if (count == 0) {
+            while (end - next >= 4) {
+                const int a = kStandardTable[next[0]], b = kStandardTable[next[1]], c = kStandardTable[next[2]],
+                          d = kStandardTable[next[3]];
+                if ((a | b | c | d) < 0) break;
+                const std::uint32_t group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+                *at++ = static_cast<char>(group >> 16 & 0xFF);
+                *at++ = static_cast<char>(group >> 8 & 0xFF);
+                *at++ = static_cast<char>(group & 0xFF);
+                next += 4;
+            }
+            if (next == end) break;
+        }
+        const int value = kStandardTable[*next++];
         if (value < 0) continue;
         bits = bits << 6 | static_cast<std::uint32_t>(value);
         if (++count == 4) {
-            out += static_cast<char>(bits >> 16 & 0xFF);
-            out += static_cast<char>(bits >> 8 & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
+            *at++ = static_cast<char>(bits >> 16 & 0xFF);
+            *at++ = static_cast<char>(bits >> 8 & 0xFF);
+            *at++ = static_cast<char>(bits & 0xFF);
             bits = 0;
             count = 0;
         }
     }
     // Two characters carry one byte, three carry two.
-    if (count >= 2) out += static_cast<char>(bits >> (6 * count - 8) & 0xFF);
-    if (count == 3) out += static_cast<char>(bits >> (6 * count - 16) & 0xFF);
+    if (count >= 2) *at++ = static_cast<char>(bits >> (6 * count - 8) & 0xFF);
+    if (count == 3) *at++ = static_cast<char>(bits >> (6 * count - 16) & 0xFF);
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/file_descriptor.h"
 #include "platform/text_file.h"
@@ -77,6 +80,34 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes, unsign
     if (file.Close() != 0) fail(errno);
     const TRenameFunction rename = renameFunction.load();
     if ((rename ? rename : &std::rename)(temporary.c_str(), path.c_str()) != 0) fail(errno);
+}
+
+void SyncDirectory(const std::string& path) {
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) RaiseInOutErrorFromErrno(errno);
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) RaiseInOutErrorFromErrno(errno);
+}
+
+void TWholeFileWriter::Write(std::string path, std::string bytes, unsigned mode) {
+    while (pending_.size() >= inFlight_) WaitForOldest();
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(std::move(folder));
+    pending_.push_back(std::async(std::launch::async, [path = std::move(path), bytes = std::move(bytes), mode] {
+        ReplaceFileContents(path, bytes, mode);
+    }));
+}
+
+void TWholeFileWriter::Finish() {
+    while (!pending_.empty()) WaitForOldest();
+    for (const std::string& folder : folders_) SyncDirectory(folder);
+    folders_.clear();
+}
+
+void TWholeFileWriter::WaitForOldest() {
+    std::future<void> oldest = std::move(pending_.front());
+    pending_.pop_front();
+    oldest.get();
 }
 
 TRenameFunction SetRenameFunctionForTests(TRenameFunction rename) { return renameFunction.exchange(rename); }

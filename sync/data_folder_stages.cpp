@@ -140,6 +140,9 @@ void TQDESyncThread::DoGetPhotos() {
     }
     std::erase_if(names, [](const std::string& name) { return !IsUsableName(name, "Photo name \"" + name + "\""); });
     TQDEPhotos photos(*tokenObj);
+    // A photo is written and synced while the next one downloads; the writer's Finish syncs the
+    // folder too, before the flag below is stored.
+    TWholeFileWriter writer;
     const int count = static_cast<int>(names.size());
     for (int k = 0; k < count; ++k) {
         StageProgress(currentStage, PositionText(k + 1, count), true);
@@ -148,8 +151,9 @@ void TQDESyncThread::DoGetPhotos() {
         int code = 0;
         // A photo that cannot be fetched now is fetched by a later run.
         if (!photos.GetPhoto("portal://" + names[k], data, code, errorString)) continue;
-        ReplaceFileContents((fs::path(folder) / names[k]).string(), data, kOwnerOnly);
+        writer.Write((fs::path(folder) / names[k]).string(), std::move(data), kOwnerOnly);
     }
+    writer.Finish();
     SettingsRefresh([](TQOSyncState& state, bool) { state.SetIsPhotosDownloaded(true); }, true);
 }
 

@@ -4,6 +4,7 @@
 #include "model/json_document.h"
 #include "platform/base64.h"
 #include "sync/exchange_models.h"
+#include "sync/photo_reply.h"
 #include "sync/resource_call.h"
 
 namespace dral {
@@ -20,14 +21,16 @@ bool UploadAnswer(int responseCode, std::string& errorString) {
 
 bool TQDEPhotos::GetPhoto(std::string_view photoURI, std::string& data, int& responseCode, std::string& errorString) {
     data.clear();
-    nlohmann::json reply;
-    if (!GetJsonReply(fSession, "Photos/Photo", {{"photoURI", std::string(photoURI)}}, JsonKind::Object,
-                      TransportErrorText::MessageAndContent, responseCode, errorString, reply))
-        return false;
-    TQDEModel_Photo photo;
-    photo.ReadJSON(reply);
-    data = DecodeBase64(photo.data);
-    return true;
+    errorString.clear();
+    fSession.PrepareRequest(RestMethod::Get, "Photos/Photo");
+    fSession.AddAccessToken();
+    fSession.restRequest->AddParameter("photoURI", std::string(photoURI));
+    if (!fSession.Send(responseCode, errorString, TransportErrorText::MessageAndContent)) return false;
+    // The reply's Base64 is read where it lies in the body (photo_reply.h).
+    const int status = fSession.restResponse->StatusCode();
+    if (status == 200 && ReadPhotoReply(fSession.restResponse->Content(), data)) return true;
+    errorString = CommonStatusText(status);
+    return false;
 }
 
 bool TQDEPhotos::PutPhoto(std::string_view photoURI, std::string_view data, int& responseCode,

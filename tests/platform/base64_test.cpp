@@ -58,6 +58,25 @@ TEST(Base64LinesTest, StandardDecoderSkipsForeignCharacters) {
     EXPECT_EQ(DecodeBase64("Y"), "");
 }
 
+// Whole groups are decoded four characters at a time and the rest one by one: a foreign
+// character (or two) at any place, and any length of the last group, give the same bytes.
+TEST(Base64LinesTest, StandardDecoderSkipsForeignCharactersAtEveryPlace) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) bytes += static_cast<char>(i * 37 + 11);
+    for (size_t length = 0; length <= bytes.size(); length += 13) {
+        const std::string plain = bytes.substr(0, length);
+        const std::string encoded = EncodeBase64(plain);
+        for (size_t at = 0; at <= encoded.size(); ++at) {
+            for (const char* foreign : {"\r\n", "=", "*\xFF"}) {
+                std::string text = encoded;
+                text.insert(at, foreign);
+                EXPECT_EQ(DecodeBase64(text), plain) << length << " at " << at;
+            }
+        }
+    }
+    for (size_t cut = 0; cut < 8; ++cut) EXPECT_EQ(DecodeBase64(std::string("YWJjZGVm").substr(0, cut)), std::string("abcdef").substr(0, cut * 3 / 4));
+}
+
 TEST(Base64LinesTest, DigitsFirstDecoderStopsAtForeignCharacter) {
     // Eight characters promise six bytes; decoding stops at "*", the rest stays zero.
     EXPECT_EQ(DecodeBase64DigitsFirst("OM9Z*M9Z"), (std::vector<std::uint8_t>{'a', 'b', 'c', 0, 0, 0}));

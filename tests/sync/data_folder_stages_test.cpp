@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,8 @@ TEST_F(DataFolderStagesTest, AFirstRunSetsEveryFlagAndALaterRunFetchesNothingAga
 struct PhotoFaultRow {
     const char* name;
     FakeFault fault;
+    // The idle limit of the runs; time-outs wait for it on every photo and logo.
+    int readTimeoutMs = 300000;
 };
 void PrintTo(const PhotoFaultRow& row, std::ostream* os) { *os << row.name; }
 
@@ -197,8 +200,15 @@ TEST_P(PhotoFaultTest, ThePhotoAndLogoStagesStillSucceedAndLeaveNoPartialFile) {
     Run({qdessConnect, qdessGetPrograms, qdessGetFiles});
     ASSERT_TRUE(engine->Success()) << engine->errorString;
     service.AddFault("GET", "Photos/Photo", GetParam().fault);
+    readTimeoutMs_ = GetParam().readTimeoutMs;
+    service.ClearJournal();
     Run({qdessConnect, qdessGetPhotos, qdessGetLogos});
     EXPECT_TRUE(engine->Success()) << engine->errorString;
+    // Every photo and logo was asked for and met the fault.
+    const std::vector<std::string> requested = Requested();
+    EXPECT_EQ(Names(requested.begin(), requested.end()),
+              (Names{"portal://IMG_0001.jpg", "portal://IMG_0002.jpg", "portal://IMG_0404.jpg",
+                     "portal://SIG_0001.jpg", "portal://city.png", "portal://LOGO_404.png"}));
     EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 1);
     EXPECT_EQ(Flag("IS_LOGOS_DOWNLOADED"), 1);
     EXPECT_EQ(Folder("PHOTOS"), Names{});
@@ -217,8 +227,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoFaultRow{"ConnectionClosed", FakeFault::Of(FakeFault::Kind::CloseBeforeStatusLine)},
                       PhotoFaultRow{"ClosedMidBody", FakeFault::Of(FakeFault::Kind::CloseMidBody)},
                       PhotoFaultRow{"TruncatedBody", FakeFault::Of(FakeFault::Kind::TruncatedBody)},
-                      PhotoFaultRow{"MalformedJson", FakeFault::Of(FakeFault::Kind::MalformedJson)}),
+                      PhotoFaultRow{"MalformedJson", FakeFault::Of(FakeFault::Kind::MalformedJson)},
+                      // No reply within the idle limit; then one byte of the body and nothing more.
+                      PhotoFaultRow{"TimeOut", FakeFault::Delayed(3s), 500},
+                      PhotoFaultRow{"TimeOutMidBody", FakeFault::Trickled(3s), 500}),
     RowName());
+
+// A full disk: the photos are written on threads of their own, and their failure still ends
+// the stage as failed, before the flag that says the photos are there; no photo or temporary
+// file is left.
+int DiskFullRename(const char*, const char*) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(DataFolderStagesTest, AFailedPhotoWriteFailsTheStageBeforeItsFlag) {
+    Run({qdessConnect, qdessGetPrograms, qdessGetFiles});
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    const TRenameFunction previous = SetRenameFunctionForTests(&DiskFullRename);
+    Run({qdessConnect, qdessGetPhotos});
+    SetRenameFunctionForTests(previous);
+    EXPECT_FALSE(engine->Success());
+    EXPECT_NE(engine->errorString, "");
+    EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 0);
+    EXPECT_EQ(Folder("PHOTOS"), Names{});
+    ExpectNoStrayFiles();
+    // The next run writes them.
+    Run({qdessConnect, qdessGetPhotos});
+    EXPECT_TRUE(engine->Success()) << engine->errorString;
+    EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 1);
+    EXPECT_EQ(Folder("PHOTOS"), (Names{"IMG_0001.jpg", "IMG_0002.jpg", "SIG_0001.jpg"}));
+}
 
 TEST_F(DataFolderStagesTest, NamesThatWouldLeaveTheFolderAreSkipped) {
     service.SetHandler("GET", "Files/File", [](const FakeRequest&, FakeResponse& response) {

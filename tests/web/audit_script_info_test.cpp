@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/event_loop_wait.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/ui/qt_test_support.h"
 #include "ui/code_editor.h"
@@ -68,8 +69,9 @@ protected:
         return nullptr;
     }
 
-    // Waits for the page load after `loadsBefore` loads.
-    bool WaitLoaded(int loadsBefore) { return QTest::qWaitFor([&] { return loads > loadsBefore; }, kWaitMs); }
+    // Waits for the page load after `loadsBefore` loads, in a running event loop (a page load
+    // under QTest::qWaitFor takes ten times as long: event_loop_wait.h).
+    bool WaitLoaded(int loadsBefore) { return WaitInEventLoop([&] { return loads > loadsBefore; }, kWaitMs); }
 
     QVariant Run(const QString& script) {
         QVariant result;
@@ -78,7 +80,7 @@ protected:
             result = value;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << script.toStdString();
+        EXPECT_TRUE(WaitInEventLoop([&] { return done; }, kWaitMs)) << script.toStdString();
         return result;
     }
 
