@@ -1104,6 +1104,120 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
     return true;
 }
 
+// A variable's slot that an element access reads after its pushes, or nil when it lies outside
+// the usable stack or in [low, high), slots the plain steps would have written (or popped) by
+// then and so read with another value.
+[[gnu::always_inline]] inline ScriptValue* TdiVirtualMachine::QuickCell(const TQuickRegs& regs, TQuickBase base,
+                                                                        std::int64_t operand, std::int32_t low,
+                                                                        std::int32_t high) {
+    const std::int32_t index = static_cast<std::int32_t>(operand) + regs.Bases[static_cast<int>(base)];
+    if (static_cast<std::uint32_t>(index) >= regs.Mark ||
+        static_cast<std::uint32_t>(index - low) < static_cast<std::uint32_t>(high - low)) [[unlikely]] {
+        return nullptr;
+    }
+    return &FProcStack[index];
+}
+
+namespace {
+
+// The element of a one-dimensional array at a 32-bit index, else nil (the plain step's general
+// path raises the errors, or calls a default property).
+[[gnu::always_inline]] inline const ScriptValue* QuickElement(const ScriptValue& array, std::int64_t index) {
+    if (!array.IsArray() || index != static_cast<std::int32_t>(index)) [[unlikely]] return nullptr;
+    const ScriptArrayRep& rep = *array.ArrayPayload();
+    const std::int64_t offset = rep.OffsetOf(index);
+    return offset < 0 ? nullptr : &rep.Elements()[static_cast<std::size_t>(offset)];
+}
+
+}  // namespace
+
+// `a[i]` with the plain steps' effect: the element replaces the index's slot (a conditional jump
+// then takes it, a Boolean, and pops it).
+template <bool kJump>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickElementLoad(TQuickRegs& regs, const TQuickOp& op,
+                                                                        TSimplifiedCode*& next) {
+    const std::int32_t top = regs.Top;
+    if (static_cast<std::uint32_t>(top + 1) > regs.Mark) [[unlikely]] return false;
+    std::int64_t index;
+    bool integer;
+    if (!QuickLoad(regs, op.BaseB, op.B, 0, index, integer)) return false;
+    const ScriptValue* cell = QuickCell(regs, op.BaseA, op.A, top, top + 1);
+    if (!cell) [[unlikely]] return false;
+    const ScriptValue* element = QuickElement(Deref(*cell), index);
+    ScriptValue& slot = FProcStack[top];
+    // A value held in the slot is released by the plain push, which may run host code.
+    if (!element || slot.HoldsRep()) [[unlikely]] return false;
+    if constexpr (kJump) {
+        if (element->Kind() != varBoolean) [[unlikely]] return false;
+        slot.SetBoolean(element->BooleanPayload());
+        regs.Top = top;
+        next = element->BooleanPayload() == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
+    } else {
+        slot = *element;
+        regs.Top = top + 1;
+        next = op.After;
+    }
+    return true;
+}
+
+// `a[i] := v` with the plain steps' effect: the value (pushed by the operation, read from a
+// constant, or on the stack) and the index stay in their slots above the top, the array is
+// unshared and the element set. A constant's read also sets the frame's call bases as its plain
+// step does.
+template <int kPushes>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickElementStore(TQuickRegs& regs, const TQuickOp& op,
+                                                                         TSimplifiedCode*& next) {
+    constexpr std::int32_t kSlots = kPushes == 1 ? 1 : 2;
+    const std::int32_t top = regs.Top;
+    const std::int32_t valueSlot = top + kSlots - 2;
+    if (valueSlot < 0 || static_cast<std::uint32_t>(top + kSlots) > regs.Mark) [[unlikely]] return false;
+    const ScriptValue* value = op.Value;
+    if constexpr (kPushes == 2) {
+        if (!value) {
+            const ScriptValue* source = QuickCell(regs, op.BaseC, op.C, top, top);
+            // A reference's target is pushed (an output's reference itself): the plain way.
+            if (!source || source->IsReference()) [[unlikely]] return false;
+            value = source;
+        }
+    } else if constexpr (kPushes == 3) {
+        // The read's own conditions for its direct path.
+        if (op.Target->Literal.IsEmpty() || FWithObjectSet) [[unlikely]] return false;
+    } else {
+        value = &FProcStack[valueSlot];
+    }
+    std::int64_t index;
+    bool integer;
+    if (!QuickLoad(regs, op.BaseB, op.B, kSlots - 1, index, integer)) return false;
+    ScriptValue* cell = QuickCell(regs, op.BaseA, op.A, valueSlot, top + kSlots);
+    if (!cell) [[unlikely]] return false;
+    ScriptValue& array = Deref(*cell);
+    const ScriptValue* element = QuickElement(array, index);
+    // Values held in the element and the slots the pushes overwrite are released by the plain
+    // steps, which may run host code.
+    if (!element || element->HoldsRep() || FProcStack[top].HoldsRep() ||
+        (kSlots == 2 && FProcStack[top + 1].HoldsRep())) [[unlikely]] {
+        return false;
+    }
+    // Committed from here on.
+    if constexpr (kPushes == 3) {
+        FFrame.CurrentOutputArgIndex = top;
+        FFrame.OutputBase = top;
+        FFrame.CurrentArrayIndexBase = top;
+        FFrame.CurrentInputArgBase = top;
+        FCurrentClass = nullptr;
+        regs.Bases[static_cast<int>(TQuickBase::Output)] = top;
+    }
+    if constexpr (kPushes >= 2) FProcStack[valueSlot] = *value;
+    FProcStack[top + kSlots - 1].SetWholeNumber(index, integer);
+    ScriptArrayRep* rep = array.ArrayPayload();
+    const auto offset = static_cast<std::size_t>(element - rep->Elements().data());
+    if (rep->IsShared()) rep = &array.MutableArray();
+    rep->Elements()[offset] = FProcStack[valueSlot];
+    regs.Top = valueSlot;
+    next = op.After;
+    return true;
+}
+
 [[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
     if (++op.Misses >= kQuickMissLimit) op.Shape = 0;
 }
@@ -1175,6 +1289,16 @@ DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* cod
             DRAL_QUICK_PAIRS(Add, 3)
             DRAL_QUICK_PAIRS(Subtract, 1)
             DRAL_QUICK_PAIRS(Subtract, 3)
+            case QuickElementLoadShape(false, false):
+            case QuickElementLoadShape(true, false): done = QuickElementLoad<false>(regs, op, next); break;
+            case QuickElementLoadShape(false, true):
+            case QuickElementLoadShape(true, true): done = QuickElementLoad<true>(regs, op, next); break;
+            case QuickElementStoreShape(false, 1):
+            case QuickElementStoreShape(true, 1): done = QuickElementStore<1>(regs, op, next); break;
+            case QuickElementStoreShape(false, 2):
+            case QuickElementStoreShape(true, 2): done = QuickElementStore<2>(regs, op, next); break;
+            case QuickElementStoreShape(false, 3):
+            case QuickElementStoreShape(true, 3): done = QuickElementStore<3>(regs, op, next); break;
             // Shapes are the machine's own, made when the code is linked.
             default: __builtin_unreachable();
         }

@@ -11,6 +11,7 @@
 namespace dral {
 
 struct TSimplifiedCode;
+class ScriptValue;
 
 // Where an operand pushed by the operation comes from: a slot whose offset is added to 0 (a
 // global), the frame base (a local) or the output base (a routine's result), or an Int64
@@ -59,6 +60,25 @@ constexpr std::uint8_t QuickPairShape(TQuickOperator step, int tail, TQuickOpera
         (static_cast<int>(test) - static_cast<int>(TQuickOperator::Equal)));
 }
 
+// A one-index element access on an array variable (a global's or a local's): a load pushes the
+// element at an index operand, or a conditional jump takes it (a Boolean element); a store
+// writes a value (an operand, or one already on the stack) at an index operand. Their shapes
+// follow the loop pairs'.
+enum class TQuickElement : std::uint8_t { None, Load, Store };
+constexpr int kQuickElementBase = kQuickPairBase + 4 * 6;
+// global: the array is a global's; jump: a conditional jump takes the element (else it stays
+// pushed).
+constexpr std::uint8_t QuickElementLoadShape(bool global, bool jump) {
+    return static_cast<std::uint8_t>(kQuickElementBase + (global ? 2 : 0) + (jump ? 1 : 0));
+}
+// pushes: 2 the operation pushes the value and the index, 1 the index only (the value is on the
+// stack), 3 the value is a constant's read (the property call and the push of its output) before
+// the index.
+constexpr std::uint8_t QuickElementStoreShape(bool global, int pushes) {
+    return static_cast<std::uint8_t>(kQuickElementBase + 4 + (global ? 3 : 0) + (pushes - 1));
+}
+static_assert(kQuickElementBase + 10 <= 256, "shapes are bytes");
+
 struct TQuickOp {
     // Which code of the machine runs the operation (0: no quick form here).
     std::uint8_t Shape = 0;
@@ -87,6 +107,11 @@ struct TQuickOp {
     TSimplifiedCode* Target = nullptr;
     // A loop's test that runs in the same step after this, its step (nil for a single one).
     TQuickOp* Then = nullptr;
+    // An element access (Operator None): the array variable is A (BaseA Absolute or Frame), the
+    // index operand B, a store's value operand C or the literal Value (held by its push, or the
+    // constant's value with the property call in Target).
+    TQuickElement Element = TQuickElement::None;
+    const ScriptValue* Value = nullptr;
 };
 
 constexpr std::uint8_t kQuickMissLimit = 64;

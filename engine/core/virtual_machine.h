@@ -356,6 +356,12 @@ private:
     bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
     bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
+    ScriptValue* QuickCell(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t low,
+                           std::int32_t high);
+    template <bool kJump>
+    bool QuickElementLoad(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    template <int kPushes>
+    bool QuickElementStore(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     bool RunGlobalCode();

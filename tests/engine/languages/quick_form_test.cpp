@@ -157,6 +157,52 @@ const Program kPrograms[] = {
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
+    // One-index element loads and stores.
+    {"SieveOnAGlobalArray",
+     "var flags: array[101]; i, j, n;\nfunction F;\nbegin n := 0;\n for i := 2 to 100 do flags[i] := True;\n"
+     " for i := 2 to 100 do if flags[i] then begin n := n + 1; j := i * i;\n"
+     "   while j <= 100 do begin flags[j] := False; j := j + i; end; end;\n"
+     " Result := n;\nend;\nbegin end."},
+    {"LocalArrayLoadsInArithmeticAndStoresOfResults",
+     "function F; var a: array[10]; i, s;\nbegin for i := 0 to 9 do a[i] := i * 3;\n"
+     " for i := 1 to 9 do a[i] := a[i] + a[i - 1];\n s := 0;\n for i := 0 to 9 do s := s * 2 + a[i];\n"
+     " Result := s;\nend;\nbegin end."},
+    {"ElementLoadPastTheBound",
+     "function F; var a: array[3]; i;\nbegin a[0] := 1; i := 3;\n Result := a[i];\nend;\nbegin end."},
+    {"ElementStorePastTheBound",
+     "function F; var a: array[3]; i;\nbegin i := -1;\n a[i] := 5;\n Result := a[0];\nend;\nbegin end."},
+    {"ElementIndexOfOtherKinds",
+     "function F; var a: array[3]; d, t;\nbegin a[1] := 4; d := 1.0; t := '2';\n a[t] := a[d] + 1;\n"
+     " Result := a[2];\nend;\nbegin end."},
+    {"ElementIndexBeyondThirtyTwoBits",
+     "function F; var a: array[3]; i;\nbegin i := 4294967297;\n a[i] := 1;\n Result := a[1];\nend;\nbegin end."},
+    {"ElementOfAVariableThatIsNoArray",
+     "function F; var a, i;\nbegin a := 5; i := 0;\n Result := a[i];\nend;\nbegin end."},
+    {"StoreIntoAVariableThatIsNoArray",
+     "function F; var a, i;\nbegin a := 'abc'; i := 1;\n a[i] := 'x';\n Result := a;\nend;\nbegin end."},
+    {"ConditionOnElementsOfOtherKinds",
+     "function F; var a: array[4]; i, s;\nbegin a[0] := True; a[1] := 0; a[2] := -1; a[3] := 'x';\n"
+     " s := 0;\n for i := 0 to 3 do if a[i] then s := s + i;\n Result := s;\nend;\nbegin end."},
+    {"ElementStoreLeavesACopyAsItWas",
+     "function F; var a: array[3]; b; i;\nbegin i := 1; a[i] := 5; b := a;\n a[i] := 9;\n"
+     " Result := b[i] * 10 + a[i];\nend;\nbegin end."},
+    {"TextElementsLoadedAndReplaced",
+     "function F; var a: array[3]; i, s;\nbegin s := '';\n for i := 0 to 2 do a[i] := 'x';\n"
+     " for i := 0 to 2 do begin s := s + a[i]; a[i] := i; end;\n Result := s + a[2];\nend;\nbegin end."},
+    {"ElementStoreThroughAReferenceArgument",
+     "procedure P(var a; i);\nbegin a[i] := i * 2;\nend;\n"
+     "function F; var b: array[4]; i;\nbegin for i := 0 to 3 do P(b, i);\n Result := b[3] + b[1];\nend;\nbegin end."},
+    {"ArrayStoredIntoItsOwnElement",
+     "function F; var a: array[2]; i;\nbegin i := 0; a[1] := 7;\n a[i] := a;\n"
+     " Result := a[1] + a[0][1];\nend;\nbegin end."},
+    {"ConstantsStoredOverElementsOfEveryKind",
+     "function F; var a: array[4]; i, s;\nbegin a[0] := 'x'; a[1] := 2.5; a[3] := a;\n"
+     " for i := 0 to 3 do a[i] := True;\n for i := 0 to 3 do if a[i] then a[i] := False;\n"
+     " s := 0;\n for i := 0 to 3 do if a[i] then s := s + 1 else s := s + 10;\n Result := s;\nend;\nbegin end."},
+    {"ConstantStoredAtAnIndexOfAnotherKind",
+     "var g: array[3];\nfunction F; var d;\nbegin d := 'q';\n g[d] := True;\n Result := g[0];\nend;\nbegin end."},
+    {"TwoIndexesTakeThePlainWay",
+     "function F; var a: array[3]; i;\nbegin i := 1; a[i] := 3;\n a[i, i] := 4;\n Result := a[1];\nend;\nbegin end."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
