@@ -1,18 +1,16 @@
 // DRAL.GetProperty on a project of 500 properties with every line going to a discarding log
-// handler: called from a script (a loop inside the script when loops compile, else one routine
+// handler, in the workbench's script host: called from a script (a loop inside the script when loops compile, else one routine
 // call per lookup) and called directly, so the share of the script engine shows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/core/class_registry.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/exception.h"
-#include "platform/string_list.h"
-#include "platform/utf.h"
 #include "project/data_accessor.h"
 #include "project/project.h"
+#include "project/script_host.h"
 
 namespace dral {
 namespace {
@@ -24,41 +22,40 @@ public:
 
 constexpr int kCallsPerScriptRun = 1000000;
 
-// 250 properties of the current item and 250 of the default file data; the lookup finds the
-// last default one, so it passes the item dictionary first.
+// The workbench's script host over a project of 250 properties of the current item and 250 of
+// the default file data; the lookup finds the last default one, so it passes the item
+// dictionary first.
 class HostObjectBench {
 public:
     HostObjectBench() {
+        TProject& project = host.Project();
         for (int i = 0; i < 500; ++i) {
             auto value = std::make_shared<TResult>();
             value->valueDouble = i + 0.5;
             PropertyDictionary& dictionary = i < 250 ? project.areaItemData : project.defaultFileData;
             project.AddKeyValue(dictionary, "P" + std::to_string(i), value, TResultDatatype::rdtDouble);
         }
-        project.SetAccessorOwner(accessor);
         project.SetOnLog({[](void*, void*, std::string_view line) { benchmark::DoNotOptimize(line.data()); }, nullptr});
+        host.OnScriptError = {[](void* self, const std::string& message, int, int) {
+                                  static_cast<HostObjectBench*>(self)->error = message;
+                              },
+                              this};
     }
 
-    // A scripter with DRAL registered; nullptr when `source` does not compile.
-    std::unique_ptr<TdiRarorezo> Scripter(const char* source) {
-        auto scripter = TdiRarorezo::Create();
-        scripter->DefineClassByRTTI(&rt::classOf<TDataAccessor>());
-        scripter->InternalClass()->AddObject("DRAL", &accessor);
-        TStringList lines;
-        lines.SetText(Utf8ToUtf16(source));
-        scripter->SetSourceCode(lines);
+    // The host's scripter with `source` compiled; nullptr when it does not compile.
+    TdiRarorezo* Scripter(const char* source) {
         try {
-            scripter->Compile();
+            host.Compile(UString::FromUtf8(source), {});
         } catch (const Exception& e) {
-            error = e.Message().ToUtf8();
+            // A compile error is reported before the silent abort.
+            if (error.empty()) error = e.Message().ToUtf8();
             return nullptr;
         }
-        return scripter;
+        return &host.Scripter();
     }
 
     NoMessages messages;
-    TProject project{messages};
-    TDataAccessor accessor;
+    TScriptHost host{messages};
     std::string error;
 };
 
@@ -110,7 +107,7 @@ BENCHMARK(BM_GetPropertyScriptRoutine);
 void BM_GetPropertyDirect(benchmark::State& state) {
     HostObjectBench bench;
     const std::string name = "P499";
-    for (auto _ : state) benchmark::DoNotOptimize(bench.accessor.GetProperty(name));
+    for (auto _ : state) benchmark::DoNotOptimize(bench.host.Accessor().GetProperty(name));
 }
 BENCHMARK(BM_GetPropertyDirect);
 

@@ -105,7 +105,6 @@ BENCHMARK(BM_StartWithFreshDataFolder)->Unit(benchmark::kMillisecond)->Iteration
 
 // A database holding a confirmed login and one audit file of 1,000 items in 10 areas.
 void FillSynchronisedDatabase() {
-    RegisterAuditEntities();
     TLocalDatabase database;
     TStrelbyObjectManager& manager = database.ObjectManager();
     auto& file = manager.New<TIBF_File>();
@@ -151,15 +150,3 @@ BENCHMARK(BM_StartWithSynchronisedDataFolder)->Unit(benchmark::kMillisecond)->It
 
 }  // namespace
 }  // namespace dral
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    dral::TDralApplication app(argc, argv);
-    dral::TQtScreenBinding screen;
-    dral::SetScreenBinding(&screen);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    dral::SetScreenBinding(nullptr);
-    return 0;
-}

@@ -17,7 +17,6 @@ namespace dral {
 class ScratchData {
 public:
     ScratchData() {
-        RegisterAuditEntities();
         std::string pattern = (std::filesystem::temp_directory_path() / "dral_bench_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
         root_ = pattern;

@@ -17,7 +17,8 @@ function(dral_library target)
 endfunction()
 
 # dral_test_suite(<name> <source folder> [DEPS <targets...>])
-# One GoogleTest program per test folder; every .cpp in it joins the program.
+# One GoogleTest program per test folder; every .cpp in it joins the program, with the test
+# environment that opens the type layers (tests/fixtures/type_layers_environment.cpp).
 function(dral_test_suite name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -25,7 +26,7 @@ function(dral_test_suite name folder)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} dral_test_environment GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE DRAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Rows are named by their generator; the printed row would only lengthen CTest's names.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
 #include "model/audit_file.h"
+#include "model/model_types.h"
 #include "platform/log.h"
 #include "serialization/data_paths.h"
 
@@ -25,7 +27,8 @@ void Quiet(void*, std::string_view) {}
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
-        dral::RegisterAuditEntities();
+        dral::RegisterModelTypes();
+        dral::RegisterLocalDatabaseTypes();
         dral::SetLogSink({&Quiet, nullptr});
         std::string pattern = (fs::temp_directory_path() / "dral_fuzz_localdb_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();

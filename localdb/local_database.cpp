@@ -143,6 +143,16 @@ void TLocalDatabase::RemoveAllOf(const rt::ClassType& entityClass) {
 void TLocalDatabase::ClearSpecificBOList(const rt::ClassType& entityClass) {
     ResetObjectManager();
     if (!MetadataOf(entityClass)) return;
+    if (writeScopes_ > 0) {
+        // Switching the keys off is refused inside a transaction; deferring them lets the
+        // removals pass through intermediate states, and the scope's commit checks the result.
+        // SQLite clears the setting at the end of the transaction.
+        connection_->Execute("PRAGMA defer_foreign_keys = ON");
+        SqliteTransaction transaction(*connection_);
+        RemoveAllOf(entityClass);
+        transaction.Commit();
+        return;
+    }
     connection_->SetForeignKeys(false);
     try {
         // One transaction for the whole class (each removal is a savepoint in it).
@@ -154,6 +164,38 @@ void TLocalDatabase::ClearSpecificBOList(const rt::ClassType& entityClass) {
         throw;
     }
     connection_->SetForeignKeys(true);
+}
+
+TLocalDatabase::TWriteScope::TWriteScope(TLocalDatabase& database)
+    : database_(database), transaction_(std::make_unique<SqliteTransaction>(*database.connection_)) {
+    ++database_.writeScopes_;
+}
+
+TLocalDatabase::TWriteScope::~TWriteScope() {
+    if (transaction_) RollBack();
+}
+
+void TLocalDatabase::TWriteScope::RollBack() noexcept {
+    transaction_.reset();
+    --database_.writeScopes_;
+    try {
+        database_.ResetObjectManager();
+    } catch (...) {
+        // Making the new manager does not touch the file; a listener that raises is not ours
+        // to answer here.
+    }
+}
+
+void TLocalDatabase::TWriteScope::Commit() {
+    if (!transaction_) throw ELocalDatabaseError("Local database " + database_.FileName() + ": write scope already ended");
+    try {
+        transaction_->Commit();
+    } catch (...) {
+        RollBack();
+        throw;
+    }
+    transaction_.reset();
+    --database_.writeScopes_;
 }
 
 bool TLocalDatabase::Qualifies(const rt::ClassType& entityClass) const {

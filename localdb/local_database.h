@@ -25,6 +25,29 @@ using TResetListener = TCallback<void()>;
 
 class TLocalDatabase {
 public:
+    // One write transaction spanning several calls of the object manager (a savepoint when a
+    // scope or transaction is already open). Without Commit the scope rolls its writes back
+    // and resets the object manager (telling the reset listeners), since the manager's identity
+    // map and snapshots would otherwise claim rows that are gone: hold no entity across a
+    // scope that may fail. Inside a scope ClearSpecificBOList defers the foreign-key checks to
+    // the outermost commit instead of switching them off.
+    class TWriteScope {
+    public:
+        explicit TWriteScope(TLocalDatabase& database);
+        TWriteScope(const TWriteScope&) = delete;
+        TWriteScope& operator=(const TWriteScope&) = delete;
+        ~TWriteScope();
+        // Ends the scope keeping its writes. When the outermost commit fails (a deferred key
+        // check) the writes are rolled back as by the destructor and the error passed on.
+        void Commit();
+
+    private:
+        void RollBack() noexcept;
+
+        TLocalDatabase& database_;
+        std::unique_ptr<SqliteTransaction> transaction_;
+    };
+
     // Opens the file in the data folder (making the folder, and the file readable and writable
     // by its owner only when it is new), builds the schema of a new file, and updates a file
     // whose schema differs (after copying it aside). Raises ELocalDatabaseError naming the file
@@ -67,6 +90,8 @@ private:
     std::unique_ptr<TDatabaseManager> dbManager;
     std::unique_ptr<TStrelbyObjectManager> FObjectManager;
     std::vector<TResetListener> listeners_;
+    // Open write scopes.
+    int writeScopes_ = 0;
 };
 
 // The process-wide instance, made by the application object and kept until the program ends.

@@ -1,7 +1,6 @@
 // The start-up object's settings row, anchor and start-up action; see startup_object.h.
 #include "localdb/startup_object.h"
 
-#include "localdb/application.h"
 #include "localdb/class_mapping_rebuild.h"
 #include "localdb/local_database.h"
 #include "model/settings.h"
@@ -13,16 +12,10 @@
 #include "serialization/reflection_helper.h"
 
 namespace dral {
-namespace {
 
-void RegisterStartupObject() {
-    static const bool done = [] {
-        RegisterBOBaseObject();
-        rt::ClassBuilder<TStartupObject, TBOBaseObject>("TStartupObject", "StartupObject");
-        return true;
-    }();
-    (void)done;
-}
+void RegisterStartupObject() { rt::ClassBuilder<TStartupObject, TBOBaseObject>("TStartupObject", "StartupObject"); }
+
+namespace {
 
 NullableString NewAppID() { return NullableString(GUIDToString(CreateGUID())); }
 
@@ -32,7 +25,6 @@ bool IsAbsent(const NullableString& text) { return !text.hasValue() || text.fVal
 }  // namespace
 
 TStartupObject::TStartupObject(TLocalDatabase& database) : database_(database) {
-    RegisterStartupObject();
     database_.AddResetListener(MakeCallback<&TStartupObject::DropHeldObjects>(this));
 }
 
@@ -132,7 +124,6 @@ void TStartupObject::StartWorkingAction() {
     if (settingsObject->GetIsUserAndPasswordCorrect() && settingsObject->GetSyncState()->GetIsFirstSyncDone() &&
         CheckAnchorObject()) {
         RebuildClassMappingRegistries(Manager());
-        if (GApplication) GApplication->RehashFiles();
     }
 }
 

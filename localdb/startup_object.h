@@ -58,4 +58,8 @@ private:
     bool anchorDropped_ = false;
 };
 
+// Describes TStartupObject for rt. Only RegisterLocalDatabaseTypes (localdb_types.h) calls it,
+// once.
+void RegisterStartupObject();
+
 }  // namespace dral

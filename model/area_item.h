@@ -73,7 +73,6 @@ class TIBF_AreaItem : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_AreaItem();
 
     // The stored class identifier (GetClassIdentifier is the hook that reports it).
     const std::string& GetStoredClassIdentifier() const { return FClassIdentifier; }

@@ -31,23 +31,6 @@ TFuelConsumptionKeyValuePairArray CreateAndInitializeFuelConsumptionKeyValuePair
     return {{{"Electricity", 0}, {"Gas", 0}, {"Oil", 0}, {"Water", 0}, {"Propane", 0}, {"Other", 0}}};
 }
 
-TIBF_File::TIBF_File() { RegisterAuditEntities(); }
-TIBF_Building::TIBF_Building() { RegisterAuditEntities(); }
-TIBF_Area::TIBF_Area() { RegisterAuditEntities(); }
-TIBF_AreaItem::TIBF_AreaItem() { RegisterAuditEntities(); }
-TIBF_BuildingInfo::TIBF_BuildingInfo() { RegisterAuditEntities(); }
-TIBF_ClientInfo::TIBF_ClientInfo() { RegisterAuditEntities(); }
-TIBF_ToDo::TIBF_ToDo() { RegisterAuditEntities(); }
-TIBF_Utility::TIBF_Utility() { RegisterAuditEntities(); }
-TIBF_TieredCost::TIBF_TieredCost() { RegisterAuditEntities(); }
-TIBF_OperatingSchedule::TIBF_OperatingSchedule() { RegisterAuditEntities(); }
-TIBF_UserLinkAssignedToUsers::TIBF_UserLinkAssignedToUsers() { RegisterAuditEntities(); }
-TIBF_UserLinkVisibleToUsers::TIBF_UserLinkVisibleToUsers() { RegisterAuditEntities(); }
-TIBF_ControlAreaItem::TIBF_ControlAreaItem() { RegisterAuditEntities(); }
-TIBF_Project::TIBF_Project() { RegisterAuditEntities(); }
-TIBF_TimeRecord::TIBF_TimeRecord() { RegisterAuditEntities(); }
-TIBF_OrganizationStateStore::TIBF_OrganizationStateStore() { RegisterAuditEntities(); }
-
 // --- file ------------------------------------------------------------------------------------
 
 std::string TIBF_File::GetFullFileID() const {

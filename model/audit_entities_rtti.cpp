@@ -266,41 +266,33 @@ struct EntityRegistration {
     }
 };
 
-void RegisterAuditEntities() {
-    static const bool done = [] {
-        RegisterBOBaseObject();
-        rt::registerEnum<TEnumFileType>(
-            "TEnumFileType", kAuditEntityUnit,
-            {"SiteAssessmentData", "ConsolidatedSiteAssessmentData", "ProposalData", "ConsolidatedProposalData",
-             "AcceptedProposalData", "InstallationData", "ConsolidatedInstallationData", "VerificationData",
-             "SiteAssessmentDataNoTransformations", "InstallationDataNoTransformations",
-             "VerificationDataNoTransformations", "CallbackNoTransformations"});
-        rt::registerEnum<TEnumFileState>("TEnumFileState", kAuditEntityUnit, {"New", "InProgress", "Done"});
-        rt::registerEnum<TEnumTimeRecordSource>("TEnumTimeRecordSource", kAuditEntityUnit, {"DRAL", "Portal"});
-        EntityRegistration::File();
-        EntityRegistration::Building();
-        EntityRegistration::Area();
-        EntityRegistration::AreaItem();
-        EntityRegistration::ControlAreaItem();
-        EntityRegistration::BuildingInfo();
-        EntityRegistration::ClientInfo();
-        EntityRegistration::ToDo();
-        EntityRegistration::Utility();
-        EntityRegistration::TieredCost();
-        EntityRegistration::OperatingSchedule();
-        EntityRegistration::UserLink<TIBF_UserLinkAssignedToUsers>(
-            "TIBF_UserLinkAssignedToUsers", "ZAV_UserLinkAssignedToUsers", "ZAV_UserLinkAssignedToUsers_FileBacklink_ID");
-        EntityRegistration::UserLink<TIBF_UserLinkVisibleToUsers>(
-            "TIBF_UserLinkVisibleToUsers", "ZAV_UserLinkVisibleToUsers", "ZAV_UserLinkVisibleToUsers_FileBacklink_ID");
-        EntityRegistration::Project();
-        EntityRegistration::OrganizationStateStore();
-        EntityRegistration::TimeRecord();
-        RegisterFrameworkEntities();
-        RegisterProgramEntities();
-        RegisterSettingsEntities();
-        return true;
-    }();
-    (void)done;
+void RegisterAuditFileEntities() {
+    rt::registerEnum<TEnumFileType>(
+        "TEnumFileType", kAuditEntityUnit,
+        {"SiteAssessmentData", "ConsolidatedSiteAssessmentData", "ProposalData", "ConsolidatedProposalData",
+         "AcceptedProposalData", "InstallationData", "ConsolidatedInstallationData", "VerificationData",
+         "SiteAssessmentDataNoTransformations", "InstallationDataNoTransformations",
+         "VerificationDataNoTransformations", "CallbackNoTransformations"});
+    rt::registerEnum<TEnumFileState>("TEnumFileState", kAuditEntityUnit, {"New", "InProgress", "Done"});
+    rt::registerEnum<TEnumTimeRecordSource>("TEnumTimeRecordSource", kAuditEntityUnit, {"DRAL", "Portal"});
+    EntityRegistration::File();
+    EntityRegistration::Building();
+    EntityRegistration::Area();
+    EntityRegistration::AreaItem();
+    EntityRegistration::ControlAreaItem();
+    EntityRegistration::BuildingInfo();
+    EntityRegistration::ClientInfo();
+    EntityRegistration::ToDo();
+    EntityRegistration::Utility();
+    EntityRegistration::TieredCost();
+    EntityRegistration::OperatingSchedule();
+    EntityRegistration::UserLink<TIBF_UserLinkAssignedToUsers>(
+        "TIBF_UserLinkAssignedToUsers", "ZAV_UserLinkAssignedToUsers", "ZAV_UserLinkAssignedToUsers_FileBacklink_ID");
+    EntityRegistration::UserLink<TIBF_UserLinkVisibleToUsers>(
+        "TIBF_UserLinkVisibleToUsers", "ZAV_UserLinkVisibleToUsers", "ZAV_UserLinkVisibleToUsers_FileBacklink_ID");
+    EntityRegistration::Project();
+    EntityRegistration::OrganizationStateStore();
+    EntityRegistration::TimeRecord();
 }
 
 }  // namespace dral

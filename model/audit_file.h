@@ -77,7 +77,6 @@ class TIBF_File : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_File();
 
     DRAL_TIBF_FILE_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
 
@@ -132,7 +131,6 @@ class TIBF_Building : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_Building();
 
 #define DRAL_TIBF_BUILDING_VALUES(N, P) \
     N(std::string, GoogleAddress)       \
@@ -148,9 +146,5 @@ private:
     DRAL_TIBF_BUILDING_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
     Lazy<std::vector<TIBF_File*>> FFiles;
 };
-
-// Registers every entity class of the audit data model with rt, settings and framework classes
-// included (once; later calls do nothing).
-void RegisterAuditEntities();
 
 }  // namespace dral

@@ -17,7 +17,6 @@ class TIBF_Utility : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_Utility();
 
 #define DRAL_TIBF_UTILITY_VALUES(N, P) \
     N(std::string, Name)               \
@@ -53,7 +52,6 @@ class TIBF_TieredCost : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_TieredCost();
 
 #define DRAL_TIBF_TIERED_COST_VALUES(N, P) \
     N(std::string, Name)                   \
@@ -76,7 +74,6 @@ class TIBF_OperatingSchedule : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_OperatingSchedule();
 
 #define DRAL_TIBF_OPERATING_SCHEDULE_VALUES(N, P) \
     N(std::string, Name)                          \
@@ -100,7 +97,6 @@ class TIBF_UserLinkAssignedToUsers : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_UserLinkAssignedToUsers();
 
     TIBF_File* GetFileBacklink() { return FFileBacklink.Get(); }
     void SetFileBacklink(TIBF_File* value) { AssignReference(*this, "FileBacklink", FFileBacklink, value); }
@@ -115,7 +111,6 @@ class TIBF_UserLinkVisibleToUsers : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_UserLinkVisibleToUsers();
 
     TIBF_File* GetFileBacklink() { return FFileBacklink.Get(); }
     void SetFileBacklink(TIBF_File* value) { AssignReference(*this, "FileBacklink", FFileBacklink, value); }
@@ -131,7 +126,6 @@ class TIBF_ControlAreaItem : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_ControlAreaItem();
 
 #define DRAL_TIBF_CONTROL_AREA_ITEM_VALUES(N, P) \
     P(TGUID, AreaItemLinkID)                     \
@@ -153,7 +147,6 @@ class TIBF_Project : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_Project();
 
 #define DRAL_TIBF_PROJECT_VALUES(N, P) \
     N(std::string, Name)               \
@@ -178,7 +171,6 @@ class TIBF_TimeRecord : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_TimeRecord();
 
 #define DRAL_TIBF_TIME_RECORD_VALUES(N, P) \
     P(rt::DateTime, SyncDate)              \
@@ -203,7 +195,6 @@ class TIBF_OrganizationStateStore : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_OrganizationStateStore();
 
 #define DRAL_TIBF_ORGANIZATION_STATE_STORE_VALUES(N, P) \
     N(std::string, IDPrefix)                            \

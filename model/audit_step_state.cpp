@@ -2,11 +2,8 @@
 #include "model/audit_step_state.h"
 
 #include "model/json_members.h"
-#include "model/script_documents.h"
 
 namespace dral {
-
-JSONAuditStepStateData::JSONAuditStepStateData() { RegisterScriptDocumentClasses(); }
 
 std::unique_ptr<JSONAuditStepStateData> JSONAuditStepStateData::NewDefault() {
     auto state = std::make_unique<JSONAuditStepStateData>();

@@ -18,8 +18,6 @@ class JSONAuditStepStateData : public rt::Object {
     DRAL_RT_CLASS(JSONAuditStepStateData)
 
 public:
-    JSONAuditStepStateData();
-
     bool isCompleted = false;
     bool isEnabled = false;
     bool isVisible = false;

@@ -2,19 +2,12 @@
 #include "model/bo_base_object.h"
 
 #include "model/dynamic_visibilities.h"
+#include "model/entity_registration.h"
 #include "platform/rt/builder.h"
 
 namespace dral {
 
-void RegisterBOBaseObject() {
-    static const bool done = [] {
-        rt::ClassBuilder<TBOBaseObject>("TBOBaseObject", "UBOBaseObject");
-        return true;
-    }();
-    (void)done;
-}
-
-TBOBaseObject::TBOBaseObject() { RegisterBOBaseObject(); }
+void RegisterBOBaseObject() { rt::ClassBuilder<TBOBaseObject>("TBOBaseObject", "UBOBaseObject"); }
 
 void TBOBaseObject::UpdateAdapter(std::string_view, bool) {}
 void TBOBaseObject::OnSaving() {}

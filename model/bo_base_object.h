@@ -16,10 +16,6 @@ namespace dral {
 
 class JSONDynamicVisibilities;
 
-// Registers TBOBaseObject's run-time description once; its constructor calls it, and so does
-// every registration of derived classes, which needs the base described first.
-void RegisterBOBaseObject();
-
 // Whether a setter's new value equals the stored one; date-times compare by their day count.
 template <class Stored, class Value>
 bool SameStoredValue(const Stored& stored, const Value& value) {
@@ -31,8 +27,6 @@ class TBOBaseObject : public rt::Object {
     DRAL_RT_CLASS(TBOBaseObject)
 
 public:
-    TBOBaseObject();
-
     // The hooks, in slot order; the base answers nothing, empty text, an empty list, no object.
     // Change notification of a setter: the published name of the property being set and whether
     // the new value differs from the stored one.

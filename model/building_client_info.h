@@ -30,7 +30,6 @@ class TIBF_BuildingInfo : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_BuildingInfo();
 
     // The stored class identifier (GetClassIdentifier is the hook that reports it).
     const NullableString& GetStoredClassIdentifier() const { return FClassIdentifier; }
@@ -95,7 +94,6 @@ class TIBF_ClientInfo : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_ClientInfo();
 
     // The stored class identifier (GetClassIdentifier is the hook that reports it).
     const NullableString& GetStoredClassIdentifier() const { return FClassIdentifier; }
@@ -134,7 +132,6 @@ class TIBF_ToDo : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_ToDo();
 
 #define DRAL_TIBF_TO_DO_VALUES(N, P)                                                  \
     N(std::string, Task, DRAL_DISPLAY("Task") DRAL_DETAIL DRAL_LIST DRAL_SIZE(300))    \

@@ -16,7 +16,6 @@ class TIBF_AreaItemClassMappingModule : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_AreaItemClassMappingModule();
 
 #define DRAL_TIBF_AREA_ITEM_CLASS_MAPPING_MODULE_VALUES(N, P) N(std::string, MappingModule)
     DRAL_TIBF_AREA_ITEM_CLASS_MAPPING_MODULE_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
@@ -37,7 +36,6 @@ class TIBF_AreaItemClassMapping : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_AreaItemClassMapping();
 
 #define DRAL_TIBF_AREA_ITEM_CLASS_MAPPING_VALUES(N, P) \
     N(NullableString, TargetType)                      \
@@ -66,7 +64,6 @@ class TIBF_MappingProperty : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_MappingProperty();
 
     // `Name` has an explicit column of its own name; it is registered apart from the others.
 #define DRAL_TIBF_MAPPING_PROPERTY_VALUES(N, P) \
@@ -93,7 +90,6 @@ class TIBF_ValueListMapping : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_ValueListMapping();
 
 #define DRAL_TIBF_VALUE_LIST_MAPPING_VALUES(N, P) \
     N(std::string, ColumnName)                    \
@@ -116,7 +112,6 @@ class TIBF_ValueList : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_ValueList();
 
 #define DRAL_TIBF_VALUE_LIST_VALUES(N, P) \
     N(std::string, StringValue)           \

@@ -2,11 +2,8 @@
 #include "model/dynamic_ui_configuration.h"
 
 #include "model/json_members.h"
-#include "model/script_documents.h"
 
 namespace dral {
-
-JSONDynamicUIConfiguration::JSONDynamicUIConfiguration() { RegisterScriptDocumentClasses(); }
 
 std::unique_ptr<JSONDynamicUIConfiguration> JSONDynamicUIConfiguration::NewDefault() {
     auto configuration = std::make_unique<JSONDynamicUIConfiguration>();

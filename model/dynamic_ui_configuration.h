@@ -18,8 +18,6 @@ class JSONDynamicUIConfiguration : public rt::Object {
     DRAL_RT_CLASS(JSONDynamicUIConfiguration)
 
 public:
-    JSONDynamicUIConfiguration();
-
     bool isFileUploadButtonEnabled = false;
     bool isNotesAndMeasuresDisabled = false;
     bool isDrawingsDisabled = false;

@@ -7,14 +7,6 @@
 
 namespace dral {
 
-TIQF_Organization::TIQF_Organization() { RegisterAuditEntities(); }
-TIQF_OrganizationInformationItem::TIQF_OrganizationInformationItem() { RegisterAuditEntities(); }
-TIQF_UserExtension::TIQF_UserExtension() { RegisterAuditEntities(); }
-TIQF_OrganizationExtension::TIQF_OrganizationExtension() { RegisterAuditEntities(); }
-TIBF_OrganizationExtensionForBuildings::TIBF_OrganizationExtensionForBuildings() { RegisterAuditEntities(); }
-TIQF_ErrorLogEntry::TIQF_ErrorLogEntry() { RegisterAuditEntities(); }
-TBOTableHash::TBOTableHash() { RegisterAuditEntities(); }
-
 struct FrameworkRegistration {
     static void Organization() {
         using Self = TIQF_Organization;

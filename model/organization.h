@@ -15,7 +15,6 @@ class TIQF_Organization : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIQF_Organization();
 
 #define DRAL_TIQF_ORGANIZATION_VALUES(N, P) \
     N(std::string, Name)                    \
@@ -49,7 +48,6 @@ class TIQF_OrganizationInformationItem : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIQF_OrganizationInformationItem();
 
     TIQF_Organization* GetOrganization() { return FOrganization.Get(); }
     void SetOrganization(TIQF_Organization* value) { AssignReference(*this, "Organization", FOrganization, value); }
@@ -65,7 +63,6 @@ class TIQF_UserExtension : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIQF_UserExtension();
 
 private:
     friend struct FrameworkRegistration;
@@ -76,7 +73,6 @@ class TIQF_OrganizationExtension : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIQF_OrganizationExtension();
 
     TIQF_Organization* GetOrganizationLink() { return FOrganizationLink.Get(); }
     void SetOrganizationLink(TIQF_Organization* value) {
@@ -93,7 +89,6 @@ class TIBF_OrganizationExtensionForBuildings : public TIQF_OrganizationExtension
     DRAL_RT_CLASS(TIBF_OrganizationExtensionForBuildings)
 
 public:
-    TIBF_OrganizationExtensionForBuildings();
 
 #define DRAL_TIBF_ORGANIZATION_EXTENSION_FOR_BUILDINGS_VALUES(N, P)                                  \
     P(std::string, BusinessType, .attr<::dral::ValueListAttribute>("ZAV_VL_OrganizationBusinessType", true)) \
@@ -112,7 +107,6 @@ class TIQF_ErrorLogEntry : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIQF_ErrorLogEntry();
 
 #define DRAL_TIQF_ERROR_LOG_ENTRY_VALUES(N, P) \
     N(rt::DateTime, Date)                      \
@@ -132,7 +126,6 @@ class TBOTableHash : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TBOTableHash();
 
 #define DRAL_TBO_TABLE_HASH_VALUES(N, P) \
     P(std::string, TypeName)             \

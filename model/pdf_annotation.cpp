@@ -4,11 +4,8 @@
 #include <exception>
 
 #include "model/json_members.h"
-#include "model/script_documents.h"
 
 namespace dral {
-
-TJSONPDFAnnotation::TJSONPDFAnnotation() { RegisterScriptDocumentClasses(); }
 
 std::unique_ptr<TJSONPDFAnnotation> TJSONPDFAnnotation::FromJSONString(std::string_view text) {
     if (text.empty() || text == "null") return nullptr;

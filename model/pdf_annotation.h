@@ -18,8 +18,6 @@ class TJSONPDFAnnotation : public rt::Object {
     DRAL_RT_CLASS(TJSONPDFAnnotation)
 
 public:
-    TJSONPDFAnnotation();
-
     std::string annotationType;
     std::string name;
     std::int32_t linkedImageIndex = 0;

@@ -43,7 +43,6 @@ class TIBF_Program : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_Program();
 
     DRAL_TIBF_PROGRAM_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
     // The expression texts given to the building and client information of new files; plain.

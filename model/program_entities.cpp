@@ -9,17 +9,6 @@
 
 namespace dral {
 
-TIBF_Program::TIBF_Program() { RegisterAuditEntities(); }
-TIBF_AreaItemClassMappingModule::TIBF_AreaItemClassMappingModule() { RegisterAuditEntities(); }
-TIBF_AreaItemClassMapping::TIBF_AreaItemClassMapping() { RegisterAuditEntities(); }
-TIBF_MappingProperty::TIBF_MappingProperty() { RegisterAuditEntities(); }
-TIBF_ValueListMapping::TIBF_ValueListMapping() { RegisterAuditEntities(); }
-TIBF_ValueList::TIBF_ValueList() { RegisterAuditEntities(); }
-TIBF_LibrarySyncUserState::TIBF_LibrarySyncUserState() { RegisterAuditEntities(); }
-TIBF_LibrarySyncClassState::TIBF_LibrarySyncClassState() { RegisterAuditEntities(); }
-TIBF_UserRequest::TIBF_UserRequest() { RegisterAuditEntities(); }
-TIBF_UserExtension::TIBF_UserExtension() { RegisterAuditEntities(); }
-
 struct ProgramRegistration {
     // The stored `ClassIdentifier` of the mapping and value-list classes.
     template <class Self>

@@ -1,8 +1,7 @@
 // Registration of the documents that scripts see, from each class's one key list.
-#include "model/script_documents.h"
-
 #include "model/audit_step_state.h"
 #include "model/dynamic_ui_configuration.h"
+#include "model/entity_registration.h"
 #include "model/json_members.h"
 #include "model/pdf_annotation.h"
 #include "platform/rt/builder.h"
@@ -20,13 +19,9 @@ void RegisterDocument(const char* name) {
 }  // namespace
 
 void RegisterScriptDocumentClasses() {
-    static const bool done = [] {
-        RegisterDocument<JSONDynamicUIConfiguration>("JSONDynamicUIConfiguration");
-        RegisterDocument<JSONAuditStepStateData>("JSONAuditStepStateData");
-        RegisterDocument<TJSONPDFAnnotation>("TJSONPDFAnnotation");
-        return true;
-    }();
-    (void)done;
+    RegisterDocument<JSONDynamicUIConfiguration>("JSONDynamicUIConfiguration");
+    RegisterDocument<JSONAuditStepStateData>("JSONAuditStepStateData");
+    RegisterDocument<TJSONPDFAnnotation>("TJSONPDFAnnotation");
 }
 
 }  // namespace dral

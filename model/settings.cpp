@@ -7,10 +7,7 @@
 
 namespace dral {
 
-TQOSyncState::TQOSyncState() { RegisterAuditEntities(); }
-TQOUserData::TQOUserData() { RegisterAuditEntities(); }
-TQOFileState::TQOFileState() { RegisterAuditEntities(); }
-TQOSettings::TQOSettings() : FCameraIndex(0), FSiteAssessmentDaysFromNow(2) { RegisterAuditEntities(); }
+TQOSettings::TQOSettings() : FCameraIndex(0), FSiteAssessmentDaysFromNow(2) {}
 
 namespace {
 constexpr char kSettingsUnit[] = "UQOSettings";

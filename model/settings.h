@@ -14,7 +14,6 @@ class TQOSyncState : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TQOSyncState();
 
 #define DRAL_TQO_SYNC_STATE_VALUES(N, P) \
     P(bool, IsFirstSyncDone)             \
@@ -44,7 +43,6 @@ class TQOUserData : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TQOUserData();
 
 #define DRAL_TQO_USER_DATA_VALUES(N, P)            \
     P(std::string, FullName)                       \
@@ -77,7 +75,6 @@ class TQOFileState : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TQOFileState();
 
 #define DRAL_TQO_FILE_STATE_VALUES(N, P)            \
     P(NullableGUID, FileOid)                        \

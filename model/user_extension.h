@@ -15,7 +15,6 @@ class TIBF_LibrarySyncUserState : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_LibrarySyncUserState();
 
 #define DRAL_TIBF_LIBRARY_SYNC_USER_STATE_VALUES(N, P) P(rt::DateTime, LastSyncDate)
     DRAL_TIBF_LIBRARY_SYNC_USER_STATE_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
@@ -34,7 +33,6 @@ class TIBF_LibrarySyncClassState : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_LibrarySyncClassState();
 
 #define DRAL_TIBF_LIBRARY_SYNC_CLASS_STATE_VALUES(N, P) \
     P(std::string, ClassName)                           \
@@ -53,7 +51,6 @@ class TIBF_UserRequest : public TBOBaseObject {
     DRAL_ENTITY_IDENTITY
 
 public:
-    TIBF_UserRequest();
 
 #define DRAL_TIBF_USER_REQUEST_VALUES(N, P) \
     N(std::string, SenderID)                \
@@ -75,7 +72,6 @@ class TIBF_UserExtension : public TIQF_UserExtension {
     DRAL_RT_CLASS(TIBF_UserExtension)
 
 public:
-    TIBF_UserExtension();
 
 #define DRAL_TIBF_USER_EXTENSION_VALUES(N, P) \
     P(NullableGUID, MobileAppID)              \

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "platform/text_file.h"
 
 namespace dral {
@@ -16,28 +17,6 @@ namespace dral {
 namespace {
 
 std::atomic<TRenameFunction> renameFunction{nullptr};
-
-// Closes the descriptor it holds when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now and reports the close's own failure (a delayed write error shows up here).
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -52,12 +31,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Creates a new file named after `path` with a suffix no other writer uses (process id and a
-// counter), with the usual mode for new files; -1 with errno on failure.
-int OpenTemporaryBeside(const std::string& path, std::string& temporary) {
+// counter), with `mode` (less the process's umask); -1 with errno on failure.
+int OpenTemporaryBeside(const std::string& path, std::string& temporary, unsigned mode) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -85,9 +64,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-void ReplaceFileContents(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned mode) {
     std::string temporary;
-    FileDescriptor file(OpenTemporaryBeside(path, temporary));
+    FileDescriptor file(OpenTemporaryBeside(path, temporary, mode));
     if (file.get() < 0) RaiseInOutErrorFromErrno(errno);
     const auto fail = [&](int error) {
         ::unlink(temporary.c_str());

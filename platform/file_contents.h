@@ -13,8 +13,9 @@ namespace dral {
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Makes `bytes` the whole content of `path`, creating the file when it is missing. On failure the
-// temporary file is removed and the old file (if any) is unchanged.
-void ReplaceFileContents(const std::string& path, std::string_view bytes);
+// temporary file is removed and the old file (if any) is unchanged. The file gets `mode` (less
+// the process's umask): 0600 keeps it to its owner.
+void ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 
 // Tests only: replaces the rename that ends ReplaceFileContents (0 on success, -1 with errno set
 // on failure); null restores the system's. Returns the previous one.

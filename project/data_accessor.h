@@ -30,8 +30,7 @@ class TDataAccessor : public rt::Object {
     DRAL_RT_CLASS(TDataAccessor)
 
 public:
-    // Registers the type description too, so any host can bind the object it makes.
-    TDataAccessor();
+    TDataAccessor() = default;
     TDataAccessor(const TDataAccessor&) = delete;
     TDataAccessor& operator=(const TDataAccessor&) = delete;
 
@@ -168,8 +167,8 @@ private:
 // The regular-expression record scripts may declare values of; it offers no members.
 struct TRegEx {};
 
-// Describes TDataAccessor, the bulk result, utilities and annotation classes and the TRegEx
-// record for the script binding (idempotent).
+// Describes TDataAccessor, the bulk result and utilities classes and the TRegEx record for the
+// script binding. Only RegisterProjectTypes (project_types.h) calls it, once.
 void RegisterDataAccessorClasses();
 
 }  // namespace dral

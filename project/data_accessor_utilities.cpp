@@ -7,8 +7,6 @@
 
 namespace dral {
 
-TDataAccessorUtilities::TDataAccessorUtilities() { RegisterDataAccessorClasses(); }
-
 void AppendSampleUtilities(TDataAccessorUtilities& utilities) {
     static constexpr const char* kSamples[][2] = {
         {"Electricityco", "Electricity"}, {"Gasco", "Gas"}, {"Oilco", "Oil"}, {"Waterco", "Water"},

@@ -30,9 +30,6 @@ class TDataAccessorUtilities : public rt::Object {
     DRAL_RT_CLASS(TDataAccessorUtilities)
 
 public:
-    // Registers the type descriptions too.
-    TDataAccessorUtilities();
-
     THostObjectList<TDataAccessorUtility> items;
     // What scripts read as `items`.
     THostObjectList<TDataAccessorUtility>* ItemList() { return &items; }

@@ -8,7 +8,6 @@ namespace dral {
 
 std::unique_ptr<TAreaItemGraph> TDeSerializeStringToAreaItem::DeSerializeStringToAreaItem(std::string_view text) {
     // The type names of the text are looked up among registered classes.
-    RegisterAuditEntities();
     // The bytes are read as UTF-8; invalid sequences become U+FFFD.
     const OrderedJson document = ParseObjectGraph(Utf16ToUtf8(Utf8ToUtf16(DecodeBase64(text))));
     auto graph = std::make_unique<TAreaItemGraph>();

@@ -68,7 +68,6 @@ const EntityMetadata* RecordClassOf(const std::string& targetType) {
 
 void TValueListClassMappings::Initialize(const std::vector<TIBF_ValueListMapping*>& mappings) {
     classMappings.clear();
-    RegisterAuditEntities();
     const EntityMetadata& valueList = *MetadataOf(rt::classOf<TIBF_ValueList>());
     SupportedDataTypes supported(kValueListDataTypes);
     bool duplicate = false;
@@ -105,7 +104,6 @@ const TValueListClassMapping* TValueListClassMappings::GetMapping(std::string_vi
 
 void TAreaItemClassMappings::Initialize(const std::vector<TIBF_AreaItemClassMappingModule*>& modules) {
     classMappings.clear();
-    RegisterAuditEntities();
     SupportedDataTypes supported(kAreaItemDataTypes);
     bool duplicate = false;
     auto add = [&](std::unique_ptr<TAreaItemClassMapping> mapping) {

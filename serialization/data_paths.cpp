@@ -1,11 +1,13 @@
 // The data folder and its parts; see data_paths.h.
 #include "serialization/data_paths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/bare_name.h"
 
 namespace dral {
@@ -22,6 +24,10 @@ DataRoot& Root() {
     static DataRoot root;
     return root;
 }
+
+// Set by tests only; read by the worker thread of a synchronisation.
+std::atomic<bool> markedAsDone{false};
+std::atomic<bool> markedAsChanged{false};
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -94,6 +100,16 @@ void CheckBareName(std::string_view name) {
     }
 }
 
+std::string TPhotosEncodeDecode::PhotoFileName(std::string_view uri) {
+    const size_t separator = uri.find_last_of("/\\");
+    return std::string(separator == std::string_view::npos ? uri : uri.substr(separator + 1));
+}
+
+bool TPhotosEncodeDecode::IsMobile(std::string_view uri) {
+    constexpr std::string_view prefix = "mobile://";
+    return uri.size() >= prefix.size() && SameAsciiText(uri.substr(0, prefix.size()), prefix);
+}
+
 namespace CaseHelpers {
 
 std::string GetDralDataPath() { return Ensured(DataFolder()).string(); }
@@ -111,5 +127,18 @@ std::string GetCSVFileName(std::string_view name) {
     return (fs::path(GetCSVPath()) / (std::string(name) + ".csv")).string();
 }
 
+void AddFileToFileStateList(const TIBF_File&) {}
+void ClearFileStateList() {}
+void RemoveFileStateObjectForFile(const TIBF_File&) {}
+void ChangeAllItemStatesFromNewlyCreatedToActive(const TIBF_File&) {}
+bool IsFileMarkedAsDone(const TIBF_File&) { return markedAsDone.load(); }
+bool IsFileMarkedAsChanged(const TIBF_File&) { return markedAsChanged.load(); }
+
 }  // namespace CaseHelpers
+
+void SetFileMarksForTesting(TFileMarks marks) {
+    markedAsDone.store(marks.markedAsDone);
+    markedAsChanged.store(marks.markedAsChanged);
+}
+
 }  // namespace dral

@@ -10,6 +10,8 @@
 
 namespace dral {
 
+class TIBF_File;
+
 // A name that would leave its folder (or is no name at all), or a folder that cannot be made.
 class EDataPathError : public std::runtime_error {
 public:
@@ -51,7 +53,46 @@ std::string GetSearchIndexFilename();
 // anything is made.
 std::string GetCSVFileName(std::string_view name);
 
+// --- file states of audit files ---------------------------------------------------------------
+// Nothing records the state of an audit file here, so the list operations do nothing and both
+// questions answer false; a file upload therefore sends nothing unless a test sets the marks.
+void AddFileToFileStateList(const TIBF_File& file);
+void ClearFileStateList();
+void RemoveFileStateObjectForFile(const TIBF_File& file);
+void ChangeAllItemStatesFromNewlyCreatedToActive(const TIBF_File& file);
+[[nodiscard]] bool IsFileMarkedAsDone(const TIBF_File& file);
+[[nodiscard]] bool IsFileMarkedAsChanged(const TIBF_File& file);
+
 }  // namespace CaseHelpers
+
+// What IsFileMarkedAsDone and IsFileMarkedAsChanged answer for every file. For tests; the default
+// (both false) restores the normal answers.
+struct TFileMarks {
+    bool markedAsDone = false;
+    bool markedAsChanged = false;
+};
+void SetFileMarksForTesting(TFileMarks marks);
+
+// Photo addresses: "mobile://" + a path on the device, "portal://" + a file name at the service.
+// The base's `data` list is never made, so its text operations do nothing.
+class TEncodeDecodeBase {
+public:
+    void FromString(std::string_view) {}
+    std::string ToString() const { return {}; }
+};
+
+class TPhotosEncodeDecode : public TEncodeDecodeBase {
+public:
+    // The file name of a photo address: what follows its last "/" or "\" (the whole address
+    // when it has neither). The same name serves as the file's name in the photos folder and,
+    // after "portal://", as the photo's address at the service. Callers check it with
+    // CheckBareName: an address ending in a separator, ".." or "." gives no usable name.
+    static std::string PhotoFileName(std::string_view uri);
+    // Leaves the address as it is.
+    static void SetToPortalURI(std::string& uri) { (void)uri; }
+    // The address begins with "mobile://", letter case ignored.
+    static bool IsMobile(std::string_view uri);
+};
 
 // Raises EDataPathError unless `name` can be used as one file name in a folder: not empty, no
 // "/" or "\", not "." or "..", no NUL character.

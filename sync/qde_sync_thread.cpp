@@ -56,6 +56,27 @@ TQDESyncThread::TQDESyncThread(std::string aurl, std::string ausername, std::str
     tokenObj->restClient->SetAbortFlag(&abortRequests_);
     stageHandlers_[qdessConnect] = MakeCallback<&TQDESyncThread::DoConnect>(this);
     stageHandlers_[qdessDisConnect] = MakeCallback<&TQDESyncThread::DoDisConnect>(this);
+    stageHandlers_[qdessGetUser] = MakeCallback<&TQDESyncThread::DoGetUser>(this);
+    stageHandlers_[qdessRegister] = MakeCallback<&TQDESyncThread::DoRegister>(this);
+    stageHandlers_[qdessGetDefinitions] = MakeCallback<&TQDESyncThread::DoGetDefinitions>(this);
+    stageHandlers_[qdessGetValueListItems] = MakeCallback<&TQDESyncThread::DoGetValueListItems>(this);
+    stageHandlers_[qdessUpdateValueLists] = MakeCallback<&TQDESyncThread::DoUpdateValueLists>(this);
+    stageHandlers_[qdessGetAreaItems] = MakeCallback<&TQDESyncThread::DoGetAreaItems>(this);
+    stageHandlers_[qdessUpdateAreaItems] = MakeCallback<&TQDESyncThread::DoUpdateAreaItems>(this);
+    stageHandlers_[qdessGetPrograms] = MakeCallback<&TQDESyncThread::DoGetPrograms>(this);
+    stageHandlers_[qdessGetFiles] = MakeCallback<&TQDESyncThread::DoGetFiles>(this);
+    stageHandlers_[qdessGetSpecificFile] = MakeCallback<&TQDESyncThread::DoGetSpecificFile>(this);
+    stageHandlers_[qdessPostDownloadActivities] = MakeCallback<&TQDESyncThread::DoPostDownloadActivities>(this);
+    stageHandlers_[qdessRehashFiles] = MakeCallback<&TQDESyncThread::DoRehashFiles>(this);
+    stageHandlers_[qdessUpdateUser] = MakeCallback<&TQDESyncThread::DoUpdateUser>(this);
+    stageHandlers_[qdessSendEmail] = MakeCallback<&TQDESyncThread::DoSendEmail>(this);
+    stageHandlers_[qdessGetPhotos] = MakeCallback<&TQDESyncThread::DoGetPhotos>(this);
+    stageHandlers_[qdessGetLogos] = MakeCallback<&TQDESyncThread::DoGetMissingLogos>(this);
+    stageHandlers_[qdessPostFiles] = MakeCallback<&TQDESyncThread::DoPostFiles>(this);
+    stageHandlers_[qdessPostCurrentFile] = MakeCallback<&TQDESyncThread::DoPostCurrentFile>(this);
+    stageHandlers_[qdessPostPhotos] = MakeCallback<&TQDESyncThread::DoPostPhotos>(this);
+    stageHandlers_[qdessPostCurrentFilePhotos] = MakeCallback<&TQDESyncThread::DoPostCurrentFilePhotos>(this);
+    stageHandlers_[qdessPostUploadActivities] = MakeCallback<&TQDESyncThread::DoPostUploadActivities>(this);
     Log("TSyncBase.Create");
 }
 

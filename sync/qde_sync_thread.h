@@ -23,6 +23,13 @@
 namespace dral {
 
 class TWorkerThread;
+class TIBF_File;
+class TStrelbyJsonDeserializer;
+class TQOSyncState;
+namespace rt {
+class ClassType;
+class Object;
+}  // namespace rt
 
 enum TQDESyncStage : uint8_t {
     qdessNone,
@@ -121,6 +128,41 @@ public:
     void DoConnect();
     void DoDisConnect();
 
+    // The stages that fill the local database and the data folder (sync_stages.cpp); the
+    // constructor enters them in the handler table.
+    void DoGetUser();
+    void DoRegister();
+    void DoGetDefinitions();
+    void DoGetValueListItems();
+    void DoUpdateValueLists();
+    void DoGetAreaItems();
+    void DoUpdateAreaItems();
+    void DoGetPrograms();
+    void DoGetFiles();
+    void DoGetSpecificFile();
+    void DoPostDownloadActivities();
+    void DoRehashFiles();
+    void DoUpdateUser();
+    void DoSendEmail();
+    // The object-graph reader's look-up for the file stages: the stored entity of that class
+    // and identifier, or a new one stored at once under the identifier.
+    void DoFindObject(TStrelbyJsonDeserializer& sender, const rt::ClassType& type, const std::string& id,
+                      rt::Object*& entity);
+
+    // The stages that work on the data folder (data_folder_stages.cpp): photos and logos down,
+    // files, photos and upload activities up; the constructor enters them in the handler table.
+    void DoGetPhotos();
+    void DoGetMissingLogos();
+    void DoPostFiles();
+    void DoPostCurrentFile();
+    void DoPostPhotos();
+    void DoPostCurrentFilePhotos();
+    void DoPostUploadActivities();
+    // The photo names of the stored audit files not marked done, in stored order, each once: the
+    // photo notes of each file's three notes texts, then the pages of its signable documents
+    // stored as photos or PDF.
+    std::vector<std::string> GetFilesPhotoList();
+
     std::string url, username, pwd;
     TWorkerThread* threadReference = nullptr;
     TQDESyncStage lastStage = qdessNone;
@@ -152,6 +194,25 @@ private:
     static void RunEnded(void* unused, TWorkerThread& sender);
     void DoDone(TWorkerThread& sender);
     void Done();
+
+    // Stage helpers (sync_stages.cpp).
+    // ReloadSettings, CheckAnchorObject, `apply` on the sync state, save-or-update and flush.
+    void SettingsRefresh(void (*apply)(TQOSyncState& state, bool success), bool success);
+    void Report();
+    // `PutActivity` with `activity` for each file of `fileIDs`; the first failure is reported
+    // and ends the stage failed.
+    void PostActivities(int32_t activity);
+    // Uploads one file with the retry and failed-file policy (data_folder_stages.cpp); false
+    // ends the stage. `taken` tells whether the service accepted the file with 200.
+    bool UploadFile(TIBF_File& file, int position, int count, bool& taken);
+    // After an upload: the file-state rows deleted, the `taken` files removed from the anchor's
+    // list and the database (last first, foreign keys off), the anchor saved.
+    void RemoveTransferFiles(const std::vector<TIBF_File*>& taken);
+    // Uploads the photos of `files` that exist in the photos folder.
+    void PostPhotos(const std::vector<TIBF_File*>& files);
+    // The file texts of `texts` read with one reader into the anchor's file list, in one write
+    // scope; `current` makes each file read the application's current file.
+    void StoreFiles(const std::vector<std::string>& texts, bool current);
 
     void StageStart(TQDESyncStage last, TQDESyncStage current, bool success);
     void StageEnd(TQDESyncStage last, TQDESyncStage current, bool success);

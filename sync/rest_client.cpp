@@ -159,7 +159,11 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     } headers;
     // The whole body goes at once; waiting for "100 Continue" only costs a round trip.
     headers.Add("Expect:");
-    headers.Add("Accept: application/json, */*");
+    headers.Add("Accept: " + (request.Accept.empty() ? std::string("application/json, */*") : request.Accept));
+    struct Form {
+        curl_mime* mime = nullptr;
+        ~Form() { curl_mime_free(mime); }
+    } form;
 
     switch (request.Method) {
         case RestMethod::Get:
@@ -171,11 +175,25 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
             break;
         case RestMethod::Post:
         case RestMethod::Put:
-            Set(curl_easy_setopt(curl, CURLOPT_POST, 1L));
+            if (const std::optional<RestRequest::FilePart>& part = request.GetFilePart()) {
+                // libcurl writes the form's content type with its boundary and reads the file
+                // while sending.
+                form.mime = curl_mime_init(curl);
+                if (form.mime == nullptr) throw ERestClientError("out of memory");
+                curl_mimepart* field = curl_mime_addpart(form.mime);
+                if (field == nullptr) throw ERestClientError("out of memory");
+                Set(curl_mime_name(field, part->name.c_str()));
+                Set(curl_mime_filedata(field, part->path.c_str()));
+                Set(curl_mime_type(field, part->contentType.c_str()));
+                Set(curl_easy_setopt(curl, CURLOPT_MIMEPOST, form.mime));
+            } else {
+                Set(curl_easy_setopt(curl, CURLOPT_POST, 1L));
+                Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                     static_cast<curl_off_t>(request.Body().size())));
+                Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body().data()));
+                headers.Add("Content-Type: " + ContentType);
+            }
             if (request.Method == RestMethod::Put) Set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"));
-            Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body().size())));
-            Set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body().data()));
-            headers.Add("Content-Type: " + ContentType);
             break;
     }
     Set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list));

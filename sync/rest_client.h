@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +115,21 @@ public:
     void ClearBody() { body_.clear(); }
     const std::string& Body() const { return body_; }
 
+    // A form upload in place of the body (POST or PUT): one part `name` holding the bytes of the
+    // file `path`, labelled `contentType`. The request's content type is then the form's own
+    // ("multipart/form-data" with its boundary), whatever the client's says.
+    struct FilePart {
+        std::string name;
+        std::string path;
+        std::string contentType;
+    };
+    void SetFilePart(FilePart part) { filePart_ = std::move(part); }
+    void ClearFilePart() { filePart_.reset(); }
+    const std::optional<FilePart>& GetFilePart() const { return filePart_; }
+
+    // The reply types the request accepts (the "Accept" header); empty for JSON first, then any.
+    std::string Accept;
+
     // The address the request goes to: base, resource and query.
     std::string FullURL() const;
 
@@ -127,6 +143,7 @@ private:
     RestResponse& response_;
     std::vector<std::pair<std::string, std::string>> parameters_;
     std::string body_;
+    std::optional<FilePart> filePart_;
 };
 
 }  // namespace dral

@@ -8,11 +8,19 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev nlohmann-json3-dev libpcre2-dev libssl-dev libffi-dev libsqlite3-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
-  qt6-base-dev libqscintilla2-qt6-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libzip-dev
+  # libzip's CMake package names its command-line tools, so find_package(libzip) needs them.
+  zipcmp zipmerge ziptool
+  qt6-base-dev libqscintilla2-qt6-dev qt6-webengine-dev
   xvfb xauth
   lua5.4 python3 valgrind
 )
+
+# The info page's libraries are installed with npm. A Node.js of its own (whose package conflicts
+# with Debian's npm) is kept; Debian's npm reads the lock file too.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

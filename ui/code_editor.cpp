@@ -53,7 +53,20 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qs
     setCaretLineBackgroundColor(QColor(0xEE, 0xEE, 0xEE));
     setEdgeMode(EdgeLine);
     setEdgeColumn(80);
+
+    // Completion lists and parameter hints come from the main window, not from the editor's own
+    // word popup and call tips.
+    setAutoCompletionSource(AcsNone);
+    setCallTipsStyle(CallTipsNone);
 }
+
+void TCodeEditor::ShowParameterHint(const QString& hint) {
+    parameterHint_ = hint;
+    const QByteArray text = hint.toUtf8();
+    SendScintilla(SCI_CALLTIPSHOW, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)), text.constData());
+}
+
+bool TCodeEditor::ParameterHintShown() const { return SendScintilla(SCI_CALLTIPACTIVE) != 0; }
 
 void TCodeEditor::SetLineMark(int line, TLineMark mark, bool on) {
     if (on) {

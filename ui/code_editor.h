@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <QString>
 #include <Qsci/qsciscintilla.h>
 
 class QsciLexerPascal;
@@ -32,8 +33,15 @@ public:
     // Whether the text changed since it was last set or saved.
     bool Modified() const { return isModified(); }
 
+    // A call tip below the caret's line; the window decides its text.
+    void ShowParameterHint(const QString& hint);
+    bool ParameterHintShown() const;
+    // The text of the last hint shown.
+    const QString& ParameterHint() const { return parameterHint_; }
+
 private:
     QsciLexerPascal* lexer_;
+    QString parameterHint_;
 };
 
 }  // namespace dral

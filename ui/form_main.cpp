@@ -11,21 +11,23 @@
 #include <QTimer>
 #include <QToolBox>
 
-#include "engine/languages/scripter_language.h"
+#include "engine/core/code_insight.h"
 #include "engine/languages/scripter_machine.h"
 #include "engine/libraries/library_startup.h"
 #include "localdb/local_database.h"
-#include "model/audit_step_state.h"
 #include "model/configuration.h"
-#include "model/dynamic_ui_configuration.h"
 #include "model/settings.h"
 #include "platform/guid.h"
-#include "project/data_accessor.h"
-#include "project/data_accessor_utilities.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/class_mappings.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
+#include "ui/form_view_expressions.h"
+#include "ui/form_class_mapping.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/qt_text.h"
 #include "ui/run_input_gate.h"
 
@@ -53,11 +55,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("DRAL IDE"));
     resize(1080, 1012);
-    // The scripter has the script libraries, and its machines pause through the screen
-    // binding, only when made after these calls.
+    // The script host's scripter has the script libraries, and its machines pause through the
+    // screen binding, only when made after these calls.
     StartEngineLibraries();
     StartScreenBinding();
-    diRarorezo1 = TdiRarorezo::Create();
 
     CreateActions();
     CreateMenus();
@@ -80,8 +81,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     BindCommands();
 }
 
-// The scripter goes first: its machines may still refer to the objects registered with it.
-TFormMain::~TFormMain() { diRarorezo1.reset(); }
+TFormMain::~TFormMain() = default;
 
 void TFormMain::AppendLog(const QString& line) {
     pendingLog_.append(line);
@@ -157,7 +157,7 @@ void TFormMain::FillClassMappings() {
     QStringList classes;
     for (const std::string& name : areaItemClassMappings.GetMappings()) classes.append(QString::fromStdString(name));
     QStringList valueLists;
-    for (const TProjectProgramValueList& list : currentProject->valueLists)
+    for (const TProjectProgramValueList& list : host->Project().valueLists)
         valueLists.append(QString::fromStdString(list.name));
     // Sorted lists order their names without regard to case.
     classes.sort(Qt::CaseInsensitive);

@@ -1,12 +1,15 @@
 // `TFormMain`: the workbench's main window. It holds the script editor, the log pane, the tool
 // box with the library, item-class, value-list, debug-environment and watch panels, the menus,
-// the tool bar and the commands, and it owns the script host: the scripter, the project, the
-// host object `DRAL` and the objects scripts see beside it.
+// the tool bar and the commands. The scripter, the project, the host object `DRAL` and the
+// objects scripts see beside it live in the script host (`TScriptHost`), which the window
+// creates and reads through.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,6 +17,7 @@
 #include "engine/core/value.h"
 #include "platform/callback.h"
 #include "project/message_dialog.h"
+#include "project/ordered_dictionary.h"
 
 class QAction;
 class QFileDialog;
@@ -26,21 +30,26 @@ class QTreeWidget;
 
 namespace dral {
 
-class JSONAuditStepStateData;
-class JSONDynamicUIConfiguration;
 class TCodeEditor;
+class TCodeInsightContext;
+class TCompletionPopup;
+struct TCompletionItem;
+class TDRALWatchListView;
+class TdiMethod;
 class TConfiguration;
 class TDataAccessor;
 class TDataAccessorUtilities;
-class TdiCustomScripter;
-class TdiRarorezo;
-class TdiVirtualMachine;
+class TFormViewExpressions;
+class TformClassMapping;
+class TFormProjectView;
+class TFrmAuditScriptInfo;
+class TformValueList;
 class TdiMachineCall;
 class TLocalDatabase;
-class TRunInputGate;
-struct TEntryRun;
-struct TSimplifiedCode;
 class TProject;
+class TRunInputGate;
+class TScriptHost;
+struct TEntryRun;
 class TQOSettings;
 
 // The project's messages shown through the engine's screen binding.
@@ -75,6 +84,14 @@ public:
         *acShowExec, *acPause, *acReset, *acAddWatch, *acViewWatch, *acToggleBreak,
         *acViewBreak;
     QAction* acOptions;
+    // The debug-property grid's context menu ("Edit" is checkable) and the expression grid's.
+    QAction *acUseSelectedProperty, *acSelectedPropertyUseSet, *acEditSelectedProperty,
+        *acCreateValidatorFromSelectedProperty, *acCreateDralMessageFromSelectedProperty;
+    QAction* pmExpressionsViewUse;
+    // "View..." on the item-class and value-list panels.
+    QAction *acCMView, *acVLView;
+    // "Use" in the context menus of the library tree and the value-list list.
+    QAction *acLIBUse, *acVLUse;
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
@@ -89,21 +106,30 @@ public:
     QTableWidget* vleGlobalProperties;
     QTableWidget* vleSExpressions;
     QFileDialog* sdSaveProject;
-    std::unique_ptr<TdiRarorezo> diRarorezo1;
 
     // --- fields ---
-    std::unique_ptr<TProject> currentProject;
-    std::unique_ptr<TDataAccessor> accessor;
-    std::unique_ptr<JSONAuditStepStateData> State;
-    std::unique_ptr<JSONDynamicUIConfiguration> dynamicUIConfiguration;
-    std::unique_ptr<TDataAccessorUtilities> utilities;
+    // The scripter, the project, DRAL and the objects beside it; null until FormCreate.
+    std::unique_ptr<TScriptHost> host;
     std::unique_ptr<TConfiguration> configuration;
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
     int watchListPanelIndex = -1;
+    TDRALWatchListView* watchListview = nullptr;
+    // The author's earlier completion choices, kept across requests.
+    std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool FModified = false;
     int FLastModifiedAnswer = 0;
     bool FUpdateWatches = false;
+
+    // The tool windows, made after the main window by CreateToolWindows (null before) and kept
+    // hidden until a command shows them. Declared after the script host, so they go before the
+    // project they show.
+    std::unique_ptr<TformClassMapping> formClassMapping;
+    std::unique_ptr<TformValueList> formValueList;
+    std::unique_ptr<TFormProjectView> FormProjectView;
+    // Presented by "View/Use..." on the expression grid.
+    std::unique_ptr<TFormViewExpressions> FormViewExpressions;
+    std::unique_ptr<TFrmAuditScriptInfo> FrmAuditScriptInfo;
 
     // Seams to windows built elsewhere: the watch list's refresh, and the audit-step info
     // window, which shows the HTML an audit-step run left.
@@ -116,6 +142,17 @@ public:
     // The log pane's text with the lines still waiting.
     QString LogText() const;
 
+    // --- script lines, templates and the clipboard (form_main_script_lines.cpp) ---
+    void acCreateAuditScriptInterfaceExecute();
+    void acCreateExpressionScriptInterfaceExecute();
+    void acInsertStringListAsArrayExecute();
+    void acCopyScriptToClipboardExecute();
+    void acGetScriptFromClipboardExecute();
+    void acCopyAuditStepScriptToClipboardExecute();
+    void acGetAuditScriptFromClipboardExecute();
+    void acLIBUseExecute();
+    void acVLUseExecute();
+
     // --- handlers (public for the commands of other windows and for tests) ---
     void FormShow();
     void SetupIDE();
@@ -126,6 +163,35 @@ public:
     // Writes the configuration and asks about a running script; answers whether to close.
     bool FormClose();
     void SaveConfiguration();
+
+    // The project the workbench works on.
+    TProject& Project();
+    // Replaces the editor's whole text as one undoable edit, so Ctrl+Z brings the old text back.
+    void ReplaceEditorText(const QString& text);
+
+    // --- the debug-property panel (form_main_debug_properties.cpp) ---
+    // Rebuilds the three grids from the project and sets the option checks from its flags.
+    void FillDebugProperties();
+    void UpdateGlobalPropertiesDisplay();
+    // Copies the twenty option checks into the project's flags, rebuilds, marks the project
+    // changed. Checks set by FillDebugProperties do not run it.
+    void clbDebugOptionsClickCheck();
+    // Writes an edited value back into the project; raises the conversion error of a text that
+    // does not convert (the value is then unchanged). An unknown key is logged.
+    void vleDebugPropertiesSetEditText(int col, int row, const QString& text);
+    void acUseSelectedPropertyExecute();
+    void acSelectedPropertyUseSetExecute();
+    void acEditSelectedPropertyExecute();
+    void pmExpressionsViewUseClick();
+    // --- the tool windows' commands (form_main_tool_windows.cpp) ---
+    // Makes the commands of the tool windows made so far available.
+    void BindToolWindowCommands();
+    // The selected class's mapping window; nothing without a selection or a mapping.
+    void acCMViewExecute();
+    // The selected value list's window; nothing without a selection.
+    void acVLViewExecute();
+    // The project data window over the current project.
+    void acViewProjectViewExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
     // Sets the enabled state of the run and debug commands from the scripter's state; the six
@@ -140,14 +206,29 @@ public:
     void ShowExecutionPoint();
     // Toggles the engine's breakpoint on the engine line of 0-based editor line `line`.
     void ToggleBreakAt(int line);
-    void SetBreakPoints();
-    void DisplayLineAttr(TSimplifiedCode* instruction);
     void UpdateWatches();
     void ProcessOpenInfo();
     // Every edit of the editor text.
     void CodeMemo1Change();
     // The editor line of the execution point; -1: none.
     int ActiveLine() const { return activeLine_; }
+
+    // --- watches and code insight (form_main_insight.cpp) ---
+    // "Add watch": a watch on the editor's selection, or one through the dialog.
+    void AddWatchCommand();
+    // "View watches": the Watchlist panel becomes the current one.
+    void ViewWatchCommand();
+    // The editor's word list: the names of the registered classes' methods, sorted.
+    void FillAutoCompletionList();
+    static bool AcceptMethod(const TdiMethod& method);
+    const QStringList& AutoCompletionWords() const { return autoCompletionWords_; }
+    // Opens the completion popup at the caret; the engine's list when no script runs.
+    void ShowCompletionList();
+    // Shows the parameter hint of the call around the caret.
+    void ShowParameterHint();
+    // The trimmed entry the editor inserts for a chosen `entry`; the choice is remembered.
+    QString CodeMemo1InsertAutoCompletionEntry(const QString& entry);
+    TCompletionPopup* CompletionPopup() const { return completionPopup_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -163,40 +244,40 @@ private:
     QWidget* CreateEditorAndLog();
     void BindCommands();
     void BindDebugCommands();
+    void BindDebugPropertyCommands();
+    void BindScriptLineCommands();
 
     // --- creation steps (form_main_create.cpp) ---
     void FillDebugOptionList();
     void StartApplicationObject();
-    void HookScripterEvents();
-    void RegisterScriptObjects();
-    void RegisterConstants();
+    void HookScriptHost();
     void FillLibraryTree();
     void AddWatchListPanel();
+    void CreateCodeInsight();
+    // The engine's dressed list for the caret, with the entry to preselect; false when the
+    // engine is not to be asked (no current script, or a script runs).
+    bool CodeMemo1GetAutoCompletionListIndex(std::vector<TCompletionItem>& list, int& index);
+    // The engine's hint for the call `token` at the caret; `handled` when it was asked.
+    void CodeMemo1GetParameterHint(const UString& token, QString& hint, bool& handled);
+    // The editor's caret as the engine counts.
+    std::int32_t CodeInsightCaret() const;
 
     // --- event handlers ---
     void DoAccessorLogEvent(void* sender, std::string_view line);
     void DoAccessorDataChangedEvent(void* sender, std::string_view key, const ScriptValue& value);
     void DoAccessorGlobalPropertiesChanged(void* sender);
-    void ScriptDebug(TdiCustomScripter& sender);
-    // Command states are refreshed when the event queue empties, so these do nothing.
-    void DoRunningChanged(TdiVirtualMachine& sender) {}
-    void DoPauseChanged(TdiMachineCall& call) {}
-    void DoOnCompileError(TdiCustomScripter& sender, UString& msg, std::int32_t row, std::int32_t col,
-                          bool& showException);
+    // The script host's pause handler: called again and again while a run is paused.
+    void ScriptDebug();
+    void ShowAuditStepInfo(const std::string& html);
 
     // --- running (form_main_debug.cpp) ---
     void ExecuteEntryRun(const TEntryRun& run);
-    void LogEntryResult(const TEntryRun& run, const ScriptValue& result);
     void StepCommand(bool traceInto);
     void RunToCommand();
-    // Runs `start`, which starts a script run and returns when it has ended, with the yield
-    // hook set; afterwards a recompile put off by the run is done.
-    template <class Start>
-    void RunScript(Start&& start);
+    // After every run the host started: a recompile put off by the run is done.
     void AfterRun();
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
-    bool ScriptPaused() const;
     // Makes `line` the active line (-1: none) and scrolls it into view.
     void SetActiveLine(int line);
     // Scrolls the active line into view.
@@ -209,6 +290,8 @@ private:
     void SaveProjectFile(const std::string& fileName);
 
     void FlushLog();
+    // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
+    void PasteIntoEditor(const std::string& text);
 
     TScreenMessageDialog messages_;
     std::unique_ptr<TRunInputGate> runGate_;
@@ -219,6 +302,12 @@ private:
     QStringList pendingLog_;
     bool logFlushQueued_ = false;
     bool shown_ = false;
+    // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
+    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;
+    // Set while FillDebugProperties sets the option checks, which are not the author's clicks.
+    bool fillingDebugOptions_ = false;
+    QStringList autoCompletionWords_;
+    TCompletionPopup* completionPopup_ = nullptr;
 };
 
 }  // namespace dral

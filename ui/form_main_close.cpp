@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 
-#include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
 #include "model/configuration.h"
 #include "platform/exception.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/data_paths.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
@@ -32,7 +32,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormCloseQuery(bool& canClose) {
-    if (!currentProject || !(currentProject->isChanged || CodeMemo1->Modified())) return;
+    if (!host || !(host->Project().isChanged || CodeMemo1->Modified())) return;
     switch (Confirm("The project has unsaved changes.\r\nDo you want to save them now?", {mbrYes, mbrCancel, mbrIgnore})) {
         case mbrYes:
             // A failed save raises, and the window stays open with the edits.
@@ -47,12 +47,13 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 }
 
 bool TFormMain::SaveProjectForClosing() {
-    std::string fileName = currentProject->fileName;
+    TProject& project = host->Project();
+    std::string fileName = project.fileName;
     if (fileName.empty()) {
         if (sdSaveProject->exec() != QDialog::Accepted || sdSaveProject->selectedFiles().isEmpty()) return false;
         fileName = sdSaveProject->selectedFiles().first().toStdString();
     }
-    currentProject->currentScript = FromQString(CodeMemo1->text()).ToUtf8();
+    project.currentScript = FromQString(CodeMemo1->text()).ToUtf8();
     SaveProjectFile(fileName);
     return true;
 }
@@ -61,7 +62,7 @@ bool TFormMain::SaveProjectForClosing() {
 // message the user sees names it.
 void TFormMain::SaveProjectFile(const std::string& fileName) {
     try {
-        currentProject->SaveToDiskFile(fileName);
+        host->Project().SaveToDiskFile(fileName);
     } catch (const Exception& error) {
         throw Exception(std::string_view("Could not save the project to \"" + fileName + "\": " + error.Message().ToUtf8()));
     }
@@ -71,10 +72,10 @@ void TFormMain::SaveProjectFile(const std::string& fileName) {
 // are meant to keep the session.
 bool TFormMain::FormClose() {
     SaveConfiguration();
-    if (diRarorezo1->Running() &&
+    if (host && host->Running() &&
         Confirm("Script debug session in progress. Terminate?", {mbrYes, mbrNo, mbrCancel}) != mbrYes)
         return false;
-    diRarorezo1->Halt();
+    if (host) host->Halt();
     return true;
 }
 

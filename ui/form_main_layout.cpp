@@ -76,6 +76,8 @@ QTableWidget* MakeNameValueGrid(const char* objectName) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setVisible(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
 }
 
@@ -89,7 +91,8 @@ void TFormMain::CreateActions() {
     acExit = MakeAction(this, "acExit", "&Beenden", "Beenden|Anwendung beenden");
     acUndo = MakeAction(this, "acUndo", "Undo");
     acRedo = MakeAction(this, "acRedo", "Redo");
-    acCopyScriptToClipboard = MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard");
+    acCopyScriptToClipboard =
+        MakeAction(this, "acCopyScriptToClipboard", "Copy Script To Clipboard", "Copy script to clipboard");
     acCopyAuditStepScriptToClipboard =
         MakeAction(this, "acCopyAuditStepScriptToClipboard", "Copy Audit Step Script To Clipboard");
     acGetAuditScriptFromClipboard = MakeAction(this, "acGetAuditScriptFromClipboard", "Get Audit Script From Clipboard");
@@ -117,6 +120,10 @@ void TFormMain::CreateActions() {
     acToggleBreak = MakeAction(this, "acToggleBreak", "Toggle breakpoint");
     acViewBreak = MakeAction(this, "acViewBreak", "View breakpoints");
     acOptions = MakeAction(this, "acOptions", "Options...");
+    acCMView = MakeAction(this, "acCMView", "View...");
+    acVLView = MakeAction(this, "acVLView", "View...");
+    acLIBUse = MakeAction(this, "acLIBUse", "Use");
+    acVLUse = MakeAction(this, "acVLUse", "Use");
 
     // "Run IsComplete" has no hint; the other commands' hints equal their captions.
     acRun->setToolTip(QStringLiteral("Run"));
@@ -182,8 +189,17 @@ QWidget* TFormMain::CreateDebugEnvironmentPanel() {
     layout->addWidget(btnSelectItem);
     layout->addWidget(new QLabel(QStringLiteral("Available Properties")));
     vleDebugProperties = MakeNameValueGrid("vleDebugProperties");
-    AddContextMenu(vleDebugProperties,
-                   {"Use as Get", "Use as Set", "Edit", nullptr, "Create Validator...", "Create Dral Message..."});
+    acUseSelectedProperty = MakeAction(this, "acUseSelectedProperty", "Use as Get");
+    acSelectedPropertyUseSet = MakeAction(this, "acSelectedPropertyUseSet", "Use as Set");
+    acEditSelectedProperty = MakeAction(this, "acEditSelectedProperty", "Edit");
+    acEditSelectedProperty->setCheckable(true);
+    acCreateValidatorFromSelectedProperty =
+        MakeAction(this, "acCreateValidatorFromSelectedProperty", "Create Validator...");
+    acCreateDralMessageFromSelectedProperty =
+        MakeAction(this, "acCreateDralMessageFromSelectedProperty", "Create Dral Message...");
+    vleDebugProperties->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddActions(vleDebugProperties, {acUseSelectedProperty, acSelectedPropertyUseSet, acEditSelectedProperty, nullptr,
+                                    acCreateValidatorFromSelectedProperty, acCreateDralMessageFromSelectedProperty});
     layout->addWidget(vleDebugProperties, 1);
     vleGlobalProperties = MakeNameValueGrid("vleGlobalProperties");
     vleGlobalProperties->setToolTip(QStringLiteral("Global Properties"));
@@ -192,7 +208,9 @@ QWidget* TFormMain::CreateDebugEnvironmentPanel() {
     vleSExpressions = MakeNameValueGrid("vleSExpressions");
     vleSExpressions->setToolTip(QStringLiteral("SExpressions"));
     vleSExpressions->setFixedHeight(147);
-    AddContextMenu(vleSExpressions, {"View/Use..."});
+    pmExpressionsViewUse = MakeAction(this, "pmExpressionsViewUse", "View/Use...");
+    vleSExpressions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    vleSExpressions->addAction(pmExpressionsViewUse);
     layout->addWidget(vleSExpressions);
     return panel;
 }
@@ -204,15 +222,20 @@ QWidget* TFormMain::CreateToolBox() {
     tvLibraryBrowser = new QTreeWidget;
     tvLibraryBrowser->setObjectName(QStringLiteral("tvLibraryBrowser"));
     tvLibraryBrowser->setHeaderHidden(true);
-    AddContextMenu(tvLibraryBrowser, {"Use"});
+    tvLibraryBrowser->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvLibraryBrowser->addAction(acLIBUse);
     ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
     lbItemClasses = new QListWidget;
     lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
-    AddContextMenu(lbItemClasses, {"View...", "New Instance...", "Copy to Clipboard"});
+    // "New Instance..." and "Copy to Clipboard" have no command behind them.
+    lbItemClasses->addAction(acCMView);
+    AddContextMenu(lbItemClasses, {"New Instance...", "Copy to Clipboard"});
     ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
     lbValueLists = new QListWidget;
     lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
-    AddContextMenu(lbValueLists, {"Use", "View..."});
+    lbValueLists->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lbValueLists->addAction(acVLUse);
+    lbValueLists->addAction(acVLView);
     ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
     ToolBox->addItem(CreateDebugEnvironmentPanel(), QStringLiteral("Debug Environment"));
     ToolBox->setCurrentIndex(3);
@@ -255,7 +278,11 @@ void TFormMain::BindCommands() {
     bind(acExit, [this] { close(); });
     bind(acUndo, [this] { CodeMemo1->undo(); });
     bind(acRedo, [this] { CodeMemo1->redo(); });
+    bind(acAddWatch, [this] { AddWatchCommand(); });
+    bind(acViewWatch, [this] { ViewWatchCommand(); });
     BindDebugCommands();
+    BindDebugPropertyCommands();
+    BindScriptLineCommands();
 }
 
 }  // namespace dral

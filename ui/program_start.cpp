@@ -9,10 +9,18 @@
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
+#include "localdb/localdb_types.h"
 #include "localdb/worker_thread.h"
+#include "model/model_types.h"
 #include "platform/log.h"
+#include "project/project_types.h"
 #include "sync/qde_sync_thread.h"
+#include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
+#include "ui/form_view_expressions.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/forms/qt_form_screen.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
@@ -44,7 +52,36 @@ std::unique_ptr<TFormMain> CreateFormMain() {
     }
 }
 
+namespace {
+
+template <class Window>
+void MakeToolWindow(TFormMain& formMain, std::unique_ptr<Window>& slot) {
+    slot = std::make_unique<Window>(&formMain);
+}
+
+}  // namespace
+
+void CreateToolWindows(TFormMain& formMain) {
+    // In the workbench's order: the options dialog (when built), the class mapping, the value
+    // list, the import window (when built), the project data, the item selection (when built),
+    // the expressions, then the two bulk-row dialogs and the audit-step info window as they are
+    // built.
+    MakeToolWindow(formMain, formMain.formClassMapping);
+    MakeToolWindow(formMain, formMain.formValueList);
+    MakeToolWindow(formMain, formMain.FormProjectView);
+    MakeToolWindow(formMain, formMain.FormViewExpressions);
+    MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
+    formMain.BindToolWindowCommands();
+}
+
+void OpenTypeLayers() {
+    RegisterModelTypes();
+    RegisterLocalDatabaseTypes();
+    RegisterProjectTypes();
+}
+
 int RunWorkbench() {
+    OpenTypeLayers();
     QApplication::setApplicationDisplayName(QStringLiteral("DRAL IDE"));
     TQtScreenBinding screen;
     TScreenBinding* const previous = ScreenBinding();
@@ -57,7 +94,7 @@ int RunWorkbench() {
     SetFormScreen(&formScreen);
     int exitCode = kStartFailedExitCode;
     if (std::unique_ptr<TFormMain> formMain = CreateFormMain()) {
-        // The tool windows are created here, after the main window and hidden, as they are built.
+        CreateToolWindows(*formMain);
         formMain->show();
         exitCode = QApplication::exec();
     }

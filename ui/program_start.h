@@ -11,10 +11,20 @@ class TFormMain;
 
 inline constexpr int kStartFailedExitCode = 1;
 
+// Registers the types of the model, local database and project layers with the run-time type
+// system, in that order; the first thing a program does before it makes anything of them.
+// Later calls do nothing.
+void OpenTypeLayers();
+
 // Creates the main window and runs its creation handler; nil after the failure was shown.
 std::unique_ptr<TFormMain> CreateFormMain();
 
-// Runs the workbench on the application object already made; answers the exit code.
+// Makes the tool windows after the main window, in their order, each hidden until a command
+// shows it, and makes those commands available. The main window owns them.
+void CreateToolWindows(TFormMain& formMain);
+
+// Runs the workbench on the application object already made, the type layers opened first;
+// answers the exit code.
 int RunWorkbench();
 
 }  // namespace dral

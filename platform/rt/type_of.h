@@ -34,7 +34,7 @@ template <class T>
 const ClassType& classOf() {
     TypeRegistry::instance();
     const Type* type = TypeSlot<std::remove_cv_t<T>>::type;
-    if (!type) throw Error(std::string("class not registered: ") + typeid(T).name());
+    if (!type) RaiseNotRegistered("class", typeid(T));
     return static_cast<const ClassType&>(*type);
 }
 
@@ -50,7 +50,7 @@ const Type& typeOf() {
             static const Type& made = TypeMaker<U>::make();
             return made;
         } else {
-            throw Error(std::string("type not registered: ") + typeid(U).name());
+            RaiseNotRegistered("type", typeid(U));
         }
     }
 }

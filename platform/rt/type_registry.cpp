@@ -1,8 +1,12 @@
 // The type list and the built-in types, registered first and always in the same order.
 #include "platform/rt/type_registry.h"
 
+#include <cxxabi.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "platform/ascii_case.h"
@@ -98,6 +102,14 @@ std::vector<const Type*> TypeRegistry::types() const {
     std::vector<const Type*> all;
     for (const auto& type : types_) all.push_back(type.get());
     return all;
+}
+
+void RaiseNotRegistered(const char* kind, const std::type_info& type) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    const std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    throw Error(std::string(kind) + " not registered: " + name);
 }
 
 }  // namespace dral::rt

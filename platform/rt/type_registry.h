@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/rt/type.h"
@@ -30,5 +31,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Type>> types_;
 };
+
+// Raises Error for a C++ type looked up before its descriptor was registered (its layer's types
+// were not opened yet): "class not registered: dral::TIBF_File", the type named as the source
+// spells it. `kind` is "class" or "type".
+[[noreturn]] void RaiseNotRegistered(const char* kind, const std::type_info& type);
 
 }  // namespace dral::rt

@@ -345,6 +345,11 @@ size_t TFakeService::RequestCount() const {
 
 // --- serving ---------------------------------------------------------------------------------------
 
+void TFakeService::SetRequestHook(std::function<void(size_t number)> hook) {
+    std::lock_guard lock(mutex_);
+    requestHook_ = std::move(hook);
+}
+
 void TFakeService::Serve(const httplib::Request& request, httplib::Response& response) {
     FakeRequest fake;
     fake.method = request.method;
@@ -355,10 +360,16 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
     fake.body = request.body;
 
     std::optional<FakeFault> fault;
+    std::function<void(size_t)> hook;
+    size_t number = 0;
     {
         std::lock_guard lock(mutex_);
+        hook = requestHook_;
         journal_.push_back(FakeJournalEntry{fake.method, request.path, fake.resource, fake.query, fake.contentType,
-                                            fake.body});
+                                            fake.body, {}, request.get_header_value("Accept")});
+        for (const auto& [name, part] : request.files)
+            journal_.back().formParts.push_back({part.name, part.filename, part.content_type, part.content});
+        number = journal_.size();
         for (FaultRule& rule : faults_) {
             if (rule.method != fake.method || rule.resource != fake.resource || rule.remaining == 0) continue;
             if (rule.remaining > 0) --rule.remaining;
@@ -366,6 +377,8 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
             break;
         }
     }
+
+    if (hook) hook(number);
 
     using Kind = FakeFault::Kind;
     if (fault && fault->kind == Kind::CloseBeforeStatusLine) {

@@ -33,6 +33,14 @@ namespace dral::testing {
 // A query or parameter list in the order it arrived.
 using FakeQuery = std::vector<std::pair<std::string, std::string>>;
 
+// One part of a form upload ("multipart/form-data").
+struct FakeFormPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
 // One request as the fake received it.
 struct FakeJournalEntry {
     std::string method;
@@ -43,6 +51,10 @@ struct FakeJournalEntry {
     FakeQuery query;
     std::string contentType;
     std::string body;
+    // The parts of a form upload, whose body the fake does not keep as `body`.
+    std::vector<FakeFormPart> formParts;
+    // The "Accept" header.
+    std::string accept;
 
     // The first value of `name`; empty when there is none.
     std::string Param(const std::string& name) const;
@@ -175,6 +187,10 @@ public:
     void AddFault(const std::string& method, const std::string& resource, FakeFault fault, int times = kAlways);
     void ClearFaults();
 
+    // Called with the 1-based number of every request once it is in the journal, before it is
+    // answered (on the server's thread); an empty hook removes it.
+    void SetRequestHook(std::function<void(size_t number)> hook);
+
     // --- journal -------------------------------------------------------------------------------
     std::vector<FakeJournalEntry> Journal() const;
     void ClearJournal();
@@ -228,6 +244,7 @@ private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
     std::vector<FaultRule> faults_;
     std::vector<FakeJournalEntry> journal_;
+    std::function<void(size_t number)> requestHook_;
 };
 
 }  // namespace dral::testing

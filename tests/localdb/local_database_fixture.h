@@ -17,7 +17,6 @@ namespace dral::testing {
 class LocalDatabaseTest : public ::testing::Test {
 protected:
     LocalDatabaseTest() {
-        RegisterAuditEntities();
         SetDataRootForTesting(dataFolder());
     }
     ~LocalDatabaseTest() override { SetDataRootForTesting({}); }

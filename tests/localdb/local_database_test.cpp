@@ -246,7 +246,6 @@ TEST_F(LocalDatabaseOpenTest, ClearLibraryDropsTheDataAndKeepsTheSchema) {
 }
 
 TEST(LocalDatabaseTablesTest, NamesSystemPickListAndLibraryTables) {
-    RegisterAuditEntities();
     EXPECT_TRUE(TLocalDatabase::IsSysTable(rt::classOf<TIBF_AreaItem>()));
     EXPECT_FALSE(TLocalDatabase::IsSysTable(rt::classOf<TIBF_Area>()));
     EXPECT_TRUE(TLocalDatabase::IsLibraryObjectTable(rt::classOf<TIBF_AreaItem>()));

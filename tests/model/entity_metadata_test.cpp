@@ -39,7 +39,6 @@ TableLines GoldenSchema() {
 }
 
 TEST(EntityMetadataTest, EveryRegisteredTableMatchesTheGoldenSchema) {
-    RegisterAuditEntities();
     const TableLines golden = GoldenSchema();
     ASSERT_EQ(golden.size(), 37u);
     std::set<std::string> registered;
@@ -62,7 +61,6 @@ TEST(EntityMetadataTest, EveryRegisteredTableMatchesTheGoldenSchema) {
 }
 
 TEST(EntityMetadataTest, WideRecordsHaveTheirColumnCounts) {
-    RegisterAuditEntities();
     const std::map<std::string, std::size_t> counts = {
         {"ZAV_BUILDING_INFO", 206}, {"ZAV_CLIENT_INFO", 175}, {"ZAV_AREA_ITEM", 245}};
     for (const EntityMetadata* entity : RegisteredEntities()) {
@@ -74,7 +72,6 @@ TEST(EntityMetadataTest, WideRecordsHaveTheirColumnCounts) {
 }
 
 TEST(EntityMetadataTest, NamesTableIdentityAndAssociations) {
-    RegisterAuditEntities();
     const EntityMetadata& file = *MetadataOf(rt::classOf<TIBF_File>());
     EXPECT_EQ(file.className(), "TIBF_File");
     EXPECT_EQ(file.wireName(), "ZAV_File");

@@ -7,7 +7,6 @@
 #include "model/audit_step_state.h"
 #include "model/dynamic_ui_configuration.h"
 #include "model/pdf_annotation.h"
-#include "model/script_documents.h"
 #include "platform/string_list.h"
 #include "platform/utf.h"
 
@@ -17,7 +16,6 @@ namespace {
 class ScriptObjects : public ::testing::Test {
 protected:
     ScriptObjects() : scripter(TdiRarorezo::Create()) {
-        RegisterScriptDocumentClasses();
         // As the main window defines them: public and published members, no renaming.
         for (const rt::ClassType* type : {&rt::classOf<JSONAuditStepStateData>(),
                                           &rt::classOf<JSONDynamicUIConfiguration>(),

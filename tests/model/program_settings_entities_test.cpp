@@ -51,7 +51,6 @@ std::set<std::string> ClassesMarkedWith() {
 }
 
 TEST(EntityMarkersTest, SyncPasswordAnchorAndStandAloneMarkersSitWhereListed) {
-    RegisterAuditEntities();
     EXPECT_EQ(FieldsMarkedWith<MobileNoSyncAttribute>(),
               (std::set<std::string>{"TIBF_File.FVisibleToUsers", "TIBF_File.FBuilding", "TIBF_File.FAssignedToUsers",
                                      "TIBF_AreaItem.FOrganization", "TIBF_Program.FOwner", "TIBF_ValueList.FOrganization",
@@ -92,7 +91,6 @@ constexpr auto kKeep = Cascade::SaveMerge;
 constexpr auto kOwn = Cascade::SaveMergeRemove;
 
 TEST(EntityMarkersTest, EveryAssociationLoadsAndCascadesAsMapped) {
-    RegisterAuditEntities();
     const AssociationRow rows[] = {
         {"TIQF_Organization.FOrganizationInformationItems", kList, kLazy, kOwn},
         {"TIQF_Organization.FIsSubOrganizationOf", kRef, kLazy, kKeep},

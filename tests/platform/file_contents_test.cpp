@@ -35,6 +35,18 @@ TEST(FileContents, AMissingFileReadsAsNothingAndAWrittenOneAsItsBytes) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"a.json"});
 }
 
+TEST(FileContents, AnOwnerOnlyModeKeepsTheNewFileToItsOwner) {
+    ScratchDir dir;
+    const std::string path = (dir / "photo.jpg").string();
+    ReplaceFileContents(path, "jpeg", 0600);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A replacement is a new file again, with the same mode.
+    ReplaceFileContents(path, "jpeg2", 0600);
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(ReadWholeFile(path), "jpeg2");
+}
+
 TEST(FileContents, AFailedRenameLeavesTheOldFileWholeAndNoTemporaryFile) {
     ScratchDir dir;
     const std::string path = (dir / "a.json").string();

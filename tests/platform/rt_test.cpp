@@ -122,6 +122,31 @@ protected:
     void SetUp() override { registerSample(); }
 };
 
+// Never registered: looking them up is the fault of a program that did not open their layer.
+class TNeverRegistered : public Object {
+    DRAL_RT_CLASS(TNeverRegistered)
+};
+struct NeverRegisteredRecord {
+    int value;
+};
+
+TEST(RtLookupTest, ATypeLookedUpBeforeItsRegistrationRaisesAnErrorNamingIt) {
+    const auto message = [](auto lookup) -> std::string {
+        try {
+            lookup();
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(message([] { classOf<TNeverRegistered>(); }),
+              "class not registered: dral::rt::(anonymous namespace)::TNeverRegistered");
+    EXPECT_EQ(message([] { typeOf<NeverRegisteredRecord>(); }),
+              "type not registered: dral::rt::(anonymous namespace)::NeverRegisteredRecord");
+    EXPECT_EQ(message([] { typeOf<TNeverRegistered*>(); }),
+              "class not registered: dral::rt::(anonymous namespace)::TNeverRegistered");
+}
+
 TEST_F(RtTest, FindsTypesBySimpleAndQualifiedNameInRegistrationOrder) {
     auto& registry = TypeRegistry::instance();
     const Type* color = registry.find("TShapeColor");

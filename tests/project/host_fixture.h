@@ -1,5 +1,6 @@
 // A project with a host object over it whose log lines, data-change events and messages are
-// recorded: the fixture the host object's tests and the script-level test host share.
+// recorded: the fixture the host object's tests and the script-level test host share. It owns
+// its project and host object, or works over those of a script host.
 #pragma once
 
 #include <memory>
@@ -28,11 +29,7 @@ struct DataChange {
 
 class HostFixture {
 public:
-    HostFixture() {
-        project.SetAccessorOwner(accessor);
-        project.SetOnLog(MakeCallback<&HostFixture::RecordLine>(this));
-        project.SetOnDataChanged(MakeCallback<&HostFixture::RecordChange>(this));
-    }
+    HostFixture() : HostFixture(std::make_unique<Owned>()) {}
     HostFixture(const HostFixture&) = delete;
     HostFixture& operator=(const HostFixture&) = delete;
 
@@ -66,14 +63,37 @@ public:
     // The lines logged since the last call.
     std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
 
-    RecordingMessageDialog messages;
-    TProject project{messages};
-    TDataAccessor accessor;
+    RecordingMessageDialog& messages;
+    TProject& project;
+    TDataAccessor& accessor;
     std::vector<std::string> log;
     std::vector<void*> logSenders;
     std::vector<DataChange> changes;
 
+protected:
+    // Over the project and host object of someone else, who outlives the fixture.
+    HostFixture(RecordingMessageDialog& dialog, TProject& hostProject, TDataAccessor& hostObject)
+        : messages(dialog), project(hostProject), accessor(hostObject) {
+        Hook();
+    }
+
 private:
+    struct Owned {
+        RecordingMessageDialog messages;
+        TProject project{messages};
+        TDataAccessor accessor;
+    };
+
+    explicit HostFixture(std::unique_ptr<Owned> owned)
+        : messages(owned->messages), project(owned->project), accessor(owned->accessor), owned_(std::move(owned)) {
+        Hook();
+    }
+
+    void Hook() {
+        project.SetAccessorOwner(accessor);
+        project.SetOnLog(MakeCallback<&HostFixture::RecordLine>(this));
+        project.SetOnDataChanged(MakeCallback<&HostFixture::RecordChange>(this));
+    }
     void RecordLine(void* sender, std::string_view line) {
         log.emplace_back(line);
         logSenders.push_back(sender);
@@ -81,6 +101,8 @@ private:
     void RecordChange(void* sender, std::string_view key, const ScriptValue& value) {
         changes.push_back({sender, std::string(key), value});
     }
+
+    std::unique_ptr<Owned> owned_;
 };
 
 }  // namespace dral::testing

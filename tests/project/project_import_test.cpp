@@ -66,10 +66,9 @@ private:
     testing::StoredMappings stored_;
 };
 
-// The entity classes and the content hash that storing area items needs, before anything else.
+// The content hash that storing area items needs, before anything else.
 struct RegisteredEntities {
     RegisteredEntities() {
-        RegisterAuditEntities();
         InstallObjectHash();
     }
 };

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "model/audit_file.h"
 #include "tests/fixtures/scratch_dir.h"
 #include "tests/fixtures/table_rows.h"
 
@@ -80,6 +81,25 @@ TEST(DataPathsTest, HelpersMakeTheirFoldersOnEveryCall) {
     std::ofstream(data.string()) << "in the way";
     EXPECT_THROW(CaseHelpers::GetPhotoPath(), EDataPathError);
     SetDataRootForTesting({});
+}
+
+TEST(DataPathsTest, FileStatesAnswerFalseUnlessATestSetsTheMarks) {
+    TIBF_File file;
+    CaseHelpers::AddFileToFileStateList(file);
+    CaseHelpers::ChangeAllItemStatesFromNewlyCreatedToActive(file);
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsDone(file));
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsChanged(file));
+    SetFileMarksForTesting({.markedAsDone = true});
+    EXPECT_TRUE(CaseHelpers::IsFileMarkedAsDone(file));
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsChanged(file));
+    SetFileMarksForTesting({.markedAsChanged = true});
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsDone(file));
+    EXPECT_TRUE(CaseHelpers::IsFileMarkedAsChanged(file));
+    SetFileMarksForTesting({});
+    CaseHelpers::RemoveFileStateObjectForFile(file);
+    CaseHelpers::ClearFileStateList();
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsDone(file));
+    EXPECT_FALSE(CaseHelpers::IsFileMarkedAsChanged(file));
 }
 
 struct NameRow {

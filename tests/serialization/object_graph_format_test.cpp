@@ -58,7 +58,6 @@ void PrintTo(const TypeNameRow& row, std::ostream* os) { PrintRow(os, row.name, 
 class TypeNameTest : public ::testing::TestWithParam<TypeNameRow> {};
 
 TEST_P(TypeNameTest, FindsTheClassCaseSensitively) {
-    RegisterAuditEntities();
     const TypeNameRow& row = GetParam();
     const rt::ClassType* found = FindObjectClass(row.typeName);
     EXPECT_EQ(found ? found->name() : std::string(), row.className);
@@ -79,7 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST(TypeNameTest, NamesAndKeysFollowTheirRules) {
-    RegisterAuditEntities();
     EXPECT_EQ(XAFTypeNameToLocalTypeName("IQF_Organization"), "TIQF_Organization");
     EXPECT_EQ(XAFTypeNameToLocalTypeName("A.B.iThing"), "A.B.TiThing");
     EXPECT_EQ(XAFTypeNameToLocalTypeName("QOSettings"), "QOSettings");

@@ -58,7 +58,6 @@ std::string WithIds(std::string_view text) {
 class ObjectGraphReaderTest : public ::testing::Test {
 protected:
     ObjectGraphReaderTest() {
-        RegisterAuditEntities();
         reader.OnFindObject = MakeCallback<&NewObjects::Find>(&objects);
     }
 

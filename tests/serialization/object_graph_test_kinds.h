@@ -11,6 +11,7 @@
 #include "model/blob.h"
 #include "model/variant_value.h"
 #include "model/entity_declare.h"
+#include "model/model_types.h"
 #include "platform/rt/builder.h"
 
 namespace dral::testing {
@@ -47,7 +48,8 @@ class TIDerivedArea : public TIBF_Area {
 
 inline void RegisterGraphKinds() {
     static const bool done = [] {
-        RegisterAuditEntities();
+        // The fuzzer shares these kinds and has no test environment to open the model layer.
+        RegisterModelTypes();
         rt::registerEnum<TGraphFlag>("TGraphFlag", "UGraphTest", {"One", "Two"});
         rt::ClassBuilder<TGraphKinds, TBOBaseObject> kinds("TIGraphKinds", "UGraphTest");
         kinds.attr<EntityAttribute>("ZAV_GraphKinds")

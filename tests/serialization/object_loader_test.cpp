@@ -78,7 +78,6 @@ public:
 };
 
 TEST(ObjectLoaderTest, VisitsAnObjectListWithoutWalkingIt) {
-    RegisterAuditEntities();
     static const bool registered = [] {
         rt::ClassBuilder<TOwnedItems>("TObjectList<ZerezaZO.BuildingFoundation.TIBF_AreaItem>", "UObjectLoaderTest")
             .property("Count", &TOwnedItems::Count)

@@ -67,7 +67,6 @@ void RegisterTestClasses() {
 class ReflectionHelperTest : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterAuditEntities();
         RegisterTestClasses();
     }
 };

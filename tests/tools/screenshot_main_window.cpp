@@ -1,7 +1,14 @@
 // Writes PNG pictures of the main window, started over a data folder of its own, into the
 // folder given as the only argument: the window as it opens, with the library panel and a few
-// log lines, and with the sample script paused at a breakpoint (breakpoint, executable-line and
-// execution-point marks). Run it under a display server (xvfb-run -a) or on the offscreen platform.
+// log lines, with the sample script paused at a breakpoint (breakpoint, executable-line and
+// execution-point marks) and the watch list showing one watch per status, with the editor's
+// completion popup after "DRAL." and a parameter hint; then the class-mapping, project data and
+// value-list windows over a small project and class mapping; then the "Debug Environment" panel
+// over that project with "Edit" on, and the expression view with a parse tree; the audit-step
+// info window with a Bootstrap alert, a chart and a signature pad (the web engine). Run it under
+// a display server (xvfb-run -a) or on the offscreen platform.
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -9,26 +16,204 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QToolBox>
+#include <QTreeWidget>
 
+#include "engine/core/watches.h"
 #include "engine/languages/scripter_language.h"
 #include "engine/languages/screen_binding.h"
+#include "model/class_mapping.h"
+#include "project/project.h"
+#include "project/script_host.h"
+#include "serialization/class_mappings.h"
 #include "serialization/data_paths.h"
+#include "tests/fixtures/project_data.h"
+#include "tests/fixtures/stored_mappings.h"
+#include "ui/code_editor.h"
+#include "ui/completion_popup.h"
 #include "ui/dral_application.h"
+#include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
+#include "ui/form_project_view.h"
+#include "ui/form_value_list.h"
+#include "ui/form_view_expressions.h"
+#include "ui/frm_audit_script_info.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
+#include "ui/qt_text.h"
+#include "ui/watch_list_view.h"
 
 namespace {
 
-bool Save(dral::TFormMain& form, const std::filesystem::path& file) {
+// The window with the floating windows over it (the completion popup, a call tip), which are
+// windows of their own.
+bool Save(QWidget& window, const std::filesystem::path& file) {
     QCoreApplication::processEvents();
-    if (form.grab().save(QString::fromStdString(file.string()), "PNG")) return true;
+    if (!window.isVisible()) return false;
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget* floating : QApplication::topLevelWidgets()) {
+        if (floating == &window || !floating->isVisible() || floating->isModal() ||
+            !(floating->windowFlags() & Qt::ToolTip))
+            continue;
+        painter.drawPixmap(window.mapFromGlobal(floating->mapToGlobal(QPoint(0, 0))), floating->grab());
+    }
+    painter.end();
+    if (picture.save(QString::fromStdString(file.string()), "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
+}
+
+// Mesa's GL driver, which the web engine's view brings in under a display server, is unloaded
+// when the display closes, and the leak checker then reports what it still held as leaks of an
+// unknown library. Kept loaded to the end, it holds them.
+void KeepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos) {
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+// The info window as an audit-step script would fill it, once the page loaded and drew.
+bool SaveAuditInfoWindow(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::TFrmAuditScriptInfo& info = *form.FrmAuditScriptInfo;
+    bool loaded = false;
+    info.htmlContainer->OnLoadFinished = [&](bool ok) { loaded = ok; };
+    info.ShowHTML(QStringLiteral(
+        "<div class=\"container py-3\"><div class=\"alert alert-success\" role=\"alert\">"
+        "<h4 class=\"alert-heading\">Audit step complete</h4>Heated floor area 142 m², all checks passed.</div>"
+        "<canvas id=\"chart\" width=\"600\" height=\"260\"></canvas>"
+        "<p class=\"mt-3 mb-1\">Auditor's signature</p>"
+        "<canvas id=\"pad\" width=\"600\" height=\"140\" class=\"border rounded\"></canvas></div>"
+        "<script>new Chart(document.getElementById('chart'), {type: 'bar', data: {labels: ['Walls', 'Roof',"
+        " 'Floor', 'Windows'], datasets: [{label: 'U-value (W/m²K)', data: [0.28, 0.2, 0.35, 1.1]}]},"
+        " options: {animation: false}});"
+        "new SignaturePad(document.getElementById('pad')).fromData([{penColor: 'navy', points: ["
+        "{x: 40, y: 100, time: 1}, {x: 90, y: 30, time: 40}, {x: 140, y: 110, time: 80},"
+        " {x: 200, y: 40, time: 120}, {x: 260, y: 100, time: 160}, {x: 330, y: 60, time: 200}]}]);</script>"));
+    if (!QTest::qWaitFor([&] { return loaded; }, 60000)) {
+        std::fprintf(stderr, "the info page did not load\n");
+        return false;
+    }
+    QTest::qWait(500);  // the page draws after it loaded
+    const bool saved = Save(info, output / "audit_step_info.png");
+    KeepGraphicsDriversLoaded();
+    info.hide();
+    return saved;
+}
+
+// A small audited house: two areas with their items, a lookup table and value lists.
+void FillProject(dral::TProject& project) {
+    using namespace dral::testing;
+    project.clientCompanyName = "Miller Household";
+    project.selectedProgramName = "Efficiency Works";
+    project.defaultFileData.TryAdd("File.ZIP", TextValue("53703"));
+    project.defaultFileData.TryAdd("File.Rate", NumberValue(0.12));
+    project.basicFileData.TryAdd("File.ClientInfo.Owner", FlagValue(true));
+    project.completeFileData.TryAdd("File.BuildingInfo.Floors", NumberValue(2));
+    ProjectData data(project);
+    const dral::TGUID kitchen = NumberedGUID(1), basement = NumberedGUID(2);
+    data.Area(kitchen, "Kitchen").TryAdd("Area.Floor", NumberValue(1));
+    data.Area(basement, "Basement");
+    dral::PropertyDictionary& boiler = data.Item(NumberedGUID(10), dral::GUIDToString(basement), "Boiler");
+    boiler.TryAdd("Fuel", TextValue("Gas"));
+    boiler.TryAdd("Efficiency", NumberValue(0.82));
+    boiler.TryAdd("Age", ErrorValue("no value"));
+    data.Item(NumberedGUID(11), dral::GUIDToString(kitchen), "Fridge").TryAdd("Watts", NumberValue(150));
+    data.Item(NumberedGUID(12), dral::GUIDToString(kitchen), "Lamp").TryAdd("Watts", NumberValue(60));
+    data.Table("duct sealing electricity", {{"boiler##ccf", "0.8"}, {"furnace##ccf", "0.7"}});
+    data.Table("rates", {{"gas", "1.1"}, {"electricity", "0.14"}});
+    project.valueLists = {{"Fuel", {"Gas", "Oil", "Electricity", "Propane"}}, {"Colours", {"Red", "Green"}}};
+}
+
+// Selects `text` in a panel list.
+void Select(QListWidget& list, const char* text) {
+    const QList<QListWidgetItem*> found = list.findItems(QString::fromUtf8(text), Qt::MatchExactly);
+    if (!found.isEmpty()) list.setCurrentItem(found.first());
+}
+
+// The three project data windows, each opened by its command.
+bool SaveProjectDataWindows(dral::TFormMain& form, const std::filesystem::path& output) {
+    dral::testing::StoredMappings stored;
+    stored.Mapping(stored.Module("Heating"), "Boiler", dral::NullableString("ZAV_AreaItem"),
+                   {dral::testing::PropertyRow("Fuel", "S100_1"), dral::testing::PropertyRow("Efficiency", "F1"),
+                    dral::testing::PropertyRow("age", "I1"), dral::testing::PropertyRow("Age Group", "S100_2")});
+    dral::valueListClassMappings.Initialize(stored.valueLists);
+    dral::areaItemClassMappings.Initialize(stored.modules);
+    FillProject(form.host->Project());
+    form.FillClassMappings();
+
+    Select(*form.lbItemClasses, "boiler");
+    form.acCMView->trigger();
+    bool saved = Save(*form.formClassMapping, output / "class_mapping.png");
+
+    form.acProjectData->trigger();
+    QTreeWidget& tree = *form.FormProjectView->tvStructure;
+    const QList<QTreeWidgetItem*> boiler = tree.findItems(QStringLiteral("Item: Boiler"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (!boiler.isEmpty()) {
+        tree.setCurrentItem(boiler.first());
+        form.FormProjectView->tvStructureClick(boiler.first());
+    }
+    saved = Save(*form.FormProjectView, output / "project_data.png") && saved;
+
+    Select(*form.lbValueLists, "Fuel");
+    form.acVLView->trigger();
+    saved = Save(*form.formValueList, output / "value_list.png") && saved;
+
+    form.formClassMapping->hide();
+    form.FormProjectView->hide();
+    form.formValueList->hide();
+    dral::areaItemClassMappings.Initialize({});
+    dral::valueListClassMappings.Initialize({});
+    return saved;
+}
+
+// The current item of the project, its stored expression set, a global property, the panel
+// with "Edit" on, and the expression view presented from the expression grid.
+bool SaveDebugEnvironment(dral::TFormMain& form, const std::filesystem::path& output) {
+    using namespace dral::testing;
+    dral::TProject& project = form.Project();
+    project.areaItemData.TryAdd("Ductless Type", TextValue("Mini split"));
+    project.areaItemData.TryAdd("Heating Type", TextValue("Gas"));
+    project.areaItemData.TryAdd("Efficiency", NumberValue(0.82));
+    project.areaItemData.TryAdd("Replace", FlagValue(false));
+    project.areaItemData.TryAdd(
+        "Internal.Sexpressions1",
+        TextValue(R"({"isStoreResultInItem": true, "evaluateOnAddToArea": true, "_expressions": [)"
+                  R"({"_operator": "?", "resultStoragePropertyName": "Replace", "_operand1": {"_type": "expression",)"
+                  R"( "_expression": {"_operator": "==", "_operand1": {"_type": "variable", "_variable": "Heating Type"},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "Gas"}}},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "1"}, "_operand3": {"_type": "literal", "_literal": "0"}},)"
+                  R"({"_operator": "+", "_operand1": {"_type": "literal", "_literal": "2"},)"
+                  R"( "_operand2": {"_type": "literal", "_literal": "3"}}]})"));
+    project.areaItemData.TryAdd("Internal.Sexpressions2", TextValue("null"));
+    project.GlobalScriptProperties().items = {{"lastRun", "2026-12-13"}};
+    project.importBasicFileData = true;
+    form.FillDebugProperties();
+    form.ToolBox->setCurrentIndex(3);
+    form.acEditSelectedProperty->trigger();
+    form.vleDebugProperties->setCurrentCell(2, 1);
+    bool saved = Save(form, output / "main_window_debug_environment.png");
+
+    form.vleSExpressions->selectRow(0);
+    form.pmExpressionsViewUse->trigger();
+    saved = Save(*form.FormViewExpressions, output / "expression_view.png") && saved;
+    form.FormViewExpressions->hide();
+    return saved;
 }
 
 }  // namespace
@@ -44,12 +229,15 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dataRoot.data())) return 1;
     dral::SetDataRootForTesting(dataRoot);
 
+    dral::OpenTypeLayers();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     dral::TDralApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRAL IDE"));
     dral::TQtScreenBinding screen;
     dral::SetScreenBinding(&screen);
     int exitCode = 1;
     if (std::unique_ptr<dral::TFormMain> form = dral::CreateFormMain()) {
+        dral::CreateToolWindows(*form);
         form->show();
         bool saved = Save(*form, output / "main_window.png");
         form->ToolBox->setCurrentIndex(0);
@@ -61,13 +249,37 @@ int main(int argc, char** argv) {
         // then the run is reset.
         form->ToggleBreakAt(9);
         form->ToggleBreakAt(10);
+        // One watch per status: a value, an array, a compile error, a runtime error, disabled.
+        dral::TdiRarorezoWatches& watches = form->host->Scripter().Watches();
+        for (const char16_t* expression : {u"1 + 2", u"[10, 20]", u"1 +* ", u"StrToInt('x')", u"2 * 3"})
+            watches.Add()->SetExpression(dral::UString(expression));
+        watches.GetItem(watches.Count() - 1)->SetEnabled(false);
+        form->ToolBox->setCurrentIndex(form->watchListPanelIndex);
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
-            pausedSaved = form->diRarorezo1->Running() && Save(*form, output / "main_window_paused.png");
+            form->watchListview->UpdateList();
+            pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
         form->acRun->trigger();
         saved = pausedSaved && saved;
+
+        // Outside a run the watches have no process to run in.
+        form->watchListview->UpdateList();
+        form->CodeMemo1->setCursorPosition(10, form->CodeMemo1->text(10).size() - 1);
+        form->CodeMemo1->setFocus();
+        form->CodeMemo1->insert(QStringLiteral("\n  DRAL."));
+        form->CodeMemo1->setCursorPosition(11, 7);
+        form->ShowCompletionList();
+        saved = Save(*form, output / "main_window_completion.png") && saved;
+        form->CompletionPopup()->Close();
+        form->CodeMemo1->insert(QStringLiteral("TableLookup("));
+        form->CodeMemo1->setCursorPosition(11, 19);
+        form->ShowParameterHint();
+        saved = Save(*form, output / "main_window_parameter_hint.png") && saved;
+        saved = SaveProjectDataWindows(*form, output) && saved;
+        saved = SaveDebugEnvironment(*form, output) && saved;
+        saved = SaveAuditInfoWindow(*form, output) && saved;
         form->hide();
         exitCode = saved ? 0 : 1;
     }

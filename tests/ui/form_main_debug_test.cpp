@@ -25,6 +25,7 @@
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
@@ -86,13 +87,14 @@ protected:
     void SetUp() override {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         form->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
                                          static_cast<FormMainDebugTest*>(self)->shownInfo.push_back(html);
                                      },
                                      this};
         form->OnUpdateWatchList = {[](void* self) {
                                        auto* test = static_cast<FormMainDebugTest*>(self);
-                                       test->refreshedAt.push_back(test->form->diRarorezo1->DebugExecutionLine() - 1);
+                                       test->refreshedAt.push_back(test->form->host->Scripter().DebugExecutionLine() - 1);
                                    },
                                    this};
         form->show();
@@ -136,13 +138,13 @@ protected:
         QObject::connect(&safety, &QTimer::timeout, [&] {
             timedOut = true;
             pending_.clear();
-            if (form->diRarorezo1->Running()) form->diRarorezo1->Halt();
+            if (form->host->Scripter().Running()) form->host->Scripter().Halt();
         });
         safety.start(20000);
         QueueNext();
         while (!pending_.empty() || running_ > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_FALSE(timedOut) << "the steps did not finish";
-        EXPECT_FALSE(form->diRarorezo1->Running());
+        EXPECT_FALSE(form->host->Scripter().Running());
     }
 
 private:
@@ -296,7 +298,7 @@ TEST_F(FormMainDebugTest, ARunawayScriptIsPausedAndResetFromTheToolBarWhileOther
          [&] {
              snapshot(paused);
              textWhilePaused = form->CodeMemo1->text();
-             EXPECT_TRUE(form->diRarorezo1->Running());
+             EXPECT_TRUE(form->host->Scripter().Running());
              EXPECT_GE(form->ActiveLine(), 3);
              QTest::mouseClick(toolBar->widgetForAction(form->acReset), Qt::LeftButton);
          }},
@@ -365,7 +367,7 @@ TEST_P(FormMainDroppedInputTest, InputDuringAnUnpausedRunNeverActs) {
          }},
     });
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    EXPECT_FALSE(form->diRarorezo1->Running());
+    EXPECT_FALSE(form->host->Scripter().Running());
     if (GetParam().pauseFirst) {
         EXPECT_GE(pausedLine, 3);
         EXPECT_EQ(lineAfterInput, pausedLine) << "no step";
@@ -488,7 +490,7 @@ TEST_F(FormMainDebugTest, CancelInTheRecompileQuestionDoesNothingAndTheRunStaysP
          }},
         {0,
          [&] {
-             pausedAfterCancel = form->diRarorezo1->Running() && form->diRarorezo1->Paused();
+             pausedAfterCancel = form->host->Scripter().Running() && form->host->Scripter().Paused();
              lineAfterCancel = form->ActiveLine();
              Press(Qt::Key_F2, Qt::ControlModifier);
          }},
@@ -646,7 +648,7 @@ TEST_F(FormMainDebugTest, TheInfoWindowOpensOncePerStartedAuditStepRunWithItsFin
 // --- stepping through loops ------------------------------------------------------------------
 
 std::int64_t Counter(TFormMain& form) {
-    return VarToInt64(form.diRarorezo1->CurrentScript()->VirtualMachine()->StackSlot(0));
+    return VarToInt64(form.host->Scripter().CurrentScript()->VirtualMachine()->StackSlot(0));
 }
 
 // An endless loop on one line, paused from the tool bar: each F8 is one pass of the loop and

@@ -40,6 +40,7 @@
 #include "platform/guid.h"
 #include "platform/main_thread_dispatcher.h"
 #include "project/project.h"
+#include "project/script_host.h"
 #include "serialization/data_paths.h"
 #include "sync/qde_sync_thread.h"
 #include "tests/fakeservice/fake_service.h"
@@ -80,6 +81,7 @@ protected:
     void Start(Options options = Options::Greyed) {
         form = CreateFormMain();
         ASSERT_NE(form, nullptr);
+        CreateToolWindows(*form);
         if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();
@@ -91,13 +93,13 @@ protected:
     // the log line the window wrote for it.
     // `kind` receives the result's kind code.
     std::string Run(std::string_view source, TVarType& kind) {
-        SetSourceText(*form->diRarorezo1, source);
+        SetSourceText(form->host->Scripter(), source);
         try {
-            form->diRarorezo1->Compile();
+            form->host->Scripter().Compile();
         } catch (const EAbort&) {
             return form->LogText().section(QLatin1Char('\n'), -1).toStdString();
         }
-        const ScriptValue result = form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Main"));
+        const ScriptValue result = form->host->Scripter().ExecuteSubroutine(UString::FromLatin1("Main"));
         kind = result.Kind();
         return VarToStr(result).ToUtf8();
     }
@@ -125,7 +127,7 @@ TEST_F(FormMainTest, FirstStartMakesTheDataFolderAndTheSettingsRowAndAsksForTheL
     }
 
     // The sample compiled, and nothing counts as edited.
-    EXPECT_NE(form->diRarorezo1->FirstInstruction(), nullptr);
+    EXPECT_NE(form->host->Scripter().FirstInstruction(), nullptr);
     EXPECT_FALSE(form->CodeMemo1->Modified());
     EXPECT_FALSE(form->FModified);
     EXPECT_EQ(form->LogText(), QString());
@@ -160,8 +162,8 @@ TEST_F(FormMainTest, AConfirmedLoginOpensNoOptionsDialogAndTheRowIsKept) {
 }
 
 // The commands of the menus, the tool bar and the context menus that are available at the
-// start all act; those whose windows or handlers are not built are greyed out, and so are the
-// "Select Item" button and the debug options, whose checks reach no project flag yet.
+// start all act; those whose windows or handlers are not built are greyed out, and so is the
+// "Select Item" button. The debug options can be checked.
 TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     Start();
     QCoreApplication::processEvents();
@@ -171,6 +173,13 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
         "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo",
         "acStepOver",      "acTraceInto",      "acRunTo",
         "acToggleBreak",
+        "acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
+        "pmExpressionsViewUse",
+        "acToggleBreak",   "acAddWatch",       "acViewWatch",
+        "acProjectData",   "acCMView",         "acVLView",
+        "acCopyScriptToClipboard", "acCopyAuditStepScriptToClipboard", "acGetAuditScriptFromClipboard",
+        "acGetScriptFromClipboard", "acCreateAuditScriptInterface", "acCreateExpressionScriptInterface",
+        "acInsertStringListAsArray", "acLIBUse", "acVLUse",
     };
     std::vector<QAction*> commands;
     for (QAction* menu : form->menuBar()->actions())
@@ -200,7 +209,8 @@ TEST_F(FormMainTest, OnlyCommandsThatActAreAvailable) {
     ASSERT_EQ(form->clbDebugOptions->count(), 20);
     for (int i = 0; i < form->clbDebugOptions->count(); ++i) {
         const Qt::ItemFlags flags = form->clbDebugOptions->item(i)->flags();
-        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsEnabled)) << form->clbDebugOptions->item(i)->text().toStdString();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable)) << form->clbDebugOptions->item(i)->text().toStdString();
     }
     EXPECT_EQ(optionsShown, 0) << "the first show's request for the login does nothing yet";
     EXPECT_TRUE(errors.messages.empty());
@@ -216,6 +226,8 @@ void PrintTo(const ScriptRow& row, std::ostream* os) { PrintRow(os, row.name, ro
 
 class FormMainScriptTest : public FormMainTest, public ::testing::WithParamInterface<ScriptRow> {};
 
+// The window's script host, made after the script libraries started: every object and constant
+// is in the script host's own tests.
 TEST_P(FormMainScriptTest, ScriptsSeeWhatTheWindowRegistered) {
     Start();
     const std::string source =
@@ -232,34 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
     Registrations, FormMainScriptTest,
     ::testing::Values(
         ScriptRow{"HostUpperCase", "Result := DRAL.GetVisibility('x');", "True"},
-        ScriptRow{"HostMixedCase", "Result := Dral.GetVisibility('x');", "True"},
-        ScriptRow{"HostLowerCase", "Result := dral.GetVisibility('x');", "True"},
-        ScriptRow{"IgnoreIsSigned", "Result := valIgnore;", "-1", varShortInt},
-        ScriptRow{"DontChangeIsSigned", "Result := valDontChange;", "-1", varShortInt},
-        ScriptRow{"IsEmptyIsSigned", "Result := valIsEmpty;", "-1", varShortInt},
-        ScriptRow{"AlwaysIsUnsigned", "Result := valAlways;", "10", varByte},
-        ScriptRow{"HistoryState", "Result := hisRecovered;", "13", varByte},
-        ScriptRow{"InstallationState", "Result := CRecommnededInstallationStateInstalledFailed;", "2", varByte},
-        ScriptRow{"ColourIsUnsigned32", "Result := StrelbyActiveYellow;", "4294965196", varLongWord},
-        ScriptRow{"AnnotationText", "Result := CPDFAnnotationDate + ' ' + CPDFAnnotationSignature;", "date signature"},
-        ScriptRow{"Utilities",
-                  "Result := IntToStr(Utilities.items.Count);\n"
-                  "for i := 0 to Utilities.items.Count - 1 do begin\n"
-                  "  s := Utilities.items[i];\n"
-                  "  Result := Result + ';' + s.Name + ',' + s.AccountNumber;\n"
-                  "end;",
-                  "5;Electricityco,12345;Gasco,12345;Oilco,12345;Waterco,12345;Propaneco,12345"},
         ScriptRow{"StateAndConfiguration",
                   "if (State <> nil) and (DynamicUIConfiguration <> nil) then Result := 'both' else Result := 'not';",
                   "both"},
         ScriptRow{"NoAssignFile", "AssignFile(i, 'x');",
-                  "Script Error => Unknown method or routine: 'AssignFile' in row: 4, col: 19"},
-        ScriptRow{"NoWriteLn", "WriteLn('x');",
-                  "Script Error => Unknown method or routine: 'WriteLn' in row: 4, col: 13"},
-        ScriptRow{"NoCreateOleObject", "Result := CreateOleObject('x');",
-                  "Script Error => Unknown method or routine: 'CreateOleObject' in row: 4, col: 31"},
-        ScriptRow{"NoTForm", "Result := TForm;",
-                  "Script Error => Unknown identifier or variable is not declared: 'TForm' in row: 4, col: 16"}),
+                  "Script Error => Unknown method or routine: 'AssignFile' in row: 4, col: 19"}),
     RowName());
 
 // --- closing -------------------------------------------------------------------------------------
@@ -309,8 +298,8 @@ TEST_F(FormMainTest, CancelInTheSaveQuestionKeepsTheWindowAndWritesNoConfigurati
 
 TEST_F(FormMainTest, IgnoreInTheSaveQuestionClosesWithoutSaving) {
     Start();
-    form->currentProject->isChanged = true;
-    form->currentProject->fileName = (home.DataFolder() / "p.dralproj").string();
+    form->host->Project().isChanged = true;
+    form->host->Project().fileName = (home.DataFolder() / "p.dralproj").string();
     screen.messageBoxAnswers = {mbrIgnore};
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -322,7 +311,7 @@ TEST_F(FormMainTest, YesSavesTheEditorTextAsTheProjectsScriptAndCloses) {
     Start();
     QTest::keyClicks(form->CodeMemo1, "x");
     const fs::path projectFile = home.DataFolder() / "p.dralproj";
-    form->currentProject->fileName = projectFile.string();
+    form->host->Project().fileName = projectFile.string();
     screen.messageBoxAnswers = {mbrYes};
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -336,7 +325,7 @@ TEST_F(FormMainTest, YesSavesTheEditorTextAsTheProjectsScriptAndCloses) {
 TEST_F(FormMainTest, AFailingSaveKeepsTheWindowOpenAndShowsTheError) {
     Start();
     QTest::keyClicks(form->CodeMemo1, "x");
-    form->currentProject->fileName = (home.DataFolder() / "missing folder" / "p.dralproj").string();
+    form->host->Project().fileName = (home.DataFolder() / "missing folder" / "p.dralproj").string();
     screen.messageBoxAnswers = {mbrYes};
     form->close();
     EXPECT_TRUE(form->isVisible());
@@ -365,22 +354,22 @@ TEST_F(FormMainTest, YesWithoutAFileNameAsksForOneAndCancellingKeepsTheWindow) {
 // Yes halts the script and closes.
 TEST_F(FormMainTest, ClosingWhilePausedAsksAfterWritingTheConfiguration) {
     Start();
-    ASSERT_NE(form->diRarorezo1->DebugToggleBreakLine(9), nullptr);
+    ASSERT_NE(form->host->Scripter().DebugToggleBreakLine(9), nullptr);
     screen.messageBoxAnswers = {mbrNo, mbrYes};
     bool configurationBeforeQuestion = false;
     bool visibleAfterNo = false;
     QTimer::singleShot(0, form.get(), [&] {
         form->close();
         configurationBeforeQuestion = fs::exists(ConfigurationFile());
-        visibleAfterNo = form->isVisible() && form->diRarorezo1->Running();
+        visibleAfterNo = form->isVisible() && form->host->Scripter().Running();
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
     });
     // Ends the pause should the window fail to.
     QTimer safety;
     safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [&] { form->diRarorezo1->Halt(); });
+    QObject::connect(&safety, &QTimer::timeout, [&] { form->host->Scripter().Halt(); });
     safety.start(10000);
-    form->diRarorezo1->ExecuteSubroutine(UString::FromLatin1("Calculate"));
+    form->host->Scripter().ExecuteSubroutine(UString::FromLatin1("Calculate"));
     EXPECT_TRUE(safety.isActive()) << "the pause ended by the safety timer";
     EXPECT_TRUE(configurationBeforeQuestion);
     EXPECT_TRUE(visibleAfterNo);
@@ -388,7 +377,7 @@ TEST_F(FormMainTest, ClosingWhilePausedAsksAfterWritingTheConfiguration) {
     EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
     EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrNo, mbrCancel}));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->diRarorezo1->Running());
+    EXPECT_FALSE(form->host->Scripter().Running());
 }
 
 // --- starts that fail ------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPoint>
+#include <QString>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,19 @@ void AnswerNextDialog(Answer answer) {
         answer(*dialog);
     });
 }
+
+// One entry of a context menu as it was shown.
+struct ContextMenuEntry {
+    QString caption;
+    bool enabled = false;
+    bool operator==(const ContextMenuEntry&) const = default;
+};
+
+// Right-clicks `widget` at `at` (the press selects what is under it, as the mouse does), opens its
+// context menu there through the widget's own route and clicks the entry `caption`; an empty
+// caption, or a greyed or missing entry, closes the menu without choosing. Answers the entries
+// shown (separators left out).
+std::vector<ContextMenuEntry> UseContextMenu(QWidget& widget, QPoint at, const QString& caption);
 
 // A fresh home folder: the data folder is $HOME/Documents/ZEZAZUZ, as on a first start. The
 // application object and the database it opened go with it.
