@@ -1289,15 +1289,17 @@ DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* cod
             DRAL_QUICK_PAIRS(Add, 3)
             DRAL_QUICK_PAIRS(Subtract, 1)
             DRAL_QUICK_PAIRS(Subtract, 3)
-            case QuickElementLoadShape(false, false):
+            // A case each, as in Step: two labels on one case made GCC test the shape's range
+            // and bits ahead of the jump table, on every fused operation's dispatch.
+            case QuickElementLoadShape(false, false): done = QuickElementLoad<false>(regs, op, next); break;
             case QuickElementLoadShape(true, false): done = QuickElementLoad<false>(regs, op, next); break;
-            case QuickElementLoadShape(false, true):
+            case QuickElementLoadShape(false, true): done = QuickElementLoad<true>(regs, op, next); break;
             case QuickElementLoadShape(true, true): done = QuickElementLoad<true>(regs, op, next); break;
-            case QuickElementStoreShape(false, 1):
+            case QuickElementStoreShape(false, 1): done = QuickElementStore<1>(regs, op, next); break;
             case QuickElementStoreShape(true, 1): done = QuickElementStore<1>(regs, op, next); break;
-            case QuickElementStoreShape(false, 2):
+            case QuickElementStoreShape(false, 2): done = QuickElementStore<2>(regs, op, next); break;
             case QuickElementStoreShape(true, 2): done = QuickElementStore<2>(regs, op, next); break;
-            case QuickElementStoreShape(false, 3):
+            case QuickElementStoreShape(false, 3): done = QuickElementStore<3>(regs, op, next); break;
             case QuickElementStoreShape(true, 3): done = QuickElementStore<3>(regs, op, next); break;
             // Shapes are the machine's own, made when the code is linked.
             default: __builtin_unreachable();
