@@ -181,10 +181,52 @@ TQuickOp BuildElementOp(TSimplifiedCode* code) {
     return op;
 }
 
+// A call of a script routine whose prologue the link found, with up to three operand pushes
+// before it; or a routine's return, with the push of a local before it.
+TQuickOp BuildCallOp(TSimplifiedCode* code) {
+    TQuickOp op;
+    if (code->OpCode == inRet || (code->OpCode == inPushVar && code->Next && code->Next->OpCode == inRet)) {
+        op.Pushes = code->OpCode == inPushVar ? 1 : 0;
+        op.A = code->vInteger;
+        op.Last = op.Pushes ? code->Next : code;
+        op.Shape = QuickReturnShape(op.Pushes);
+        return op;
+    }
+    TQuickBase* bases[3] = {&op.BaseA, &op.BaseB, &op.BaseC};
+    std::int64_t* operands[3] = {&op.A, &op.B, &op.C};
+    TSimplifiedCode* at = code;
+    int pushes = 0;
+    while (pushes < 3 && at && OperandSource(at, *bases[pushes], *operands[pushes])) {
+        ++pushes;
+        at = at->Next;
+    }
+    if (!at || at->OpCode != inCall) return TQuickOp{};
+    TSimplifiedCode* entry = at->Target();
+    // The run goes on after the callee's prologue (and after the call, in the caller).
+    if (!entry || entry->OpCode != inPrepare || !entry->Next || !at->Next) return TQuickOp{};
+    op.Pushes = static_cast<std::uint8_t>(pushes);
+    op.Last = at;
+    op.After = at->Next;
+    op.Target = entry;
+    op.Store = at->vByte;
+    op.Shape = QuickCallShape(pushes);
+    return op;
+}
+
 }  // namespace
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
     if (TQuickOp element = BuildElementOp(code); element.Shape) return element;
+    if (TQuickOp call = BuildCallOp(code); call.Shape) return call;
+    if (code->OpCode == inCopyVar) {
+        TQuickOp op;
+        op.A = code->vInteger;
+        op.Store = code->vInteger2();
+        op.Last = code;
+        op.After = PastJumps(code->Next);
+        if (op.After) op.Shape = kQuickCopyShape;
+        return op;
+    }
     TQuickOp op;
     TQuickBase bases[2] = {TQuickBase::Absolute, TQuickBase::Absolute};
     std::int64_t operands[2] = {0, 0};

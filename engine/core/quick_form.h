@@ -77,7 +77,21 @@ constexpr std::uint8_t QuickElementLoadShape(bool global, bool jump) {
 constexpr std::uint8_t QuickElementStoreShape(bool global, int pushes) {
     return static_cast<std::uint8_t>(kQuickElementBase + 4 + (global ? 3 : 0) + (pushes - 1));
 }
-static_assert(kQuickElementBase + 10 <= 256, "shapes are bytes");
+
+// A call of a script routine known at link time with the pushes of its last arguments before it
+// (0 to 3 operands, the slots A, B and C), and the callee's prologue: the run goes on in the
+// callee. A return with the push of the routine's result before it (1) or without (0): the run
+// goes on in the caller, with the caller's push of the callee's output when one follows. Their
+// shapes follow the element accesses'.
+constexpr int kQuickCallBase = kQuickElementBase + 10;
+constexpr std::uint8_t QuickCallShape(int pushes) { return static_cast<std::uint8_t>(kQuickCallBase + pushes); }
+constexpr std::uint8_t QuickReturnShape(int pushes) {
+    return static_cast<std::uint8_t>(kQuickCallBase + 4 + pushes);
+}
+// A local's value copied into another local (what `Result := n` compiles to): the source is A,
+// the destination's slot Store.
+constexpr std::uint8_t kQuickCopyShape = kQuickCallBase + 6;
+static_assert(kQuickCopyShape < 256, "shapes are bytes");
 
 struct TQuickOp {
     // Which code of the machine runs the operation (0: no quick form here).
@@ -112,6 +126,9 @@ struct TQuickOp {
     // constant's value with the property call in Target).
     TQuickElement Element = TQuickElement::None;
     const ScriptValue* Value = nullptr;
+    // A call (Operator None): the call instruction is Last, the callee's prologue Target, the
+    // caller's next instruction After and the call's argument count Store; its pushed operands
+    // are A, B and C (Pushes of them). A return: the result's local is A (Pushes 1).
 };
 
 constexpr std::uint8_t kQuickMissLimit = 64;
