@@ -1104,6 +1104,288 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
     return true;
 }
 
+// A variable's slot that an element access reads after its pushes, or nil when it lies outside
+// the usable stack or in [low, high), slots the plain steps would have written (or popped) by
+// then and so read with another value.
+[[gnu::always_inline]] inline ScriptValue* TdiVirtualMachine::QuickCell(const TQuickRegs& regs, TQuickBase base,
+                                                                        std::int64_t operand, std::int32_t low,
+                                                                        std::int32_t high) {
+    const std::int32_t index = static_cast<std::int32_t>(operand) + regs.Bases[static_cast<int>(base)];
+    if (static_cast<std::uint32_t>(index) >= regs.Mark ||
+        static_cast<std::uint32_t>(index - low) < static_cast<std::uint32_t>(high - low)) [[unlikely]] {
+        return nullptr;
+    }
+    return &FProcStack[index];
+}
+
+namespace {
+
+// The element of a one-dimensional array at a 32-bit index, else nil (the plain step's general
+// path raises the errors, or calls a default property).
+[[gnu::always_inline]] inline const ScriptValue* QuickElement(const ScriptValue& array, std::int64_t index) {
+    if (!array.IsArray() || index != static_cast<std::int32_t>(index)) [[unlikely]] return nullptr;
+    const ScriptArrayRep& rep = *array.ArrayPayload();
+    const std::int64_t offset = rep.OffsetOf(index);
+    return offset < 0 ? nullptr : &rep.Elements()[static_cast<std::size_t>(offset)];
+}
+
+}  // namespace
+
+// `a[i]` with the plain steps' effect: the element replaces the index's slot (a conditional jump
+// then takes it, a Boolean, and pops it).
+template <bool kJump>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickElementLoad(TQuickRegs& regs, const TQuickOp& op,
+                                                                        TSimplifiedCode*& next) {
+    const std::int32_t top = regs.Top;
+    if (static_cast<std::uint32_t>(top + 1) > regs.Mark) [[unlikely]] return false;
+    std::int64_t index;
+    bool integer;
+    if (!QuickLoad(regs, op.BaseB, op.B, 0, index, integer)) return false;
+    const ScriptValue* cell = QuickCell(regs, op.BaseA, op.A, top, top + 1);
+    if (!cell) [[unlikely]] return false;
+    const ScriptValue* element = QuickElement(Deref(*cell), index);
+    ScriptValue& slot = FProcStack[top];
+    // A value held in the slot is released by the plain push, which may run host code.
+    if (!element || slot.HoldsRep()) [[unlikely]] return false;
+    if constexpr (kJump) {
+        if (element->Kind() != varBoolean) [[unlikely]] return false;
+        slot.SetBoolean(element->BooleanPayload());
+        regs.Top = top;
+        next = element->BooleanPayload() == (op.Tail == TQuickTail::JumpIfTrue) ? op.Target : op.After;
+    } else {
+        slot = *element;
+        regs.Top = top + 1;
+        next = op.After;
+    }
+    return true;
+}
+
+// `a[i] := v` with the plain steps' effect: the value (pushed by the operation, read from a
+// constant, or on the stack) and the index stay in their slots above the top, the array is
+// unshared and the element set. A constant's read also sets the frame's call bases as its plain
+// step does.
+template <int kPushes>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickElementStore(TQuickRegs& regs, const TQuickOp& op,
+                                                                         TSimplifiedCode*& next) {
+    constexpr std::int32_t kSlots = kPushes == 1 ? 1 : 2;
+    const std::int32_t top = regs.Top;
+    const std::int32_t valueSlot = top + kSlots - 2;
+    if (valueSlot < 0 || static_cast<std::uint32_t>(top + kSlots) > regs.Mark) [[unlikely]] return false;
+    const ScriptValue* value = op.Value;
+    if constexpr (kPushes == 2) {
+        if (!value) {
+            const ScriptValue* source = QuickCell(regs, op.BaseC, op.C, top, top);
+            // A reference's target is pushed (an output's reference itself): the plain way.
+            if (!source || source->IsReference()) [[unlikely]] return false;
+            value = source;
+        }
+    } else if constexpr (kPushes == 3) {
+        // The read's own conditions for its direct path.
+        if (op.Target->Literal.IsEmpty() || FWithObjectSet) [[unlikely]] return false;
+    } else {
+        value = &FProcStack[valueSlot];
+    }
+    std::int64_t index;
+    bool integer;
+    if (!QuickLoad(regs, op.BaseB, op.B, kSlots - 1, index, integer)) return false;
+    ScriptValue* cell = QuickCell(regs, op.BaseA, op.A, valueSlot, top + kSlots);
+    if (!cell) [[unlikely]] return false;
+    ScriptValue& array = Deref(*cell);
+    const ScriptValue* element = QuickElement(array, index);
+    // Values held in the element and the slots the pushes overwrite are released by the plain
+    // steps, which may run host code.
+    if (!element || element->HoldsRep() || FProcStack[top].HoldsRep() ||
+        (kSlots == 2 && FProcStack[top + 1].HoldsRep())) [[unlikely]] {
+        return false;
+    }
+    // Committed from here on.
+    if constexpr (kPushes == 3) {
+        FFrame.CurrentOutputArgIndex = top;
+        FFrame.OutputBase = top;
+        FFrame.CurrentArrayIndexBase = top;
+        FFrame.CurrentInputArgBase = top;
+        FCurrentClass = nullptr;
+        regs.Bases[static_cast<int>(TQuickBase::Output)] = top;
+    }
+    if constexpr (kPushes >= 2) FProcStack[valueSlot] = *value;
+    FProcStack[top + kSlots - 1].SetWholeNumber(index, integer);
+    ScriptArrayRep* rep = array.ArrayPayload();
+    const auto offset = static_cast<std::size_t>(element - rep->Elements().data());
+    if (rep->IsShared()) rep = &array.MutableArray();
+    rep->Elements()[offset] = FProcStack[valueSlot];
+    regs.Top = valueSlot;
+    next = op.After;
+    return true;
+}
+
+// An argument a call's push copies: a variable's value (through a reference in it) or an
+// output's slot, or nil when the slot lies outside the usable stack or the value in one of the
+// slots the earlier pushes of the call write, [low, high).
+[[gnu::always_inline]] inline const ScriptValue* TdiVirtualMachine::QuickArgument(const TQuickRegs& regs,
+                                                                                   TQuickBase base,
+                                                                                   std::int64_t operand,
+                                                                                   std::int32_t low,
+                                                                                   std::int32_t high) {
+    const ScriptValue* cell = QuickCell(regs, base, operand, low, high);
+    if (!cell) [[unlikely]] return nullptr;
+    if (base == TQuickBase::Output || !cell->IsReference()) return cell;
+    const ScriptValue* target = cell->ReferenceTarget();
+    // (A reference may point outside the stack, into an array or another unit's globals.)
+    const auto at = reinterpret_cast<std::uintptr_t>(target);
+    if (at >= reinterpret_cast<std::uintptr_t>(FProcStack.data() + low) &&
+        at < reinterpret_cast<std::uintptr_t>(FProcStack.data() + high)) [[unlikely]] {
+        return nullptr;
+    }
+    return target;
+}
+
+// The pushes of a call's last arguments, the call and the callee's prologue with the plain
+// steps' effect (EnterCall's with the prologue in the same step): the arguments land in their
+// slots, the call is recorded for its return, the callee's locals start Null and the run goes on
+// at the callee's first instruction after the prologue. Every check before the first write; a
+// check that fails hands the whole over to the plain steps, which raise the errors (the nesting
+// limit, a prologue beyond the stack). `handOver` is set where the plain steps are due for
+// another reason than the values: the yield hook's count ends here (the plain call attends it
+// after its return) or the call records are not made yet.
+template <int kPushes>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickCall(TQuickRegs& regs, const TQuickOp& op,
+                                                                 TSimplifiedCode*& next, bool counting,
+                                                                 bool& handOver) {
+    const std::int32_t top = regs.Top;
+    const std::int32_t argTop = top + kPushes;
+    const TSimplifiedCode* entry = op.Target;
+    const std::int32_t locals = entry->vInteger;
+    if ((counting && FYieldCountdown <= 1) || !FInlineCalls) [[unlikely]] {
+        handOver = true;
+        return false;
+    }
+    if (argTop < op.Store || FNesting >= kMaxNesting || FInlineDepth >= kMaxNesting || entry->OpCode != inPrepare ||
+        locals < 0 || locals > kStackSize - argTop) [[unlikely]] {
+        return false;
+    }
+    // Each push reads its value after the earlier pushes of the call have written their slots.
+    const ScriptValue* a = nullptr;
+    const ScriptValue* b = nullptr;
+    const ScriptValue* c = nullptr;
+    if constexpr (kPushes >= 1) {
+        if (op.BaseA != TQuickBase::Literal && !(a = QuickArgument(regs, op.BaseA, op.A, top, top))) return false;
+    }
+    if constexpr (kPushes >= 2) {
+        if (op.BaseB != TQuickBase::Literal && !(b = QuickArgument(regs, op.BaseB, op.B, top, top + 1))) return false;
+    }
+    if constexpr (kPushes >= 3) {
+        if (op.BaseC != TQuickBase::Literal && !(c = QuickArgument(regs, op.BaseC, op.C, top, top + 2))) return false;
+    }
+    // The slots the pushes and the prologue overwrite: a value held there is released by the
+    // plain steps, which may run host code. Slots at or above the mark hold none. (One test
+    // after the loop: a loop without an exit costs less per slot.)
+    const std::int32_t end = argTop + locals;
+    const std::int32_t checked = std::min<std::int32_t>(end, static_cast<std::int32_t>(regs.Mark));
+    bool held = false;
+    for (std::int32_t i = top; i < checked; ++i) held |= FProcStack[i].HoldsRep();
+    if (held) [[unlikely]] return false;
+    // Committed from here on.
+    if (static_cast<std::uint32_t>(end) > regs.Mark) [[unlikely]] {
+        ReserveSlots(end);
+        regs.Mark = static_cast<std::uint32_t>(FStackMark);
+    }
+    if constexpr (kPushes >= 1) {
+        if (a) FProcStack[top] = *a; else FProcStack[top].SetWholeNumber(op.A, false);
+    }
+    if constexpr (kPushes >= 2) {
+        if (b) FProcStack[top + 1] = *b; else FProcStack[top + 1].SetWholeNumber(op.B, false);
+    }
+    if constexpr (kPushes >= 3) {
+        if (c) FProcStack[top + 2] = *c; else FProcStack[top + 2].SetWholeNumber(op.C, false);
+    }
+    FFrame.OutputBase = OutputBaseOf(argTop, entry);
+    TInlineCall& call = FInlineCalls[FInlineDepth++];
+    call.Saved = FFrame;
+    call.SavedNext = op.After;
+    call.Top = argTop;
+    call.ArgCount = op.Store;
+    FFrame.InputBase = argTop - op.Store;
+    FFrame.InputOffset = 0;
+    FFrame.StackBase = argTop;
+    ++FDebugStackLevel;
+    ++FNesting;
+    for (std::int32_t i = argTop; i < end; ++i) FProcStack[i].SetNull();
+    FFrame.PrepareInstruction = op.Target;
+    regs.Top = end;
+    regs.Bases[static_cast<int>(TQuickBase::Frame)] = argTop;
+    regs.Bases[static_cast<int>(TQuickBase::Output)] = FFrame.OutputBase;
+    next = entry->Next;
+    return true;
+}
+
+// A routine's return, with the push of its result before it, into a caller this routine loop
+// entered in place, with ReturnFromCall's effect: the caller's frame back, its arguments
+// dropped, and the caller's push of the callee's output in the same step when no fused
+// operation starts there. A return from the loop's own activation (`base` calls under way when
+// it started) ends the loop the plain way.
+template <int kPushes>
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickReturn(TQuickRegs& regs, const TQuickOp& op,
+                                                                   TSimplifiedCode*& next, std::int32_t base,
+                                                                   bool counting, bool& handOver) {
+    if (FInlineDepth <= base || FHalted || (counting && FYieldCountdown <= 1)) [[unlikely]] {
+        handOver = true;
+        return false;
+    }
+    const std::int32_t top = regs.Top;
+    const ScriptValue* result = nullptr;
+    if constexpr (kPushes == 1) {
+        if (static_cast<std::uint32_t>(top + 1) > regs.Mark) [[unlikely]] return false;
+        result = QuickArgument(regs, TQuickBase::Frame, op.A, top, top);
+        if (!result || FProcStack[top].HoldsRep()) [[unlikely]] return false;
+    }
+    const TInlineCall& call = FInlineCalls[FInlineDepth - 1];
+    TSimplifiedCode* after = call.SavedNext;
+    const std::int32_t callerTop = call.Top - call.ArgCount;
+    // The caller's push of the output: its slot and the one it writes.
+    const TSimplifiedCode* push = after && after->OpCode == inPushOutput && !after->Quick.Shape ? after : nullptr;
+    if (push) {
+        const std::int32_t source = call.Saved.OutputBase + push->vInteger;
+        if (static_cast<std::uint32_t>(source) >= regs.Mark || static_cast<std::uint32_t>(callerTop) >= regs.Mark ||
+            FProcStack[callerTop].HoldsRep()) [[unlikely]] {
+            return false;
+        }
+        after = after->Next;
+    }
+    if (!after || callerTop < 0) [[unlikely]] return false;
+    // Committed from here on.
+    if constexpr (kPushes == 1) FProcStack[top] = *result;
+    FLeaveCount = 0;
+    FLeaveTarget = nullptr;
+    FNextInstruction = call.SavedNext;
+    --FDebugStackLevel;
+    --FNesting;
+    FFrame = call.Saved;
+    --FInlineDepth;
+    std::int32_t newTop = callerTop;
+    if (push) {
+        // The slot after the caller's top lies below the output's, or is it.
+        FProcStack[newTop] = FProcStack[FFrame.OutputBase + push->vInteger];
+        ++newTop;
+    }
+    regs.Top = newTop;
+    regs.Bases[static_cast<int>(TQuickBase::Frame)] = FFrame.StackBase;
+    regs.Bases[static_cast<int>(TQuickBase::Output)] = FFrame.OutputBase;
+    next = after;
+    return true;
+}
+
+// A local copied into another with CopyVar's effect; a value held by the destination is released
+// by the plain step, which may run host code.
+[[gnu::always_inline]] inline bool TdiVirtualMachine::QuickCopy(const TQuickRegs& regs, const TQuickOp& op,
+                                                                 TSimplifiedCode*& next) {
+    const ScriptValue* source = QuickArgument(regs, TQuickBase::Frame, op.A, 0, 0);
+    ScriptValue* target = QuickCell(regs, TQuickBase::Frame, op.Store, 0, 0);
+    if (!source || !target || target->HoldsRep()) [[unlikely]] return false;
+    *target = *source;
+    next = op.After;
+    return true;
+}
+
 [[gnu::cold, gnu::noinline]] void TdiVirtualMachine::QuickMissed(TQuickOp& op) {
     if (++op.Misses >= kQuickMissLimit) op.Shape = 0;
 }
@@ -1149,15 +1431,17 @@ template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
 #else
 #define DRAL_QUICK_RUN [[gnu::always_inline]] inline
 #endif
-DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code) {
+// kCounting: the yield hook's count is kept (see Steps), a test per operation that a run without
+// the hook does without.
+template <bool kCounting>
+DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* code, std::int32_t base) {
     TQuickRegs regs{FStackTop, static_cast<std::uint32_t>(FStackMark), {0, FFrame.StackBase, FFrame.OutputBase}};
-    // The quick form runs with no per-step work due but the yield hook's count (which a quiet
-    // run does not keep), and nothing in the run can change that but the hook itself.
-    const bool counting = FAttention != 0 && FQuietRuns == 0;
+    constexpr bool counting = kCounting;
     for (;;) {
         TQuickOp& op = code->Quick;
         TSimplifiedCode* next = nullptr;
         bool done = false;
+        bool handOver = false;
         switch (op.Shape) {
             case 0: break;
             DRAL_QUICK_ARITHMETIC(Add)
@@ -1175,17 +1459,36 @@ DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* cod
             DRAL_QUICK_PAIRS(Add, 3)
             DRAL_QUICK_PAIRS(Subtract, 1)
             DRAL_QUICK_PAIRS(Subtract, 3)
+            // A case each, as in Step: two labels on one case made GCC test the shape's range
+            // and bits ahead of the jump table, on every fused operation's dispatch.
+            case QuickElementLoadShape(false, false): done = QuickElementLoad<false>(regs, op, next); break;
+            case QuickElementLoadShape(true, false): done = QuickElementLoad<false>(regs, op, next); break;
+            case QuickElementLoadShape(false, true): done = QuickElementLoad<true>(regs, op, next); break;
+            case QuickElementLoadShape(true, true): done = QuickElementLoad<true>(regs, op, next); break;
+            case QuickElementStoreShape(false, 1): done = QuickElementStore<1>(regs, op, next); break;
+            case QuickElementStoreShape(true, 1): done = QuickElementStore<1>(regs, op, next); break;
+            case QuickElementStoreShape(false, 2): done = QuickElementStore<2>(regs, op, next); break;
+            case QuickElementStoreShape(true, 2): done = QuickElementStore<2>(regs, op, next); break;
+            case QuickElementStoreShape(false, 3): done = QuickElementStore<3>(regs, op, next); break;
+            case QuickElementStoreShape(true, 3): done = QuickElementStore<3>(regs, op, next); break;
+            case QuickCallShape(0): done = QuickCall<0>(regs, op, next, counting, handOver); break;
+            case QuickCallShape(1): done = QuickCall<1>(regs, op, next, counting, handOver); break;
+            case QuickCallShape(2): done = QuickCall<2>(regs, op, next, counting, handOver); break;
+            case QuickCallShape(3): done = QuickCall<3>(regs, op, next, counting, handOver); break;
+            case QuickReturnShape(0): done = QuickReturn<0>(regs, op, next, base, counting, handOver); break;
+            case QuickReturnShape(1): done = QuickReturn<1>(regs, op, next, base, counting, handOver); break;
+            case kQuickCopyShape: done = QuickCopy(regs, op, next); break;
             // Shapes are the machine's own, made when the code is linked.
             default: __builtin_unreachable();
         }
         if (!done) [[unlikely]] {
-            if (op.Shape) QuickMissed(op);
+            if (op.Shape && !handOver) QuickMissed(op);
             FStackTop = regs.Top;
             return code;
         }
         // Each operation is one step: the yield hook's count goes on here; its end is attended
         // as after a plain step.
-        if (counting) [[unlikely]] {
+        if constexpr (kCounting) {
             if (FYieldCountdown <= 1) {
                 FStackTop = regs.Top;
                 // A loop's step and test ran both unless the test handed over (and parted them).
@@ -1198,6 +1501,10 @@ DRAL_QUICK_RUN TSimplifiedCode* TdiVirtualMachine::QuickRun(TSimplifiedCode* cod
         }
         code = next;  // never nil (see BuildQuickOp)
     }
+}
+
+[[gnu::noinline]] TSimplifiedCode* TdiVirtualMachine::QuickRunCounting(TSimplifiedCode* code, std::int32_t base) {
+    return QuickRun<true>(code, base);
 }
 
 #undef DRAL_QUICK_RUN
@@ -1339,11 +1646,16 @@ void TdiVirtualMachine::TraceStep(const TSimplifiedCode* code) const {
 template <bool kBlock, bool kQuick>
 [[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Steps(TSimplifiedCode* code,
                                                                         const TSimplifiedCode* stopA,
-                                                                        const TSimplifiedCode* stopB) {
+                                                                        const TSimplifiedCode* stopB,
+                                                                        std::int32_t base) {
     static_assert(!(kBlock && kQuick), "a block loop must stop at its ends, which a fused operation could run past");
     while (code && (!kBlock || (code != stopA && code != stopB))) {
         if (kQuick && code->Quick.Shape && QuickAllowed()) {
-            code = QuickRun(code);
+            // The quick form runs with no per-step work due but the yield hook's count (which a
+            // quiet run does not keep), and nothing in the run can change that but the hook.
+            // The counting run is out of line: a second copy inlined here cost every operation
+            // more than the test it saves.
+            code = FAttention != 0 && FQuietRuns == 0 ? QuickRunCounting(code, base) : QuickRun<false>(code, base);
             if (!code) break;
         }
         FCurrentInstruction = code;
@@ -1368,7 +1680,7 @@ template <bool kBlock, bool kQuick>
 template <bool kQuick>
 TSimplifiedCode* TdiVirtualMachine::RoutineSteps(TSimplifiedCode* code, std::int32_t base) {
     for (;;) {
-        code = Steps<false, kQuick>(code, nullptr, nullptr);
+        code = Steps<false, kQuick>(code, nullptr, nullptr, base);
         if (FInlineDepth == base) return code;
         code = ReturnFromCall();
     }
@@ -1378,7 +1690,7 @@ template <bool kBlock>
 void TdiVirtualMachine::Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB) {
     TSimplifiedCode* code = FCurrentInstruction;
     if constexpr (kBlock) {
-        code = Steps<true, false>(code, stopA, stopB);
+        code = Steps<true, false>(code, stopA, stopB, 0);
     } else {
         const std::int32_t base = FInlineDepth;
         for (;;) {

@@ -1,5 +1,6 @@
 #include "engine/core/quick_form.h"
 
+#include "engine/core/class_members.h"
 #include "engine/core/simplified_code.h"
 
 namespace dral {
@@ -91,9 +92,141 @@ TQuickOp WithShape(TQuickOp op) {
     return op;
 }
 
+// The array variable of a one-index element access at `code`: a global's or a local's (through a
+// reference in it either way).
+bool ElementAccess(const TSimplifiedCode* code, bool load, TQuickOp& op) {
+    if (!code || code->vByte != 1) return false;
+    switch (code->OpCode) {
+        case inPushIdxVar: op.BaseA = TQuickBase::Frame; return load;
+        case inPushGlobalIdxVar: op.BaseA = TQuickBase::Absolute; return load;
+        case inStoreIdxVar:
+        case inStoreIdxVarRef: op.BaseA = TQuickBase::Frame; return !load;
+        case inStoreGlobalIdxVar: op.BaseA = TQuickBase::Absolute; return !load;
+        default: return false;
+    }
+}
+
+// A push of a value a store can take as it is: a variable's, an output's or a prepared literal.
+bool ValueSource(TSimplifiedCode* code, TQuickOp& op) {
+    switch (code->OpCode) {
+        case inPushVar: op.BaseC = TQuickBase::Frame; break;
+        case inPushGlobalVar: op.BaseC = TQuickBase::Absolute; break;
+        case inPushOutput: op.BaseC = TQuickBase::Output; break;
+        case inPushInteger:
+        case inPushDouble:
+        case inPushConst: op.Value = &code->Literal; return true;
+        default: return false;
+    }
+    op.C = code->vInteger;
+    return true;
+}
+
+// A named constant's read (True, False): a call of the constant's getter with no object or
+// arguments, whose output the next instruction pushes.
+bool ReadsConstant(const TSimplifiedCode* code) {
+    return code->OpCode == inCallProc && code->vProc.code == &TdiProperty::ReadConstantProc && code->vInteger1 == 0 &&
+           code->vByte == 0 && code->vProc.target;
+}
+
+// `a[i]` (pushed, or taken by a conditional jump) and `a[i] := v` with one index operand.
+TQuickOp BuildElementOp(TSimplifiedCode* code) {
+    TQuickOp op;
+    op.Element = TQuickElement::Load;
+    if (OperandSource(code, op.BaseB, op.B) && ElementAccess(code->Next, true, op)) {
+        op.A = code->Next->vInteger;
+        op.Pushes = 1;
+        op.Last = code->Next;
+        op.After = PastJumps(op.Last->Next);
+        TSimplifiedCode* tail = op.After;
+        const bool global = op.BaseA == TQuickBase::Absolute;
+        if (tail && (tail->OpCode == inJumpIfFalse || tail->OpCode == inJumpIfTrue)) {
+            op.Tail = tail->OpCode == inJumpIfFalse ? TQuickTail::JumpIfFalse : TQuickTail::JumpIfTrue;
+            op.Last = tail;
+            op.After = PastJumps(tail->Next);
+            op.Target = PastJumps(tail->Target());
+            if (!op.After || !op.Target) return TQuickOp{};
+            op.Shape = QuickElementLoadShape(global, true);
+        } else {
+            if (!op.After) return TQuickOp{};
+            op.Shape = QuickElementLoadShape(global, false);
+        }
+        return op;
+    }
+    op = TQuickOp{};
+    op.Element = TQuickElement::Store;
+    TSimplifiedCode* index = code;
+    op.Pushes = 1;
+    TSimplifiedCode* output = code->Next;
+    if (output && ReadsConstant(code) && output->OpCode == inPushOutput && output->vInteger == 0 && output->Next &&
+        OperandSource(output->Next, op.BaseB, op.B) && op.BaseB != TQuickBase::Output &&
+        ElementAccess(output->Next->Next, false, op)) {
+        // (The read moves the output base, so an output index is left to the plain steps.)
+        op.Value = &static_cast<const TdiProperty*>(code->vProc.target)->Value();
+        op.Target = code;
+        index = output->Next;
+        op.Pushes = 3;
+    } else if (code->Next && ValueSource(code, op) && OperandSource(code->Next, op.BaseB, op.B) &&
+        ElementAccess(code->Next->Next, false, op)) {
+        index = code->Next;
+        op.Pushes = 2;
+    } else {
+        op.Value = nullptr;
+        if (!OperandSource(code, op.BaseB, op.B) || !ElementAccess(code->Next, false, op)) return TQuickOp{};
+    }
+    op.A = index->Next->vInteger;
+    op.Last = index->Next;
+    op.After = PastJumps(op.Last->Next);
+    if (!op.After) return TQuickOp{};
+    op.Shape = QuickElementStoreShape(op.BaseA == TQuickBase::Absolute, op.Pushes);
+    return op;
+}
+
+// A call of a script routine whose prologue the link found, with up to three operand pushes
+// before it; or a routine's return, with the push of a local before it.
+TQuickOp BuildCallOp(TSimplifiedCode* code) {
+    TQuickOp op;
+    if (code->OpCode == inRet || (code->OpCode == inPushVar && code->Next && code->Next->OpCode == inRet)) {
+        op.Pushes = code->OpCode == inPushVar ? 1 : 0;
+        op.A = code->vInteger;
+        op.Last = op.Pushes ? code->Next : code;
+        op.Shape = QuickReturnShape(op.Pushes);
+        return op;
+    }
+    TQuickBase* bases[3] = {&op.BaseA, &op.BaseB, &op.BaseC};
+    std::int64_t* operands[3] = {&op.A, &op.B, &op.C};
+    TSimplifiedCode* at = code;
+    int pushes = 0;
+    while (pushes < 3 && at && OperandSource(at, *bases[pushes], *operands[pushes])) {
+        ++pushes;
+        at = at->Next;
+    }
+    if (!at || at->OpCode != inCall) return TQuickOp{};
+    TSimplifiedCode* entry = at->Target();
+    // The run goes on after the callee's prologue (and after the call, in the caller).
+    if (!entry || entry->OpCode != inPrepare || !entry->Next || !at->Next) return TQuickOp{};
+    op.Pushes = static_cast<std::uint8_t>(pushes);
+    op.Last = at;
+    op.After = at->Next;
+    op.Target = entry;
+    op.Store = at->vByte;
+    op.Shape = QuickCallShape(pushes);
+    return op;
+}
+
 }  // namespace
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
+    if (TQuickOp element = BuildElementOp(code); element.Shape) return element;
+    if (TQuickOp call = BuildCallOp(code); call.Shape) return call;
+    if (code->OpCode == inCopyVar) {
+        TQuickOp op;
+        op.A = code->vInteger;
+        op.Store = code->vInteger2();
+        op.Last = code;
+        op.After = PastJumps(code->Next);
+        if (op.After) op.Shape = kQuickCopyShape;
+        return op;
+    }
     TQuickOp op;
     TQuickBase bases[2] = {TQuickBase::Absolute, TQuickBase::Absolute};
     std::int64_t operands[2] = {0, 0};

@@ -11,6 +11,7 @@
 namespace dral {
 
 struct TSimplifiedCode;
+class ScriptValue;
 
 // Where an operand pushed by the operation comes from: a slot whose offset is added to 0 (a
 // global), the frame base (a local) or the output base (a routine's result), or an Int64
@@ -59,6 +60,39 @@ constexpr std::uint8_t QuickPairShape(TQuickOperator step, int tail, TQuickOpera
         (static_cast<int>(test) - static_cast<int>(TQuickOperator::Equal)));
 }
 
+// A one-index element access on an array variable (a global's or a local's): a load pushes the
+// element at an index operand, or a conditional jump takes it (a Boolean element); a store
+// writes a value (an operand, or one already on the stack) at an index operand. Their shapes
+// follow the loop pairs'.
+enum class TQuickElement : std::uint8_t { None, Load, Store };
+constexpr int kQuickElementBase = kQuickPairBase + 4 * 6;
+// global: the array is a global's; jump: a conditional jump takes the element (else it stays
+// pushed).
+constexpr std::uint8_t QuickElementLoadShape(bool global, bool jump) {
+    return static_cast<std::uint8_t>(kQuickElementBase + (global ? 2 : 0) + (jump ? 1 : 0));
+}
+// pushes: 2 the operation pushes the value and the index, 1 the index only (the value is on the
+// stack), 3 the value is a constant's read (the property call and the push of its output) before
+// the index.
+constexpr std::uint8_t QuickElementStoreShape(bool global, int pushes) {
+    return static_cast<std::uint8_t>(kQuickElementBase + 4 + (global ? 3 : 0) + (pushes - 1));
+}
+
+// A call of a script routine known at link time with the pushes of its last arguments before it
+// (0 to 3 operands, the slots A, B and C), and the callee's prologue: the run goes on in the
+// callee. A return with the push of the routine's result before it (1) or without (0): the run
+// goes on in the caller, with the caller's push of the callee's output when one follows. Their
+// shapes follow the element accesses'.
+constexpr int kQuickCallBase = kQuickElementBase + 10;
+constexpr std::uint8_t QuickCallShape(int pushes) { return static_cast<std::uint8_t>(kQuickCallBase + pushes); }
+constexpr std::uint8_t QuickReturnShape(int pushes) {
+    return static_cast<std::uint8_t>(kQuickCallBase + 4 + pushes);
+}
+// A local's value copied into another local (what `Result := n` compiles to): the source is A,
+// the destination's slot Store.
+constexpr std::uint8_t kQuickCopyShape = kQuickCallBase + 6;
+static_assert(kQuickCopyShape < 256, "shapes are bytes");
+
 struct TQuickOp {
     // Which code of the machine runs the operation (0: no quick form here).
     std::uint8_t Shape = 0;
@@ -87,6 +121,14 @@ struct TQuickOp {
     TSimplifiedCode* Target = nullptr;
     // A loop's test that runs in the same step after this, its step (nil for a single one).
     TQuickOp* Then = nullptr;
+    // An element access (Operator None): the array variable is A (BaseA Absolute or Frame), the
+    // index operand B, a store's value operand C or the literal Value (held by its push, or the
+    // constant's value with the property call in Target).
+    TQuickElement Element = TQuickElement::None;
+    const ScriptValue* Value = nullptr;
+    // A call (Operator None): the call instruction is Last, the callee's prologue Target, the
+    // caller's next instruction After and the call's argument count Store; its pushed operands
+    // are A, B and C (Pushes of them). A return: the result's local is A (Pushes 1).
 };
 
 constexpr std::uint8_t kQuickMissLimit = 64;

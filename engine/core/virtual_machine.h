@@ -320,7 +320,9 @@ private:
     void Loop(const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
     // kQuick (routine loops only): fused operations run in the quick loop when allowed.
     template <bool kBlock, bool kQuick>
-    TSimplifiedCode* Steps(TSimplifiedCode* code, const TSimplifiedCode* stopA, const TSimplifiedCode* stopB);
+    // `base`: the calls under way when a routine loop started (see RoutineSteps).
+    TSimplifiedCode* Steps(TSimplifiedCode* code, const TSimplifiedCode* stopA, const TSimplifiedCode* stopB,
+                           std::int32_t base);
     // The steps of a routine loop from `code` until its own activation ends; the calls it
     // enters in place and their returns included.
     template <bool kQuick>
@@ -344,8 +346,11 @@ private:
     // count, and no instruction patched by a breakpoint.
     bool QuickAllowed() const;
     struct TQuickRegs;
-    // Runs fused operations from `code` back to back; answers where a plain step is due.
-    TSimplifiedCode* QuickRun(TSimplifiedCode* code);
+    // Runs fused operations from `code` back to back; answers where a plain step is due. Calls
+    // under way above `base` are the routine loop's own, which a fused return may end.
+    template <bool kCounting>
+    TSimplifiedCode* QuickRun(TSimplifiedCode* code, std::int32_t base);
+    TSimplifiedCode* QuickRunCounting(TSimplifiedCode* code, std::int32_t base);
     bool QuickLoad(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t pushedBefore,
                    std::int64_t& value, bool& integer) const;
     template <bool kGlobal>
@@ -356,6 +361,20 @@ private:
     bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
     bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
+    ScriptValue* QuickCell(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t low,
+                           std::int32_t high);
+    template <bool kJump>
+    bool QuickElementLoad(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    template <int kPushes>
+    bool QuickElementStore(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    const ScriptValue* QuickArgument(const TQuickRegs& regs, TQuickBase base, std::int64_t operand,
+                                     std::int32_t low, std::int32_t high);
+    template <int kPushes>
+    bool QuickCall(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool counting, bool& handOver);
+    template <int kPushes>
+    bool QuickReturn(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, std::int32_t base,
+                     bool counting, bool& handOver);
+    bool QuickCopy(const TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     bool RunGlobalCode();

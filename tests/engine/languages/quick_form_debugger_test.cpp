@@ -212,6 +212,16 @@ const Scenario kScenarios[] = {
     {"BreakAtTheSecondReturnPointSetInTheCallee", "", 0, {4}, BreakAtReturnPoint(5, 2), {"n"}, false},
     {"HaltFromAStepInACallee", "Guarded", 2, {8}, Repeat({{2, Resume}, {2, StepOver}, {1, Halt}}), {"n", "z"},
      false},
+    // Calls fused with their argument pushes: a breakpoint on the callee's first line set while
+    // paused in the caller (the run went on in fused calls before), and pauses inside callees
+    // entered by such calls, stepped through and left.
+    {"BreakOnTheCalleesFirstLineSetFromTheCaller", "", 0, {21},
+     {ToggleThen(21, ToggleThen(4, Resume)), Resume, Resume, ToggleThen(4, Resume)}, {"n", "g"}, false},
+    {"PauseInsideACalleeThenStepOutAndOn", "Guarded", 3, {10},
+     Repeat({{1, ToggleThen(10, TraceInto)}, {2, StepOver}, {2, UntilReturn}}), {"n", "z"}, false},
+    {"PauseInsideACalleeEnteredAfterFusedCalls", "", 0, {13},
+     Repeat({{1, ToggleThen(13, ToggleThen(5, Resume))}, {3, TraceInto}, {1, ToggleThen(5, Resume)}}), {"n", "g"},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, QuickFormDebuggerTest, ::testing::ValuesIn(kScenarios),

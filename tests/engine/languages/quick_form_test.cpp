@@ -157,6 +157,95 @@ const Program kPrograms[] = {
     {"FibonacciComparisonsAndResults",
      "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
      "function F;\nbegin Result := Fib(15);\nend;\nbegin end."},
+    // One-index element loads and stores.
+    {"SieveOnAGlobalArray",
+     "var flags: array[101]; i, j, n;\nfunction F;\nbegin n := 0;\n for i := 2 to 100 do flags[i] := True;\n"
+     " for i := 2 to 100 do if flags[i] then begin n := n + 1; j := i * i;\n"
+     "   while j <= 100 do begin flags[j] := False; j := j + i; end; end;\n"
+     " Result := n;\nend;\nbegin end."},
+    {"LocalArrayLoadsInArithmeticAndStoresOfResults",
+     "function F; var a: array[10]; i, s;\nbegin for i := 0 to 9 do a[i] := i * 3;\n"
+     " for i := 1 to 9 do a[i] := a[i] + a[i - 1];\n s := 0;\n for i := 0 to 9 do s := s * 2 + a[i];\n"
+     " Result := s;\nend;\nbegin end."},
+    {"ElementLoadPastTheBound",
+     "function F; var a: array[3]; i;\nbegin a[0] := 1; i := 3;\n Result := a[i];\nend;\nbegin end."},
+    {"ElementStorePastTheBound",
+     "function F; var a: array[3]; i;\nbegin i := -1;\n a[i] := 5;\n Result := a[0];\nend;\nbegin end."},
+    {"ElementIndexOfOtherKinds",
+     "function F; var a: array[3]; d, t;\nbegin a[1] := 4; d := 1.0; t := '2';\n a[t] := a[d] + 1;\n"
+     " Result := a[2];\nend;\nbegin end."},
+    {"ElementIndexBeyondThirtyTwoBits",
+     "function F; var a: array[3]; i;\nbegin i := 4294967297;\n a[i] := 1;\n Result := a[1];\nend;\nbegin end."},
+    {"ElementOfAVariableThatIsNoArray",
+     "function F; var a, i;\nbegin a := 5; i := 0;\n Result := a[i];\nend;\nbegin end."},
+    {"StoreIntoAVariableThatIsNoArray",
+     "function F; var a, i;\nbegin a := 'abc'; i := 1;\n a[i] := 'x';\n Result := a;\nend;\nbegin end."},
+    {"ConditionOnElementsOfOtherKinds",
+     "function F; var a: array[4]; i, s;\nbegin a[0] := True; a[1] := 0; a[2] := -1; a[3] := 'x';\n"
+     " s := 0;\n for i := 0 to 3 do if a[i] then s := s + i;\n Result := s;\nend;\nbegin end."},
+    {"ElementStoreLeavesACopyAsItWas",
+     "function F; var a: array[3]; b; i;\nbegin i := 1; a[i] := 5; b := a;\n a[i] := 9;\n"
+     " Result := b[i] * 10 + a[i];\nend;\nbegin end."},
+    {"TextElementsLoadedAndReplaced",
+     "function F; var a: array[3]; i, s;\nbegin s := '';\n for i := 0 to 2 do a[i] := 'x';\n"
+     " for i := 0 to 2 do begin s := s + a[i]; a[i] := i; end;\n Result := s + a[2];\nend;\nbegin end."},
+    {"ElementStoreThroughAReferenceArgument",
+     "procedure P(var a; i);\nbegin a[i] := i * 2;\nend;\n"
+     "function F; var b: array[4]; i;\nbegin for i := 0 to 3 do P(b, i);\n Result := b[3] + b[1];\nend;\nbegin end."},
+    {"ArrayStoredIntoItsOwnElement",
+     "function F; var a: array[2]; i;\nbegin i := 0; a[1] := 7;\n a[i] := a;\n"
+     " Result := a[1] + a[0][1];\nend;\nbegin end."},
+    {"ConstantsStoredOverElementsOfEveryKind",
+     "function F; var a: array[4]; i, s;\nbegin a[0] := 'x'; a[1] := 2.5; a[3] := a;\n"
+     " for i := 0 to 3 do a[i] := True;\n for i := 0 to 3 do if a[i] then a[i] := False;\n"
+     " s := 0;\n for i := 0 to 3 do if a[i] then s := s + 1 else s := s + 10;\n Result := s;\nend;\nbegin end."},
+    {"ConstantStoredAtAnIndexOfAnotherKind",
+     "var g: array[3];\nfunction F; var d;\nbegin d := 'q';\n g[d] := True;\n Result := g[0];\nend;\nbegin end."},
+    {"TwoIndexesTakeThePlainWay",
+     "function F; var a: array[3]; i;\nbegin i := 1; a[i] := 3;\n a[i, i] := 4;\n Result := a[1];\nend;\nbegin end."},
+    // Calls of script routines with their argument pushes, and returns with the result's push.
+    {"CallsWithNoneToThreePushedArguments",
+     "var g;\nfunction Z;\nbegin Result := 7;\nend;\nfunction One(a);\nbegin Result := a * 2;\nend;\n"
+     "function Two(a, b);\nbegin Result := a - b;\nend;\nfunction Three(a, b, c);\nbegin Result := a * 100 + b * 10 + c;\nend;\n"
+     "function F; var i, s;\nbegin s := 0; g := 3;\n for i := 1 to 20 do s := s + Z + One(i) + Two(s, i) + Three(g, i, 4);\n"
+     " Result := s;\nend;\nbegin end."},
+    {"ArgumentsOfEveryKindAndTheirReleases",
+     "function T(a, b);\nbegin Result := a + b;\nend;\n"
+     "function F; var i, s, t, d;\nbegin s := ''; t := 'x'; d := 1.5;\n"
+     " for i := 1 to 5 do begin s := T(s, t); s := T(s, i); d := T(d, d); end;\n Result := s + ' ' + T(d, 0);\nend;\nbegin end."},
+    {"CalleeLocalsHoldingTextsBetweenCalls",
+     "function G(n); var a, b;\nbegin if n > 0 then begin a := 'p' + n; b := a + a; end;\n Result := a + b + n;\nend;\n"
+     "function F; var i, s;\nbegin s := '';\n for i := 0 to 80 do s := G(i mod 3);\n Result := s;\nend;\nbegin end."},
+    {"CallResultAsAnArgument",
+     "function Inc(n);\nbegin Result := n + 1;\nend;\n"
+     "function F; var s;\nbegin s := Inc(Inc(Inc(1)));\n Result := Inc(s) * 10 + Inc(Inc(s));\nend;\nbegin end."},
+    {"ArgumentsPushedBeforeTheLastOnes",
+     "function G(a, b, c);\nbegin Result := a * 100 + b * 10 + c;\nend;\n"
+     "function F; var x;\nbegin x := 3;\n Result := G(x + 1, x * 2, x) + G(x - 1, 5, x);\nend;\nbegin end."},
+    {"ReferenceArgumentsPassedOnAndRead",
+     "function G(a);\nbegin Result := a * 3;\nend;\n"
+     "procedure P(var x; n);\nbegin x := G(x) + G(n);\nend;\n"
+     "function F; var s, i;\nbegin s := 1;\n for i := 1 to 4 do P(s, i);\n Result := s;\nend;\nbegin end."},
+    {"ProceduresReturnWithoutAResult",
+     "var g;\nprocedure Add(n);\nbegin g := g + n;\nend;\nprocedure Twice(n);\nbegin Add(n); Add(n);\nend;\n"
+     "function F; var i;\nbegin g := 0;\n for i := 1 to 10 do Twice(i);\n Result := g;\nend;\nbegin end."},
+    {"RecursionWithTextArgumentsToTheLimit",
+     "function R(s; n);\nbegin Result := R(s + 'a', n + 1);\nend;\n"
+     "function F;\nbegin Result := R('', 0);\nend;\nbegin end."},
+    {"RecursionLimitReachedThroughTwoRoutines",
+     "function B(n); forward;\nfunction A(n);\nbegin Result := B(n + 1);\nend;\n"
+     "function B(n);\nbegin if n > 5000 then Result := n else Result := A(n + 1);\nend;\n"
+     "function F;\nbegin try Result := A(0); except Result := 'caught'; end;\nend;\nbegin end."},
+    {"ErrorInACalleeCalledWithPushedArguments",
+     "function G(a, b);\nbegin Result := a div b;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 3 downto -1 do s := s + G(12, i);\n Result := s;\nend;\nbegin end."},
+    {"LocalsCopiedOfEveryKindAndOverTexts",
+     "procedure P(var x; n); var a, b;\nbegin a := x; b := n; x := a + b;\nend;\n"
+     "function F; var i, s, t, u;\nbegin s := 1; t := 'ab';\n for i := 1 to 4 do begin u := t; t := s; s := u; P(s, i); end;\n"
+     " u := 2.5; s := u;\n Result := s + t;\nend;\nbegin end."},
+    {"ManyLocalsInTheCallee",
+     "function G(n); var a, b, c, d, e, f, h, k, l, m;\nbegin a := n; m := a + 1; Result := m;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 30 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
@@ -184,6 +273,36 @@ TEST(QuickFormYieldTest, AnErrorFromTheHookAfterALoopsStepAndTestIsPlacedAtTheTe
     EXPECT_THROW(scripter->ExecuteSubroutine(u"F"), Exception);
     EXPECT_EQ(hookCalls, 4);
     EXPECT_EQ(machine.LastExceptionLine(), 5);
+}
+
+int hookSteps = 0;
+int hookRaiseAt = 0;
+void RaiseAtTheChosenCall(TdiMachineCall& call) {
+    if (++hookSteps == hookRaiseAt) call.RuntimeError(UString(u"stop"));
+}
+
+// The yield hook's error at any step of a recursion run in fused calls and returns leaves every
+// call entered on the way (the script's handler takes it), and the machine runs the next routine
+// from a clean state: one row per hook call the error comes at.
+TEST(QuickFormYieldTest, AnErrorFromTheHookInsideFusedCallsLeavesEveryCall) {
+    auto scripter = TdiRarorezo::Create();
+    SetSourceText(*scripter,
+                  "function Fib(n);\nbegin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
+                  "function F;\nbegin try Result := Fib(8); except Result := 'caught'; end;\nend;\n"
+                  "function G;\nbegin Result := Fib(10);\nend;\nbegin end.");
+    scripter->Compile();
+    TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
+    for (int at = 1; at <= 40; ++at) {
+        SCOPED_TRACE(at);
+        hookSteps = 0;
+        hookRaiseAt = at;
+        // Every third step: the calls and returns between run fused.
+        machine.SetYieldHook(MakeMachineProc<&RaiseAtTheChosenCall>(), 3, std::chrono::milliseconds(0));
+        EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(u"F")).ToUtf8(), "caught");
+        EXPECT_EQ(machine.DebugStackLevel(), 0);
+        machine.SetYieldHook({});
+        EXPECT_EQ(VarToStr(scripter->ExecuteSubroutine(u"G")).ToUtf8(), "55");
+    }
 }
 
 }  // namespace
