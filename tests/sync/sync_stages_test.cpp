@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <map>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -410,24 +411,41 @@ protected:
     // arrives (0: never). Answers the exit code, or -1 when it was killed.
     int RunChild(const std::filesystem::path& folder, size_t killAt) {
         service.ClearJournal();
-        std::mutex mutex;
-        pid_t child = 0;
-        service.SetRequestHook([&, killAt](size_t number) {
-            std::lock_guard lock(mutex);
-            if (number == killAt && child > 0) ::kill(child, SIGKILL);
+        // The hook runs on the server's threads and may still be running for a request the
+        // child abandoned when this returns: it holds its state itself, and finds no child
+        // once the child is reaped, so a late call kills nothing (not even a reused pid).
+        struct Child {
+            std::mutex mutex;
+            pid_t pid = 0;
+        };
+        auto child = std::make_shared<Child>();
+        service.SetRequestHook([child, killAt](size_t number) {
+            std::lock_guard lock(child->mutex);
+            if (number == killAt && child->pid > 0) ::kill(child->pid, SIGKILL);
         });
         const std::string folderText = folder.string(), url = service.BaseURL();
         std::vector<char*> argv = {const_cast<char*>(DRAL_SYNC_RUNNER), const_cast<char*>(folderText.c_str()),
                                    const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
         {
-            std::lock_guard lock(mutex);
-            if (::posix_spawn(&child, DRAL_SYNC_RUNNER, nullptr, nullptr, argv.data(), environ) != 0) {
+            std::lock_guard lock(child->mutex);
+            if (::posix_spawn(&child->pid, DRAL_SYNC_RUNNER, nullptr, nullptr, argv.data(), environ) != 0) {
+                child->pid = 0;
                 ADD_FAILURE() << "cannot start " << DRAL_SYNC_RUNNER;
                 return -2;
             }
+            pid = child->pid;
+        }
+        // Waited for without reaping first: until the pid is forgotten it cannot name another
+        // process.
+        siginfo_t ended{};
+        ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT);
+        {
+            std::lock_guard lock(child->mutex);
+            child->pid = 0;
         }
         int status = 0;
-        ::waitpid(child, &status, 0);
+        ::waitpid(pid, &status, 0);
         service.SetRequestHook({});
         if (WIFSIGNALED(status)) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
