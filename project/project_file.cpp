@@ -54,7 +54,9 @@ struct ProjectContent {
 // twice is named in the error.
 void Fill(PropertyDictionary& dictionary, TProjectKeyValuePairs& pairs, std::string_view list) {
     for (TProjectKeyValuePair& pair : pairs) {
-        if (!dictionary.TryAdd(pair.key, std::make_shared<TResult>(std::move(pair.value)))) FailDuplicate(list, pair.key);
+        if (!dictionary.TryAdd(pair.key, std::make_shared<TResult>(std::move(pair.value)))) {
+            FailDuplicate(list, pair.key);
+        }
     }
 }
 
@@ -122,7 +124,8 @@ void TProject::LoadFromDiskFile(const std::string& filename) {
     if (!bytes) RaiseInOutError(2);
     // 7-bit bytes (what SaveToDiskFile writes) carry no byte-order mark and decode to themselves
     // in every encoding a file may have: no round trip through UTF-16 for them.
-    const bool sevenBit = std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool sevenBit =
+        std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string text =
         sevenBit ? std::move(*bytes) : Utf16ToUtf8(DecodeTextBytes(*bytes, UnmarkedText::Utf8Else1252));
     // An empty file gives an empty project.
