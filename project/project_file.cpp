@@ -1,6 +1,7 @@
 // Saving a project to its file and loading it back. Loading reads and checks the whole file and
 // builds the new content aside; only a content that is whole replaces the project's, in one step,
 // so a bad file never leaves a half-filled project that a later save would write out.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -48,22 +49,27 @@ struct ProjectContent {
                             "\" occurs twice");
 }
 
-// One new value per entry: a project read from a file shares no values between dictionaries.
-void Fill(PropertyDictionary& dictionary, const TProjectKeyValuePairs& pairs, std::string_view list) {
-    for (const TProjectKeyValuePair& pair : pairs) {
-        if (!dictionary.TryAdd(pair.key, std::make_shared<TResult>(pair.value))) FailDuplicate(list, pair.key);
+// One new value per entry: a project read from a file shares no values between dictionaries. The
+// values move out of the record, which is dropped afterwards; the keys are copied, since a key met
+// twice is named in the error.
+void Fill(PropertyDictionary& dictionary, TProjectKeyValuePairs& pairs, std::string_view list) {
+    for (TProjectKeyValuePair& pair : pairs) {
+        if (!dictionary.TryAdd(pair.key, std::make_shared<TResult>(std::move(pair.value)))) {
+            FailDuplicate(list, pair.key);
+        }
     }
 }
 
-void Fill(RecordDictionaries& records, const std::vector<TProjectKeyValueList>& lists, std::string_view list) {
-    for (const TProjectKeyValueList& record : lists) {
+void Fill(RecordDictionaries& records, std::vector<TProjectKeyValueList>& lists, std::string_view list) {
+    for (TProjectKeyValueList& record : lists) {
         auto dictionary = std::make_shared<PropertyDictionary>();
         Fill(*dictionary, record.value, list);
         if (!records.TryAdd(record.key, std::move(dictionary))) FailDuplicate(list, GUIDToString(record.key));
     }
 }
 
-ProjectContent ContentOf(const TProjectDTO& dto) {
+// Takes the dictionaries' values and the tables' values out of `dto`.
+ProjectContent ContentOf(TProjectDTO& dto) {
     ProjectContent content;
     for (std::size_t i = 0; i < kProjectPairLists.size(); ++i) {
         Fill(content.pairLists[i], dto.*kProjectPairLists[i].record, kProjectPairLists[i].name);
@@ -72,10 +78,10 @@ ProjectContent ContentOf(const TProjectDTO& dto) {
         Fill(content.recordLists[i], dto.*kProjectRecordLists[i].record, kProjectRecordLists[i].name);
     }
     // Table names and keys stay as written: a hand-edited upper-case name is kept.
-    for (const TProjectProgramTable& table : dto.programTables) {
+    for (TProjectProgramTable& table : dto.programTables) {
         LookupTable entries;
-        for (const TProjectTableKeyValuePair& entry : table.value) {
-            if (!entries.TryAdd(entry.key, entry.value)) FailDuplicate("programTables." + table.key, entry.key);
+        for (TProjectTableKeyValuePair& entry : table.value) {
+            if (!entries.TryAdd(entry.key, std::move(entry.value))) FailDuplicate("programTables." + table.key, entry.key);
         }
         if (!content.programLookupTables.TryAdd(table.key, std::move(entries))) FailDuplicate("programTables", table.key);
     }
@@ -114,9 +120,14 @@ void TProject::SaveToDiskFile(const std::string& filename) {
 }
 
 void TProject::LoadFromDiskFile(const std::string& filename) {
-    const std::optional<std::string> bytes = ReadWholeFile(filename);
+    std::optional<std::string> bytes = ReadWholeFile(filename);
     if (!bytes) RaiseInOutError(2);
-    const std::string text = Utf16ToUtf8(DecodeTextBytes(*bytes, UnmarkedText::Utf8Else1252));
+    // 7-bit bytes (what SaveToDiskFile writes) carry no byte-order mark and decode to themselves
+    // in every encoding a file may have: no round trip through UTF-16 for them.
+    const bool sevenBit =
+        std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string text =
+        sevenBit ? std::move(*bytes) : Utf16ToUtf8(DecodeTextBytes(*bytes, UnmarkedText::Utf8Else1252));
     // An empty file gives an empty project.
     TProjectDTO dto = text.empty() ? TProjectDTO() : ReadProjectDTO(text);
     ProjectContent content = ContentOf(dto);

@@ -206,6 +206,73 @@ TEST_F(ProjectFileTest, OlderListFormReadsLikeTheCurrentOne) {
     EXPECT_EQ((*project.areaItemData.Find("Watts"))->valueDouble, 60);
 }
 
+// A text written in another form than the program's own (members in another order, members the
+// file does not know, nulls, a member met twice, numbers in other notations) reads like the
+// program's own form of the same content.
+struct SameContentRow {
+    const char* name;
+    std::string text;
+    std::string sameAs;  // the content in the form the program writes
+};
+void PrintTo(const SameContentRow& row, std::ostream* os) { PrintRow(os, row.name, row.text, row.sameAs); }
+
+class ProjectFileSameContentTest : public ProjectFileTest, public ::testing::WithParamInterface<SameContentRow> {};
+
+TEST_P(ProjectFileSameContentTest, ReadsLikeTheProgramsOwnForm) {
+    Write(dir / "own.dralproj", GetParam().sameAs);
+    project.LoadFromDiskFile((dir / "own.dralproj").string());
+    const std::string expected = Saved(project);
+    Fill(project);
+    Write(dir / "other.dralproj", GetParam().text);
+    project.LoadFromDiskFile((dir / "other.dralproj").string());
+    EXPECT_EQ(Saved(project), expected);
+}
+
+const std::string kWatts = R"({"key":"Watts","value":{"dataType":"rdtDouble","valueDouble":60}})";
+std::string List(const std::string& items) { return R"({"ownsObjects":true,"listHelper":[)" + items + "]}"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProjectFileSameContentTest,
+    ::testing::Values(
+        SameContentRow{"MembersInAnotherOrder",
+                       R"({"comment":"c","areaItemData":{"listHelper":[{"value":{"valueDouble":60,"dataType":"rdtDouble"},)"
+                       R"("key":"Watts"}],"ownsObjects":true},"showExistingItem":true})",
+                       R"({"areaItemData":)" + List(kWatts) + R"(,"comment":"c","showExistingItem":true})"},
+        SameContentRow{"UnknownMembersArePassedOver",
+                       R"({"extra":{"comment":5,"a":[1,{"areaData":null},[]]},"areaItemData":{"x":[[{}]],"listHelper":[)"
+                       R"({"key":"Watts","note":{"value":1},"value":{"dataType":"rdtDouble","unit":["W"],"valueDouble":60}}]},)"
+                       R"("comment":"c","z":null,"Comment":"d"})",
+                       R"({"areaItemData":)" + List(kWatts) + R"(,"comment":"c"})"},
+        SameContentRow{"NullsLeaveTheirFieldsEmpty",
+                       R"({"comment":null,"areaItemData":null,"basicFileData":{"listHelper":null},)"
+                       R"("areaData":{"listHelper":[{"key":null,"value":{"dataType":null,"valueString":null}}]},)"
+                       R"("valueLists":{"listHelper":[{"name":"Colours","values":null}]}})",
+                       R"({"areaData":)" + List(R"({"key":"","value":{}})") +
+                           R"(,"valueLists":{"listHelper":[{"name":"Colours","values":[]}]}})"},
+        SameContentRow{"MemberMetTwiceKeepsItsLastValue",
+                       R"({"comment":"a","areaData":{"listHelper":[{"key":"A","value":{}}],"listHelper":[{"key":"B","value":{}}]},)"
+                       R"("comment":"b","areaItemData":{"listHelper":[{"key":"W","value":{"valueDouble":1,"valueDouble":2}}]}})",
+                       R"({"areaData":)" + List(R"({"key":"B","value":{}})") + R"(,"areaItemData":)" +
+                           List(R"({"key":"W","value":{"valueDouble":2}})") + R"(,"comment":"b"})"},
+        SameContentRow{"NumbersInOtherNotations",
+                       R"({"areaItemData":{"listHelper":[{"key":"A","value":{"valueDouble":6E1}},)"
+                       R"({"key":"B","value":{"valueDouble":-5}},{"key":"C","value":{"valueDouble":18446744073709551615}},)"
+                       R"({"key":"D","value":{"valueDouble":250e-2}}]}})",
+                       R"({"areaItemData":{"listHelper":[{"key":"A","value":{"valueDouble":60}},)"
+                       R"({"key":"B","value":{"valueDouble":-5.0}},{"key":"C","value":{"valueDouble":1.8446744073709552E19}},)"
+                       R"({"key":"D","value":{"valueDouble":2.5}}]}})"},
+        SameContentRow{"RecordsTablesAndValueListsInAnotherOrder",
+                       R"({"valueLists":{"listHelper":[{"values":["Red","Green"],"x":1,"name":"Colours"}]},)"
+                       R"("programTables":{"listHelper":[{"value":{"listHelper":[{"value":"1","key":"A"}]},"key":"Rates"}]},)"
+                       R"("areasData":{"listHelper":[{"value":{"listHelper":[)" + kWatts +
+                           R"(]},"key":"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"}]}})",
+                       R"({"areasData":)" + List(R"({"key":"{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}","value":)" + List(kWatts) + "}") +
+                           R"(,"programTables":)" + List(R"({"key":"Rates","value":)" + List(R"({"key":"A","value":"1"})") + "}") +
+                           R"(,"valueLists":)" + List(R"({"name":"Colours","values":["Red","Green"]})") + "}"},
+        SameContentRow{"EscapedMemberNames", R"({"comm\u0065nt":"c","areaItemD\u0061ta":)" + List(kWatts) + "}",
+                       R"({"areaItemData":)" + List(kWatts) + R"(,"comment":"c"})"}),
+    RowName());
+
 TEST_F(ProjectFileTest, TableNamesStayAsWrittenAndValuesAreNotShared) {
     const std::string pair = R"({"key":"Watts","value":{"dataType":"rdtDouble","valueDouble":60}})";
     const std::string list = R"({"ownsObjects":true,"listHelper":[)" + pair + "]}";
@@ -310,6 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileRow{"PairWithoutValue", Items("basicFileData", R"({"key":"K"})"), "\"K\" has no value"},
         BadFileRow{"RecordWithoutValue", Items("areasData", R"({"key":"{00000000-0000-0000-0000-000000000001}"})"),
                    "has no value"},
+        // The record's parts are checked in a fixed order (the lists before the texts), not in the
+        // text's; a broken text is reported before anything else.
+        BadFileRow{"ErrorsInTheReadersOrder", R"({"comment":5,"areaItemData":{"listHelper":[{"key":"K"}]}})",
+                   "areaItemData: \"K\" has no value"},
+        BadFileRow{"BrokenAfterABadMember", R"({"showExistingItem":"yes",)", "not a JSON text"},
+        BadFileRow{"NumberBeyondADouble", Items("basicFileData", R"({"key":"K","value":{"valueDouble":1e999}})"),
+                   "not a JSON text: [json.exception.out_of_range.406] number overflow"},
+        BadFileRow{"ItemNoObject", Items("areaData", "5"), "areaData: an item is no JSON object"},
+        BadFileRow{"NullItem", Items("areaData", "null"), "areaData: an item is no JSON object"},
         BadFileRow{"GlobalPropertiesNoObject", R"({"globalProperties":"[1]"})", "globalProperties: The input value is not a valid Object"}),
     RowName());
 
