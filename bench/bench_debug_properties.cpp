@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QToolBox>
 
-#include "bench/scratch_data.h"
+#include "bench/window_workbench.h"
 #include "engine/core/scripter.h"
 #include "engine/languages/scripter_language.h"
 #include "localdb/application.h"
@@ -29,27 +29,6 @@ namespace dral {
 namespace {
 
 constexpr int kDebugEnvironmentPanel = 3;
-
-class Workbench {
-public:
-    Workbench() {
-        form = CreateFormMain();
-        if (!form) return;
-        CreateToolWindows(*form);
-        form->show();
-        form->ToolBox->setCurrentIndex(kDebugEnvironmentPanel);
-        QCoreApplication::processEvents();
-    }
-    ~Workbench() {
-        form.reset();
-        QCoreApplication::processEvents();
-        GApplication.reset();
-        objectStore.reset();
-    }
-
-    ScratchData data;
-    std::unique_ptr<TFormMain> form;
-};
 
 // Keys in an order of their own, so every block's sort has work to do.
 std::string Key(const char* prefix, int i) { return prefix + std::to_string((i * 7919) % 100000); }
@@ -70,6 +49,7 @@ void FillFiveThousand(TProject& project) {
 void FillDebugProperties5000(benchmark::State& state) {
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
+    bench.form->ToolBox->setCurrentIndex(kDebugEnvironmentPanel);
     FillFiveThousand(bench.form->Project());
     for (auto _ : state) {
         bench.form->FillDebugProperties();
@@ -97,6 +77,7 @@ void SetProperty10000(benchmark::State& state) {
     const bool shown = state.range(0) != 0;
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
+    bench.form->ToolBox->setCurrentIndex(kDebugEnvironmentPanel);
     FillFiveThousand(bench.form->Project());
     bench.form->FillDebugProperties();
     bench.form->ToolBox->setCurrentIndex(shown ? kDebugEnvironmentPanel : 0);

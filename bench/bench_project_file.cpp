@@ -14,7 +14,7 @@
 #include <QToolBox>
 #include <QWidget>
 
-#include "bench/scratch_data.h"
+#include "bench/window_workbench.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "project/project.h"
@@ -27,46 +27,6 @@ namespace dral {
 namespace {
 
 constexpr int kDebugEnvironmentPanel = 3;
-
-// Notes the first paint of a widget or of any widget inside it (in its window).
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget& target) : target_(target) { QCoreApplication::instance()->installEventFilter(this); }
-    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool painted = false;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(receiver);
-            if (widget && (widget == &target_ || target_.isAncestorOf(widget))) painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget& target_;
-};
-
-class Workbench {
-public:
-    Workbench() {
-        form = CreateFormMain();
-        if (!form) return;
-        CreateToolWindows(*form);
-        form->show();
-        form->ToolBox->setCurrentIndex(kDebugEnvironmentPanel);
-        QCoreApplication::processEvents();
-    }
-    ~Workbench() {
-        form.reset();
-        QCoreApplication::processEvents();
-        GApplication.reset();
-        objectStore.reset();
-    }
-
-    ScratchData data;
-    std::unique_ptr<TFormMain> form;
-};
 
 std::string WriteLargeProjectFile() {
     TScreenMessageDialog messages;
@@ -86,11 +46,12 @@ std::string WriteLargeProjectFile() {
 void LoadProject1000Items(benchmark::State& state) {
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
+    bench.form->ToolBox->setCurrentIndex(kDebugEnvironmentPanel);
     const std::string file = WriteLargeProjectFile();
     for (auto _ : state) {
         FirstPaint paint(*bench.form);
         bench.form->LoadProject(file);
-        while (!paint.painted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        WaitForPaint(paint);
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
     state.counters["rows"] = bench.form->vleDebugProperties->rowCount();

@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "bench/scratch_data.h"
+#include "bench/window_workbench.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/area_item.h"
@@ -38,51 +38,6 @@
 
 namespace dral {
 namespace {
-
-// Notes the first paint of a widget or of any widget inside it (in its window).
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget& target) : target_(target) { QCoreApplication::instance()->installEventFilter(this); }
-    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool painted = false;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(receiver);
-            if (widget && (widget == &target_ || target_.isAncestorOf(widget))) painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget& target_;
-};
-
-void WaitForPaint(FirstPaint& paint) {
-    while (!paint.painted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The workbench as it starts: main window, tool windows, first show.
-class Workbench {
-public:
-    Workbench() {
-        form = CreateFormMain();
-        if (!form) return;
-        CreateToolWindows(*form);
-        form->show();
-        QCoreApplication::processEvents();
-    }
-    ~Workbench() {
-        form.reset();
-        QCoreApplication::processEvents();
-        GApplication.reset();
-        objectStore.reset();
-    }
-    TProject& Project() { return form->host->Project(); }
-
-    ScratchData data;
-    std::unique_ptr<TFormMain> form;
-};
 
 // From "Project Data..." to the window's first paint; the window is hidden outside the timing.
 void ShowProjectView(benchmark::State& state) {

@@ -13,7 +13,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 
-#include "bench/scratch_data.h"
+#include "bench/window_workbench.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/expression_documents.h"
@@ -76,30 +76,12 @@ BENCHMARK(BM_GetScript3000Lines)->Unit(benchmark::kMillisecond);
 
 // --- the main window's commands ---------------------------------------------------------------
 
-class Workbench {
-public:
-    Workbench() {
-        form = CreateFormMain();
-        if (!form) return;
-        form->show();
-        QCoreApplication::processEvents();
-    }
-    ~Workbench() {
-        form.reset();
-        QCoreApplication::processEvents();
-        GApplication.reset();
-        objectStore.reset();
-    }
-    // The editor holds `text` again, with no undo history, and the window is painted.
-    void ResetEditor(const std::string& text) {
-        form->CodeMemo1->setText(QString::fromStdString(text));
-        form->CodeMemo1->setCursorPosition(1, 0);
-        QCoreApplication::processEvents();
-    }
-
-    ScratchData data;
-    std::unique_ptr<TFormMain> form;
-};
+// The editor holds `text` again, with no undo history, and the window is painted.
+void ResetEditor(TFormMain& form, const std::string& text) {
+    form.CodeMemo1->setText(QString::fromStdString(text));
+    form.CodeMemo1->setCursorPosition(1, 0);
+    QCoreApplication::processEvents();
+}
 
 const char* const kSmallScript = "procedure Calculate;\nbegin\nend;\n";
 
@@ -111,7 +93,7 @@ void BM_InsertStringListAsArrayCommand100000Lines(benchmark::State& state) {
     const QString lines = QString::fromStdString(Lines(100000, "it's line number "));
     for (auto _ : state) {
         state.PauseTiming();
-        bench.ResetEditor(kSmallScript);
+        ResetEditor(*bench.form, kSmallScript);
         QApplication::clipboard()->setText(lines);
         state.ResumeTiming();
         bench.form->acInsertStringListAsArray->trigger();
@@ -125,7 +107,7 @@ BENCHMARK(BM_InsertStringListAsArrayCommand100000Lines)->Unit(benchmark::kMillis
 void BM_CopyScriptCommand3000Lines(benchmark::State& state) {
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
-    bench.ResetEditor(Script3000Lines());
+    ResetEditor(*bench.form, Script3000Lines());
     for (auto _ : state) {
         bench.form->acCopyScriptToClipboard->trigger();
         QCoreApplication::processEvents();
@@ -143,7 +125,7 @@ void BM_GetScriptCommand3000Lines(benchmark::State& state) {
         QString::fromStdString(ExpressionSetClipboardText(bench.form->Project(), Script3000Lines())));
     for (auto _ : state) {
         state.PauseTiming();
-        bench.ResetEditor(kSmallScript);
+        ResetEditor(*bench.form, kSmallScript);
         state.ResumeTiming();
         bench.form->acGetScriptFromClipboard->trigger();
         QCoreApplication::processEvents();

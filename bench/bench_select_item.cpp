@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "bench/scratch_data.h"
+#include "bench/window_workbench.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "serialization/data_paths.h"
@@ -48,52 +48,12 @@ void WriteSearchIndex() {
     }
 }
 
-// Notes when a widget (or any widget inside it) is about to paint; the paint has ended when the
-// event loop next gets control.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget& target) : target_(target) { QCoreApplication::instance()->installEventFilter(this); }
-    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool painted = false;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!painted && event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(receiver);
-            if (widget && (widget == &target_ || target_.isAncestorOf(widget))) painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget& target_;
-};
-
-class Workbench {
-public:
-    Workbench() {
-        form = CreateFormMain();
-        if (!form) return;
-        CreateToolWindows(*form);
-        form->show();
-        QCoreApplication::processEvents();
-        WriteSearchIndex();
-    }
-    ~Workbench() {
-        form.reset();
-        QCoreApplication::processEvents();
-        GApplication.reset();
-        objectStore.reset();
-    }
-
-    ScratchData data;
-    std::unique_ptr<TFormMain> form;
-};
-
 // A click on "Select Item" until the dialog's first paint; the dialog is then cancelled outside
 // the timing.
 void PresentWithLargeIndex(benchmark::State& state) {
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
+    WriteSearchIndex();
     TFormSelectItem& dialog = *bench.form->FormSelectItem;
     for (auto _ : state) {
         FirstPaint paint(dialog);
@@ -121,6 +81,7 @@ BENCHMARK(PresentWithLargeIndex)->Name("SelectItem/Present/100000lines")->UseMan
 void FilterKeystroke(benchmark::State& state) {
     Workbench bench;
     if (!bench.form) return state.SkipWithError("the start failed");
+    WriteSearchIndex();
     TFormSelectItem& dialog = *bench.form->FormSelectItem;
     dialog.project = &bench.form->Project();
     dialog.InitializeCatalogSearch();
@@ -140,7 +101,7 @@ void FilterKeystroke(benchmark::State& state) {
         } else {
             QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         }
-        while (!paint.painted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        WaitForPaint(paint);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         typing = !typing;
     }

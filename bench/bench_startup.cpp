@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "bench/window_workbench.h"
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "model/area.h"
@@ -54,25 +55,6 @@ private:
     fs::path root_;
 };
 
-// Notes the first paint of any widget of the window.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
-    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool painted = false;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(receiver);
-            if (widget && widget->window() == &window_) painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget& window_;
-};
-
 // From nothing to the first paint; the window is closed and freed outside the timing.
 void StartOnce(benchmark::State& state) {
     std::unique_ptr<TFormMain> form = CreateFormMain();
@@ -82,7 +64,7 @@ void StartOnce(benchmark::State& state) {
     }
     FirstPaint paint(*form);
     form->show();
-    while (!paint.painted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForPaint(paint);
     state.PauseTiming();
     form->hide();
     form.reset();
