@@ -497,11 +497,238 @@ bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_
     return result == srCorrect;
 }
 
+// Where one sequence stands while it runs: the input and grammar positions, its outcome so far
+// (srNotDefined while it goes on), the suggestion it offers and the rule its failure records.
+struct TdiSyntaxParser::SequenceState {
+    int32_t pos;
+    int32_t failRule;
+    int32_t sp = 1;
+    TSyntaxResult result = srNotDefined;
+    char16_t suggestion = 0;
+    bool suggestionAllowed = true;
+
+    // A failing group makes the whole sequence fail with the group's outcome.
+    void FailWith(int32_t stepSp, const TParsingResults& r) {
+        result = r.Result;
+        sp = stepSp + r.SyntaxPos;
+        pos = r.InputPos;
+        suggestion = r.Suggestion;
+    }
+};
+
+// One character of the input against a character element: a fixed character, a digit, a
+// letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
+[[gnu::always_inline]] inline void TdiSyntaxParser::MatchCharacter(TNoTerminalNodes* nodes, int32_t ruleIndex,
+                                                                   const GrammarElement& e, SequenceState& s,
+                                                                   TParsingResults& r) {
+    if (AtEnd(s.pos, r)) {
+        s.result = srIncomplete;
+        if (e.op == GrammarOp::Char && s.suggestionAllowed) s.suggestion = e.ch;
+        return;
+    }
+    const char16_t c = in_[s.pos - 1];
+    switch (e.op) {
+        case GrammarOp::Char:
+            if (AsciiUpper(c) != AsciiUpper(e.ch)) s.result = srIncorrect;
+            else s.pos = SkipRemarks(s.pos + 1, r);
+            break;
+        case GrammarOp::Digit:
+            if (c >= u'0' && c <= u'9') s.pos = SkipRemarks(s.pos + 1, r);
+            else s.result = srIncorrect;
+            break;
+        case GrammarOp::Letter: {
+            char16_t u = AsciiUpper(c);
+            bool ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
+            if (ok) s.pos = SkipRemarks(s.pos + 1, r);
+            else s.result = srIncorrect;
+            break;
+        }
+        case GrammarOp::AnyChar:
+            s.pos = SkipRemarks(s.pos + 1, r);
+            break;
+        case GrammarOp::CustomChar:
+            if (customLexemes_[e.ch].find(c) == std::u16string::npos) s.result = srIncorrect;
+            else ++s.pos;
+            break;
+        case GrammarOp::FreeChar: {
+            TNoTerminal* item = RuleAt(ruleIndex);
+            TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
+            if (item && item->OnAcceptCharacter && item->OnAcceptCharacter(owner, s.pos)) ++s.pos;
+            else s.result = srIncorrect;
+            break;
+        }
+        default:  // GrammarOp::WordEnd
+            if (c < 33) s.pos = SkipRemarks(s.pos + 1, r);
+            else if (c != u'(' && c != u';') s.result = srIncorrect;
+            break;
+    }
+}
+
+// A string literal between delimiters, where a doubled delimiter stands for itself.
+[[gnu::always_inline]] inline void TdiSyntaxParser::MatchString(SequenceState& s, TParsingResults& r) {
+    if (AtEnd(s.pos, r)) {
+        s.result = srIncomplete;
+        s.suggestion = 0;
+        return;
+    }
+    if (in_[s.pos - 1] != StringDelimitter) {
+        s.result = srIncorrect;
+        return;
+    }
+    ++s.pos;
+    for (;;) {
+        if (AtEnd(s.pos, r)) {
+            s.result = srIncomplete;
+            s.suggestion = 0;
+            return;
+        }
+        char16_t c = in_[s.pos - 1];
+        ++s.pos;
+        if (c != StringDelimitter) continue;
+        // A doubled delimiter stands for itself and does not end the string.
+        if (s.pos <= endPos_ && in_[s.pos - 1] == StringDelimitter) {
+            ++s.pos;
+            continue;
+        }
+        return;
+    }
+}
+
+// White space: any (Blank), some with a line break in it, or some without one.
+[[gnu::always_inline]] inline void TdiSyntaxParser::MatchBlanks(GrammarOp op, SequenceState& s, TParsingResults& r) {
+    s.suggestionAllowed = false;
+    if (op == GrammarOp::Blank) {
+        while (!AtEnd(s.pos, r) && in_[s.pos - 1] < 33) s.pos = SkipRemarks(s.pos + 1, r);
+        return;
+    }
+    if (AtEnd(s.pos, r)) {
+        s.result = srIncomplete;
+        return;
+    }
+    char16_t c = in_[s.pos - 1];
+    const bool isBreak = c == u'\r' || c == u'\n';
+    if (c >= 33 || (op == GrammarOp::BlankSameLine && isBreak)) {
+        s.result = srIncorrect;
+        return;
+    }
+    if (op == GrammarOp::BlankSameLine) {
+        while (!AtEnd(s.pos, r) && in_[s.pos - 1] < 33) {
+            c = in_[s.pos - 1];
+            if (c == u'\r' || c == u'\n') {
+                s.result = srIncorrect;
+                return;
+            }
+            s.pos = SkipRemarks(s.pos + 1, r);
+        }
+        return;
+    }
+    bool lineBreak = isBreak;
+    ++s.pos;
+    while (!AtEnd(s.pos, r) && in_[s.pos - 1] < 33) {
+        c = in_[s.pos - 1];
+        lineBreak = lineBreak || c == u'\r' || c == u'\n';
+        s.pos = SkipRemarks(s.pos + 1, r);
+    }
+    if (!lineBreak) s.result = AtEnd(s.pos, r) ? srIncomplete : srIncorrect;
+}
+
+// A group repeated one or more times; it stops at the first iteration that fails or consumes
+// nothing.
+[[gnu::always_inline]] inline void TdiSyntaxParser::ParseRepeat(TNoTerminalNodes* nodes, const RuleContext& rule,
+                                                                const GrammarElement& e, SequenceState& s,
+                                                                TParsingResults& r) {
+    if (!Attempt(nodes, rule, e.arg, s.pos, r)) {
+        s.FailWith(e.syntaxPos, r);
+        return;
+    }
+    s.suggestionAllowed = false;
+    int32_t before = s.pos;
+    s.pos = r.InputPos;
+    // An iteration that consumed nothing would repeat forever: stop there.
+    while (s.pos != before) {
+        if (TargetPos >= 1 && s.pos > endPos_) break;
+        if (!Attempt(nodes, rule, e.arg, s.pos, r)) break;
+        before = s.pos;
+        s.pos = r.InputPos;
+    }
+}
+
+// The first alternative that matches; when none does, the outcome the failures share (an
+// incorrect input where they differ).
+[[gnu::always_inline]] inline void TdiSyntaxParser::ParseChoice(TNoTerminalNodes* nodes, const RuleContext& rule,
+                                                                const GrammarElement& e, SequenceState& s,
+                                                                TParsingResults& r) {
+    const int32_t* alternative = rule.program->alternatives.data() + e.arg;
+    TParsingResults merged;
+    for (int32_t i = 0; i < e.count; ++i) {
+        if (Attempt(nodes, rule, alternative[i], s.pos, r)) {
+            s.pos = r.InputPos;
+            return;
+        }
+        if (i == 0) {
+            merged = r;
+        } else if (r.Result != merged.Result || r.Result == srIncorrect) {
+            merged.Result = srIncorrect;
+            merged.Suggestion = 0;
+            merged.SyntaxPos = 0;
+            if (r.InputPos != merged.InputPos) merged.InputPos = s.pos;
+        } else if (r.Suggestion != merged.Suggestion) {
+            merged.Suggestion = 0;
+        }
+    }
+    r.Result = merged.Result;
+    r.SyntaxPos = merged.SyntaxPos;
+    r.InputPos = merged.InputPos;
+    r.Suggestion = merged.Suggestion;
+    s.FailWith(e.syntaxPos, r);
+}
+
+// A sub-rule: its node is appended (when nodes are built), parsed, offered to the rule's
+// handler and dropped again when it fails.
+[[gnu::always_inline]] inline void TdiSyntaxParser::ParseSubRule(TNoTerminalNodes* nodes, int32_t n, SequenceState& s,
+                                                                 TParsingResults& r) {
+    if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
+    const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
+    if (QuickFailure(sub, 0, s.pos, r)) {
+        AfterAttempt(false, s.pos);
+        s.failRule = n;
+        s.result = r.Result;
+        s.suggestion = 0;
+        return;
+    }
+    int count = nodes ? nodes->count_ : 0;
+    TNoTerminalNode* node = nullptr;
+    if (nodes) {
+        node = NewNode(n);
+        nodes->Append(node);
+        node->SetInputInitialPos(s.pos);
+        if (OnNewNode) OnNewNode(*node);
+    }
+    ParseSequence(node ? &node->Nodes : nullptr, sub, 0, s.pos, r);
+    bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
+    if (node) node->SetInputFinalPos(r.InputPos - 1);
+    if (ok && node) {
+        TNoTerminal* item = RuleAt(n);
+        if (item && item->OnAcceptNode && !item->OnAcceptNode(*node)) {
+            ok = false;
+            r.Result = srIncorrect;
+        }
+    }
+    if (!ok) TruncateNodes(nodes, count);
+    AfterAttempt(ok, s.pos);
+    s.pos = r.InputPos;
+    if (ok) return;
+    s.failRule = n;
+    s.result = r.Result;
+    s.suggestion = r.Suggestion;
+}
+
+// Runs one sequence of a rule program over the input from `pos`, element by element, until an
+// element fails or the sequence ends; the outcome goes to `r`.
 bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence,
                                     int32_t pos, TParsingResults& r) {
     const RuleProgram& program = *rule.program;
-    const int32_t ruleIndex = rule.ruleIndex;
-    if (depth_ >= kMaxParseDepth) throw NestingTooDeep{pos, ruleIndex};
+    if (depth_ >= kMaxParseDepth) throw NestingTooDeep{pos, rule.ruleIndex};
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -512,284 +739,57 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
     const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
     const GrammarElement* element = program.elements.data() + seq.first;
     const GrammarElement* const last = element + seq.count;
-    TSyntaxResult result = srNotDefined;
-    int32_t sp = 1;
-    char16_t suggestion = 0;
-    bool suggestionAllowed = true;
-    int32_t failRule = ruleIndex;
-    pos = SkipRemarks(pos, r);
+    SequenceState s{.pos = SkipRemarks(pos, r), .failRule = rule.ruleIndex};
 
-    // A failing group makes the whole sequence fail with the group's outcome.
-    auto failWith = [&](int32_t stepSp) {
-        result = r.Result;
-        sp = stepSp + r.SyntaxPos;
-        pos = r.InputPos;
-        suggestion = r.Suggestion;
-    };
-
-    while (result == srNotDefined) {
+    while (s.result == srNotDefined) {
         if (element == last) {
-            sp = seq.length + 1;
-            result = AtEnd(pos, r) ? srCorrect : srOverFlow;
+            s.sp = seq.length + 1;
+            s.result = AtEnd(s.pos, r) ? srCorrect : srOverFlow;
             break;
         }
         const GrammarElement& e = *element++;
-        sp = e.syntaxPos;
+        s.sp = e.syntaxPos;
         switch (e.op) {
             case GrammarOp::Char:
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    if (suggestionAllowed) suggestion = e.ch;
-                } else if (AsciiUpper(in_[pos - 1]) != AsciiUpper(e.ch)) {
-                    result = srIncorrect;
-                } else {
-                    pos = SkipRemarks(pos + 1, r);
-                }
-                break;
             case GrammarOp::Digit:
             case GrammarOp::Letter:
-            case GrammarOp::AnyChar: {
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    break;
-                }
-                char16_t c = in_[pos - 1];
-                bool ok = true;
-                if (e.op == GrammarOp::Digit) {
-                    ok = c >= u'0' && c <= u'9';
-                } else if (e.op == GrammarOp::Letter) {
-                    char16_t u = AsciiUpper(c);
-                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
-                }
-                if (ok) pos = SkipRemarks(pos + 1, r);
-                else result = srIncorrect;
-                break;
-            }
+            case GrammarOp::AnyChar:
             case GrammarOp::CustomChar:
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                } else if (customLexemes_[e.ch].find(in_[pos - 1]) == std::u16string::npos) {
-                    result = srIncorrect;
-                } else {
-                    ++pos;
-                }
-                break;
-            case GrammarOp::FreeChar: {
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    break;
-                }
-                TNoTerminal* item = RuleAt(ruleIndex);
-                TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
-                if (item && item->OnAcceptCharacter && item->OnAcceptCharacter(owner, pos)) ++pos;
-                else result = srIncorrect;
-                break;
-            }
-            case GrammarOp::String: {
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    suggestion = 0;
-                    break;
-                }
-                if (in_[pos - 1] != StringDelimitter) {
-                    result = srIncorrect;
-                    break;
-                }
-                ++pos;
-                for (;;) {
-                    if (AtEnd(pos, r)) {
-                        result = srIncomplete;
-                        suggestion = 0;
-                        break;
-                    }
-                    char16_t c = in_[pos - 1];
-                    ++pos;
-                    if (c != StringDelimitter) continue;
-                    // A doubled delimiter stands for itself and does not end the string.
-                    if (pos <= endPos_ && in_[pos - 1] == StringDelimitter) {
-                        ++pos;
-                        continue;
-                    }
-                    break;
-                }
-                break;
-            }
-            case GrammarOp::WordEnd: {
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    break;
-                }
-                char16_t c = in_[pos - 1];
-                if (c < 33) pos = SkipRemarks(pos + 1, r);
-                else if (c != u'(' && c != u';') result = srIncorrect;
-                break;
-            }
+            case GrammarOp::FreeChar:
+            case GrammarOp::WordEnd: MatchCharacter(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::String: MatchString(s, r); break;
             case GrammarOp::Blank:
-                suggestionAllowed = false;
-                while (!AtEnd(pos, r) && in_[pos - 1] < 33) pos = SkipRemarks(pos + 1, r);
-                break;
-            case GrammarOp::BlankLineBreak: {
-                suggestionAllowed = false;
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    break;
-                }
-                char16_t c = in_[pos - 1];
-                if (c >= 33) {
-                    result = srIncorrect;
-                    break;
-                }
-                bool lineBreak = c == u'\r' || c == u'\n';
-                ++pos;
-                while (!AtEnd(pos, r) && in_[pos - 1] < 33) {
-                    c = in_[pos - 1];
-                    lineBreak = lineBreak || c == u'\r' || c == u'\n';
-                    pos = SkipRemarks(pos + 1, r);
-                }
-                if (!lineBreak) result = AtEnd(pos, r) ? srIncomplete : srIncorrect;
-                break;
-            }
-            case GrammarOp::BlankSameLine: {
-                suggestionAllowed = false;
-                if (AtEnd(pos, r)) {
-                    result = srIncomplete;
-                    break;
-                }
-                char16_t c = in_[pos - 1];
-                if (c >= 33 || c == u'\r' || c == u'\n') {
-                    result = srIncorrect;
-                    break;
-                }
-                while (!AtEnd(pos, r) && in_[pos - 1] < 33) {
-                    c = in_[pos - 1];
-                    if (c == u'\r' || c == u'\n') {
-                        result = srIncorrect;
-                        break;
-                    }
-                    pos = SkipRemarks(pos + 1, r);
-                }
-                break;
-            }
+            case GrammarOp::BlankLineBreak:
+            case GrammarOp::BlankSameLine: MatchBlanks(e.op, s, r); break;
             case GrammarOp::Optional:
-                if (Attempt(nodes, rule, e.arg, pos, r)) {
-                    pos = r.InputPos;
-                    suggestionAllowed = true;
-                } else {
-                    suggestionAllowed = false;
-                }
+                s.suggestionAllowed = Attempt(nodes, rule, e.arg, s.pos, r);
+                if (s.suggestionAllowed) s.pos = r.InputPos;
                 break;
-            case GrammarOp::Repeat: {
-                if (!Attempt(nodes, rule, e.arg, pos, r)) {
-                    failWith(e.syntaxPos);
-                    break;
-                }
-                suggestionAllowed = false;
-                int32_t before = pos;
-                pos = r.InputPos;
-                // An iteration that consumed nothing would repeat forever: stop there.
-                while (pos != before) {
-                    if (TargetPos >= 1 && pos > endPos_) break;
-                    if (!Attempt(nodes, rule, e.arg, pos, r)) break;
-                    before = pos;
-                    pos = r.InputPos;
-                }
-                break;
-            }
-            case GrammarOp::Choice: {
-                const int32_t* alternative = program.alternatives.data() + e.arg;
-                bool matched = false;
-                TParsingResults merged;
-                for (int32_t i = 0; i < e.count; ++i) {
-                    if (Attempt(nodes, rule, alternative[i], pos, r)) {
-                        matched = true;
-                        break;
-                    }
-                    if (i == 0) {
-                        merged = r;
-                    } else if (r.Result != merged.Result || r.Result == srIncorrect) {
-                        merged.Result = srIncorrect;
-                        merged.Suggestion = 0;
-                        merged.SyntaxPos = 0;
-                        if (r.InputPos != merged.InputPos) merged.InputPos = pos;
-                    } else if (r.Suggestion != merged.Suggestion) {
-                        merged.Suggestion = 0;
-                    }
-                }
-                if (matched) {
-                    pos = r.InputPos;
-                } else {
-                    r.Result = merged.Result;
-                    r.SyntaxPos = merged.SyntaxPos;
-                    r.InputPos = merged.InputPos;
-                    r.Suggestion = merged.Suggestion;
-                    failWith(e.syntaxPos);
-                }
-                break;
-            }
+            case GrammarOp::Repeat: ParseRepeat(nodes, rule, e, s, r); break;
+            case GrammarOp::Choice: ParseChoice(nodes, rule, e, s, r); break;
             case GrammarOp::Literal: {
-                ParseLiteral(program.literals[static_cast<size_t>(e.arg)], pos, ruleIndex, r);
+                ParseLiteral(program.literals[static_cast<size_t>(e.arg)], s.pos, rule.ruleIndex, r);
                 bool ok = Succeeded(r.Result);
-                AfterAttempt(ok, pos);
-                if (ok) pos = r.InputPos;
-                else failWith(e.syntaxPos);
+                AfterAttempt(ok, s.pos);
+                if (ok) s.pos = r.InputPos;
+                else s.FailWith(e.syntaxPos, r);
                 break;
             }
-            case GrammarOp::Rule: {
-                int32_t n = e.arg;
-                if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
-                const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
-                if (QuickFailure(sub, 0, pos, r)) {
-                    AfterAttempt(false, pos);
-                    failRule = n;
-                    result = r.Result;
-                    suggestion = 0;
-                    break;
-                }
-                int count = nodes ? nodes->count_ : 0;
-                TNoTerminalNode* node = nullptr;
-                if (nodes) {
-                    node = NewNode(n);
-                    nodes->Append(node);
-                    node->SetInputInitialPos(pos);
-                    if (OnNewNode) OnNewNode(*node);
-                }
-                ParseSequence(node ? &node->Nodes : nullptr, sub, 0, pos, r);
-                bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
-                if (node) node->SetInputFinalPos(r.InputPos - 1);
-                if (ok && node) {
-                    TNoTerminal* item = RuleAt(n);
-                    if (item && item->OnAcceptNode && !item->OnAcceptNode(*node)) {
-                        ok = false;
-                        r.Result = srIncorrect;
-                    }
-                }
-                if (!ok) TruncateNodes(nodes, count);
-                AfterAttempt(ok, pos);
-                if (ok) {
-                    pos = r.InputPos;
-                } else {
-                    failRule = n;
-                    result = r.Result;
-                    pos = r.InputPos;
-                    suggestion = r.Suggestion;
-                }
-                break;
-            }
-            case GrammarOp::Fault:
-                RaiseGrammarFault(e.fault, ruleIndex);
+            case GrammarOp::Rule: ParseSubRule(nodes, e.arg, s, r); break;
+            case GrammarOp::Fault: RaiseGrammarFault(e.fault, rule.ruleIndex);
         }
     }
 
-    r.Result = result;
-    r.InputPos = pos;
-    r.SyntaxPos = sp;
-    r.Suggestion = suggestion;
-    if (result != srCorrect && pos > r.MaxInputPos) {
-        r.NoTerminalIndex = failRule;
-        r.MaxInputPos = pos;
-        r.LastResult = result;
+    r.Result = s.result;
+    r.InputPos = s.pos;
+    r.SyntaxPos = s.sp;
+    r.Suggestion = s.suggestion;
+    if (s.result != srCorrect && s.pos > r.MaxInputPos) {
+        r.NoTerminalIndex = s.failRule;
+        r.MaxInputPos = s.pos;
+        r.LastResult = s.result;
     }
-    return result == srCorrect;
+    return s.result == srCorrect;
 }
 
 // --- early failures ---

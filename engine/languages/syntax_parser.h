@@ -249,9 +249,19 @@ private:
         int32_t firstSequence = 0;
     };
 
-    // The interpreter (see syntax_parser.cpp).
+    // The interpreter (see syntax_parser.cpp): a sequence runs its elements by these steps.
+    struct SequenceState;
     bool ParseSequence(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                        TParsingResults& r);
+    void MatchCharacter(TNoTerminalNodes* nodes, int32_t ruleIndex, const GrammarElement& e, SequenceState& s,
+                        TParsingResults& r);
+    void MatchString(SequenceState& s, TParsingResults& r);
+    void MatchBlanks(GrammarOp op, SequenceState& s, TParsingResults& r);
+    void ParseRepeat(TNoTerminalNodes* nodes, const RuleContext& rule, const GrammarElement& e, SequenceState& s,
+                     TParsingResults& r);
+    void ParseChoice(TNoTerminalNodes* nodes, const RuleContext& rule, const GrammarElement& e, SequenceState& s,
+                     TParsingResults& r);
+    void ParseSubRule(TNoTerminalNodes* nodes, int32_t n, SequenceState& s, TParsingResults& r);
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
