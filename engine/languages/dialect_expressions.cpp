@@ -248,241 +248,309 @@ bool TdiDialectScript::EmitCoreConstant(const UString& name, std::span<const std
     return false;
 }
 
-void TdiDialectScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
-    TNoTerminalNode* linkNode = node.ParentNode();
-    if (!linkNode) return;
+// One data element as it is compiled: its link of the identifier chain, the indexes after it,
+// what its name turned out to be and the default property its indexes may go to.
+struct TdiDialectScript::DataElement {
+    enum Kind { ekNone, ekVariable, ekRoutine, ekProperty, ekMethod, ekClass, ekTypecast, ekKeyword };
+    TNoTerminalNode* linkNode = nullptr;
     ChainLink link;
-    link.Name = StackPopAsString(stIdentifierList);
-    link.Operation = operation;
-    link.ArgList = ChildOfRule(*linkNode, FRules.ArgList);
-    TNoTerminalNode* indexing = ChildOfRule(*linkNode, FRules.Indexing);
-    link.ArgCount = CountChildren(link.ArgList, FRules.Expression);
-    std::int32_t idxCount = CountChildren(indexing, FRules.Expression);
-    for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, idxCount}}) {
-        if (count <= kMaxListCount) continue;
-        TNoTerminalNode* first = NthExpression(list, kMaxListCount, FRules.Expression);
-        CompileError(FillPlaceholders(error_text::ArgumentListTooLong, {link.Name}),
-                     first ? first->InputInitialPos() - 1 : ScanningPos());
-        return;
-    }
-    // Empty parentheses count as an argument list; a comment after the name does not.
-    link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
-    TNoTerminalNode* up = linkNode->ParentNode();
-    const bool hasUpnode = up && up->NoTerminalIndex() == linkNode->NoTerminalIndex();
-    link.HasSubnode = CountChildren(linkNode, linkNode->NoTerminalIndex()) > 0;
-    const UString& name = link.Name;
-    const bool hasArglist = link.HasArglist;
-    const bool hasSubnode = link.HasSubnode;
-    const std::int32_t argCount = link.ArgCount;
-    if (!hasUpnode) {
-        FCurrentClass = nullptr;
-        FIsClassReference = false;
-    }
-    // A `new` clause names a class whose Create it calls; it is never anything else.
-    const bool newClause = FRules.NewCall >= 0 && linkNode->NoTerminalIndex() == FRules.NewCall;
-
-    enum Kind { ekNone, ekVariable, ekRoutine, ekProperty, ekMethod, ekClass, ekTypecast, ekKeyword } kind = ekNone;
+    std::int32_t idxCount = 0;
+    bool hasUpnode = false;
+    // A write to a bare name: the one use that may declare a variable implicitly.
+    bool plainTarget = false;
+    Kind kind = ekNone;
     TdiVariableInfo* variable = nullptr;
     TdiRoutineInfo* routine = nullptr;
     TdiClass* classEntry = nullptr;
     MemberMatch member;
-    const bool plainTarget = operation == doWrite && !hasArglist && !hasSubnode;
-    TdiClasses* classes = Classes();
+    TdiClass* defaultClass = nullptr;
+    TdiProperty* defaultProperty = nullptr;
+};
 
-    if (newClause) {
-        TdiClass* entry = classes && !hasUpnode ? classes->ClassByName(name.ToUtf8()) : nullptr;
-        member.Method = entry ? entry->ClassMethodByName("Create") : nullptr;
-        if (member.Method) {
-            FCurrentClass = entry;
-            FIsClassReference = true;
-            link.Name = UString::FromUtf8(member.Method->Name());
-            kind = ekMethod;
-        } else {
-            CompileError(FillPlaceholders(error_text::UnknownClassOrCreateMethod, {name}), ScanningPos());
-            FLastPushVarList = nullptr;
-            return;
-        }
+// Reads the link's name, argument list and indexes from the tree; false (with the error
+// reported) when a list is too long.
+bool TdiDialectScript::ReadDataElement(TDataOperation operation, DataElement& e) {
+    ChainLink& link = e.link;
+    link.Name = StackPopAsString(stIdentifierList);
+    link.Operation = operation;
+    link.ArgList = ChildOfRule(*e.linkNode, FRules.ArgList);
+    TNoTerminalNode* indexing = ChildOfRule(*e.linkNode, FRules.Indexing);
+    link.ArgCount = CountChildren(link.ArgList, FRules.Expression);
+    e.idxCount = CountChildren(indexing, FRules.Expression);
+    for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, e.idxCount}}) {
+        if (count <= kMaxListCount) continue;
+        TNoTerminalNode* first = NthExpression(list, kMaxListCount, FRules.Expression);
+        CompileError(FillPlaceholders(error_text::ArgumentListTooLong, {link.Name}),
+                     first ? first->InputInitialPos() - 1 : ScanningPos());
+        return false;
     }
-    for (int pass = 1; pass <= 2 && kind == ekNone; ++pass) {
+    // Empty parentheses count as an argument list; a comment after the name does not.
+    link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
+    TNoTerminalNode* up = e.linkNode->ParentNode();
+    e.hasUpnode = up && up->NoTerminalIndex() == e.linkNode->NoTerminalIndex();
+    link.HasSubnode = CountChildren(e.linkNode, e.linkNode->NoTerminalIndex()) > 0;
+    e.plainTarget = operation == doWrite && !link.HasArglist && !link.HasSubnode;
+    return true;
+}
+
+// A `new` clause names a class whose Create it calls; false (with the error reported) when
+// there is no such class or method.
+bool TdiDialectScript::ResolveNewClause(DataElement& e) {
+    TdiClasses* classes = Classes();
+    TdiClass* entry = classes && !e.hasUpnode ? classes->ClassByName(e.link.Name.ToUtf8()) : nullptr;
+    e.member.Method = entry ? entry->ClassMethodByName("Create") : nullptr;
+    if (!e.member.Method) {
+        CompileError(FillPlaceholders(error_text::UnknownClassOrCreateMethod, {e.link.Name}), ScanningPos());
+        FLastPushVarList = nullptr;
+        return false;
+    }
+    FCurrentClass = entry;
+    FIsClassReference = true;
+    e.link.Name = UString::FromUtf8(e.member.Method->Name());
+    e.kind = DataElement::ekMethod;
+    return true;
+}
+
+// Looks the name up: variables, routines, with members, members, classes, typecasts, special
+// keywords in that order; when nothing is found the unknown-element handler may add something
+// and ask for a second look.
+void TdiDialectScript::FindDataElement(DataElement& e) {
+    const UString& name = e.link.Name;
+    const bool hasArglist = e.link.HasArglist;
+    const bool hasSubnode = e.link.HasSubnode;
+    const bool hasUpnode = e.hasUpnode;
+    const TDataOperation operation = e.link.Operation;
+    TdiClasses* classes = Classes();
+    using Kind = DataElement::Kind;
+    Kind& kind = e.kind;
+    for (int pass = 1; pass <= 2 && kind == Kind::ekNone; ++pass) {
         if (!hasArglist && !hasUpnode) {
-            if (TdiRoutineInfo* current = CurrentRoutine()) variable = current->VariableByName(name);
-            if (!variable) variable = ScriptInfo().Globals().FindByName(name);
-            if (variable) kind = ekVariable;
+            if (TdiRoutineInfo* current = CurrentRoutine()) e.variable = current->VariableByName(name);
+            if (!e.variable) e.variable = ScriptInfo().Globals().FindByName(name);
+            if (e.variable) kind = Kind::ekVariable;
         }
-        if (kind == ekNone && !hasUpnode && !plainTarget) {
-            routine = ScriptInfo().RoutineByName(name);
-            if (routine) kind = ekRoutine;
+        if (kind == Kind::ekNone && !hasUpnode && !e.plainTarget) {
+            e.routine = ScriptInfo().RoutineByName(name);
+            if (e.routine) kind = Kind::ekRoutine;
         }
         // Members of the with objects come before any other member or class.
-        if (kind == ekNone && !hasUpnode && !FCurrentClass) {
-            if (!hasArglist && FindWithMember(name, true, member)) kind = ekProperty;
-            else if (FindWithMember(name, false, member)) kind = ekMethod;
+        if (kind == Kind::ekNone && !hasUpnode && !FCurrentClass) {
+            if (!hasArglist && FindWithMember(name, true, e.member)) kind = Kind::ekProperty;
+            else if (FindWithMember(name, false, e.member)) kind = Kind::ekMethod;
         }
-        if (kind == ekNone && !hasArglist && FindPropertyMember(name, hasUpnode, member)) kind = ekProperty;
-        if (kind == ekNone && FindMethodMember(name, hasUpnode, member)) kind = ekMethod;
-        if (kind == ekNone && classes && !hasUpnode && !hasArglist && (hasSubnode || operation == doRead)) {
-            classEntry = classes->ClassByName(name.ToUtf8());
-            if (classEntry) kind = ekClass;
+        if (kind == Kind::ekNone && !hasArglist && FindPropertyMember(name, hasUpnode, e.member))
+            kind = Kind::ekProperty;
+        if (kind == Kind::ekNone && FindMethodMember(name, hasUpnode, e.member)) kind = Kind::ekMethod;
+        if (kind == Kind::ekNone && classes && !hasUpnode && !hasArglist && (hasSubnode || operation == doRead)) {
+            e.classEntry = classes->ClassByName(name.ToUtf8());
+            if (e.classEntry) kind = Kind::ekClass;
         }
-        if (kind == ekNone && classes && !hasUpnode && argCount == 1) {
-            classEntry = classes->ClassByName(name.ToUtf8());
-            if (classEntry) kind = ekTypecast;
+        if (kind == Kind::ekNone && classes && !hasUpnode && e.link.ArgCount == 1) {
+            e.classEntry = classes->ClassByName(name.ToUtf8());
+            if (e.classEntry) kind = Kind::ekTypecast;
         }
-        if (kind == ekNone && !hasArglist && !hasSubnode && operation != doWrite &&
+        if (kind == Kind::ekNone && !hasArglist && !hasSubnode && operation != doWrite &&
             SpecialKeyWord(UString(AsciiUpperCase(name.View())), operation))
-            kind = ekKeyword;
-        if (kind == ekNone && pass == 1) {
+            kind = Kind::ekKeyword;
+        if (kind == Kind::ekNone && pass == 1) {
             TElementContext context;
             context.HasArgList = hasArglist;
             context.HasUpnode = hasUpnode;
             context.HasSubNode = hasSubnode;
             context.Operation = operation;
-            context.ArgCount = argCount;
-            context.IdxCount = idxCount;
+            context.ArgCount = e.link.ArgCount;
+            context.IdxCount = e.idxCount;
             context.ElementName = name;
             context.CurrentClass = FCurrentClass;
             DoUnknownElement(context);
             if (!context.RepeatChecking) break;
         }
     }
+}
 
-    if (kind == ekNone) {
-        const bool explicitDeclarations = Host() && Host()->OptionExplicit();
-        if (!explicitDeclarations && plainTarget && !hasUpnode) {
-            variable = DeclareVariable(name, -1, moNone, false, linkNode->InputInitialPos());
-            kind = ekVariable;
+// A name found nowhere: a plain assignment declares it as a variable unless declarations are
+// explicit; anything else is an error (reported; false).
+bool TdiDialectScript::DeclareUnknownElement(DataElement& e) {
+    const UString& name = e.link.Name;
+    const bool explicitDeclarations = Host() && Host()->OptionExplicit();
+    if (!explicitDeclarations && e.plainTarget && !e.hasUpnode) {
+        e.variable = DeclareVariable(name, -1, moNone, false, e.linkNode->InputInitialPos());
+        e.kind = DataElement::ekVariable;
+        return true;
+    }
+    std::string_view message;
+    if (e.hasUpnode) {
+        if (e.link.HasArglist)
+            message = FCurrentClass ? error_text::UnknownMemberMethod : error_text::ObjectRequiredForMemberMethod;
+        else
+            message = FCurrentClass ? error_text::UnknownMemberIdentifier : error_text::ObjectRequiredForMember;
+    } else {
+        message = e.link.HasArglist ? error_text::UnknownMethodOrRoutine : error_text::UnknownIdentifier;
+    }
+    CompileError(FillPlaceholders(message, {name}), ScanningPos());
+    FLastPushVarList = nullptr;
+    return false;
+}
+
+// Indexes after an object go to its class's default property: they are set aside while the
+// object itself is computed and come back for the default property's own link.
+void TdiDialectScript::SetAsideDefaultPropertyIndexes(DataElement& e) {
+    using Kind = DataElement::Kind;
+    if (e.idxCount <= 0 || (e.kind != Kind::ekVariable && e.kind != Kind::ekProperty && e.kind != Kind::ekMethod))
+        return;
+    e.defaultClass = DefaultPropertyClass(e.variable, e.kind == Kind::ekVariable ? nullptr : &e.member, e.idxCount);
+    e.defaultProperty = e.defaultClass ? e.defaultClass->DefaultProperty() : nullptr;
+    if (e.defaultProperty) {
+        Emit(inSaveStackValue)->vInteger = e.defaultProperty->IndexCount();
+        e.idxCount -= e.defaultProperty->IndexCount();
+    }
+}
+
+// A variable read (whole, as a by-reference argument, or indexed), stored to, or wrongly called.
+void TdiDialectScript::EmitVariableElementCode(const DataElement& e, bool memberFollows) {
+    const UString& name = e.link.Name;
+    const TDataOperation operation = e.link.Operation;
+    TdiVariableInfo* variable = e.variable;
+    const std::int32_t idxCount = e.idxCount;
+    const bool global = variable->Global();
+    if (memberFollows || operation == doRead) {
+        TNoTerminalNode* expression = e.linkNode->ParentNode();
+        TNoTerminalNode* list = expression ? expression->ParentNode() : nullptr;
+        const bool wholeArgument = operation == doRead && !memberFollows && idxCount == 0 && FPushVarList &&
+                                   expression->NoTerminalIndex() == FRules.Expression &&
+                                   expression->Nodes.Count() == 1 && list &&
+                                   list->NoTerminalIndex() == FRules.ArgList;
+        if (wholeArgument) {
+            std::int32_t position = 0;
+            for (int i = 0; i < list->Nodes.Count() && list->GetItem(i) != expression; ++i)
+                if (list->GetItem(i)->NoTerminalIndex() == FRules.Expression) ++position;
+            TSimplifiedCode* push = Emit(global ? inPushGlobalVarByRef : inPushVarByRef);
+            push->vInteger = variable->VarIndex();
+            push->vString = name;
+            push->SetInteger2(position);
+            FPushVarList->push_back(push);
+        } else if (idxCount == 0) {
+            TSimplifiedCode* push = Emit(global ? inPushGlobalVar : inPushVar);
+            push->vInteger = variable->VarIndex();
+            push->vString = name;
         } else {
-            std::string_view message;
-            if (hasUpnode) {
-                if (hasArglist)
-                    message = FCurrentClass ? error_text::UnknownMemberMethod : error_text::ObjectRequiredForMemberMethod;
-                else
-                    message = FCurrentClass ? error_text::UnknownMemberIdentifier : error_text::ObjectRequiredForMember;
-            } else {
-                message = hasArglist ? error_text::UnknownMethodOrRoutine : error_text::UnknownIdentifier;
-            }
-            CompileError(FillPlaceholders(message, {name}), ScanningPos());
-            FLastPushVarList = nullptr;
-            return;
+            TSimplifiedCode* push = Emit(global ? inPushGlobalIdxVar : inPushIdxVar);
+            push->vInteger = variable->VarIndex();
+            push->vString = name;
+            push->vByte = static_cast<std::uint8_t>(idxCount);
+        }
+        TdiClasses* classes = Classes();
+        const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
+        FCurrentClass = variable->DeclaredClass() && !deferred ? variable->DeclaredClass() : UndefinedClassMarker();
+    } else if (operation == doExec) {
+        CompileError(FillPlaceholders(error_text::VariableCannotBeCalled, {name}), ScanningPos());
+    } else if (operation == doWrite) {
+        if (idxCount == 0) {
+            OptimizeStoreVar(variable, false);
+        } else {
+            TInstruction op = global ? inStoreGlobalIdxVar : variable->Modifier() == moVar ? inStoreIdxVarRef : inStoreIdxVar;
+            TSimplifiedCode* store = Emit(op);
+            store->vInteger = variable->VarIndex();
+            store->vString = name;
+            store->vByte = static_cast<std::uint8_t>(idxCount);
         }
     }
+}
 
-    // Indexes after an object go to its class's default property: they are set aside while the
-    // object itself is computed and come back for the default property's own link.
-    TdiClass* defaultClass = nullptr;
-    TdiProperty* defaultProperty = nullptr;
-    if (idxCount > 0 && (kind == ekVariable || kind == ekProperty || kind == ekMethod)) {
-        defaultClass = DefaultPropertyClass(variable, kind == ekVariable ? nullptr : &member, idxCount);
-        defaultProperty = defaultClass ? defaultClass->DefaultProperty() : nullptr;
-        if (defaultProperty) {
-            Emit(inSaveStackValue)->vInteger = defaultProperty->IndexCount();
-            idxCount -= defaultProperty->IndexCount();
-        }
+// A call of a script routine, after its arguments are checked against its parameters.
+void TdiDialectScript::EmitRoutineElementCode(const DataElement& e) {
+    const UString& name = e.link.Name;
+    const bool hasSubnode = e.link.HasSubnode;
+    const std::int32_t argCount = e.link.ArgCount;
+    TdiRoutineInfo* routine = e.routine;
+    if (e.link.Operation == doWrite && !hasSubnode) {
+        CompileError(FillPlaceholders(error_text::AssignToRoutine, {name}), ScanningPos());
+        return;
     }
-    const bool memberFollows = hasSubnode || defaultProperty;
+    if (argCount != routine->ArgCount()) {
+        UString expected(Utf8ToUtf16(std::to_string(routine->ArgCount())));
+        CompileError(FillPlaceholders(argCount < routine->ArgCount() ? error_text::NotEnoughParametersForSubroutine
+                                                         : error_text::TooManyParametersForSubroutine,
+                          {name, expected}),
+                     ScanningPos());
+        return;
+    }
+    for (std::int32_t i = 0; i < argCount; ++i) {
+        if (!routine->IsByRefArg(i) || PassedAsVariable(i)) continue;
+        TNoTerminalNode* argument = NthExpression(e.link.ArgList, i, FRules.Expression);
+        CompileError(FillPlaceholders(error_text::SubroutineExpectsVariableReference, {name}),
+                     argument ? argument->InputInitialPos() - 1 : ScanningPos());
+    }
+    if (e.idxCount > 0) {
+        CompileError(UString::FromLatin1(error_text::CallIndexationNotSupported), ScanningPos());
+    }
+    SettleByRefPushes(routine, nullptr);
+    TSimplifiedCode* call = Emit(inCall);
+    call->vInteger = RegisterReference(name);
+    call->vByte = static_cast<std::uint8_t>(argCount);
+    call->vString = name;
+    if (hasSubnode || e.link.Operation == doRead) Emit(inPushOutput)->vInteger = 0;
+    // A member after a function result is bound through its declared class, late
+    // when it declares none; a procedure has no value to take a member of.
+    if (routine->IsFunction())
+        FCurrentClass = routine->ResultClass() ? routine->ResultClass() : UndefinedClassMarker();
+    else
+        FCurrentClass = nullptr;
+}
 
-    if (kind == ekVariable) {
-        const bool global = variable->Global();
-        if (memberFollows || operation == doRead) {
-            TNoTerminalNode* expression = linkNode->ParentNode();
-            TNoTerminalNode* list = expression ? expression->ParentNode() : nullptr;
-            const bool wholeArgument = operation == doRead && !memberFollows && idxCount == 0 && FPushVarList &&
-                                       expression->NoTerminalIndex() == FRules.Expression &&
-                                       expression->Nodes.Count() == 1 && list &&
-                                       list->NoTerminalIndex() == FRules.ArgList;
-            if (wholeArgument) {
-                std::int32_t position = 0;
-                for (int i = 0; i < list->Nodes.Count() && list->GetItem(i) != expression; ++i)
-                    if (list->GetItem(i)->NoTerminalIndex() == FRules.Expression) ++position;
-                TSimplifiedCode* push = Emit(global ? inPushGlobalVarByRef : inPushVarByRef);
-                push->vInteger = variable->VarIndex();
-                push->vString = name;
-                push->SetInteger2(position);
-                FPushVarList->push_back(push);
-            } else if (idxCount == 0) {
-                TSimplifiedCode* push = Emit(global ? inPushGlobalVar : inPushVar);
-                push->vInteger = variable->VarIndex();
-                push->vString = name;
-            } else {
-                TSimplifiedCode* push = Emit(global ? inPushGlobalIdxVar : inPushIdxVar);
-                push->vInteger = variable->VarIndex();
-                push->vString = name;
-                push->vByte = static_cast<std::uint8_t>(idxCount);
-            }
-            const bool deferred = classes && classes->Host() && classes->Host()->DeferObjectResolution();
-            FCurrentClass = variable->DeclaredClass() && !deferred ? variable->DeclaredClass() : UndefinedClassMarker();
-        } else if (operation == doExec) {
-            CompileError(FillPlaceholders(error_text::VariableCannotBeCalled, {name}), ScanningPos());
-        } else if (operation == doWrite) {
-            if (idxCount == 0) {
-                OptimizeStoreVar(variable, false);
-            } else {
-                TInstruction op = global ? inStoreGlobalIdxVar : variable->Modifier() == moVar ? inStoreIdxVarRef : inStoreIdxVar;
-                TSimplifiedCode* store = Emit(op);
-                store->vInteger = variable->VarIndex();
-                store->vString = name;
-                store->vByte = static_cast<std::uint8_t>(idxCount);
-            }
-        }
-    } else if (kind == ekRoutine) {
-        if (operation == doWrite && !hasSubnode) {
-            CompileError(FillPlaceholders(error_text::AssignToRoutine, {name}), ScanningPos());
-        } else if (argCount != routine->ArgCount()) {
-            UString expected(Utf8ToUtf16(std::to_string(routine->ArgCount())));
-            CompileError(FillPlaceholders(argCount < routine->ArgCount() ? error_text::NotEnoughParametersForSubroutine
-                                                             : error_text::TooManyParametersForSubroutine,
-                              {name, expected}),
-                         ScanningPos());
-        } else {
-            for (std::int32_t i = 0; i < argCount; ++i) {
-                if (!routine->IsByRefArg(i) || PassedAsVariable(i)) continue;
-                TNoTerminalNode* argument = NthExpression(link.ArgList, i, FRules.Expression);
-                CompileError(FillPlaceholders(error_text::SubroutineExpectsVariableReference, {name}),
-                             argument ? argument->InputInitialPos() - 1 : ScanningPos());
-            }
-            if (idxCount > 0) {
-                CompileError(UString::FromLatin1(error_text::CallIndexationNotSupported), ScanningPos());
-            }
-            SettleByRefPushes(routine, nullptr);
-            TSimplifiedCode* call = Emit(inCall);
-            call->vInteger = RegisterReference(name);
-            call->vByte = static_cast<std::uint8_t>(argCount);
-            call->vString = name;
-            if (hasSubnode || operation == doRead) Emit(inPushOutput)->vInteger = 0;
-            // A member after a function result is bound through its declared class, late
-            // when it declares none; a procedure has no value to take a member of.
-            if (routine->IsFunction())
-                FCurrentClass = routine->ResultClass() ? routine->ResultClass() : UndefinedClassMarker();
-            else
-                FCurrentClass = nullptr;
-        }
-    } else if (kind == ekProperty) {
-        EmitPropertyCode(link, member, idxCount, memberFollows);
-    } else if (kind == ekMethod) {
-        EmitMethodCode(link, member, idxCount, memberFollows, defaultProperty != nullptr);
-    } else if (kind == ekClass) {
-        EmitClassCode(link, classEntry);
-    } else if (kind == ekTypecast) {
-        // The argument's value already is the object; only its static class changes.
-        SettleByRefPushes(nullptr, nullptr);
-        FCurrentClass = classEntry;
+// The default property's own link, with the indexes set aside for it.
+void TdiDialectScript::EmitDefaultPropertyLink(const DataElement& e) {
+    TdiProperty* defaultProperty = e.defaultProperty;
+    Emit(inLoadStackValue)->vInteger = defaultProperty->IndexCount();
+    ChainLink defaultLink;
+    defaultLink.Name = UString::FromUtf8(defaultProperty->Name());
+    defaultLink.HasSubnode = e.link.HasSubnode;
+    defaultLink.Operation = e.link.Operation;
+    MemberMatch match;
+    match.Property = defaultProperty;
+    match.IsProperty = true;
+    FCurrentClass = e.defaultClass;
+    FIsClassReference = false;
+    EmitPropertyCode(defaultLink, match, defaultProperty->IndexCount(), e.link.HasSubnode);
+}
+
+// Compiles one link of an identifier chain: finds what its name stands for and emits the code
+// that reads, writes, calls or takes the address of it.
+void TdiDialectScript::MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation) {
+    DataElement e;
+    e.linkNode = node.ParentNode();
+    if (!e.linkNode) return;
+    if (!ReadDataElement(operation, e)) return;
+    if (!e.hasUpnode) {
+        FCurrentClass = nullptr;
         FIsClassReference = false;
+    }
+    const bool newClause = FRules.NewCall >= 0 && e.linkNode->NoTerminalIndex() == FRules.NewCall;
+    if (newClause && !ResolveNewClause(e)) return;
+    FindDataElement(e);
+    if (e.kind == DataElement::ekNone && !DeclareUnknownElement(e)) return;
+    SetAsideDefaultPropertyIndexes(e);
+    const bool memberFollows = e.link.HasSubnode || e.defaultProperty;
+
+    switch (e.kind) {
+        case DataElement::ekVariable: EmitVariableElementCode(e, memberFollows); break;
+        case DataElement::ekRoutine: EmitRoutineElementCode(e); break;
+        case DataElement::ekProperty: EmitPropertyCode(e.link, e.member, e.idxCount, memberFollows); break;
+        case DataElement::ekMethod:
+            EmitMethodCode(e.link, e.member, e.idxCount, memberFollows, e.defaultProperty != nullptr);
+            break;
+        case DataElement::ekClass: EmitClassCode(e.link, e.classEntry); break;
+        case DataElement::ekTypecast:
+            // The argument's value already is the object; only its static class changes.
+            SettleByRefPushes(nullptr, nullptr);
+            FCurrentClass = e.classEntry;
+            FIsClassReference = false;
+            break;
+        case DataElement::ekNone:
+        case DataElement::ekKeyword: break;
     }
     FLastPushVarList = nullptr;
-
-    if (defaultProperty) {
-        Emit(inLoadStackValue)->vInteger = defaultProperty->IndexCount();
-        ChainLink defaultLink;
-        defaultLink.Name = UString::FromUtf8(defaultProperty->Name());
-        defaultLink.HasSubnode = hasSubnode;
-        defaultLink.Operation = operation;
-        MemberMatch match;
-        match.Property = defaultProperty;
-        match.IsProperty = true;
-        FCurrentClass = defaultClass;
-        FIsClassReference = false;
-        EmitPropertyCode(defaultLink, match, defaultProperty->IndexCount(), hasSubnode);
-    }
+    if (e.defaultProperty) EmitDefaultPropertyLink(e);
 }
 
 }  // namespace dral

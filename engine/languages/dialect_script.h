@@ -160,7 +160,6 @@ protected:
     void BeforeDataValCode(TNoTerminalNode& node);
     void BeforeDataRefCode(TNoTerminalNode& node);
     void BeforeNewCallCode(TNoTerminalNode& node);
-    void MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation);
     void EmitPendingOperator(std::int64_t entry);
     // Turns back into plain pushes the by-reference pushes of the last argument list whose
     // parameter the callee (a routine or a method; neither: no callee) does not declare by
@@ -200,6 +199,17 @@ protected:
                         bool defaultProperty);
     void EmitClassCode(const ChainLink& link, TdiClass* entry);
     TSimplifiedCode* EmitMemberCall(const MemberMatch& match, bool classReference);
+    // One link of an identifier chain compiled in named steps (dialect_expressions.cpp).
+    struct DataElement;
+    void MakeDataElementCode(TNoTerminalNode& node, TDataOperation operation);
+    bool ReadDataElement(TDataOperation operation, DataElement& e);
+    bool ResolveNewClause(DataElement& e);
+    void FindDataElement(DataElement& e);
+    bool DeclareUnknownElement(DataElement& e);
+    void SetAsideDefaultPropertyIndexes(DataElement& e);
+    void EmitVariableElementCode(const DataElement& e, bool memberFollows);
+    void EmitRoutineElementCode(const DataElement& e);
+    void EmitDefaultPropertyLink(const DataElement& e);
     void AfterWithObj(TNoTerminalNode& node);
     void AfterWith(TNoTerminalNode& node);
     void AfterAsClass(TNoTerminalNode& node);
