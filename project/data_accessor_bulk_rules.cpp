@@ -60,7 +60,7 @@ struct BulkTexts {
 // raises the array's index error).
 ScriptValue Element(const ScriptValue& row, std::int32_t index) {
     const std::int32_t at[] = {index};
-    return DerefValue(ScriptArrayGet(row, at));
+    return Deref(ScriptArrayGet(row, at));
 }
 
 std::int32_t ElementCount(const ScriptValue& row) { return ScriptArrayFirstBound(row).count; }
@@ -86,7 +86,7 @@ std::vector<TDataAccessorBulkData> ParseRows(LogLine log, const BulkTexts& texts
     }
     for (const std::int32_t i : ScriptArrayIndexes(data)) {
         const std::int32_t at[] = {i};
-        const ScriptValue row = DerefValue(ScriptArrayGet(data, at));
+        const ScriptValue row = Deref(ScriptArrayGet(data, at));
         if (row.IsNull())
             log(texts.Line("data row is null"));
         else if (!row.IsArray())
@@ -142,7 +142,7 @@ void TDataAccessor::BulkValidation(const ScriptValue& argument) {
     const BulkTexts texts{"BulkValidation"};
     BetweenBulkLines(texts.operation, [&] {
         const std::vector<TDataAccessorBulkData> records = ParseRows(
-            [this](std::string_view line) { Log(line); }, texts, DerefValue(argument), "data row has invalid item count",
+            [this](std::string_view line) { Log(line); }, texts, Deref(argument), "data row has invalid item count",
             [](std::int32_t count) { return count == 8; },
             [](const ScriptValue& row) {
                 TDataAccessorBulkData record;
@@ -177,7 +177,7 @@ void TDataAccessor::BulkDralMessage(const ScriptValue& argument, const std::stri
     const BulkTexts texts{"BulkDralMessage"};
     BetweenBulkLines(texts.operation, [&] {
         const std::vector<TDataAccessorBulkData> records = ParseRows(
-            [this](std::string_view line) { Log(line); }, texts, DerefValue(argument), "data row has wrong item count",
+            [this](std::string_view line) { Log(line); }, texts, Deref(argument), "data row has wrong item count",
             [](std::int32_t count) { return count == 5 || count == 6; },
             [](const ScriptValue& row) {
                 TDataAccessorBulkData record;

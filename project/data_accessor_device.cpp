@@ -186,14 +186,14 @@ void TDataAccessor::SetAuditStepHTMLText(const std::string& text) {
 }
 
 void TDataAccessor::SetAuditStepHTMLTextArray(const ScriptValue& argument) {
-    const ScriptValue data = DerefValue(argument);
+    const ScriptValue data = Deref(argument);
     if (data.IsNull()) return Log("DRAL.SetAuditStepHTMLTextArray: data is null");
     if (!data.IsArray()) return Log("DRAL.SetAuditStepHTMLTextArray: data is not an array");
     if (ScriptArrayDimensionCount(data) != 1) return Log("DRAL.SetAuditStepHTMLTextArray: data is not a 1D array");
     std::string html;
     for (const std::int32_t i : ScriptArrayIndexes(data)) {
         const std::int32_t index[] = {i};
-        const ScriptValue row = DerefValue(ScriptArrayGet(data, index));
+        const ScriptValue row = Deref(ScriptArrayGet(data, index));
         if (!row.IsText()) {
             Log("DRAL.SetAuditStepHTMLTextArray: data row is not a string");
             continue;

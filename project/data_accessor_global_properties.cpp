@@ -22,7 +22,7 @@ GlobalProperty* TDataAccessor::FindGlobalProperty(const std::string& name) {
 
 void TDataAccessor::GlobalPropertySet(const std::string& name, const ScriptValue& value) {
     if (!owner) return;
-    const std::string text = VarToStr(DerefValue(value)).ToUtf8();
+    const std::string text = VarToStr(Deref(value)).ToUtf8();
     if (GlobalProperty* item = FindGlobalProperty(name)) {
         item->value = text;
         Log("Set Global Property " + item->name + ":" + text + " ");

@@ -33,7 +33,7 @@ void TDataAccessor::Log(std::string_view line) {
 
 void TDataAccessor::LogString(const ScriptValue& argument) {
     if (!Logging()) return;
-    const ScriptValue value = DerefValue(argument);
+    const ScriptValue value = Deref(argument);
     if (value.IsNull()) {
         Log("DRAL.LogString: IsNull");
         return;
@@ -56,7 +56,7 @@ void TDataAccessor::LogString(const ScriptValue& argument) {
     Log("DRAL.LogString IsArray:");
     for (const std::int32_t i : ScriptArrayIndexes(value)) {
         const std::int32_t outer[] = {i};
-        const ScriptValue element = DerefValue(ScriptArrayGet(value, outer));
+        const ScriptValue element = Deref(ScriptArrayGet(value, outer));
         const std::string index = std::to_string(i);
         if (!element.IsArray()) {
             if (element.IsNull())
@@ -69,7 +69,7 @@ void TDataAccessor::LogString(const ScriptValue& argument) {
         }
         for (const std::int32_t j : ScriptArrayIndexes(element)) {
             const std::int32_t inner[] = {j};
-            const ScriptValue item = DerefValue(ScriptArrayGet(element, inner));
+            const ScriptValue item = Deref(ScriptArrayGet(element, inner));
             const std::string text = item.IsNull() ? "null" : item.IsEmpty() ? "empty" : Text(item);
             Log("[" + index + "," + std::to_string(j) + "]: " + text);
         }

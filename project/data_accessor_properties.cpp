@@ -26,7 +26,7 @@ std::string LogText(const ScriptValue& value) {
 
 // Text conversion that refuses Null, as writing a text property does.
 std::string RequireText(const ScriptValue& value) {
-    const ScriptValue target = DerefValue(value);
+    const ScriptValue target = Deref(value);
     if (target.IsNull())
         throw EVariantTypeCastError(
             FillPlaceholders(error_text::VariantCouldNotConvert, {KindName(varNull).ToUtf8(), "UnicodeString"}));
@@ -37,7 +37,7 @@ std::string RequireText(const ScriptValue& value) {
 void WriteConverted(TResult& stored, const ScriptValue& value) {
     switch (stored.dataType) {
         case TResultDatatype::rdtDouble: stored.valueDouble = ScriptValueAsDouble(value); break;
-        case TResultDatatype::rdtBoolean: stored.valueBoolean = ScriptValueAsBool(DerefValue(value)); break;
+        case TResultDatatype::rdtBoolean: stored.valueBoolean = ScriptValueAsBool(Deref(value)); break;
         case TResultDatatype::rdtString: stored.valueString = RequireText(value); break;
         case TResultDatatype::rdtError: stored.valueError = RequireText(value); break;
     }
@@ -138,7 +138,7 @@ bool TDataAccessor::OverrideValueListItems(const std::string& propertyName, cons
                     currentItem);
         return false;
     }
-    if (!DerefValue(items).IsArray()) {
+    if (!Deref(items).IsArray()) {
         Log("Scripter error => Data.OverrideValueListItems(), parameter items must be an array " +
             Quoted(LogText(items)));
         return false;

@@ -90,7 +90,7 @@ bool BooleanArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsBo
 
 void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value& out) {
     if (!AType) CannotCast(rt::typeOf<ScriptValue>());
-    const ScriptValue value = DerefValue(AValue);
+    const ScriptValue value = Deref(AValue);
     const rt::Type& type = *AType;
     switch (type.kind()) {
         case rt::Kind::Class: {

@@ -47,7 +47,7 @@ std::int32_t TdiMachineCall::InputArgCount() const {
 }
 
 ScriptValue TdiMachineCall::GetInputArg(std::int32_t i) const {
-    return DerefValue(StackSlot(FFrame.CurrentInputArgBase + i));
+    return Deref(StackSlot(FFrame.CurrentInputArgBase + i));
 }
 
 UString TdiMachineCall::GetInputArgAsString(std::int32_t i) const {
@@ -73,7 +73,7 @@ bool TdiMachineCall::GetInputArgAsBoolean(std::int32_t i) const {
 void* TdiMachineCall::GetInputArgAsObject(std::int32_t i) const { return VarToObject(GetInputArg(i)); }
 
 ScriptValue TdiMachineCall::GetArrayIndex(std::int32_t d) const {
-    return DerefValue(StackSlot(FFrame.CurrentArrayIndexBase + d));
+    return Deref(StackSlot(FFrame.CurrentArrayIndexBase + d));
 }
 std::int32_t TdiMachineCall::GetArrayIndexAsInteger(std::int32_t d) const {
     return VarToInteger(GetArrayIndex(d));

@@ -140,7 +140,7 @@ void TdiVirtualMachine::ExecuteDebugScript(TdiScript& unit, TdiRarorezoWatch* wa
                 if (watch) watch->SetWatchStatus(wsRuntimeError);
                 if (debugWatch) debugWatch->SetWatchStatus(wsRuntimeError);
             } else {
-                const ScriptValue value = DerefValue(StackSlot(slot));
+                const ScriptValue value = Deref(StackSlot(slot));
                 if (watch) watch->StoreResult(value);
                 if (debugWatch) {
                     debugWatch->SetLastResult(value);

@@ -486,7 +486,7 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code,
 [[gnu::noinline]] void TdiVirtualMachine::StoreElement(ScriptValue& cell, std::int32_t count) {
     NeedValues(count + 1);
     FStackTop -= count + 1;
-    ScriptValue& variable = *DerefPValue(&cell);
+    ScriptValue& variable = Deref(cell);
     if (count == 1) {
         if (ScriptValue* element = ScriptArrayElementForWrite(variable, Deref(FProcStack[FStackTop + 1]))) {
             *element = FProcStack[FStackTop];

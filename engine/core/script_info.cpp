@@ -153,21 +153,22 @@ ScriptValue TdiVariableInfo::GetValue() const {
     if (OwnedByTable()) {
         if (!machine) return ScriptValue();
         if (!machine->Initialized()) machine->InitializeScript(true);
-        return DerefValue(machine->StackSlot(VarIndex()));
+        return Deref(machine->StackSlot(VarIndex()));
     }
-    return DerefValue(machine->StackSlot(LocalSlot(machine, false)));
+    return Deref(machine->StackSlot(LocalSlot(machine, false)));
 }
 
 void TdiVariableInfo::SetValue(const ScriptValue& value) {
     TdiVirtualMachine* machine = Machine();
-    // The slot takes a plain copy: a reference handed in by the host could outlive its cell.
+    // The slot takes a plain copy: a reference handed in by the host could outlive its cell, and
+    // the cell it designates may be held by the slot being overwritten.
     if (OwnedByTable()) {
         if (!machine) return;
         if (!machine->Initialized()) machine->InitializeScript(true);
-        machine->SetStackSlot(VarIndex(), DerefValue(value));
+        machine->SetStackSlot(VarIndex(), ScriptValue(Deref(value)));
         return;
     }
-    machine->SetStackSlot(LocalSlot(machine, true), DerefValue(value));
+    machine->SetStackSlot(LocalSlot(machine, true), ScriptValue(Deref(value)));
 }
 
 void TdiVariableInfo::SetTypeFromString(const UString& typeText) {

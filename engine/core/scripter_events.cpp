@@ -72,7 +72,7 @@ bool ClearsEvent(const ScriptValue& value) {
 
 void TdiCustomScripter::TranslateMethodSetter(TdiVirtualMachine&, rt::Object& AInstance, const rt::Property& APropInfo,
                                               const ScriptValue& AValue) {
-    const ScriptValue value = DerefValue(AValue);
+    const ScriptValue value = Deref(AValue);
     if (ClearsEvent(value)) {
         switch (FEventUnsetMode) {
             case euReplaceNil:

@@ -44,12 +44,9 @@ inline ScriptValue CreateReferenceValue(ScriptValue* cell) {
     }
     return ScriptValue::Reference(cell);
 }
-// The cell `v` refers to, or `v` itself when it is no reference.
-inline ScriptValue* DerefPValue(ScriptValue* v) { return &Deref(*v); }
-inline const ScriptValue* DerefPValue(const ScriptValue* v) { return &Deref(*v); }
-inline ScriptValue DerefValue(const ScriptValue& v) { return Deref(v); }
+// (`Deref` in value.h gives the cell a value refers to, or the value itself.)
 // Copies `value` into the cell `ref` refers to; a `ref` that is no reference receives it itself.
-inline void SetRefValue(ScriptValue& ref, const ScriptValue& value) { *DerefPValue(&ref) = value; }
+inline void SetRefValue(ScriptValue& ref, const ScriptValue& value) { Deref(ref) = value; }
 
 // --- tagged argument elements of host argument lists (tags in platform/format_text.h) ---
 

@@ -459,14 +459,14 @@ ScriptValue TdiVirtualMachine::IntExecuteSubroutine(const UString& name,
             Push() = FScript.IsByRefArg(name, count) ? CreateReferenceValue(&argument) : argument;
             ++count;
         }
-        return DerefValue(RunEntry(entry, count));
+        return Deref(RunEntry(entry, count));
     });
 }
 
 ScriptValue TdiVirtualMachine::InternalExecuteSubroutine(TSimplifiedCode* entry, std::int32_t argCount) {
     return RunScope(*this, RunScope::Arguments::AlreadyPushed, argCount).Run([&]() -> ScriptValue {
         if (!entry || !FScript.FirstInstruction()) return NullValue;
-        return DerefValue(RunEntry(entry, argCount));
+        return Deref(RunEntry(entry, argCount));
     });
 }
 

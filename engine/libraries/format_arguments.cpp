@@ -35,7 +35,7 @@ FormatArg ArgOf(const ScriptValue& element) {
 }  // namespace
 
 std::vector<FormatArg> FormatArgsFromArray(const ScriptValue& array) {
-    const ScriptValue& value = *DerefPValue(&array);
+    const ScriptValue& value = Deref(array);
     if (!value.IsArray() || value.ArrayPayload()->DimensionCount() != 1)
         RaiseRuntimeError(std::string_view(error_text::FormatExpectsVector));
     std::vector<FormatArg> args;

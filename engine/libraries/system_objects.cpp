@@ -53,7 +53,7 @@ void TObjectFreeProc(TdiMachineCall& m) {
     auto* object = static_cast<rt::Object*>(m.CurrentObject());
     if (!object) {
         // Nil frees nothing; a handle that names no live object any more is a fault.
-        const ScriptValue raw = DerefValue(m.CurrentOleObject());
+        const ScriptValue raw = Deref(m.CurrentOleObject());
         if (raw.Kind() == varInt64 && raw.Int64Payload() != 0)
             RaiseRuntimeError(std::string_view(error_text::InvalidObjectHandle));
         return;

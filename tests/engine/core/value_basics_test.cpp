@@ -46,8 +46,8 @@ TEST(ScriptValueBasics, ReferenceToReferenceRefersToFinalCell) {
     EXPECT_EQ(second.ReferenceTarget(), &cell);
     SetRefValue(second, IntToScriptValue(7));
     EXPECT_EQ(VarToInteger(cell), 7);
-    EXPECT_EQ(VarToInteger(DerefValue(second)), 7);
-    EXPECT_EQ(VarToInteger(DerefValue(cell)), 7);
+    EXPECT_EQ(VarToInteger(Deref(second)), 7);
+    EXPECT_EQ(VarToInteger(Deref(cell)), 7);
 }
 
 TEST(ScriptValueBasics, InPlaceAppendLeavesSharedCopiesAlone) {
