@@ -514,7 +514,34 @@ struct TdiSyntaxParser::SequenceState {
         pos = r.InputPos;
         suggestion = r.Suggestion;
     }
+
+    // Hands the outcome to `r`; a failure further on than any before is recorded as the furthest.
+    bool Report(TParsingResults& r) const {
+        r.Result = result;
+        r.InputPos = pos;
+        r.SyntaxPos = sp;
+        r.Suggestion = suggestion;
+        if (result != srCorrect && pos > r.MaxInputPos) {
+            r.NoTerminalIndex = failRule;
+            r.MaxInputPos = pos;
+            r.LastResult = result;
+        }
+        return result == srCorrect;
+    }
 };
+
+namespace {
+
+// Counts a level of nesting for as long as one sequence runs.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+}  // namespace
 
 // One character of the input against a character element: a fixed character, a digit, a
 // letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
@@ -729,11 +756,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
                                     int32_t pos, TParsingResults& r) {
     const RuleProgram& program = *rule.program;
     if (depth_ >= kMaxParseDepth) throw NestingTooDeep{pos, rule.ruleIndex};
-    struct DepthGuard {
-        int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
-        ~DepthGuard() { --depth; }
-    } guard(depth_);
+    const DepthGuard guard(depth_);
 
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
     const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
@@ -780,16 +803,7 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
         }
     }
 
-    r.Result = s.result;
-    r.InputPos = s.pos;
-    r.SyntaxPos = s.sp;
-    r.Suggestion = s.suggestion;
-    if (s.result != srCorrect && s.pos > r.MaxInputPos) {
-        r.NoTerminalIndex = s.failRule;
-        r.MaxInputPos = s.pos;
-        r.LastResult = s.result;
-    }
-    return s.result == srCorrect;
+    return s.Report(r);
 }
 
 // --- early failures ---
