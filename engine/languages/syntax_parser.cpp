@@ -545,50 +545,42 @@ struct DepthGuard {
 
 // One character of the input against a character element: a fixed character, a digit, a
 // letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
+// One step per kind (`op`), so the sequence's loop dispatches on the element only once.
+template <GrammarOp op>
 [[gnu::always_inline]] inline void TdiSyntaxParser::MatchCharacter(TNoTerminalNodes* nodes, int32_t ruleIndex,
                                                                    const GrammarElement& e, SequenceState& s,
                                                                    TParsingResults& r) {
     if (AtEnd(s.pos, r)) {
         s.result = srIncomplete;
-        if (e.op == GrammarOp::Char && s.suggestionAllowed) s.suggestion = e.ch;
+        if (op == GrammarOp::Char && s.suggestionAllowed) s.suggestion = e.ch;
         return;
     }
     const char16_t c = in_[s.pos - 1];
-    switch (e.op) {
-        case GrammarOp::Char:
-            if (AsciiUpper(c) != AsciiUpper(e.ch)) s.result = srIncorrect;
-            else s.pos = SkipRemarks(s.pos + 1, r);
-            break;
-        case GrammarOp::Digit:
-            if (c >= u'0' && c <= u'9') s.pos = SkipRemarks(s.pos + 1, r);
-            else s.result = srIncorrect;
-            break;
-        case GrammarOp::Letter: {
-            char16_t u = AsciiUpper(c);
-            bool ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
-            if (ok) s.pos = SkipRemarks(s.pos + 1, r);
-            else s.result = srIncorrect;
-            break;
-        }
-        case GrammarOp::AnyChar:
-            s.pos = SkipRemarks(s.pos + 1, r);
-            break;
-        case GrammarOp::CustomChar:
-            if (customLexemes_[e.ch].find(c) == std::u16string::npos) s.result = srIncorrect;
-            else ++s.pos;
-            break;
-        case GrammarOp::FreeChar: {
-            TNoTerminal* item = RuleAt(ruleIndex);
-            TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
-            if (item && item->OnAcceptCharacter && item->OnAcceptCharacter(owner, s.pos)) ++s.pos;
-            else s.result = srIncorrect;
-            break;
-        }
-        default:  // GrammarOp::WordEnd
-            if (c < 33) s.pos = SkipRemarks(s.pos + 1, r);
-            else if (c != u'(' && c != u';') s.result = srIncorrect;
-            break;
+    bool ok;
+    if constexpr (op == GrammarOp::Char) {
+        ok = AsciiUpper(c) == AsciiUpper(e.ch);
+    } else if constexpr (op == GrammarOp::Digit) {
+        ok = c >= u'0' && c <= u'9';
+    } else if constexpr (op == GrammarOp::Letter) {
+        char16_t u = AsciiUpper(c);
+        ok = u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
+    } else if constexpr (op == GrammarOp::AnyChar) {
+        ok = true;
+    } else if constexpr (op == GrammarOp::CustomChar) {
+        ok = customLexemes_[e.ch].find(c) != std::u16string::npos;
+    } else if constexpr (op == GrammarOp::FreeChar) {
+        TNoTerminal* item = RuleAt(ruleIndex);
+        TNoTerminalNode* owner = nodes ? nodes->owner_ : nullptr;
+        ok = item && item->OnAcceptCharacter && item->OnAcceptCharacter(owner, s.pos);
+    } else {  // GrammarOp::WordEnd: white space is passed over, an opening parenthesis or semicolon stays
+        if (c >= 33 && c != u'(' && c != u';') s.result = srIncorrect;
+        else if (c < 33) s.pos = SkipRemarks(s.pos + 1, r);
+        return;
     }
+    if (!ok) s.result = srIncorrect;
+    // Custom and accepted characters are taken as they stand: no remark may follow inside them.
+    else if constexpr (op == GrammarOp::CustomChar || op == GrammarOp::FreeChar) ++s.pos;
+    else s.pos = SkipRemarks(s.pos + 1, r);
 }
 
 // A string literal between delimiters, where a doubled delimiter stands for itself.
@@ -773,13 +765,13 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
         const GrammarElement& e = *element++;
         s.sp = e.syntaxPos;
         switch (e.op) {
-            case GrammarOp::Char:
-            case GrammarOp::Digit:
-            case GrammarOp::Letter:
-            case GrammarOp::AnyChar:
-            case GrammarOp::CustomChar:
-            case GrammarOp::FreeChar:
-            case GrammarOp::WordEnd: MatchCharacter(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::Char: MatchCharacter<GrammarOp::Char>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::Digit: MatchCharacter<GrammarOp::Digit>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::Letter: MatchCharacter<GrammarOp::Letter>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::AnyChar: MatchCharacter<GrammarOp::AnyChar>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::CustomChar: MatchCharacter<GrammarOp::CustomChar>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::FreeChar: MatchCharacter<GrammarOp::FreeChar>(nodes, rule.ruleIndex, e, s, r); break;
+            case GrammarOp::WordEnd: MatchCharacter<GrammarOp::WordEnd>(nodes, rule.ruleIndex, e, s, r); break;
             case GrammarOp::String: MatchString(s, r); break;
             case GrammarOp::Blank:
             case GrammarOp::BlankLineBreak:

@@ -253,6 +253,7 @@ private:
     struct SequenceState;
     bool ParseSequence(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                        TParsingResults& r);
+    template <GrammarOp op>
     void MatchCharacter(TNoTerminalNodes* nodes, int32_t ruleIndex, const GrammarElement& e, SequenceState& s,
                         TParsingResults& r);
     void MatchString(SequenceState& s, TParsingResults& r);
@@ -266,7 +267,15 @@ private:
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
     void AfterAttempt(bool succeeded, int32_t pos);
-    bool AtEnd(int32_t& pos, TParsingResults& r) { return pos > endPos_ && PastEnd(pos, r); }
+    // PastEnd works on a copy so that the caller's position never has its address taken and
+    // may stay in a register.
+    bool AtEnd(int32_t& pos, TParsingResults& r) {
+        if (pos <= endPos_) return false;
+        int32_t at = pos;
+        const bool end = PastEnd(at, r);
+        pos = at;
+        return end;
+    }
     bool PastEnd(int32_t& pos, TParsingResults& r);
     bool MayStartRemark(char16_t c) const {
         return c < 128 ? (remarkFirstChars_[c >> 6] >> (c & 63)) & 1 : remarkNonAscii_;
