@@ -61,7 +61,10 @@ int Run(const std::string& folder, const std::string& url) {
         success = engine->Success();
         if (!success) std::fprintf(stderr, "run failed: %s\n", engine->errorString.c_str());
     }
-    TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    if (!TWorkerThreads::WaitForAll(std::chrono::steady_clock::now() + std::chrono::seconds(10))) {
+        std::fprintf(stderr, "a worker thread did not end\n");
+        success = false;
+    }
     GApplication.reset();
     objectStore.reset();
     return success ? 0 : 1;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/table_rows.h"
 #include "ui/audit_info_page.h"
 #include "ui/strelby_web_container.h"
 #include "ui/web_view_module.h"
@@ -16,7 +15,6 @@ struct LibraryRow {
     const char* resource;
     const char* marker;  // a text only this library's file holds (its version where it names it)
 };
-void PrintTo(const LibraryRow& row, std::ostream* os) { PrintRow(os, row.resource); }
 
 // In the order the page loads them.
 const LibraryRow kLibraries[] = {

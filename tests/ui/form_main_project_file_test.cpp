@@ -177,7 +177,9 @@ protected:
         seen.mode = dialog->acceptMode();
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         if (view != nullptr && answer.listedAtLeast > 0) {
-            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= answer.listedAtLeast; }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view->model()->rowCount(view->rootIndex()) >= answer.listedAtLeast; }, 5000))
+                << "the dialog listed fewer files than expected";
             QTest::qWait(100);
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
                 seen.listed.insert(view->model()->index(row, 0, view->rootIndex()).data().toString());
