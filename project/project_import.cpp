@@ -284,10 +284,7 @@ void TProject::SetupItemData(PropertyDictionary& dictionary, TBOBaseObject& theA
     AddKeyValue(dictionary, std::move(mustBeChanged), Flag(item->GetMustBeChanged().valueOr(false)),
                 TResultDatatype::rdtBoolean);
     if (isExisting) return;
-    const NullableString* const expressions[] = {
-        &item->GetSExpressions1(), &item->GetSExpressions2(), &item->GetSExpressions3(), &item->GetSExpressions4(),
-        &item->GetSExpressions5(), &item->GetSExpressions6(), &item->GetSExpressions7(), &item->GetSExpressions8(),
-        &item->GetSExpressions9(), &item->GetSExpressions10()};
+    const auto expressions = item->SExpressionsSlots();
     for (size_t i = 0; i < std::size(expressions); ++i) {
         // An empty text counts as no value.
         if (!expressions[i]->hasValue() || expressions[i]->value().empty()) continue;
