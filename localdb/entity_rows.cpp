@@ -117,11 +117,11 @@ ColumnCodec NullableCodecOf() {
 
 // Enumerations, named floats and anything else through the value's kind.
 ColumnCodec OrdinalCodec() {
-    return {[](const rt::Value& value) { return SqlValue{value.ordinal()}; },
+    return {[](const rt::Value& value) { return SqlValue{value.asOrdinal()}; },
             [](const SqlValue& stored, rt::Value& value) { value.setOrdinal(IntegerOf(stored)); }};
 }
 ColumnCodec FloatCodec() {
-    return {[](const rt::Value& value) { return SqlValue{value.toFloat()}; },
+    return {[](const rt::Value& value) { return SqlValue{value.asFloat()}; },
             [](const SqlValue& stored, rt::Value& value) { value.setFloat(RealOf(stored)); }};
 }
 
