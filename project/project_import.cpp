@@ -78,7 +78,7 @@ TResultDatatype ConvertValue(ValueForm form, const rt::Value* value, TResult& re
             if (value) result.valueDouble = value->get<int32_t>();
             return TResultDatatype::rdtDouble;
         case ValueForm::Real:
-            if (value) result.valueDouble = value->toFloat();
+            if (value) result.valueDouble = value->asFloat();
             return TResultDatatype::rdtDouble;
         case ValueForm::Currency:
             if (value) result.valueDouble = CurrencyAmount(value->get<rt::Currency>());
