@@ -255,6 +255,12 @@ void TdiSyntaxParser::Clear() {
     continueOnRemarks_ = false;
 }
 
+void TdiSyntaxParser::FreeTree() {
+    if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
+    pool_.FreeAll();
+    root_ = pool_.Acquire(this, 0);
+}
+
 bool TdiSyntaxParser::TestInputString(int32_t pos, std::u16string_view s, bool caseSensitive) const {
     for (size_t i = 0; i < s.size(); ++i) {
         int64_t at = static_cast<int64_t>(pos) + static_cast<int64_t>(i);
@@ -968,7 +974,15 @@ void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
                 ScanNode(node->Nodes.GetItem(i));
             }
         } else {
-            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(node->Nodes.GetItem(i));
+            for (int i = 0; i < node->Nodes.Count(); ++i) {
+                TNoTerminalNode* child = node->Nodes.GetItem(i);
+                ScanNode(child);
+                if (TNoTerminal* walked = RuleAt(child->noTerminalIndex_); walked && walked->DropAfterScan) {
+                    node->Nodes.Unlink(child);
+                    pool_.Drop(child);
+                    --i;
+                }
+            }
         }
     }
     rule = RuleAt(node->noTerminalIndex_);

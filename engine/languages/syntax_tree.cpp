@@ -204,22 +204,42 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
                 ++chunk_;
             } else {
                 chunks_.push_back(std::make_unique<TNoTerminalNode[]>(ChunkSize(chunks_.size())));
+                live_.push_back(0);
                 chunk_ = chunks_.size() - 1;
             }
             chunkSize_ = ChunkSize(chunk_);
             usedInChunk_ = 0;
         }
         node = &chunks_[chunk_][usedInChunk_++];
+        node->chunk_ = static_cast<int32_t>(chunk_);
     }
+    ++live_[static_cast<size_t>(node->chunk_)];
     node->Reset(parser, noTermIndex);
     return node;
 }
 
 void SyntaxNodePool::ReleaseAll() {
+    // Chunks freed by drops end the list: the ones after them go too, so that every chunk kept
+    // has the size of its place.
+    auto gone = std::find(chunks_.begin(), chunks_.end(), nullptr);
+    live_.resize(static_cast<size_t>(gone - chunks_.begin()));
+    chunks_.erase(gone, chunks_.end());
+    std::fill(live_.begin(), live_.end(), 0);
     free_.clear();
+    dropping_ = false;
     chunk_ = 0;
     usedInChunk_ = 0;
     chunkSize_ = chunks_.empty() ? 0 : ChunkSize(0);
+}
+
+void SyntaxNodePool::FreeAll() {
+    chunks_.clear();
+    live_.clear();
+    free_.clear();
+    free_.shrink_to_fit();
+    releaseStack_.clear();
+    releaseStack_.shrink_to_fit();
+    ReleaseAll();
 }
 
 void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList) {
@@ -238,7 +258,26 @@ void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*
             auto found = std::find(tempList->begin(), tempList->end(), n);
             if (found != tempList->end()) tempList->erase(found);
         }
-        free_.push_back(n);
+        --live_[static_cast<size_t>(n->chunk_)];
+        // While drops free chunks, a node kept for reuse could lie in one of them.
+        if (!dropping_) free_.push_back(n);
+    }
+}
+
+void SyntaxNodePool::Drop(TNoTerminalNode* node) {
+    if (!dropping_) {
+        // The nodes waiting for reuse may lie in chunks the drops free.
+        free_.clear();
+        dropping_ = true;
+    }
+    releaseStack_.push_back(node);
+    while (!releaseStack_.empty()) {
+        TNoTerminalNode* n = releaseStack_.back();
+        releaseStack_.pop_back();
+        for (TNoTerminalNode* child = n->Nodes.first_; child; child = child->next_) releaseStack_.push_back(child);
+        const auto chunk = static_cast<size_t>(n->chunk_);
+        // The chunk nodes are still handed out from stays.
+        if (--live_[chunk] == 0 && chunk != chunk_) chunks_[chunk].reset();
     }
 }
 

@@ -113,6 +113,7 @@ private:
     int32_t noTerminalIndex_ = 0;
     int32_t initialPos_ = -1;
     int32_t finalPos_ = -1;
+    int32_t chunk_ = 0;  // the pool chunk the node lives in
     TdiSyntaxParser* parser_ = nullptr;
     TInclude* include_ = nullptr;
     TNoTerminalNodes* ownerNodes_ = nullptr;
@@ -123,15 +124,22 @@ private:
 // Owns every node of one parser. Nodes are handed out from fixed chunks that stay allocated, so
 // a parse after the first allocates nothing; released nodes are reused first. Chunks start small
 // and double up to a limit: every parser is made with one node, most parse short texts, and a
-// large first chunk costs each new parser its memory's first-touch faults.
+// large first chunk costs each new parser its memory's first-touch faults. Each chunk counts its
+// nodes in use, so that a tree walked once can hand its chunks back while the walk goes on.
 class SyntaxNodePool {
 public:
     TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
     // Takes back every node at once (a new tree starts in the first chunk again).
     void ReleaseAll();
+    // Takes back every node and frees every chunk, so a parser whose tree has served (a
+    // compiled unit's) holds no memory for it.
+    void FreeAll();
     // Returns `node` and its whole subtree to the pool (the node is not unlinked from its owner);
     // each released node is also taken out of `tempList` when one is given.
     void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
+    // Ends `node` and its subtree for good (the caller has unlinked it): a chunk whose nodes
+    // are all gone is freed. From the first drop until the next ReleaseAll no node is reused.
+    void Drop(TNoTerminalNode* node);
 
 private:
     static constexpr size_t kFirstChunk = 64;
@@ -140,10 +148,13 @@ private:
         return chunk >= 6 ? kLargestChunk : kFirstChunk << chunk;
     }
     std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
+    // Nodes in use per chunk.
+    std::vector<int32_t> live_;
     size_t chunk_ = 0;
     // Nodes handed out from chunks_[chunk_]; "full" (no chunk yet) until the first Acquire.
     size_t usedInChunk_ = 0;
     size_t chunkSize_ = 0;
+    bool dropping_ = false;
     std::vector<TNoTerminalNode*> free_;
     std::vector<TNoTerminalNode*> releaseStack_;
 };

@@ -153,15 +153,15 @@ TEST(Labels, UnresolvedCallIsAnUnknownSubroutineCompileError) {
 TEST(MemberReference, EncodesKindMemberAndClass) {
     TSimplifiedCode code;
     ScriptCode::SetMemberRef(&code, mrkMethodCall, 5, 9, U("TFoo"));
-    EXPECT_EQ(code.vSave2, 3 + (5 << 2) + (9 << 17));
-    EXPECT_EQ(MemberRefKind(code.vSave2), mrkMethodCall);
-    EXPECT_EQ(MemberRefIndex(code.vSave2), 5);
-    EXPECT_EQ(MemberRefClass(code.vSave2), 9);
-    EXPECT_EQ(code.vString2.ToUtf8(), "TFoo");
-    EXPECT_FALSE(MemberRefIsLateBound(code.vSave2));
+    EXPECT_EQ(code.vSave2(), 3 + (5 << 2) + (9 << 17));
+    EXPECT_EQ(MemberRefKind(code.vSave2()), mrkMethodCall);
+    EXPECT_EQ(MemberRefIndex(code.vSave2()), 5);
+    EXPECT_EQ(MemberRefClass(code.vSave2()), 9);
+    EXPECT_EQ(code.vString2().ToUtf8(), "TFoo");
+    EXPECT_FALSE(MemberRefIsLateBound(code.vSave2()));
     ScriptCode::SetLateBoundRef(&code, mrkPropertyRead);
-    EXPECT_EQ(code.vSave2, 1);
-    EXPECT_TRUE(MemberRefIsLateBound(code.vSave2));
+    EXPECT_EQ(code.vSave2(), 1);
+    EXPECT_TRUE(MemberRefIsLateBound(code.vSave2()));
     // Index 0 of class 0 encodes as the kind alone, which reads as late-bound.
     EXPECT_TRUE(MemberRefIsLateBound(EncodeMemberRef(mrkPropertyWrite, 0, 0)));
 }
