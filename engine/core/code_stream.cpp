@@ -87,9 +87,11 @@ void WriteUtf16Units(TMemoryStream& stream, std::u16string_view text) {
 
 // The record and its two texts; the fixed part goes to the stream as one write.
 void WriteInstruction(TMemoryStream& stream, const TSimplifiedCode& code) {
+    const TSimplifiedCodeExtra* extra = code.Extra.Get();
+    const std::u16string_view string2 = extra ? extra->vString2.View() : std::u16string_view();
     std::uint8_t record[kInstructionRecordSize];
     PutUInt32(record, static_cast<std::uint32_t>(code.vString.Length()));
-    PutUInt32(record + 4, static_cast<std::uint32_t>(code.vString2().Length()));
+    PutUInt32(record + 4, static_cast<std::uint32_t>(string2.size()));
     record[8] = code.OpCode;
     record[9] = code.vByte;
     PutUInt16(record + 10, static_cast<std::uint16_t>(code.vSmallInt));
@@ -97,18 +99,19 @@ void WriteInstruction(TMemoryStream& stream, const TSimplifiedCode& code) {
     PutUInt32(record + 16, static_cast<std::uint32_t>(code.vInteger));
     PutUInt32(record + 20, static_cast<std::uint32_t>(code.vInteger1));
     PutUInt64(record + 24, code.Cell);
-    PutUInt64(record + 32, static_cast<std::uint64_t>(code.vSave2()));
+    PutUInt64(record + 32, static_cast<std::uint64_t>(extra ? extra->vSave2 : 0));
     stream.Write(record);
     WriteUtf16Units(stream, code.vString.View());
-    WriteUtf16Units(stream, code.vString2().View());
+    WriteUtf16Units(stream, string2);
 }
 
 // Bytes of the instruction records, so that the stream is reserved once at its final size.
 std::size_t InstructionBytes(const ScriptCode& code) {
     std::size_t bytes = 0;
     for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next) {
-        bytes += kInstructionRecordSize + 2 * (static_cast<std::size_t>(instruction->vString.Length()) +
-                                                static_cast<std::size_t>(instruction->vString2().Length()));
+        bytes += kInstructionRecordSize + 2 * static_cast<std::size_t>(instruction->vString.Length());
+        if (const TSimplifiedCodeExtra* extra = instruction->Extra.Get())
+            bytes += 2 * static_cast<std::size_t>(extra->vString2.Length());
         if (instruction == code.LastInstruction()) break;
     }
     return bytes;

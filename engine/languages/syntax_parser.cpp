@@ -969,19 +969,18 @@ void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
     if (!DisableBranching) {
         rule = RuleAt(node->noTerminalIndex_);
         if (rule && rule->ReverseScanning) {
-            for (int i = node->Nodes.Count() - 1; i >= 0; --i) {
-                if (i >= node->Nodes.Count()) continue;
-                ScanNode(node->Nodes.GetItem(i));
+            for (TNoTerminalNode* child = node->Nodes.last_; child;) {
+                TNoTerminalNode* before = child->prev_;
+                ScanNode(child);
+                child = before;
             }
         } else {
-            for (int i = 0; i < node->Nodes.Count(); ++i) {
-                TNoTerminalNode* child = node->Nodes.GetItem(i);
+            for (TNoTerminalNode* child = node->Nodes.first_; child;) {
+                TNoTerminalNode* after = child->next_;
                 ScanNode(child);
-                if (TNoTerminal* walked = RuleAt(child->noTerminalIndex_); walked && walked->DropAfterScan) {
-                    node->Nodes.Unlink(child);
+                if (TNoTerminal* walked = RuleAt(child->noTerminalIndex_); walked && walked->DropAfterScan)
                     pool_.Drop(child);
-                    --i;
-                }
+                child = after;
             }
         }
     }
@@ -1054,7 +1053,7 @@ std::u16string TdiSyntaxParser::RebuildFromNodes() {
     struct Visitor {
         TdiSyntaxParser& parser;
         void Visit(TNoTerminalNode* node) {
-            for (int i = 0; i < node->Nodes.Count(); ++i) Visit(node->Nodes.GetItem(i));
+            for (TNoTerminalNode* child = node->Nodes.first_; child; child = child->next_) Visit(child);
             TNoTerminal* rule = parser.RuleAt(node->noTerminalIndex_);
             if (rule && rule->OnNodeStringChange) {
                 std::u16string text = rule->OnNodeStringChange(*node);

@@ -166,6 +166,44 @@ TEST(MemberReference, EncodesKindMemberAndClass) {
     EXPECT_TRUE(MemberRefIsLateBound(EncodeMemberRef(mrkPropertyWrite, 0, 0)));
 }
 
+// The rarely used fields live in a side record: only a value other than the default makes one,
+// a copied instruction (as a breakpoint keeps its original) carries its own copy, and a record
+// once made keeps every field it is given.
+TEST(InstructionExtraFields, DefaultsMakeNoRecordAndCopiesAreDeep) {
+    TSimplifiedCode code;
+    code.SetPointer2(nullptr);
+    code.SetSave2(0);
+    code.SetString2(UString());
+    code.SetRoutineTarget(nullptr);
+    EXPECT_EQ(code.Extra.Get(), nullptr);
+    EXPECT_EQ(code.vPointer2(), nullptr);
+    EXPECT_EQ(code.vSave2(), 0);
+    EXPECT_TRUE(code.vString2().IsEmpty());
+    EXPECT_EQ(code.RoutineTarget(), nullptr);
+
+    TSimplifiedCode target;
+    code.SetString2(U("TFoo"));
+    code.SetPointer2(&target);
+    code.SetRoutineTarget(&target);
+    code.SetSave2(7);
+    ASSERT_NE(code.Extra.Get(), nullptr);
+    TSimplifiedCode copy = code;
+    EXPECT_NE(copy.Extra.Get(), code.Extra.Get());
+    EXPECT_EQ(copy.vString2().ToUtf8(), "TFoo");
+    EXPECT_EQ(copy.vPointer2(), &target);
+    EXPECT_EQ(copy.RoutineTarget(), &target);
+    EXPECT_EQ(copy.vSave2(), 7);
+    // Back to the defaults on the original: the copy keeps its values.
+    code.SetPointer2(nullptr);
+    code.SetSave2(0);
+    EXPECT_EQ(code.vPointer2(), nullptr);
+    EXPECT_EQ(code.vSave2(), 0);
+    EXPECT_EQ(copy.vPointer2(), &target);
+    EXPECT_EQ(copy.vSave2(), 7);
+    copy = TSimplifiedCode();
+    EXPECT_EQ(copy.Extra.Get(), nullptr);
+}
+
 TEST(CompileStacks, IndexesDelimitersAndEmptyPops) {
     ScriptCode script;
     script.StackPush(stContext, ScriptValue::Integer(1));
