@@ -99,8 +99,8 @@ void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
     Nodes.count_ = 0;
 }
 
-int32_t TNoTerminalNode::FindIncludeNumber(const TInclude* include) const {
-    if (!parser_) return 0;
+[[gnu::noinline]] int32_t TNoTerminalNode::IncludeNumber(const TInclude* include) const {
+    if (!include || !parser_) return 0;
     // The include being read is nearly always the newest.
     TIncludes& includes = parser_->Includes();
     for (int i = includes.Count() - 1; i >= 0; --i)
@@ -114,15 +114,21 @@ TInclude* TNoTerminalNode::Include() const {
     return include_ <= includes.Count() ? includes.GetItem(include_ - 1) : nullptr;
 }
 
+// Within the main text (the usual case) there is no include to look up: the look-ups are calls
+// apart, so that the usual path sets up no frame.
 void TNoTerminalNode::SetInputInitialPos(int32_t value) {
     initialPos_ = value;
-    include_ = parser_ ? IncludeNumber(parser_->CurrentInclude()) : 0;
+    include_ = 0;
+    if (parser_ && parser_->CurrentInclude()) [[unlikely]] include_ = IncludeNumber(parser_->CurrentInclude());
 }
 
 void TNoTerminalNode::SetInputFinalPos(int32_t value) {
-    if (parser_ && IncludeNumber(parser_->CurrentInclude()) != include_)
-        throw Exception(error_text::InvalidIncludedInputBuffer);
+    if (parser_ && (include_ || parser_->CurrentInclude())) [[unlikely]] CheckIncludeAtEnd();
     finalPos_ = value;
+}
+
+[[gnu::noinline]] void TNoTerminalNode::CheckIncludeAtEnd() const {
+    if (IncludeNumber(parser_->CurrentInclude()) != include_) throw Exception(error_text::InvalidIncludedInputBuffer);
 }
 
 TNoTerminal* TNoTerminalNode::NoTerminal() const {

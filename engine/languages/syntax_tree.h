@@ -116,8 +116,9 @@ private:
     void Reset(TdiSyntaxParser* parser, int32_t noTermIndex);
     int32_t ParentStart() const;
     // 1 + the index of `include` in the parser's includes; 0 for none.
-    int32_t IncludeNumber(const TInclude* include) const { return include ? FindIncludeNumber(include) : 0; }
-    int32_t FindIncludeNumber(const TInclude* include) const;
+    int32_t IncludeNumber(const TInclude* include) const;
+    // Refuses an end read in another include than the node's start.
+    void CheckIncludeAtEnd() const;
 
     // Every parse holds a node per rule matched: the fields are laid out without padding (four
     // 32-bit values, then the pointers).
