@@ -60,6 +60,9 @@ public:
     TAcceptCharProc OnAcceptCharacter;
     TNodeStringChangeProc OnNodeStringChange;
     bool ReverseScanning = false;
+    // Nothing reads a node of this rule once its walk is done: the walk frees its subtree there
+    // (forward walks only).
+    bool DropAfterScan = false;
 
     void AssignNodeScanningEvents(TNodeScanProc before, TNodeScanProc after) {
         OnBeforeNodeScan = before;
@@ -206,6 +209,8 @@ public:
     TNodeNotifyEvent OnNewNode;
 
     void Clear();
+    // Drops the tree of the last parse and frees the pool's memory for it (the input stays).
+    void FreeTree();
     TParsingResults CheckLanguage();
     TParsingResults CheckExpression();
     bool ScanSyntaxTree();
