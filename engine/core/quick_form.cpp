@@ -280,12 +280,10 @@ void PairQuickOp(TSimplifiedCode* code) {
     }
     const TQuickShape pair = QuickShapeOf(TQuickFamily::Pair, step.Operator, 2, SinkOf(step.Tail), test.Operator);
     if (pair == TQuickShape::None) return;
-    step.Then = &test;
     step.Shape = pair;
 }
 
 void UnpairQuickOp(TQuickOp& op) {
-    op.Then = nullptr;
     op.Shape = WithShape(op).Shape;
 }
 

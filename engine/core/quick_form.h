@@ -63,8 +63,8 @@ struct TQuickOp {
     TSimplifiedCode* Last = nullptr;
     TSimplifiedCode* After = nullptr;
     TSimplifiedCode* Target = nullptr;
-    // A loop's test that runs in the same step after this, its step (nil for a single one).
-    TQuickOp* Then = nullptr;
+    // A loop's step and test (a Pair shape): the test is the operation at After, run in the same
+    // step.
     // An element access (Operator None): the array variable is A (BaseA Absolute or Frame), the
     // index operand B, a store's value operand C or the literal Value (held by its push, or the
     // constant's value with the property call in Target).
