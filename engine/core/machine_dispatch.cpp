@@ -794,7 +794,8 @@ void TdiVirtualMachine::MakeInlineCalls() {
     // The caller's push of the result runs in the same step when no per-step work is due but
     // the yield count and no fused operation starts there (a breakpoint on it has replaced its
     // operation code).
-    if (next && next->OpCode == inPushOutput && next->Quick.Shape == TQuickShape::None && (FAttention & ~kAttendYield) == 0) {
+    if (next && next->OpCode == inPushOutput && next->Quick.Shape == TQuickShape::None &&
+        (FAttention & ~kAttendYield) == 0) {
         FCurrentInstruction = next;
         return PushOutput(next, next->Next);
     }

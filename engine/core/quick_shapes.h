@@ -309,7 +309,8 @@ constexpr std::array<TQuickShape, kKeys> MakeTable() {
     for (int shape = 1; shape < kQuickShapeCount; ++shape) {
         const TQuickShapeInfo& info = kQuickShapes[shape];
         if (info.Pushes > 3 || (info.Test != TQuickOperator::None && info.Test < TQuickOperator::Equal)) return {};
-        TQuickShape& at = table[static_cast<std::size_t>(KeyOf(info.Family, info.Operator, info.Pushes, info.Sink, info.Test))];
+        const int key = KeyOf(info.Family, info.Operator, info.Pushes, info.Sink, info.Test);
+        TQuickShape& at = table[static_cast<std::size_t>(key)];
         if (at != TQuickShape::None) return {};
         at = static_cast<TQuickShape>(shape);
     }

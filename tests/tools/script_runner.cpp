@@ -5,8 +5,9 @@
 // compiled instruction listing (with each fused operation's shape) instead of running;
 // --save-code also writes the compiled-code stream to OUT before the run; --load-code takes FILE
 // as such a stream and runs it without any source; --allow-dll-calls lets external routines call
-// their native libraries (refused by default, as in the workbench); --time-limit halts a run that has gone on for MS milliseconds, as
-// the workbench's Reset does, and then exits with status 3 ("Halted after N ms" on standard error).
+// their native libraries (refused by default, as in the workbench); --time-limit halts a run that
+// has gone on for MS milliseconds, as the workbench's Reset does, and then exits with status 3
+// ("Halted after N ms" on standard error).
 // A compile, load or runtime error goes to standard error with exit status 1. Test and benchmark
 // tooling, not part of the workbench.
 #include <chrono>
