@@ -76,7 +76,7 @@ std::string DumpInstruction(const TSimplifiedCode& code, bool expandedPositions)
     return out;
 }
 
-std::string DumpCode(const ScriptCode& script) {
+std::string DumpCode(const ScriptCode& script, bool quickShapes) {
     std::string out;
     int index = 0;
     for (const TSimplifiedCode* code = script.FirstInstruction(); code; code = code->Next) {
@@ -84,6 +84,10 @@ std::string DumpCode(const ScriptCode& script) {
         std::snprintf(prefix, sizeof prefix, "%04d ", index++);
         out += prefix;
         out += DumpInstruction(*code, script.ExpandedDebugInfo());
+        if (quickShapes && code->Quick.Shape != TQuickShape::None) {
+            out += " quick:";
+            out += QuickShapeName(code->Quick.Shape);
+        }
         out += '\n';
         if (code == script.LastInstruction()) break;
     }

@@ -13,7 +13,9 @@ namespace dral {
 // One instruction without index or line break, e.g. "inPushInteger 5" or "inJump ->7". A set
 // position shows as "@row:col" once expanded, else as "@<character position>".
 std::string DumpInstruction(const TSimplifiedCode& code, bool expandedPositions = true);
-// Every instruction of the unit, "NNNN " + DumpInstruction + "\n" each.
-std::string DumpCode(const ScriptCode& script);
+// Every instruction of the unit, "NNNN " + DumpInstruction + "\n" each; with `quickShapes`, an
+// instruction that starts a fused operation of linked code ends in " quick:" and its shape's name
+// (quick_shapes.h).
+std::string DumpCode(const ScriptCode& script, bool quickShapes = false);
 
 }  // namespace dral

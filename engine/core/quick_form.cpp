@@ -76,20 +76,9 @@ void SetTail(TQuickOp& op, TSimplifiedCode* last, bool comparison) {
 // code (no instruction after it, or a jump to nowhere) is left to the plain steps, so a quick
 // run always has an instruction to go on with.
 TQuickOp WithShape(TQuickOp op) {
-    if (!op.After || (!op.Target && (op.Tail == TQuickTail::JumpIfFalse || op.Tail == TQuickTail::JumpIfTrue))) {
-        return TQuickOp{};
-    }
-    int tail = 0;
-    switch (op.Tail) {
-        case TQuickTail::Push: tail = 0; break;
-        case TQuickTail::StoreLocal:
-        case TQuickTail::StoreLocalRef: tail = 1; break;
-        case TQuickTail::JumpIfFalse:
-        case TQuickTail::JumpIfTrue: tail = 2; break;
-        case TQuickTail::StoreGlobal: tail = 3; break;
-    }
-    op.Shape = QuickShape(op.Operator, QuickFormIndex(op.Pushes, tail));
-    return op;
+    if (!op.After || (!op.Target && SinkOf(op.Tail) == TQuickSink::Jump)) return TQuickOp{};
+    op.Shape = QuickShapeOf(TQuickFamily::Operation, op.Operator, op.Pushes, SinkOf(op.Tail));
+    return op.Shape == TQuickShape::None ? TQuickOp{} : op;
 }
 
 // The array variable of a one-index element access at `code`: a global's or a local's (through a
@@ -131,29 +120,26 @@ bool ReadsConstant(const TSimplifiedCode* code) {
 // `a[i]` (pushed, or taken by a conditional jump) and `a[i] := v` with one index operand.
 TQuickOp BuildElementOp(TSimplifiedCode* code) {
     TQuickOp op;
-    op.Element = TQuickElement::Load;
     if (OperandSource(code, op.BaseB, op.B) && ElementAccess(code->Next, true, op)) {
         op.A = code->Next->vInteger;
         op.Pushes = 1;
         op.Last = code->Next;
         op.After = PastJumps(op.Last->Next);
         TSimplifiedCode* tail = op.After;
-        const bool global = op.BaseA == TQuickBase::Absolute;
         if (tail && (tail->OpCode == inJumpIfFalse || tail->OpCode == inJumpIfTrue)) {
             op.Tail = tail->OpCode == inJumpIfFalse ? TQuickTail::JumpIfFalse : TQuickTail::JumpIfTrue;
             op.Last = tail;
             op.After = PastJumps(tail->Next);
             op.Target = PastJumps(tail->Target());
             if (!op.After || !op.Target) return TQuickOp{};
-            op.Shape = QuickElementLoadShape(global, true);
+            op.Shape = QuickShapeOf(TQuickFamily::ElementLoad, TQuickOperator::None, 1, TQuickSink::Jump);
         } else {
             if (!op.After) return TQuickOp{};
-            op.Shape = QuickElementLoadShape(global, false);
+            op.Shape = QuickShapeOf(TQuickFamily::ElementLoad, TQuickOperator::None, 1, TQuickSink::Stack);
         }
         return op;
     }
     op = TQuickOp{};
-    op.Element = TQuickElement::Store;
     TSimplifiedCode* index = code;
     op.Pushes = 1;
     TSimplifiedCode* output = code->Next;
@@ -177,7 +163,7 @@ TQuickOp BuildElementOp(TSimplifiedCode* code) {
     op.Last = index->Next;
     op.After = PastJumps(op.Last->Next);
     if (!op.After) return TQuickOp{};
-    op.Shape = QuickElementStoreShape(op.BaseA == TQuickBase::Absolute, op.Pushes);
+    op.Shape = QuickShapeOf(TQuickFamily::ElementStore, TQuickOperator::None, op.Pushes, TQuickSink::Stack);
     return op;
 }
 
@@ -189,7 +175,7 @@ TQuickOp BuildCallOp(TSimplifiedCode* code) {
         op.Pushes = code->OpCode == inPushVar ? 1 : 0;
         op.A = code->vInteger;
         op.Last = op.Pushes ? code->Next : code;
-        op.Shape = QuickReturnShape(op.Pushes);
+        op.Shape = QuickShapeOf(TQuickFamily::Return, TQuickOperator::None, op.Pushes, TQuickSink::Stack);
         return op;
     }
     TQuickBase* bases[3] = {&op.BaseA, &op.BaseB, &op.BaseC};
@@ -209,22 +195,22 @@ TQuickOp BuildCallOp(TSimplifiedCode* code) {
     op.After = at->Next;
     op.Target = entry;
     op.Store = at->vByte;
-    op.Shape = QuickCallShape(pushes);
+    op.Shape = QuickShapeOf(TQuickFamily::Call, TQuickOperator::None, pushes, TQuickSink::Stack);
     return op;
 }
 
 }  // namespace
 
 TQuickOp BuildQuickOp(TSimplifiedCode* code) {
-    if (TQuickOp element = BuildElementOp(code); element.Shape) return element;
-    if (TQuickOp call = BuildCallOp(code); call.Shape) return call;
+    if (TQuickOp element = BuildElementOp(code); element.Shape != TQuickShape::None) return element;
+    if (TQuickOp call = BuildCallOp(code); call.Shape != TQuickShape::None) return call;
     if (code->OpCode == inCopyVar) {
         TQuickOp op;
         op.A = code->vInteger;
         op.Store = code->vInteger2();
         op.Last = code;
         op.After = PastJumps(code->Next);
-        if (op.After) op.Shape = kQuickCopyShape;
+        if (op.After) op.Shape = QuickShapeOf(TQuickFamily::Copy, TQuickOperator::None, 0, TQuickSink::Stack);
         return op;
     }
     TQuickOp op;
@@ -282,22 +268,22 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
 
 void PairQuickOp(TSimplifiedCode* code) {
     TQuickOp& step = code->Quick;
-    if (!step.Shape || step.Pushes != 2 ||
+    if (step.Shape == TQuickShape::None || step.Pushes != 2 ||
         (step.Operator != TQuickOperator::Add && step.Operator != TQuickOperator::Subtract) ||
         (step.Tail != TQuickTail::StoreLocal && step.Tail != TQuickTail::StoreGlobal)) {
         return;
     }
     TQuickOp& test = step.After->Quick;
-    if (&test == &step || !test.Shape || test.Pushes != 2 || test.Operator < TQuickOperator::Equal ||
-        (test.Tail != TQuickTail::JumpIfFalse && test.Tail != TQuickTail::JumpIfTrue)) {
+    if (&test == &step || test.Shape == TQuickShape::None || test.Pushes != 2 ||
+        test.Operator < TQuickOperator::Equal || SinkOf(test.Tail) != TQuickSink::Jump) {
         return;
     }
-    step.Then = &test;
-    step.Shape = QuickPairShape(step.Operator, step.Tail == TQuickTail::StoreGlobal ? 3 : 1, test.Operator);
+    const TQuickShape pair = QuickShapeOf(TQuickFamily::Pair, step.Operator, 2, SinkOf(step.Tail), test.Operator);
+    if (pair == TQuickShape::None) return;
+    step.Shape = pair;
 }
 
 void UnpairQuickOp(TQuickOp& op) {
-    op.Then = nullptr;
     op.Shape = WithShape(op).Shape;
 }
 

@@ -73,6 +73,15 @@ public:
     // must match in everything a script or host can observe. On by default.
     bool QuickForm() const { return FQuickForm; }
     void SetQuickForm(bool value) { FQuickForm = value; }
+    // A routine loop enters the script routines it calls in place (same-frame calls: the callee
+    // runs in the caller's loop, and the quick form's fused calls and returns need them);
+    // switched off, every call runs its own nested loop, as a host's call does. The host sees the
+    // same either way. On by default.
+    bool SameFrameCalls() const { return FSameFrameCalls; }
+    void SetSameFrameCalls(bool value) {
+        FSameFrameCalls = value;
+        FQuickCallsReady = value && FInlineCalls;
+    }
     bool InitializeStack() const {
         return !FPreventStackInitialization && !(FHost && FHost->PreventStackInitialization());
     }
@@ -234,6 +243,9 @@ private:
     bool FPreventStackInitialization = false;
     bool FFastSolving = true;
     bool FQuickForm = true;
+    bool FSameFrameCalls = true;
+    // Same-frame calls are on and their records made: the quick form's fused calls may run.
+    bool FQuickCallsReady = false;
     std::int32_t FAutoPauseCurLine = 0;
     std::int32_t FMaxPauseStackLevel = 0;
     // The armed step by line: the call depth it was given at and the instructions it has run
@@ -355,11 +367,11 @@ private:
                    std::int64_t& value, bool& integer) const;
     template <bool kGlobal>
     ScriptValue* QuickStoreCell(const TQuickRegs& regs, const TQuickOp& op);
-    template <TQuickOperator kOperator, int kPushes, int kTail>
+    template <TQuickOperator kOperator, int kPushes, TQuickSink kSink>
     bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
-    template <TQuickOperator kOperator, int kTail>
+    template <TQuickOperator kOperator, TQuickSink kSink>
     bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
-    template <TQuickOperator kStep, int kTail, TQuickOperator kTest>
+    template <TQuickOperator kStep, TQuickSink kSink, TQuickOperator kTest>
     bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
     ScriptValue* QuickCell(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t low,
                            std::int32_t high);
@@ -375,6 +387,9 @@ private:
     bool QuickReturn(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, std::int32_t base,
                      bool counting, bool& handOver);
     bool QuickCopy(const TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    template <TQuickFamily kFamily, TQuickOperator kOperator, int kPushes, TQuickSink kSink, TQuickOperator kTest>
+    bool QuickOperation(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next, std::int32_t base, bool counting,
+                        bool& handOver);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     bool RunGlobalCode();

@@ -2,11 +2,12 @@
 // [--save-code OUT] [--load-code] [--allow-dll-calls] [--time-limit MS]: compiles FILE in the Pascal dialect (the
 // Basic one for a ".bas" file or with --language basic), runs its main block (or routine NAME,
 // N times) and prints what the script passes to Print(value), one line each; --dump prints the
-// compiled instruction listing instead of running; --save-code also writes the compiled-code
-// stream to OUT before the run; --load-code takes FILE as such a stream and runs it without any
-// source; --allow-dll-calls lets external routines call their native libraries (refused by
-// default, as in the workbench); --time-limit halts a run that has gone on for MS milliseconds, as
-// the workbench's Reset does, and then exits with status 3 ("Halted after N ms" on standard error).
+// compiled instruction listing (with each fused operation's shape) instead of running;
+// --save-code also writes the compiled-code stream to OUT before the run; --load-code takes FILE
+// as such a stream and runs it without any source; --allow-dll-calls lets external routines call
+// their native libraries (refused by default, as in the workbench); --time-limit halts a run that
+// has gone on for MS milliseconds, as the workbench's Reset does, and then exits with status 3
+// ("Halted after N ms" on standard error).
 // A compile, load or runtime error goes to standard error with exit status 1. Test and benchmark
 // tooling, not part of the workbench.
 #include <chrono>
@@ -111,7 +112,9 @@ int main(int argc, char** argv) {
         }
         if (!saveCode.empty()) scripter->CurrentScript()->SaveCodeToFile(UString::FromUtf8(saveCode));
         if (dump) {
-            std::cout << DumpCode(*scripter->CurrentScript());
+            // Linked as a run would link it, so that the listing shows the fused operations.
+            scripter->CurrentScript()->VirtualMachine()->SolveAbsoluteAddressing();
+            std::cout << DumpCode(*scripter->CurrentScript(), true);
             return 0;
         }
         if (timeLimit > 0) {

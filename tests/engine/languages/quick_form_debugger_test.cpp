@@ -126,7 +126,11 @@ struct HookCounter {
     void Count(TdiMachineCall&) { ++count; }
 };
 
-Record RunScenario(const Scenario& scenario, bool quick) {
+// Plain: every instruction the plain way, each call in a loop of its own; SameFrameCalls: calls
+// entered in place, no fused operations; Quick: both (the default).
+enum class Mode { Plain, SameFrameCalls, Quick };
+
+Record RunScenario(const Scenario& scenario, Mode mode) {
     ScriptedScreen screen;
     StartScreenBinding();
     auto scripter = TdiRarorezo::Create();
@@ -134,7 +138,8 @@ Record RunScenario(const Scenario& scenario, bool quick) {
     SetSourceText(*unit, kSource);
     scripter->Compile();
     TdiVirtualMachine& machine = *unit->VirtualMachine();
-    machine.SetQuickForm(quick);
+    machine.SetQuickForm(mode == Mode::Quick);
+    machine.SetSameFrameCalls(mode != Mode::Plain);
     HookCounter hooks;
     if (scenario.execHook) {
         scripter->SetOnExecHook(MakeMachineProc<&HookCounter::Count>(&hooks));
@@ -182,9 +187,9 @@ Record RunScenario(const Scenario& scenario, bool quick) {
 class QuickFormDebuggerTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(QuickFormDebuggerTest, TheHostSeesTheSameWithAndWithoutTheQuickForm) {
-    const Record plain = RunScenario(GetParam(), false);
-    const Record quick = RunScenario(GetParam(), true);
-    EXPECT_EQ(quick, plain);
+    const Record plain = RunScenario(GetParam(), Mode::Plain);
+    EXPECT_EQ(RunScenario(GetParam(), Mode::Quick), plain);
+    EXPECT_EQ(RunScenario(GetParam(), Mode::SameFrameCalls), plain);
     EXPECT_FALSE(plain.outcome.empty());
 }
 

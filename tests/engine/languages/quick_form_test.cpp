@@ -28,12 +28,17 @@ void PrintTo(const Outcome& o, std::ostream* os) {
     *os << "{result '" << o.result << "', error '" << o.error << "' @" << o.line << ":" << o.col << "}";
 }
 
-Outcome RunF(const char* source, bool quick) {
+// How the machine runs routine code: every instruction the plain way with each call in a loop of
+// its own (the reference), calls entered in place but no fused operations, or both (the default).
+enum class Mode { Plain, SameFrameCalls, Quick };
+
+Outcome RunF(const char* source, Mode mode) {
     auto scripter = TdiRarorezo::Create();
     SetSourceText(*scripter, source);
     scripter->Compile();
     TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
-    machine.SetQuickForm(quick);
+    machine.SetQuickForm(mode == Mode::Quick);
+    machine.SetSameFrameCalls(mode != Mode::Plain);
     Outcome outcome;
     try {
         const ScriptValue result = scripter->ExecuteSubroutine(u"F");
@@ -56,9 +61,9 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 class QuickFormEquivalenceTest : public ::testing::TestWithParam<Program> {};
 
 TEST_P(QuickFormEquivalenceTest, SameOutcomeWithAndWithoutTheQuickForm) {
-    const Outcome plain = RunF(GetParam().source, false);
-    const Outcome quick = RunF(GetParam().source, true);
-    EXPECT_EQ(quick, plain);
+    const Outcome plain = RunF(GetParam().source, Mode::Plain);
+    EXPECT_EQ(RunF(GetParam().source, Mode::Quick), plain);
+    EXPECT_EQ(RunF(GetParam().source, Mode::SameFrameCalls), plain);
 }
 
 const Program kPrograms[] = {
