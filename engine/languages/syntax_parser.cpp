@@ -23,6 +23,15 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
+// Counts a level of nesting for as long as one sequence runs.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 // Restores a value when a handler call or a nested parse ends, also by an exception.
 template <class T>
 struct Restore {
@@ -335,6 +344,71 @@ void TdiSyntaxParser::PrepareRuleContexts() {
     add(parseStart_.get(), 0);
     add(parseStart_.get(), -1);
     firstFailures_.assign(static_cast<size_t>(first), {});
+    PrepareSequenceShapes(first);
+}
+
+namespace {
+
+bool IsCharClass(GrammarOp op) { return op == GrammarOp::Char || op == GrammarOp::Digit || op == GrammarOp::Letter; }
+
+}  // namespace
+
+// Marks the sequences the parser settles without running them element by element: those that
+// are one character class, or one choice between character classes, and those that begin by
+// reading white space (a blank, or a repeat, sub-rule or choice all of whose ways begin so).
+void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
+    sequenceShapes_.assign(static_cast<size_t>(sequences), 0);
+    enum : uint8_t { kUnknown = 0, kBusy = 1, kNo = 2, kYes = 3 };
+    std::vector<uint8_t> blank(static_cast<size_t>(sequences), kUnknown);
+    auto leadsWithBlank = [&](auto& self, const RuleContext& rule, int32_t sequence) -> bool {
+        uint8_t& state = blank[static_cast<size_t>(rule.firstSequence + sequence)];
+        if (state != kUnknown) return state == kYes;  // a sequence met again on its own path: no
+        state = kBusy;
+        const RuleProgram& program = *rule.program;
+        const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+        bool yes = false;
+        if (seq.count > 0) {
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            switch (e.op) {
+                case GrammarOp::Blank: yes = true; break;
+                case GrammarOp::Repeat: yes = self(self, rule, e.arg); break;
+                case GrammarOp::Rule:
+                    yes = e.arg >= 0 && static_cast<size_t>(e.arg) < parseRules_.size() &&
+                          self(self, ruleContexts_[static_cast<size_t>(e.arg)], 0);
+                    break;
+                case GrammarOp::Choice: {
+                    yes = e.count > 0;
+                    const int32_t* alternative = program.alternatives.data() + e.arg;
+                    for (int32_t i = 0; i < e.count && yes; ++i) yes = self(self, rule, alternative[i]);
+                    break;
+                }
+                default: break;
+            }
+        }
+        state = yes ? kYes : kNo;
+        return yes;
+    };
+    for (const RuleContext& rule : ruleContexts_) {
+        const RuleProgram& program = *rule.program;
+        for (int32_t i = 0; i < static_cast<int32_t>(program.sequences.size()); ++i) {
+            uint8_t& shape = sequenceShapes_[static_cast<size_t>(rule.firstSequence + i)];
+            if (leadsWithBlank(leadsWithBlank, rule, i)) shape |= kLeadingBlank;
+            const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
+            if (seq.count != 1) continue;
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            if (IsCharClass(e.op)) {
+                shape |= kOneCharClass;
+            } else if (e.op == GrammarOp::Choice && e.count > 0) {
+                bool classes = true;
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                for (int32_t k = 0; k < e.count && classes; ++k) {
+                    const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
+                    classes = alt.count == 1 && IsCharClass(program.elements[static_cast<size_t>(alt.first)].op);
+                }
+                if (classes) shape |= kChoiceOfCharClasses;
+            }
+        }
+    }
 }
 
 void TdiSyntaxParser::PrepareRemarkFilter() {
@@ -449,6 +523,10 @@ void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
 // One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
 bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                               TParsingResults& r) {
+    if (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & (kOneCharClass | kChoiceOfCharClasses)) {
+        const int settled = AttemptCharClass(rule, sequence, pos, r);
+        if (settled >= 0) return settled != 0;
+    }
     if (QuickFailure(rule, sequence, pos, r)) {
         AfterAttempt(false, pos);
         return false;
@@ -459,6 +537,83 @@ bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, 
     if (!ok) TruncateNodes(nodes, count);
     AfterAttempt(ok, pos);
     return ok;
+}
+
+bool TdiSyntaxParser::AcceptsChar(const GrammarElement& e, char16_t c) const {
+    switch (e.op) {
+        case GrammarOp::Char: return AsciiUpper(c) == AsciiUpper(e.ch);
+        case GrammarOp::Digit: return c >= u'0' && c <= u'9';
+        default: {
+            char16_t u = AsciiUpper(c);
+            return u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
+        }
+    }
+}
+
+// A sequence of one character class, or of one choice between character classes, settled in
+// place: the same outcome, effort, recorded failures and remark reading as running its
+// sequences. -1 leaves it to the interpreter (at the end of the text, on a remark, near the
+// nesting bound or while remarks are read on).
+int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r) {
+    if (OnNewNode || continueOnRemarks_ || pos < 1 || pos > endPos_ || depth_ + 2 >= kMaxParseDepth) return -1;
+    const char16_t c = in_[pos - 1];
+    if (MayStartRemark(c)) return -1;
+    const RuleProgram& program = *rule.program;
+    const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+    const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+    auto report = [&](TSyntaxResult result, int32_t at, int32_t sp) {
+        r.Result = result;
+        r.InputPos = at;
+        r.SyntaxPos = sp;
+        r.Suggestion = 0;
+        if (result != srCorrect && at > r.MaxInputPos) {
+            r.NoTerminalIndex = rule.ruleIndex;
+            r.MaxInputPos = at;
+            r.LastResult = result;
+        }
+    };
+    // The character taken, remarks after it read, and the sequence of `length` ended there.
+    auto take = [&](int32_t length) {
+        const DepthGuard guard(depth_);
+        int32_t next = SkipRemarks(pos + 1, r);
+        const TSyntaxResult result = AtEnd(next, r) ? srCorrect : srOverFlow;
+        report(result, next, length + 1);
+        return next;
+    };
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    if (e.op != GrammarOp::Choice) {
+        if (!AcceptsChar(e, c)) {
+            report(srIncorrect, pos, e.syntaxPos);
+            AfterAttempt(false, pos);
+            return 0;
+        }
+        take(seq.length);
+        AfterAttempt(true, pos);
+        return 1;
+    }
+    const DepthGuard guard(depth_);
+    const int32_t* alternative = program.alternatives.data() + e.arg;
+    int32_t mergedSp = 0;
+    for (int32_t i = 0; i < e.count; ++i) {
+        const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[i])];
+        const GrammarElement& a = program.elements[static_cast<size_t>(alt.first)];
+        effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+        if (!AcceptsChar(a, c)) {
+            report(srIncorrect, pos, a.syntaxPos);
+            AfterAttempt(false, pos);
+            mergedSp = i == 0 ? a.syntaxPos : 0;
+            continue;
+        }
+        int32_t next = take(alt.length);
+        AfterAttempt(true, pos);
+        const TSyntaxResult result = AtEnd(next, r) ? srCorrect : srOverFlow;
+        report(result, next, seq.length + 1);
+        AfterAttempt(true, pos);
+        return 1;
+    }
+    report(srIncorrect, pos, e.syntaxPos + mergedSp);
+    AfterAttempt(false, pos);
+    return 0;
 }
 
 bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex,
@@ -529,19 +684,6 @@ struct TdiSyntaxParser::SequenceState {
         return result == srCorrect;
     }
 };
-
-namespace {
-
-// Counts a level of nesting for as long as one sequence runs.
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-};
-
-}  // namespace
 
 // One character of the input against a character element: a fixed character, a digit, a
 // letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
@@ -710,6 +852,7 @@ template <GrammarOp op>
     const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
     if (QuickFailure(sub, 0, s.pos, r)) {
         AfterAttempt(false, s.pos);
+        s.pos = r.InputPos;
         s.failRule = n;
         s.result = r.Result;
         s.suggestion = 0;
@@ -805,16 +948,29 @@ bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, in
     if (OnNewNode || OnRefuseNode || continueOnRemarks_ || pos < 1 || pos > endPos_) return false;
     char16_t c = in_[pos - 1];
     if (MayStartRemark(c)) return false;
+    int32_t at = pos;
+    if (c < 33 && (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & kLeadingBlank)) {
+        // The leading blank reads white space up to the first other character; the sequence then
+        // goes on from there exactly as from a start on that character. Remarks in the white
+        // space, the end of the text, and a refused remark the attempt would report at another
+        // position are left to the parse itself.
+        if (lastRemarkFound_ > pos && OnRefuseRemarks) return false;
+        do {
+            if (++at > endPos_) return false;
+            c = in_[at - 1];
+            if (MayStartRemark(c)) return false;
+        } while (c < 33);
+    }
     FirstFailure f;
     if (!FailsAtFirst(rule, sequence, c, f, 0) || depth_ + f.depth >= kMaxParseDepth) return false;
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
     r.Result = srIncorrect;
-    r.InputPos = pos;
+    r.InputPos = at;
     r.SyntaxPos = f.syntaxPos;
     r.Suggestion = 0;
-    if (pos > r.MaxInputPos) {
+    if (at > r.MaxInputPos) {
         r.NoTerminalIndex = f.recordRule;
-        r.MaxInputPos = pos;
+        r.MaxInputPos = at;
         r.LastResult = srIncorrect;
     }
     return true;

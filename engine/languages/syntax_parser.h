@@ -266,6 +266,8 @@ private:
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
+    int AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
+    bool AcceptsChar(const GrammarElement& e, char16_t c) const;
     void AfterAttempt(bool succeeded, int32_t pos);
     // PastEnd works on a copy so that the caller's position never has its address taken and
     // may stay in a register.
@@ -289,6 +291,7 @@ private:
     bool MatchesAt(int32_t pos, std::u16string_view s) const;
     void PrepareRemarkFilter();
     void PrepareRuleContexts();
+    void PrepareSequenceShapes(int32_t sequences);
 
     // What a sub-parse that fails on its first input character does, worked out from the rule
     // programs alone: the same outcome as running it, without building and dropping nodes. The
@@ -322,6 +325,9 @@ private:
     std::shared_ptr<const RuleProgram> parseStart_;
     std::vector<RuleContext> ruleContexts_;                       // one per rule, then the start
     std::vector<FirstFailureEntry> firstFailures_;
+    // Per sequence (indexed as firstFailures_): what the parser may settle without running it.
+    enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4 };
+    std::vector<uint8_t> sequenceShapes_;
     bool firstFailureCut_ = false;
     char16_t firstFailuresDelimiter_ = 0;
     std::array<std::u16string, 10> firstFailuresLexemes_;

@@ -109,6 +109,93 @@ TEST_P(NotationTest, ResultAndFurthestFailure) {
     EXPECT_FALSE(parser.Parsing());
 }
 
+// A parse as the fast paths settle it and as the interpreter runs every sub-parse (a node
+// watcher turns the fast paths off) must agree in every result, the effort and the tree.
+struct ParseOutcome {
+    TParsingResults r;
+    int32_t effort = 0;
+    std::string tree;
+};
+
+std::string DumpNodes(TNoTerminalNode* node) {
+    std::string out = std::to_string(node->NoTerminalIndex()) + "[" + std::to_string(node->InputInitialPos()) + "," +
+                      std::to_string(node->InputFinalPos()) + "]";
+    if (node->Nodes.Count() == 0) return out;
+    out += "(";
+    for (int i = 0; i < node->Nodes.Count(); ++i) out += DumpNodes(node->GetItem(i)) + " ";
+    return out + ")";
+}
+
+void ExpectSameOutcomeWithAndWithoutFastPaths(std::u16string_view grammar, std::u16string_view input, int32_t targetPos) {
+    struct Watcher {
+        void New(TNoTerminalNode&) {}
+    } watcher;
+    auto run = [&](bool watched) {
+        TdiSyntaxParser parser;
+        LoadGrammar(parser, grammar);
+        parser.Comments().Add(u"(*", u"*)");
+        SetSource(parser, input);
+        parser.TargetPos = targetPos;
+        if (watched) parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
+        ParseOutcome o;
+        o.r = parser.CheckLanguage();
+        o.effort = parser.Effort();
+        o.tree = DumpNodes(parser.Node());
+        return o;
+    };
+    const ParseOutcome fast = run(false);
+    const ParseOutcome full = run(true);
+    const std::string where = Utf8(grammar) + " / " + Utf8(input) + " / " + std::to_string(targetPos);
+    EXPECT_EQ(Name(fast.r.Result), Name(full.r.Result)) << where;
+    EXPECT_EQ(fast.r.InputPos, full.r.InputPos) << where;
+    EXPECT_EQ(fast.r.SyntaxPos, full.r.SyntaxPos) << where;
+    EXPECT_EQ(fast.r.Suggestion, full.r.Suggestion) << where;
+    EXPECT_EQ(fast.r.NoTerminalIndex, full.r.NoTerminalIndex) << where;
+    EXPECT_EQ(fast.r.MaxInputPos, full.r.MaxInputPos) << where;
+    EXPECT_EQ(Name(fast.r.LastResult), Name(full.r.LastResult)) << where;
+    EXPECT_EQ(fast.effort, full.effort) << where;
+    EXPECT_EQ(fast.tree, full.tree) << where;
+}
+
+TEST_P(NotationTest, SameOutcomeWithoutFastPaths) {
+    const NotationCase& c = GetParam();
+    ExpectSameOutcomeWithAndWithoutFastPaths(c.grammar, c.input, c.targetPos);
+}
+
+// Character classes and choices between them, and groups that begin by reading white space,
+// failing and matching at every position of their input.
+TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
+    struct Row {
+        const char16_t* grammar;
+        const char16_t* input;
+    };
+    const Row rows[] = {
+        {u"<s>:x({#|y})", u"xz"},
+        {u"<s>:x({#|y})", u"x12y3"},
+        {u"<s>:x(#)", u"xa"},
+        {u"<s>:x[{#|y}]z", u"xq"},
+        {u"<s>:x{a|b|c}", u"xd"},
+        {u"<s>:x{a|b|c}", u"xC"},
+        {u"<s>:<id>\n<id>:{@|_}[({@|#|_})]", u"ab(*c*)1_ "},
+        {u"<s>:<id>\n<id>:{@|_}[({@|#|_})]", u"9"},
+        {u"<s>:a[( b)]c", u"a  d"},
+        {u"<s>:a[( b)]c", u"a b bc"},
+        {u"<s>:a( b)c", u"a   c"},
+        {u"<s>:a<t>c\n<t>: b", u"a  c"},
+        {u"<s>:a<t>c\n<t>: b", u"a (*r*) c"},
+        {u"<s>:a{ b| c}d", u"a   d"},
+        {u"<s>:a{ b| c}d", u"a   c d"},
+        {u"<s>:a{ b|c}d", u"a   d"},
+        {u"<s>:a[ \"xy\"]b", u"a  x b"},
+        {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  yb"},
+        {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  q"},
+    };
+    for (const Row& row : rows) {
+        const std::u16string input = row.input;
+        for (int32_t target = 0; target <= static_cast<int32_t>(input.size()) + 3; ++target)
+            ExpectSameOutcomeWithAndWithoutFastPaths(row.grammar, input, target);
+    }
+}
 
 // Records handler calls of a parse and its walk.
 struct Recorder {
