@@ -110,7 +110,8 @@ bool IsBasicReservedWord(std::u16string_view text) {
         u"not",    u"and",   u"or",      u"xor",      u"div",    u"mod",     u"shl",    u"shr",
         u"exit",   u"try",   u"except",  u"catch",    u"finally", u"return", u"as",     u"forward",
     };
-    return IsOneOfWords(text, kWords);
+    static const ReservedWordSet set(kWords);
+    return set.Contains(text);
 }
 
 namespace {

@@ -115,6 +115,19 @@ bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view>
     return false;
 }
 
+ReservedWordSet::ReservedWordSet(std::span<const std::u16string_view> words) : words_(words) {
+    for (std::u16string_view word : words)
+        if (!word.empty() && word.size() <= 16 && word[0] >= u'a' && word[0] <= u'z')
+            firstLetters_[word.size()] |= uint32_t(1) << (word[0] - u'a');
+}
+
+bool ReservedWordSet::Contains(std::u16string_view text) const {
+    if (text.empty() || text.size() > 16) return false;
+    const char16_t first = AsciiLower(text[0]);
+    if (first < u'a' || first > u'z' || !(firstLetters_[text.size()] & (uint32_t(1) << (first - u'a')))) return false;
+    return IsOneOfWords(text, words_);
+}
+
 bool IsPascalReservedWord(std::u16string_view text) {
     static constexpr std::array<std::u16string_view, 32> kWords = {
         u"begin", u"end",  u"var",   u"try",       u"except",   u"finally", u"do",    u"if",
@@ -122,7 +135,8 @@ bool IsPascalReservedWord(std::u16string_view text) {
         u"and",   u"or",   u"xor",   u"div",       u"mod",      u"shl",     u"shr",   u"is",
         u"as",    u"procedure", u"function", u"program", u"to", u"step",    u"const", u"forward",
     };
-    return IsOneOfWords(text, kWords);
+    static const ReservedWordSet set(kWords);
+    return set.Contains(text);
 }
 
 bool AcceptIdentifier(TNoTerminalNode& node, bool (*isReserved)(std::u16string_view)) {

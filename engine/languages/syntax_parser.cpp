@@ -241,10 +241,7 @@ void TdiSyntaxParser::IncludeInput(std::u16string_view name) {
     InputChanged();
 }
 
-TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const {
-    if (index < 0 || index >= noTerminals_.Count()) return nullptr;
-    return noTerminals_.GetItem(index);
-}
+TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const { return noTerminals_.Find(index); }
 
 void TdiSyntaxParser::Clear() {
     if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
@@ -515,22 +512,72 @@ void TdiSyntaxParser::TruncateNodes(TNoTerminalNodes* nodes, int count) {
     }
 }
 
-void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
+inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     if (!succeeded && pos < lastRemarkFound_ && OnRefuseRemarks) OnRefuseRemarks(currentInclude_, pos);
     lastRemarkFound_ = 0;
 }
 
+// The early failure of a sequence on an ASCII character other than white space, when the table
+// already holds it: 1 when settled as a failure (as QuickFailure settles it), 0 when the sequence
+// has to run, -1 when QuickFailure has to decide.
+[[gnu::always_inline]] inline int TdiSyntaxParser::KnownFirstFailure(const RuleContext& rule, int32_t sequence,
+                                                                     int32_t pos, TParsingResults& r) {
+    if (pos < 1 || pos > endPos_) return -1;
+    const size_t index = static_cast<size_t>(rule.firstSequence + sequence);
+    int32_t at = pos;
+    char16_t c = in_[pos - 1];
+    if (c < 33) {
+        // White space read by a leading blank, as QuickFailure reads it.
+        if (!(sequenceShapes_[index] & kLeadingBlank)) return -1;
+        do {
+            if (++at > endPos_) return -1;
+            c = in_[at - 1];
+        } while (c < 33);
+    }
+    if (c >= 128) return -1;
+    const FirstFailureEntry& entry = firstFailures_[index];
+    const uint64_t bit = uint64_t(1) << (c & 63);
+    const size_t word = c >> 6;
+    if (!(entry.known[word] & bit)) return -1;
+    if (!(entry.fails[word] & bit)) return 0;
+    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || MayStartRemark(c) ||
+        depth_ + entry.path.depth >= kMaxParseDepth)
+        return 0;
+    if (at != pos) {
+        if (lastRemarkFound_ > pos && OnRefuseRemarks) return -1;
+        for (int32_t p = pos; p < at; ++p)
+            if (MayStartRemark(in_[p - 1])) return -1;
+    }
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(entry.path.efforts));
+    r.Result = srIncorrect;
+    r.InputPos = at;
+    r.SyntaxPos = entry.path.syntaxPos;
+    r.Suggestion = 0;
+    if (at > r.MaxInputPos) {
+        r.NoTerminalIndex = entry.path.recordRule;
+        r.MaxInputPos = at;
+        r.LastResult = srIncorrect;
+    }
+    return 1;
+}
+
 // One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
-bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
-                              TParsingResults& r) {
+[[gnu::always_inline]] inline bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule,
+                                                            int32_t sequence, int32_t pos, TParsingResults& r) {
     if (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & (kOneCharClass | kChoiceOfCharClasses)) {
         const int settled = AttemptCharClass(rule, sequence, pos, r);
         if (settled >= 0) return settled != 0;
     }
-    if (QuickFailure(rule, sequence, pos, r)) {
+    const int known = KnownFirstFailure(rule, sequence, pos, r);
+    if (known > 0 || (known < 0 && QuickFailure(rule, sequence, pos, r))) {
         AfterAttempt(false, pos);
         return false;
     }
+    return RunAttempt(nodes, rule, sequence, pos, r);
+}
+
+bool TdiSyntaxParser::RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                                 TParsingResults& r) {
     int count = nodes ? nodes->count_ : 0;
     ParseSequence(nodes, rule, sequence, pos, r);
     bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
@@ -850,7 +897,8 @@ template <GrammarOp op>
                                                                  TParsingResults& r) {
     if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
     const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
-    if (QuickFailure(sub, 0, s.pos, r)) {
+    const int known = KnownFirstFailure(sub, 0, s.pos, r);
+    if (known > 0 || (known < 0 && QuickFailure(sub, 0, s.pos, r))) {
         AfterAttempt(false, s.pos);
         s.pos = r.InputPos;
         s.failRule = n;

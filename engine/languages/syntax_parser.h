@@ -82,6 +82,10 @@ class TNoTerminals {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     TNoTerminal* GetItem(int index) const;
+    // The rule at `index`, null outside the collection.
+    TNoTerminal* Find(int index) const {
+        return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+    }
     TNoTerminal* operator[](int index) const { return GetItem(index); }
     // Appends a rule whose syntax is taken as already compiled.
     TNoTerminal* Add(std::u16string_view idS, std::u16string_view syntax);
@@ -266,6 +270,9 @@ private:
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
+    bool RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                    TParsingResults& r);
+    int KnownFirstFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
     int AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
     bool AcceptsChar(const GrammarElement& e, char16_t c) const;
     void AfterAttempt(bool succeeded, int32_t pos);
