@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -226,9 +227,48 @@ std::shared_ptr<const RuleProgram> CompileRuleSyntax(std::u16string_view syntax)
 
 namespace {
 
+bool IsAsciiText(std::u16string_view s) {
+    for (char16_t c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+// Rule names as keys: ASCII letters folded, so an ASCII name is its own key without a lower-cased
+// copy; other names are keyed by their lower-cased text (see RuleNameKey).
+struct FoldedHash {
+    size_t operator()(std::u16string_view s) const {
+        size_t h = 1469598103934665603ull;
+        for (char16_t c : s) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct FoldedEqual {
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        return true;
+    }
+};
+
+// The key under which a name is found: names are the same when their lower-cased texts are.
+std::u16string_view RuleNameKey(std::u16string_view name, std::u16string& lowered) {
+    if (IsAsciiText(name)) return name;
+    lowered = LowerCaseText(name);
+    return lowered;
+}
+
 std::shared_ptr<const CompiledGrammar> BuildGrammar(const std::vector<std::u16string>& lines) {
     auto grammar = std::make_shared<CompiledGrammar>();
-    std::unordered_map<std::u16string, int32_t> indexByName;
+    // Keys are views into the rules' names (or into `loweredNames`), which stay where they are:
+    // the rules are reserved up front and a list node never moves.
+    grammar->reserve(lines.size());
+    std::list<std::u16string> loweredNames;
+    std::unordered_map<std::u16string_view, int32_t, FoldedHash, FoldedEqual> indexByName;
+    indexByName.reserve(lines.size());
     for (const auto& line : lines) {
         GrammarRuleDef def;
         size_t lt = line.find(u'<');
@@ -239,8 +279,11 @@ std::shared_ptr<const CompiledGrammar> BuildGrammar(const std::vector<std::u16st
             def.reverseScanning = line.substr(gt + 1, colon - gt - 1).find(u'R') != kNotFound;
         }
         if (colon != kNotFound) def.syntaxText = line.substr(colon + 1);
-        indexByName.try_emplace(LowerCaseText(def.name), static_cast<int32_t>(grammar->size()));
         grammar->push_back(std::move(def));
+        std::u16string lowered;
+        std::u16string_view key = RuleNameKey(grammar->back().name, lowered);
+        if (!lowered.empty()) key = loweredNames.emplace_back(std::move(lowered));
+        indexByName.try_emplace(key, static_cast<int32_t>(grammar->size()) - 1);
     }
     // Sub-rule names become "<index>"; the quote state runs on from one rule to the next.
     bool quoted = false;
@@ -248,25 +291,30 @@ std::shared_ptr<const CompiledGrammar> BuildGrammar(const std::vector<std::u16st
         std::u16string& out = def.syntax;
         const std::u16string& in = def.syntaxText;
         out.reserve(in.size());
-        for (size_t i = 0; i < in.size(); ++i) {
+        size_t copied = 0;  // characters of `in` before this are in `out`
+        size_t i = 0;
+        for (; i < in.size(); ++i) {
             char16_t c = in[i];
             if (c == u'"') {
                 quoted = !quoted;
-                out += c;
             } else if (!quoted && c == u'<') {
+                out.append(in, copied, i - copied);
+                copied = i;
                 size_t close = in.find(u'>', i + 1);
                 if (close == kNotFound) break;  // an unclosed reference copies nothing more
-                auto found = indexByName.find(LowerCaseText(std::u16string_view(in).substr(i + 1, close - i - 1)));
+                std::u16string lowered;
+                auto found = indexByName.find(RuleNameKey(std::u16string_view(in).substr(i + 1, close - i - 1), lowered));
                 int32_t index = found == indexByName.end() ? -1 : found->second;
-                std::string digits = std::to_string(index);
+                char digits[16];
+                auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
                 out += u'<';
-                out.append(digits.begin(), digits.end());
+                out.append(digits, end);
                 out += u'>';
                 i = close;
-            } else {
-                out += c;
+                copied = close + 1;
             }
         }
+        if (i >= in.size()) out.append(in, copied, in.size() - copied);
         def.program = CompileRuleSyntax(def.syntax);
     }
     return grammar;

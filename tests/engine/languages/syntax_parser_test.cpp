@@ -197,6 +197,28 @@ TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
     }
 }
 
+// Loading rewrites every sub-rule name to its rule's index: names in any case (also beyond
+// ASCII) find their rule, an unknown name becomes -1 and an unclosed reference ends the text.
+TEST(GrammarLoading, SubRuleNamesBecomeIndexes) {
+    struct Row {
+        const char16_t* grammar;
+        const char16_t* syntax0;
+    };
+    const Row rows[] = {
+        {u"<s>:<ID> <Id>\n<id>:a", u"<1> <1>"},
+        {u"<s>:\"<id>\"<id>\n<id>:a", u"\"<id>\"<1>"},
+        {u"<s>:<N\u00c4ME>\n<n\u00e4me>:a", u"<1>"},
+        {u"<s>:<other>x\n<id>:a", u"<-1>x"},
+        {u"<s>:x<id\n<id>:a", u"x"},
+        {u"<s>:<id><s>[<ID>]\n<id>:a\n<id>:b", u"<1><0>[<1>]"},
+    };
+    for (const Row& row : rows) {
+        TdiSyntaxParser parser;
+        LoadGrammar(parser, row.grammar);
+        EXPECT_EQ(Utf8(parser.NoTerminals()[0]->Syntax()), Utf8(row.syntax0)) << Utf8(row.grammar);
+    }
+}
+
 // Records handler calls of a parse and its walk.
 struct Recorder {
     std::vector<std::string> log;
