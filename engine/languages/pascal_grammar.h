@@ -98,6 +98,7 @@ inline constexpr int32_t kPascalRuleCount = 73;
 const std::vector<std::u16string>& PascalGrammarLines();
 // Grammar lines as the list the parser's Grammar takes.
 TStringList GrammarList(const std::vector<std::u16string>& lines);
+TStringList GrammarList(std::span<const std::u16string_view> lines);
 // The Pascal lines as that list.
 TStringList PascalGrammar();
 

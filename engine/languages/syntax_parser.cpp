@@ -1104,7 +1104,7 @@ bool TdiSyntaxParser::FailsAtFirstUncached(const RuleContext& rule, int32_t sequ
                 accepted = customLexemes_[e.ch].find(c) != std::u16string::npos;
                 break;
             case GrammarOp::Literal: {
-                const std::u16string& text = program.literals[static_cast<size_t>(e.arg)];
+                const std::u16string_view text = program.literals[static_cast<size_t>(e.arg)];
                 if (text.empty() || AsciiUpper(c) == AsciiUpper(text[0])) return false;
                 ++f.efforts;
                 f.syntaxPos = e.syntaxPos + 1;

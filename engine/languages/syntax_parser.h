@@ -53,6 +53,8 @@ public:
     const std::u16string& Syntax() const { return syntax_; }
     const std::u16string& SyntaxText() const { return syntaxText_; }
     TNoTerminals* NoTerminals() const { return owner_; }
+    // The compiled syntax the parser runs for this rule.
+    const RuleProgram& Program() const { return *program_; }
 
     TNodeScanProc OnBeforeNodeScan;
     TNodeScanProc OnAfterNodeScan;

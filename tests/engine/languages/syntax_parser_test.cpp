@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/error_texts.h"
+#include "engine/languages/basic_grammar.h"
+#include "engine/languages/pascal_grammar.h"
 #include "platform/utf.h"
 #include "tests/fixtures/engine_support.h"
 
@@ -217,6 +220,70 @@ TEST(GrammarLoading, SubRuleNamesBecomeIndexes) {
         LoadGrammar(parser, row.grammar);
         EXPECT_EQ(Utf8(parser.NoTerminals()[0]->Syntax()), Utf8(row.syntax0)) << Utf8(row.grammar);
     }
+}
+
+// Grammars compiled with the program give the rules CompileGrammar makes of the same lines.
+void ExpectSameRules(const CompiledGrammar& made, const CompiledGrammar& compiled) {
+    ASSERT_EQ(made.size(), compiled.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const GrammarRuleDef& a = made[i];
+        const GrammarRuleDef& b = compiled[i];
+        const std::string rule = std::to_string(i) + " " + Utf8(b.name);
+        EXPECT_EQ(Utf8(a.name), Utf8(b.name)) << rule;
+        EXPECT_EQ(a.reverseScanning, b.reverseScanning) << rule;
+        EXPECT_EQ(Utf8(a.syntaxText), Utf8(b.syntaxText)) << rule;
+        EXPECT_EQ(Utf8(a.syntax), Utf8(b.syntax)) << rule;
+        const RuleProgram& p = *a.program;
+        const RuleProgram& q = *b.program;
+        EXPECT_TRUE(std::ranges::equal(p.elements, q.elements)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.sequences, q.sequences)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.alternatives, q.alternatives)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.literals, q.literals)) << rule;
+    }
+}
+
+CompiledGrammar LoadedRules(void (*load)(TdiSyntaxParser&)) {
+    TdiSyntaxParser parser;
+    load(parser);
+    CompiledGrammar rules;
+    for (int i = 0; i < parser.NoTerminals().Count(); ++i) {
+        const TNoTerminal& rule = *parser.NoTerminals()[i];
+        GrammarRuleDef def;
+        def.name = rule.IdS();
+        def.reverseScanning = rule.ReverseScanning;
+        def.syntaxText = rule.SyntaxText();
+        def.syntax = rule.Syntax();
+        def.program = std::make_shared<RuleProgram>(rule.Program());
+        rules.push_back(std::move(def));
+    }
+    return rules;
+}
+
+TEST(GrammarLoading, DialectGrammarsCompiledWithTheProgramMatchTheirText) {
+    // The loaded rules' programs are views of tables the process holds, so copying them is safe.
+    ExpectSameRules(LoadedRules(&LoadPascalGrammar), *CompileGrammar(PascalGrammarLines()));
+    ExpectSameRules(LoadedRules(&LoadBasicGrammar), *CompileGrammar(BasicGrammarLines()));
+}
+
+// Every corner of the notation: quotes running on into the next rule, unclosed and unknown
+// references, names in any case and repeated, numbers as names, faults, flags, custom and
+// blank elements, empty alternatives, lines without a name or a colon.
+constexpr auto kCornerLines = std::to_array<std::u16string_view>({
+    u"<start>R:a<B>\"x<b>[ \\ <Other>]( ^&3&){|y|}",
+    u"<b>:y\"<start>\"q\"<-1><12>",
+    u"<B>:second",
+    u"<12>X:<b",
+    u"no name:[]x",
+    u"<last>",
+    u"<faults>:(a{b|c\"d",
+    u"<more>:\"un",
+    u"<empty>:",
+    u"<nested>:{a{b|c}|[d(e)]}~%#@$ ",
+});
+
+TEST(GrammarLoading, CornersCompiledWithTheProgramMatchTheirText) {
+    const std::vector<std::u16string> lines(kCornerLines.begin(), kCornerLines.end());
+    ExpectSameRules(StaticGrammar<kCornerLines>::Rules(), *CompileGrammar(lines));
 }
 
 // Records handler calls of a parse and its walk.
