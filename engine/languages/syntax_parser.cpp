@@ -442,14 +442,25 @@ bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
     return true;
 }
 
+// Whether the comment pair opens a remark at `pos`.
+bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
+    if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) return false;
+    return pair.PriorDelims.empty() || pos == 1 || pair.PriorDelims.find(in_[pos - 2]) != std::u16string::npos;
+}
+
+bool TdiSyntaxParser::RemarkOpensAt(int32_t pos) const {
+    if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
+    for (const TSyntaxComment& pair : comments_.Items())
+        if (OpensAt(pair, pos)) return true;
+    return false;
+}
+
 // Skips one remark starting at `pos`, if any; `next` receives the position after it.
 bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
     if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
     for (int k = 0; k < comments_.Count(); ++k) {
         const TSyntaxComment& pair = comments_.GetItem(k);
-        if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) continue;
-        if (!pair.PriorDelims.empty() && pos != 1 && pair.PriorDelims.find(in_[pos - 2]) == std::u16string::npos)
-            continue;
+        if (!OpensAt(pair, pos)) continue;
         int32_t p = pos + static_cast<int32_t>(pair.OpenString.size());
         while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
         if (p <= endPos_) p += static_cast<int32_t>(pair.CloseString.size());
@@ -540,13 +551,12 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     const size_t word = c >> 6;
     if (!(entry.known[word] & bit)) return -1;
     if (!(entry.fails[word] & bit)) return 0;
-    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || MayStartRemark(c) ||
-        depth_ + entry.path.depth >= kMaxParseDepth)
-        return 0;
+    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || depth_ + entry.path.depth >= kMaxParseDepth) return 0;
+    if (MayStartRemark(c) && RemarkOpensAt(at)) return 0;
     if (at != pos) {
         if (lastRemarkFound_ > pos && OnRefuseRemarks) return -1;
         for (int32_t p = pos; p < at; ++p)
-            if (MayStartRemark(in_[p - 1])) return -1;
+            if (MayStartRemark(in_[p - 1]) && RemarkOpensAt(p)) return -1;
     }
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(entry.path.efforts));
     r.Result = srIncorrect;
@@ -586,7 +596,7 @@ bool TdiSyntaxParser::RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rul
     return ok;
 }
 
-bool TdiSyntaxParser::AcceptsChar(const GrammarElement& e, char16_t c) const {
+[[gnu::always_inline]] inline bool TdiSyntaxParser::AcceptsChar(const GrammarElement& e, char16_t c) const {
     switch (e.op) {
         case GrammarOp::Char: return AsciiUpper(c) == AsciiUpper(e.ch);
         case GrammarOp::Digit: return c >= u'0' && c <= u'9';
@@ -604,7 +614,7 @@ bool TdiSyntaxParser::AcceptsChar(const GrammarElement& e, char16_t c) const {
 int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r) {
     if (OnNewNode || continueOnRemarks_ || pos < 1 || pos > endPos_ || depth_ + 2 >= kMaxParseDepth) return -1;
     const char16_t c = in_[pos - 1];
-    if (MayStartRemark(c)) return -1;
+    if (MayStartRemark(c) && RemarkOpensAt(pos)) return -1;
     const RuleProgram& program = *rule.program;
     const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
     const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
@@ -995,7 +1005,7 @@ bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, in
     // Nodes made and dropped and remarks read again are visible to handlers: run those parses.
     if (OnNewNode || OnRefuseNode || continueOnRemarks_ || pos < 1 || pos > endPos_) return false;
     char16_t c = in_[pos - 1];
-    if (MayStartRemark(c)) return false;
+    if (MayStartRemark(c) && RemarkOpensAt(pos)) return false;
     int32_t at = pos;
     if (c < 33 && (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & kLeadingBlank)) {
         // The leading blank reads white space up to the first other character; the sequence then
@@ -1006,7 +1016,7 @@ bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, in
         do {
             if (++at > endPos_) return false;
             c = in_[at - 1];
-            if (MayStartRemark(c)) return false;
+            if (MayStartRemark(c) && RemarkOpensAt(at)) return false;
         } while (c < 33);
     }
     FirstFailure f;

@@ -115,6 +115,7 @@ public:
     TSyntaxComment& GetItem(int index);
     TSyntaxComment& Add(std::u16string_view openString, std::u16string_view closeString);
     void Clear() { items_.clear(); }
+    const std::vector<TSyntaxComment>& Items() const { return items_; }
 
 private:
     std::vector<TSyntaxComment> items_;
@@ -297,6 +298,9 @@ private:
     }
     int32_t SkipRemarksSlow(int32_t pos, TParsingResults& r);
     bool RemarkAt(int32_t pos, TParsingResults& r, int32_t& next);
+    bool OpensAt(const TSyntaxComment& pair, int32_t pos) const;
+    // Whether a remark opens at `pos` (RemarkAt would read one there), without reading it.
+    bool RemarkOpensAt(int32_t pos) const;
     bool MatchesAt(int32_t pos, std::u16string_view s) const;
     void PrepareRemarkFilter();
     void PrepareRuleContexts();

@@ -192,6 +192,10 @@ TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
         {u"<s>:a[ \"xy\"]b", u"a  x b"},
         {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  yb"},
         {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  q"},
+        // an opener's first character that opens no remark, and one that does
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ( b ) c"},
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a (*x*) ("},
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ("},
     };
     for (const Row& row : rows) {
         const std::u16string input = row.input;
