@@ -406,6 +406,34 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
             }
         }
     }
+    // For each ASCII character, the first way of a character-class sequence that takes it.
+    charClassRows_.assign(static_cast<size_t>(sequences), -1);
+    charClassMatches_.clear();
+    for (const RuleContext& rule : ruleContexts_) {
+        const RuleProgram& program = *rule.program;
+        for (int32_t i = 0; i < static_cast<int32_t>(program.sequences.size()); ++i) {
+            const size_t index = static_cast<size_t>(rule.firstSequence + i);
+            if (!(sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses))) continue;
+            charClassRows_[index] = static_cast<int32_t>(charClassMatches_.size());
+            const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            for (char16_t c = 0; c < 128; ++c) {
+                uint8_t first = kNoWay;
+                if (e.op != GrammarOp::Choice) {
+                    if (AcceptsChar(e, c)) first = 0;
+                } else if (e.count >= kUnknownWay) {
+                    first = kUnknownWay;  // too many ways for the table
+                } else {
+                    const int32_t* alternative = program.alternatives.data() + e.arg;
+                    for (int32_t k = 0; k < e.count && first == kNoWay; ++k) {
+                        const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
+                        if (AcceptsChar(program.elements[static_cast<size_t>(alt.first)], c)) first = static_cast<uint8_t>(k);
+                    }
+                }
+                charClassMatches_.push_back(first);
+            }
+        }
+    }
 }
 
 void TdiSyntaxParser::PrepareRemarkFilter() {
@@ -629,6 +657,45 @@ int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence,
             r.LastResult = result;
         }
     };
+    // An ASCII character, taken where the text goes on with no remark after it (or not taken),
+    // settled from the table: the steps below in one.
+    const int32_t next = pos + 1;
+    if (c < 128) {
+        const uint8_t way = charClassMatches_[static_cast<size_t>(
+            charClassRows_[static_cast<size_t>(rule.firstSequence + sequence)] + c)];
+        const bool plainNext = next <= endPos_ && !MayStartRemark(in_[next - 1]);
+        if (way != kUnknownWay && (way == kNoWay || plainNext)) {
+            if (e.op != GrammarOp::Choice) {
+                effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+                if (way == kNoWay) {
+                    report(srIncorrect, pos, e.syntaxPos);
+                    AfterAttempt(false, pos);
+                    return 0;
+                }
+                report(srOverFlow, next, seq.length + 1);
+                AfterAttempt(true, pos);
+                return 1;
+            }
+            const int32_t* alternative = program.alternatives.data() + e.arg;
+            const int32_t failed = way == kNoWay ? e.count : way;
+            effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1 + static_cast<uint32_t>(failed) +
+                                           (way == kNoWay ? 0u : 1u));
+            if (failed > 0) {
+                const GrammarSequence& first = program.sequences[static_cast<size_t>(alternative[0])];
+                report(srIncorrect, pos, program.elements[static_cast<size_t>(first.first)].syntaxPos);
+                AfterAttempt(false, pos);
+                if (way == kNoWay) {
+                    report(srIncorrect, pos, e.syntaxPos + (e.count == 1 ? r.SyntaxPos : 0));
+                    return 0;
+                }
+            }
+            const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[way])];
+            report(srOverFlow, next, alt.length + 1);
+            report(srOverFlow, next, seq.length + 1);
+            AfterAttempt(true, pos);
+            return 1;
+        }
+    }
     // The character taken, remarks after it read, and the sequence of `length` ended there.
     auto take = [&](int32_t length) {
         const DepthGuard guard(depth_);

@@ -341,6 +341,12 @@ private:
     // Per sequence (indexed as firstFailures_): what the parser may settle without running it.
     enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4 };
     std::vector<uint8_t> sequenceShapes_;
+    // Character-class sequences: per ASCII character the first way that takes it (kNoWay: none;
+    // kUnknownWay: not in the table), in rows of 128 that charClassRows_ locates (-1: no row).
+    static constexpr uint8_t kNoWay = 0xFF;
+    static constexpr uint8_t kUnknownWay = 0xFE;
+    std::vector<int32_t> charClassRows_;
+    std::vector<uint8_t> charClassMatches_;
     bool firstFailureCut_ = false;
     char16_t firstFailuresDelimiter_ = 0;
     std::array<std::u16string, 10> firstFailuresLexemes_;
