@@ -1234,6 +1234,19 @@ bool TdiSyntaxParser::ScanSyntaxTree() {
     return true;
 }
 
+// The child at `index` as TNoTerminalNodes::GetItem finds it (and remembers it): the one after
+// the child read last is taken from its link.
+inline TNoTerminalNode* TdiSyntaxParser::NextChild(const TNoTerminalNodes& nodes, int index) {
+    TNoTerminalNode* node = nullptr;
+    if (index == 0 && nodes.count_ > 0) node = nodes.first_;
+    else if (index > 0 && index < nodes.count_ && nodes.cursorNode_ && nodes.cursorIndex_ == index - 1)
+        node = nodes.cursorNode_->next_;
+    else return nodes.GetItem(index);
+    nodes.cursorNode_ = node;
+    nodes.cursorIndex_ = index;
+    return node;
+}
+
 void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
     DisableBranching = false;
     TNoTerminal* rule = RuleAt(node->noTerminalIndex_);
@@ -1249,7 +1262,7 @@ void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
                 ScanNode(node->Nodes.GetItem(i));
             }
         } else {
-            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(node->Nodes.GetItem(i));
+            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(NextChild(node->Nodes, i));
         }
     }
     rule = RuleAt(node->noTerminalIndex_);

@@ -305,6 +305,7 @@ private:
     void PrepareRemarkFilter();
     void PrepareRuleContexts();
     void PrepareSequenceShapes(int32_t sequences);
+    static TNoTerminalNode* NextChild(const TNoTerminalNodes& nodes, int index);
 
     // What a sub-parse that fails on its first input character does, worked out from the rule
     // programs alone: the same outcome as running it, without building and dropping nodes. The
