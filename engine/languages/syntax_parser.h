@@ -281,7 +281,7 @@ private:
     void AfterAttempt(bool succeeded, int32_t pos);
     // PastEnd works on a copy so that the caller's position never has its address taken and
     // may stay in a register.
-    bool AtEnd(int32_t& pos, TParsingResults& r) {
+    [[gnu::always_inline]] bool AtEnd(int32_t& pos, TParsingResults& r) {
         if (pos <= endPos_) return false;
         int32_t at = pos;
         const bool end = PastEnd(at, r);
@@ -289,10 +289,10 @@ private:
         return end;
     }
     bool PastEnd(int32_t& pos, TParsingResults& r);
-    bool MayStartRemark(char16_t c) const {
+    [[gnu::always_inline]] bool MayStartRemark(char16_t c) const {
         return c < 128 ? (remarkFirstChars_[c >> 6] >> (c & 63)) & 1 : remarkNonAscii_;
     }
-    int32_t SkipRemarks(int32_t pos, TParsingResults& r) {
+    [[gnu::always_inline]] int32_t SkipRemarks(int32_t pos, TParsingResults& r) {
         if (!continueOnRemarks_ && (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1]))) return pos;
         return SkipRemarksSlow(pos, r);
     }
