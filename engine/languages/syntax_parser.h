@@ -223,7 +223,7 @@ public:
     void ChangePositions(TNoTerminalNode* node, int32_t delta);
 
     // Deepest nesting of sub-parses; a parse that goes deeper fails as a syntax error there.
-    // Measured: about 1 KB of stack per level in the sanitized build, 0.2 KB optimised, so the
+    // Measured: about 1 KB of stack per level in the sanitized build, 0.35 KB optimised, so the
     // cap stays well inside an 8 MB stack; the Pascal grammar reaches about 1000 nested
     // parentheses or 300 nested statements under it.
     static constexpr int kMaxParseDepth = 3000;
