@@ -80,7 +80,7 @@ void BM_Fetch10000FileDescriptors(benchmark::State& state) {
         }
         std::vector<TQDEModel_FileDescriptor> descriptors;
         const bool whole = ReadReplyArray(session.restResponse->Content(), [&](const nlohmann::json& element) {
-            descriptors.emplace_back().ReadJSON(element);
+            ReadJSON(element, descriptors.emplace_back());
         });
         if (!whole || descriptors.size() != 10000) state.SkipWithError("listing not read whole");
         benchmark::DoNotOptimize(descriptors.data());
@@ -96,7 +96,7 @@ void BM_Read10000FileDescriptors(benchmark::State& state) {
     const std::string listing = DescriptorListing();
     for (auto _ : state) {
         std::vector<TQDEModel_FileDescriptor> descriptors;
-        (void)ReadReplyArray(listing, [&](const nlohmann::json& element) { descriptors.emplace_back().ReadJSON(element); });
+        (void)ReadReplyArray(listing, [&](const nlohmann::json& element) { ReadJSON(element, descriptors.emplace_back()); });
         benchmark::DoNotOptimize(descriptors.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(listing.size()));

@@ -147,7 +147,8 @@ void BM_DownloadRun(benchmark::State& state) {
         success = success && engine->Success();
         for (const auto& [stage, ms] : clock.spent) spent[stage] += ms;
         engine.reset();
-        TWorkerThreads::WaitForAll(Clock::now() + std::chrono::seconds(10));
+        // A worker thread still running would outlive the application it reports to.
+        if (!TWorkerThreads::WaitForAll(Clock::now() + std::chrono::seconds(10))) success = false;
         GApplication.reset();
         objectStore.reset();
         state.ResumeTiming();

@@ -26,7 +26,7 @@ void ExpectStableRoundTrip(const Model& model) {
     const std::string text = WriteJsonDocument(model);
     Model back;
     try {
-        back.ReadJSON(nlohmann::json::parse(text));
+        ReadJSON(nlohmann::json::parse(text), back);
     } catch (const std::exception&) {
         std::abort();
     }
@@ -37,7 +37,7 @@ template <class Model>
 void ReadObject(const nlohmann::json& object) {
     Model model;
     try {
-        model.ReadJSON(object);
+        ReadJSON(object, model);
     } catch (const EJsonDocumentError&) {
         return;  // the documented failure
     }

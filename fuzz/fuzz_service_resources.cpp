@@ -102,7 +102,7 @@ void PhotoReply(std::string_view body, const dral::ServiceReply& object) {
     if (object.outcome == dral::ServiceReply::Outcome::Json) {
         try {
             dral::TQDEModel_Photo photo;
-            photo.ReadJSON(object.value);
+            ReadJSON(object.value, photo);
             expectedBytes = dral::DecodeBase64(photo.data);
             expected = Read;
         } catch (const dral::EJsonDocumentError&) {

@@ -12,7 +12,9 @@
 namespace dral {
 namespace {
 
-int64_t IntegerOf(const SqlValue& stored) {
+// Conversions of a column value to a member's type: every kind converts, and what cannot be
+// read (NULL, text that is no number, an integer out of range) gives 0 or the empty text.
+int64_t ToInteger(const SqlValue& stored) {
     if (const auto* integer = std::get_if<int64_t>(&stored)) return *integer;
     if (const auto* real = std::get_if<double>(&stored)) {
         // Out-of-range and NaN reals (a damaged file) read as 0 rather than overflow.
@@ -27,7 +29,7 @@ int64_t IntegerOf(const SqlValue& stored) {
     return 0;
 }
 
-double RealOf(const SqlValue& stored) {
+double ToReal(const SqlValue& stored) {
     if (const auto* real = std::get_if<double>(&stored)) return *real;
     if (const auto* integer = std::get_if<int64_t>(&stored)) return static_cast<double>(*integer);
     if (const auto* text = std::get_if<std::string>(&stored)) {
@@ -38,15 +40,15 @@ double RealOf(const SqlValue& stored) {
     return 0;
 }
 
-std::string TextOf(const SqlValue& stored) {
+std::string ToText(const SqlValue& stored) {
     if (const auto* text = std::get_if<std::string>(&stored)) return *text;
     if (const auto* integer = std::get_if<int64_t>(&stored)) return std::to_string(*integer);
     if (const auto* real = std::get_if<double>(&stored)) return std::to_string(*real);
     return {};
 }
 
-int32_t Int32Of(const SqlValue& stored) {
-    const int64_t value = IntegerOf(stored);
+int32_t ToInt32(const SqlValue& stored) {
+    const int64_t value = ToInteger(stored);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return 0;
     return static_cast<int32_t>(value);
 }
@@ -57,32 +59,32 @@ struct Plain;
 template <>
 struct Plain<std::string> {
     static SqlValue To(const std::string& value) { return value; }
-    static std::string From(const SqlValue& stored) { return TextOf(stored); }
+    static std::string From(const SqlValue& stored) { return ToText(stored); }
 };
 template <>
 struct Plain<int32_t> {
     static SqlValue To(int32_t value) { return int64_t{value}; }
-    static int32_t From(const SqlValue& stored) { return Int32Of(stored); }
+    static int32_t From(const SqlValue& stored) { return ToInt32(stored); }
 };
 template <>
 struct Plain<int64_t> {
     static SqlValue To(int64_t value) { return value; }
-    static int64_t From(const SqlValue& stored) { return IntegerOf(stored); }
+    static int64_t From(const SqlValue& stored) { return ToInteger(stored); }
 };
 template <>
 struct Plain<double> {
     static SqlValue To(double value) { return value; }
-    static double From(const SqlValue& stored) { return RealOf(stored); }
+    static double From(const SqlValue& stored) { return ToReal(stored); }
 };
 template <>
 struct Plain<bool> {
     static SqlValue To(bool value) { return int64_t{value ? 1 : 0}; }
-    static bool From(const SqlValue& stored) { return IntegerOf(stored) != 0; }
+    static bool From(const SqlValue& stored) { return ToInteger(stored) != 0; }
 };
 template <>
 struct Plain<TGUID> {
     static SqlValue To(const TGUID& value) { return GUIDToString(value); }
-    static TGUID From(const SqlValue& stored) { return GuidOf(stored).value_or(TGUID{}); }
+    static TGUID From(const SqlValue& stored) { return ToGuid(stored).value_or(TGUID{}); }
 };
 
 // The codecs are chosen by the field's exact type (CodecFor), so they read the value's storage
@@ -117,12 +119,12 @@ ColumnCodec NullableCodecOf() {
 
 // Enumerations, named floats and anything else through the value's kind.
 ColumnCodec OrdinalCodec() {
-    return {[](const rt::Value& value) { return SqlValue{value.ordinal()}; },
-            [](const SqlValue& stored, rt::Value& value) { value.setOrdinal(IntegerOf(stored)); }};
+    return {[](const rt::Value& value) { return SqlValue{value.asOrdinal()}; },
+            [](const SqlValue& stored, rt::Value& value) { value.setOrdinal(ToInteger(stored)); }};
 }
 ColumnCodec FloatCodec() {
-    return {[](const rt::Value& value) { return SqlValue{value.toFloat()}; },
-            [](const SqlValue& stored, rt::Value& value) { value.setFloat(RealOf(stored)); }};
+    return {[](const rt::Value& value) { return SqlValue{value.asFloat()}; },
+            [](const SqlValue& stored, rt::Value& value) { value.setFloat(ToReal(stored)); }};
 }
 
 ColumnCodec CodecFor(const rt::Type& type, const Column& column) {
@@ -216,7 +218,7 @@ SqlValue StoreColumnInMember(const ColumnBinding& binding, InstanceCache& entity
 
 SqlValue GuidValue(const TGUID& guid) { return GUIDToString(guid); }
 
-std::optional<TGUID> GuidOf(const SqlValue& stored) {
+std::optional<TGUID> ToGuid(const SqlValue& stored) {
     if (const auto* text = std::get_if<std::string>(&stored)) return StringToGUID(*text);
     return std::nullopt;
 }

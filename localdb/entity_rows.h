@@ -61,7 +61,7 @@ SqlValue StoreColumnInMember(const ColumnBinding& binding, InstanceCache& entity
 
 SqlValue GuidValue(const TGUID& guid);
 // The GUID a column holds; nothing for NULL and for text that is no GUID.
-std::optional<TGUID> GuidOf(const SqlValue& stored);
+std::optional<TGUID> ToGuid(const SqlValue& stored);
 
 // The entity's identifier (`FID` of its root entity class).
 TGUID IdentityOf(rt::Object& entity);

@@ -42,14 +42,14 @@ void ObjectManagerCore::FillFromRow(Entry& entry, std::size_t tableIndex, const 
         } else if (binding.kind == BindingKind::Identity) {
             snapshot[i] = GuidValue(entry.id);
         } else {
-            const std::optional<TGUID> id = GuidOf(row[i]);
+            const std::optional<TGUID> id = ToGuid(row[i]);
             snapshot[i] = id ? GuidValue(*id) : row[i];
         }
     }
 }
 
 rt::Object* ObjectManagerCore::Materialize(const EntityMetadata& entity, const std::vector<SqlValue>& ownRow) {
-    const std::optional<TGUID> id = ownRow.empty() ? std::nullopt : GuidOf(ownRow[0]);
+    const std::optional<TGUID> id = ownRow.empty() ? std::nullopt : ToGuid(ownRow[0]);
     if (!id || id->IsEmpty())
         throw ELocalDatabaseError("Local database " + connection_.fileName() + ": a row of " + entity.tableName() +
                                   " has no valid identifier");
@@ -107,7 +107,7 @@ void ObjectManagerCore::LoadReference(Entry& entry, const PersistentMember& memb
         const RowMapping& mapping = RowMappingOf(*entry.info->tables[t]);
         for (std::size_t i = 0; i < mapping.bindings.size(); ++i)
             if (mapping.bindings[i].column->name == member.joinColumn && i < entry.snapshot[t].size()) {
-                id = GuidOf(entry.snapshot[t][i]);
+                id = ToGuid(entry.snapshot[t][i]);
                 if (!id) id = TGUID{};
                 joinColumn = mapping.bindings[i].column;
                 break;

@@ -88,6 +88,7 @@ public:
     DRAL_NOTIFYING_ACCESSORS(NullableString, SUnlimited_1)
     DRAL_NOTIFYING_ACCESSORS(NullableString, S8000_1)
     DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_ACCESSORS)
+    DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_LIST)
 
     TIBF_Area* GetArea() { return FArea.Get(); }
     void SetArea(TIBF_Area* value) { AssignReference(*this, "Area", FArea, value); }
@@ -119,7 +120,6 @@ private:
     NullableString FSUnlimited_1;
     NullableString FS8000_1;
     DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_FIELDS)
-    DRAL_TIBF_AREA_ITEM_SLOTS(DRAL_SLOT_LIST)
     // Stored, loaded and serialized, but without a property.
     NullableDouble FOtherCosts;
     Lazy<TIBF_Area*> FArea;

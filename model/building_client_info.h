@@ -42,6 +42,7 @@ public:
     void SetClassIdentifier(NullableString value) { SetNotifying("ClassIdentifier", FClassIdentifier, std::move(value)); }
     DRAL_TIBF_BUILDING_INFO_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
     DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_ACCESSORS)
+    DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_LIST)
 
     // The stored class identifier, or "DefaultBuildingInfoMapping" when it is absent or empty.
     std::string GetClassIdentifier() const override;
@@ -55,7 +56,6 @@ private:
     NullableString FClassIdentifier;
     DRAL_TIBF_BUILDING_INFO_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
     DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_FIELDS)
-    DRAL_TIBF_BUILDING_INFO_SLOTS(DRAL_SLOT_LIST)
 };
 
 #define DRAL_TIBF_CLIENT_INFO_VALUES(N, P)                                                       \
@@ -106,6 +106,7 @@ public:
     void SetClassIdentifier(NullableString value) { SetNotifying("ClassIdentifier", FClassIdentifier, std::move(value)); }
     DRAL_TIBF_CLIENT_INFO_VALUES(DRAL_NOTIFYING_ACCESSORS, DRAL_PLAIN_ACCESSORS)
     DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_ACCESSORS)
+    DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_LIST)
 
     void OnSaving() override {}
     // The stored class identifier, or "DefaultClientInfoMapping" when it is absent or empty.
@@ -120,7 +121,6 @@ private:
     NullableString FClassIdentifier;
     DRAL_TIBF_CLIENT_INFO_VALUES(DRAL_ENTITY_FIELD, DRAL_ENTITY_FIELD)
     DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_FIELDS)
-    DRAL_TIBF_CLIENT_INFO_SLOTS(DRAL_SLOT_LIST)
 };
 
 // One task of a file, or one audit step with its title, texts, script and state data; the

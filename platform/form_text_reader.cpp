@@ -375,7 +375,7 @@ void TReader::ReadProperty(rt::Object& AObject, TComponent& AComponent) {
         if (!property->readable() || !property->type() || property->type()->kind() != rt::Kind::Class)
             FailProperty(AComponent, path, part + " is not an object property");
         property->get(property->instanceOf(*target), inner);
-        target = inner.object();
+        target = inner.asObject();
         if (!target) FailProperty(AComponent, path, part + " is nil");
         start = dot + 1;
     }
@@ -426,7 +426,7 @@ void TReader::AssignValue(rt::Object& AObject, TComponent& AComponent, const rt:
         rt::Value current;
         if (!AProperty.readable()) FailValue("Property cannot be read");
         AProperty.get(instance, current);
-        auto* collection = dynamic_cast<TCollection*>(current.object());
+        auto* collection = dynamic_cast<TCollection*>(current.asObject());
         if (!collection) FailValue("Property is not a collection");
         ReadCollection(*collection, AComponent);
         return;

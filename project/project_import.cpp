@@ -78,7 +78,7 @@ TResultDatatype ConvertValue(ValueForm form, const rt::Value* value, TResult& re
             if (value) result.valueDouble = value->get<int32_t>();
             return TResultDatatype::rdtDouble;
         case ValueForm::Real:
-            if (value) result.valueDouble = value->toFloat();
+            if (value) result.valueDouble = value->asFloat();
             return TResultDatatype::rdtDouble;
         case ValueForm::Currency:
             if (value) result.valueDouble = CurrencyAmount(value->get<rt::Currency>());
@@ -284,10 +284,7 @@ void TProject::SetupItemData(PropertyDictionary& dictionary, TBOBaseObject& theA
     AddKeyValue(dictionary, std::move(mustBeChanged), Flag(item->GetMustBeChanged().valueOr(false)),
                 TResultDatatype::rdtBoolean);
     if (isExisting) return;
-    const NullableString* const expressions[] = {
-        &item->GetSExpressions1(), &item->GetSExpressions2(), &item->GetSExpressions3(), &item->GetSExpressions4(),
-        &item->GetSExpressions5(), &item->GetSExpressions6(), &item->GetSExpressions7(), &item->GetSExpressions8(),
-        &item->GetSExpressions9(), &item->GetSExpressions10()};
+    const auto expressions = item->SExpressionsSlots();
     for (size_t i = 0; i < std::size(expressions); ++i) {
         // An empty text counts as no value.
         if (!expressions[i]->hasValue() || expressions[i]->value().empty()) continue;

@@ -98,8 +98,8 @@ void AppendValue(std::string& bytes, HashForm form, const rt::Value& value) {
     case HashForm::Utf8Text: AppendText(bytes, As<std::string>(value)); break;
     case HashForm::Utf16Text: AppendUnits(bytes, As<std::u16string>(value)); break;
     case HashForm::ScriptText: AppendUnits(bytes, As<UString>(value).View()); break;
-    case HashForm::Ordinal: AppendUnits(bytes, IntToStr(value.ordinal()).View()); break;
-    case HashForm::Double: AppendDouble(bytes, value.toFloat()); break;
+    case HashForm::Ordinal: AppendUnits(bytes, IntToStr(value.asOrdinal()).View()); break;
+    case HashForm::Double: AppendDouble(bytes, value.asFloat()); break;
     case HashForm::Currency: AppendCurrency(bytes, As<rt::Currency>(value).scaled); break;
     case HashForm::DateTime:
         AppendUnits(bytes, FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", As<rt::DateTime>(value).value).View());

@@ -70,7 +70,7 @@ OrderedJson TStrelbyJsonSerializer::ToJsonValue(const TBlobInfo& info) { return 
 
 std::string TStrelbyJsonSerializer::ToJson(const rt::Value& value) {
     const auto* list = value.type() ? value.type()->as<rt::ListType>() : nullptr;
-    if (!list) return ToJson(value.object());
+    if (!list) return ToJson(value.asObject());
     const rt::Type* element = list->elementType();
     if (!element || !element->as<rt::ClassType>()) throw rt::Error(list->name() + " is not a list class");
     Start();
@@ -108,7 +108,7 @@ void TStrelbyJsonSerializer::ListToJson(const rt::ListType& list, const void* it
     rt::Value item;
     for (std::size_t i = 0, n = list.view().count(items); i < n; ++i) {
         list.view().get(items, i, item);
-        EntityToJson(item.object(), false, false);
+        EntityToJson(item.asObject(), false, false);
     }
     FWriter.EndArray();
 }
@@ -185,7 +185,7 @@ void TStrelbyJsonSerializer::MemberToJson(const GraphWriteMember& member, rt::Ob
     rt::Value value;
     member.field->get(member.field->instanceOf(owner), value);
     if (member.identifierOnly && member.shape.kind == ValueKind::Object) {
-        EntityToJson(value.object(), false, true);
+        EntityToJson(value.asObject(), false, true);
         return;
     }
     if (member.shape.nullable()) {
@@ -214,17 +214,17 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
         case ValueKind::Int64:
             // Integers stay exact: a double would lose the digits of large 64-bit values.
             if (shape.valueType->as<rt::OrdinalType>()->storage() == rt::OrdinalKind::U64)
-                FWriter.Unsigned(static_cast<std::uint64_t>(value.ordinal()));
+                FWriter.Unsigned(static_cast<std::uint64_t>(value.asOrdinal()));
             else
-                FWriter.Integer(value.ordinal());
+                FWriter.Integer(value.asOrdinal());
             return;
-        case ValueKind::Char: FWriter.String(CharText(value.ordinal(), shape.valueType->kind())); return;
+        case ValueKind::Char: FWriter.String(CharText(value.asOrdinal(), shape.valueType->kind())); return;
         case ValueKind::Enumeration:
-            FWriter.String(shape.valueType->as<rt::EnumType>()->valueName(value.ordinal()));
+            FWriter.String(shape.valueType->as<rt::EnumType>()->valueName(value.asOrdinal()));
             return;
-        case ValueKind::Boolean: FWriter.Boolean(value.ordinal() != 0); return;
-        case ValueKind::Real: WriteNumber(FWriter, value.toFloat()); return;
-        case ValueKind::DateTime: FWriter.String(DateToJson(value.toFloat())); return;
+        case ValueKind::Boolean: FWriter.Boolean(value.asOrdinal() != 0); return;
+        case ValueKind::Real: WriteNumber(FWriter, value.asFloat()); return;
+        case ValueKind::DateTime: FWriter.String(DateToJson(value.asFloat())); return;
         case ValueKind::Guid: {
             const TGUID& guid = value.ref<TGUID>();
             if (guid.IsEmpty())
@@ -241,7 +241,7 @@ void TStrelbyJsonSerializer::ValueToJson(const GraphWriteMember& member, const V
                 FWriter.String(EncodeBase64DigitsFirst(bytes));
             return;
         }
-        case ValueKind::Object: EntityToJson(value.object(), false, false); return;
+        case ValueKind::Object: EntityToJson(value.asObject(), false, false); return;
         case ValueKind::List: ListToJson(*shape.valueType->as<rt::ListType>(), value.data()); return;
         case ValueKind::Blob: {
             // An unread blob is named, not read.

@@ -40,14 +40,14 @@ void TObjectLoader::LoadObject(rt::Object* object) {
         rt::Value value;
         walked.property->get(walked.property->instanceOf(*object), value);
         if (!walked.list) {
-            Visit(value.object());
+            Visit(value.asObject());
             continue;
         }
         const std::size_t count = walked.list->view().count(value.data());
         for (std::size_t i = 0; i < count; ++i) {
             rt::Value item;
             walked.list->view().get(value.data(), i, item);
-            if (item.type() && item.type()->kind() == rt::Kind::Class) Visit(item.object());
+            if (item.type() && item.type()->kind() == rt::Kind::Class) Visit(item.asObject());
         }
     }
 }

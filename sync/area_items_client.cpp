@@ -40,7 +40,7 @@ bool TQDEAreaItems::GetAreaItemListHash(std::string_view classIdentifier, std::s
                       JsonKind::Object, TransportErrorText::MessageAndContent, responseCode, errorString, reply))
         return false;
     TQDEModel_HashID hash;
-    hash.ReadJSON(reply);
+    ReadJSON(reply, hash);
     listHash = std::move(hash.hash);
     return true;
 }

@@ -19,8 +19,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("hash", &TQDEModel_HashID::hash);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_AreaItemTypeDescriptorWithCount {
@@ -39,8 +37,6 @@ public:
         visit("navigationItem", &TQDEModel_AreaItemTypeDescriptorWithCount::navigationItem);
         visit("count", &TQDEModel_AreaItemTypeDescriptorWithCount::count);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

@@ -22,8 +22,6 @@ public:
         visit("name", &TQDEModel_Photo::name);
         visit("data", &TQDEModel_Photo::data);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ActivityDto {
@@ -47,8 +45,6 @@ public:
         visit("activity", &TQDEModel_ActivityDto::activity);
         visit("fileType", &TQDEModel_ActivityDto::fileType);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_Email {
@@ -69,8 +65,6 @@ public:
         visit("attachmentType", &TQDEModel_Email::attachmentType);
         visit("attachmentFilename", &TQDEModel_Email::attachmentFilename);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

@@ -1,23 +1,10 @@
-// Reading and writing of the file descriptor models.
+// The file information's own reading rule.
 #include "sync/file_descriptor_models.h"
 
+#include "model/json_document.h"
 #include "platform/ascii_case.h"
-#include "sync/wire_model.h"
 
 namespace dral {
-
-DRAL_WIRE_MODEL_JSON(TQDEModel_UserAssignment)
-DRAL_WIRE_MODEL_JSON(TQDEModel_FileClientInfo)
-DRAL_WIRE_MODEL_JSON(TQDEModel_FileStatistics)
-DRAL_WIRE_MODEL_JSON(TQDEModel_PowerDensity)
-DRAL_WIRE_MODEL_JSON(TQDEModel_BuildingInfo)
-DRAL_WIRE_MODEL_JSON(TQDEModel_UtilityInfo)
-DRAL_WIRE_MODEL_JSON(TQDEModel_EnergyInfo)
-DRAL_WIRE_MODEL_JSON(TQDEModel_FileProposals)
-DRAL_WIRE_MODEL_JSON(TQDEModel_FileDocument)
-DRAL_WIRE_MODEL_JSON(TQDEModel_FileDescriptor)
-
-void TQDEModel_FileInfo::WriteJSON(JsonWriter& w) const { WriteJsonMembers(w, *this); }
 
 void TQDEModel_FileInfo::ReadJSON(const nlohmann::json& object) {
     ReadJsonMembers(object, *this);

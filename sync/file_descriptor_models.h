@@ -21,8 +21,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("userID", &TQDEModel_UserAssignment::userID);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FileInfo {
@@ -49,7 +47,6 @@ public:
         visit("VisibleTo", &TQDEModel_FileInfo::VisibleTo);
         visit("siteAssessmentDate", &TQDEModel_FileInfo::SiteAssessmentDate);
     }
-    void WriteJSON(JsonWriter& w) const;
     void ReadJSON(const nlohmann::json& object);
 };
 
@@ -69,8 +66,6 @@ public:
         visit("city", &TQDEModel_FileClientInfo::city);
         visit("zip", &TQDEModel_FileClientInfo::zip);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FileStatistics {
@@ -91,8 +86,6 @@ public:
         visit("AuditEnergyUsageGas", &TQDEModel_FileStatistics::AuditEnergyUsageGas);
         visit("AuditEnergyUsageWater", &TQDEModel_FileStatistics::AuditEnergyUsageWater);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_PowerDensity {
@@ -105,8 +98,6 @@ public:
         visit("Tag", &TQDEModel_PowerDensity::Tag);
         visit("Value", &TQDEModel_PowerDensity::Value);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_BuildingInfo {
@@ -129,8 +120,6 @@ public:
         visit("ProposedPowerDensities", &TQDEModel_BuildingInfo::ProposedPowerDensities);
         visit("RealPowerDensities", &TQDEModel_BuildingInfo::RealPowerDensities);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_UtilityInfo {
@@ -147,8 +136,6 @@ public:
         visit("cost", &TQDEModel_UtilityInfo::cost);
         visit("usage", &TQDEModel_UtilityInfo::usage);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_EnergyInfo {
@@ -167,8 +154,6 @@ public:
         visit("costSavingsNonPeak", &TQDEModel_EnergyInfo::costSavingsNonPeak);
         visit("usageReductionNonPeak", &TQDEModel_EnergyInfo::usageReductionNonPeak);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FileProposals {
@@ -185,8 +170,6 @@ public:
         visit("description", &TQDEModel_FileProposals::description);
         visit("energySavings", &TQDEModel_FileProposals::energySavings);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FileDocument {
@@ -203,8 +186,6 @@ public:
         visit("isSigned", &TQDEModel_FileDocument::isSigned);
         visit("numberOfPages", &TQDEModel_FileDocument::numberOfPages);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FileDescriptor {
@@ -232,8 +213,6 @@ public:
         visit("proposals", &TQDEModel_FileDescriptor::proposals);
         visit("documents", &TQDEModel_FileDescriptor::documents);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

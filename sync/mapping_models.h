@@ -10,6 +10,7 @@
 
 #include "model/json_writer.h"
 #include "platform/rt/well_known.h"
+#include "sync/optional_values.h"
 
 namespace dral {
 
@@ -25,8 +26,6 @@ public:
         visit("ColumnName", &TQDEModel_ValueListMapping::ColumnName);
         visit("DataType", &TQDEModel_ValueListMapping::DataType);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_MappingProperty {
@@ -49,8 +48,6 @@ public:
         visit("AllowManualVLEntries", &TQDEModel_MappingProperty::AllowManualVLEntries);
         visit("IsReadOnly", &TQDEModel_MappingProperty::IsReadOnly);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_AreaItemClassMapping {
@@ -69,8 +66,6 @@ public:
         visit("IsControl", &TQDEModel_AreaItemClassMapping::IsControl);
         visit("Properties", &TQDEModel_AreaItemClassMapping::Properties);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_AreaItemClassMappingModule {
@@ -83,8 +78,6 @@ public:
         visit("MappingModule", &TQDEModel_AreaItemClassMappingModule::MappingModule);
         visit("ClassMappings", &TQDEModel_AreaItemClassMappingModule::ClassMappings);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ValueListItem {
@@ -106,8 +99,6 @@ public:
         visit("FloatValue", &TQDEModel_ValueListItem::FloatValue);
         visit("IntegerValue", &TQDEModel_ValueListItem::IntegerValue);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

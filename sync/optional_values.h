@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "model/json_writer.h"
 #include "platform/rt/well_known.h"

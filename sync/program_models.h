@@ -31,8 +31,6 @@ public:
         visit("title", &TQDEModel_ProgramDescriptor::title);
         visit("description", &TQDEModel_ProgramDescriptor::description);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // When a property of an area item is validated, and the expression that validates it.
@@ -51,8 +49,6 @@ public:
         visit("validateOnRecommended", &AreaItemPropertyValidator::validateOnRecommended);
         visit("validator", &AreaItemPropertyValidator::validator);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ProgramAreaItemProperty {
@@ -67,8 +63,6 @@ public:
         visit("propertyName", &TQDEModel_ProgramAreaItemProperty::propertyName);
         visit("validator", &TQDEModel_ProgramAreaItemProperty::validator);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ProgramPermissions {
@@ -83,8 +77,6 @@ public:
         visit("areaItemTypes", &TQDEModel_ProgramPermissions::areaItemTypes);
         visit("areaItemProperties", &TQDEModel_ProgramPermissions::areaItemProperties);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 // Note the kinds: the material tax percentage is a text, the installation one a number.
@@ -147,8 +139,6 @@ public:
         visit("incentive", &C::incentive);
         visit("applicability", &C::applicability);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_FundingSource {
@@ -163,8 +153,6 @@ public:
         visit("name", &TQDEModel_FundingSource::name);
         visit("costItems", &TQDEModel_FundingSource::costItems);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_TFundingSources {
@@ -175,8 +163,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("fundingSources", &TQDEModel_TFundingSources::fundingSources);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ProgramReport {
@@ -191,8 +177,6 @@ public:
         visit("title", &TQDEModel_ProgramReport::title);
         visit("content", &TQDEModel_ProgramReport::content);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ProgramReports {
@@ -203,8 +187,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("reports", &TQDEModel_ProgramReports::reports);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_ClassIdentifiers {
@@ -215,8 +197,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("items", &TQDEModel_ClassIdentifiers::items);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_SignableDocument {
@@ -235,8 +215,6 @@ public:
         visit("content", &TQDEModel_SignableDocument::content);
         visit("isRequired", &TQDEModel_SignableDocument::isRequired);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_SignableDocuments {
@@ -247,8 +225,6 @@ public:
     static void JsonMembers(Visit&& visit) {
         visit("documents", &TQDEModel_SignableDocuments::documents);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_Program {
@@ -335,8 +311,6 @@ public:
         visit("BuildingInfoScripts", &C::BuildingInfoScripts);
         visit("AreaItemScripts", &C::AreaItemScripts);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

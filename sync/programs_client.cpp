@@ -40,7 +40,7 @@ bool TQDEPrograms::AppendProgram(std::string resource, std::string_view id, int&
         return false;
     // Read completely before it joins the list, so a reply that raises leaves nothing half-read.
     TQDEModel_Program program;
-    program.ReadJSON(reply);
+    ReadJSON(reply, program);
     programs.push_back(std::move(program));
     return true;
 }

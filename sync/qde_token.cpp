@@ -76,7 +76,7 @@ bool TQDEToken::GetToken(std::string_view userName, std::string_view password, i
         return false;
     }
     TQDEModel_Token token;
-    token.ReadJSON(reply.value);
+    ReadJSON(reply.value, token);
     fToken = std::move(token.token);
     fUserID = std::move(token.userID);
     fFullName = std::move(token.fullName);
@@ -101,7 +101,7 @@ bool TQDEToken::GetUser(int& responseCode, std::string& errorString) {
     ServiceReply reply = Reply(JsonKind::Object);
     if (reply.outcome == ServiceReply::Outcome::Json) {
         auto user = std::make_unique<TQDEModel_User>();
-        user->ReadJSON(reply.value);
+        ReadJSON(reply.value, *user);
         fUser = std::move(user);
         return true;
     }

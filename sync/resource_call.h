@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_document.h"
 #include "sync/qde_token.h"
 
 namespace dral {
@@ -38,7 +39,7 @@ template <class Model>
 [[nodiscard]] bool ReadModels(const nlohmann::json& array, std::vector<Model>& models) {
     for (const nlohmann::json& element : array)
         if (!element.is_object()) return false;
-    for (const nlohmann::json& element : array) models.emplace_back().ReadJSON(element);
+    for (const nlohmann::json& element : array) ReadJSON(element, models.emplace_back());
     return true;
 }
 

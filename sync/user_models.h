@@ -21,8 +21,6 @@ public:
         visit("userName", &TQDEModel_TokenRequestCredentials::userName);
         visit("passWord", &TQDEModel_TokenRequestCredentials::passWord);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_Token {
@@ -38,8 +36,6 @@ public:
         visit("userID", &TQDEModel_Token::userID);
         visit("fullName", &TQDEModel_Token::fullName);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 class TQDEModel_User {
@@ -82,8 +78,6 @@ public:
         visit("ExternalSystemUserPWD", &TQDEModel_User::ExternalSystemUserPWD);
         visit("id", &TQDEModel_User::id);
     }
-    void WriteJSON(JsonWriter& w) const;
-    void ReadJSON(const nlohmann::json& object);
 };
 
 }  // namespace dral

@@ -195,16 +195,16 @@ ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiMach
         case rt::Kind::Record:
             return NewRecordWrapper(AValue, AMaker);
         case rt::Kind::Class:
-            return ObjectToVar(AValue.object());
+            return ObjectToVar(AValue.asObject());
         case rt::Kind::Enumeration:
             if (const auto* e = type->as<rt::EnumType>(); e && e->isBoolean())
-                return ScriptValue::Boolean(AValue.ordinal() != 0);
-            return ScriptValue::Int64(AValue.ordinal());
+                return ScriptValue::Boolean(AValue.asOrdinal() != 0);
+            return ScriptValue::Int64(AValue.asOrdinal());
         case rt::Kind::Integer:
         case rt::Kind::Int64:
         case rt::Kind::Char:
         case rt::Kind::WChar:
-            return ScriptValue::Int64(AValue.ordinal());
+            return ScriptValue::Int64(AValue.asOrdinal());
         case rt::Kind::Set:
             return ScriptValue::Integer(static_cast<std::int32_t>(
                 static_cast<const rt::SetType*>(type)->read(AValue.data()) & 0xFFFFFFFFu));
@@ -214,8 +214,8 @@ ScriptValue TdiHostBinding::ToScriptValue(const rt::Value& AValue, const TdiMach
                 return ScriptValue::CurrencyScaled(static_cast<const rt::Currency*>(AValue.data())->scaled);
             if (type == &rt::typeOf<rt::DateTime>() || type == &rt::typeOf<rt::Date>() ||
                 type == &rt::typeOf<rt::Time>())
-                return ScriptValue::Date(AValue.toFloat());
-            return ScriptValue::Double(AValue.toFloat());
+                return ScriptValue::Date(AValue.asFloat());
+            return ScriptValue::Double(AValue.asFloat());
         }
         case rt::Kind::String:
         case rt::Kind::LString:
@@ -241,7 +241,7 @@ void TdiHostBinding::SetInputArgValue(TdiMachineCall& AMachine, std::int32_t i, 
     if (type && type == &rt::typeOf<std::int32_t>())
         AMachine.SetInputArg(i, ScriptValue::Integer(AValue.get<std::int32_t>()));
     else if (type && type->kind() == rt::Kind::Enumeration && !type->as<rt::EnumType>()->isBoolean())
-        AMachine.SetInputArg(i, ScriptValue::Int64(AValue.ordinal()));
+        AMachine.SetInputArg(i, ScriptValue::Int64(AValue.asOrdinal()));
     else
         AMachine.SetInputArg(i, ToScriptValue(AValue, &AMachine));
 }

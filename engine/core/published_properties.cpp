@@ -97,16 +97,16 @@ void TdiProperty::RTTIGetterProc(TdiMachineCall& machine) {
     info.get(InstanceFor(machine, info), value);
     switch (FDataType) {
         case tkClass:
-            return machine.ReturnOutputArg(ObjectToVar(value.object()));
+            return machine.ReturnOutputArg(ObjectToVar(value.asObject()));
         case tkEnumeration:
             if (const auto* e = type->as<rt::EnumType>(); e && e->isBoolean())
-                return machine.ReturnOutputArg(ScriptValue::Boolean(value.ordinal() != 0));
-            return machine.ReturnOutputArg(ScriptValue::Int64(value.ordinal()));
+                return machine.ReturnOutputArg(ScriptValue::Boolean(value.asOrdinal() != 0));
+            return machine.ReturnOutputArg(ScriptValue::Int64(value.asOrdinal()));
         case tkSet:
             return machine.ReturnOutputArg(
                 ScriptValue::Int64(static_cast<std::int64_t>(static_cast<const rt::SetType*>(type)->read(value.data()))));
         case tkFloat:
-            return machine.ReturnOutputArg(ScriptValue::Double(value.toFloat()));
+            return machine.ReturnOutputArg(ScriptValue::Double(value.asFloat()));
         case tkString:
         case tkLString:
         case tkUString:
@@ -115,7 +115,7 @@ void TdiProperty::RTTIGetterProc(TdiMachineCall& machine) {
         case tkVariant:
             return machine.ReturnOutputArg(type == &rt::typeOf<ScriptValue>() ? value.get<ScriptValue>() : NullValue);
         default:
-            return machine.ReturnOutputArg(ScriptValue::Int64(value.ordinal()));
+            return machine.ReturnOutputArg(ScriptValue::Int64(value.asOrdinal()));
     }
 }
 

@@ -104,7 +104,7 @@ template <ObjectPointer U>
 struct ValueTraits<U> {
     using C = std::remove_cv_t<std::remove_pointer_t<U>>;
     static U get(const Value& value) {
-        Object* object = value.object();
+        Object* object = value.asObject();
         if (!object) return nullptr;
         if (!classOf<C>().isInstance(*object))
             throw Error("object is not a " + classOf<C>().name());

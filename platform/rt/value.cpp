@@ -74,7 +74,7 @@ void Value::checkType(const Type& expected) const {
         throw Error("expected a value of type " + expected.name() + ", got " + (type_ ? type_->name() : "nothing"));
 }
 
-std::int64_t Value::ordinal() const {
+std::int64_t Value::asOrdinal() const {
     if (type_) {
         if (const auto* ordinal = type_->as<OrdinalType>()) return ordinal->read(data());
         if (const auto* set = type_->as<SetType>()) return static_cast<std::int64_t>(set->read(data()));
@@ -90,7 +90,7 @@ void Value::setOrdinal(std::int64_t value) {
     throw Error("not an ordinal value");
 }
 
-double Value::toFloat() const {
+double Value::asFloat() const {
     if (const auto* type = type_ ? type_->as<FloatType>() : nullptr) return type->read(data());
     throw Error("not a float value");
 }
@@ -100,7 +100,7 @@ void Value::setFloat(double value) {
     throw Error("not a float value");
 }
 
-Object* Value::object() const {
+Object* Value::asObject() const {
     if (!type_ || type_->kind() != Kind::Class) throw Error("not an object value");
     return *static_cast<Object* const*>(data());
 }

@@ -77,12 +77,13 @@ public:
     void set(U value) { ValueTraits<U>::set(*this, std::move(value)); }
 
     // Access by kind, for converters that only know the descriptor: ordinals, enumerations,
-    // characters and sets as integers, floats as double, objects as pointers.
-    std::int64_t ordinal() const;
+    // characters and sets as integers, floats as double, objects as pointers. The reads raise
+    // Error on a value of another kind; none converts between kinds.
+    std::int64_t asOrdinal() const;
     void setOrdinal(std::int64_t value);
-    double toFloat() const;
+    double asFloat() const;
     void setFloat(double value);
-    Object* object() const;
+    Object* asObject() const;
     // Checks that the object belongs to the value's class; nil is always accepted.
     void setObject(Object* object);
     // Makes this a value of a class type (or nil of it).

@@ -275,14 +275,14 @@ TEST_F(RtTest, FieldsAndPropertiesOnObjectsAndRecordData) {
     EXPECT_EQ(circle.FName, "round");
     Value read;
     type.fieldByName("FRadius")->get(circle.rtClass().instanceData(circle), read);
-    EXPECT_EQ(read.toFloat(), 1.0);
+    EXPECT_EQ(read.asFloat(), 1.0);
     type.fieldByName("FSlot12")->set(&circle, Value::of<std::int32_t>(12));
     EXPECT_EQ(circle.FSlot12, 12);
     EXPECT_EQ(type.allFields().size(), 3u + 1u + 12u);
 
     const Field* color = type.fieldByName("FColor");
     color->get(color->instanceOf(circle), read);
-    EXPECT_EQ(read.ordinal(), 1);
+    EXPECT_EQ(read.asOrdinal(), 1);
     read.setOrdinal(2);
     color->set(color->instanceOf(circle), read);
     EXPECT_EQ(circle.FColor, TColor::Blue);

@@ -677,7 +677,7 @@ TEST_F(ObjectGraphReaderTest, ReadsDocumentsWhoseRootIsAList) {
     // A class gives a value holding the root entity.
     EXPECT_EQ(reader.FromJson(ParseObjectGraph(WithIds(R"({"$typename":"ZAV_GraphKinds","ID":"#1"})")),
                               rt::classOf<testing::TGraphKinds>())
-                  .object(),
+                  .asObject(),
               items[0]);
     EXPECT_THROW(reader.FromJson(ParseObjectGraph("[]"), rt::typeOf<std::vector<std::unique_ptr<testing::TGraphKinds>>>()),
                  rt::Error);

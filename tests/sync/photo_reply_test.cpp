@@ -37,7 +37,7 @@ Outcome General(std::string_view body) {
     if (reply.outcome != ServiceReply::Outcome::Json) return {Outcome::NotObject, {}};
     TQDEModel_Photo photo;
     try {
-        photo.ReadJSON(reply.value);
+        ReadJSON(reply.value, photo);
     } catch (const EJsonDocumentError&) {
         return {Outcome::Raised, {}};
     }

@@ -179,13 +179,13 @@ TEST(WireModelTest, ProgramWithoutSignableDocumentsHasNone) {
 TEST(WireModelTest, MissingMembersKeepTheirValue) {
     TQDEModel_User user;
     user.email = "kept@example.invalid";
-    user.ReadJSON(nlohmann::json::parse(R"({"fullName":"New Name","email":null})"));
+    ReadJSON(nlohmann::json::parse(R"({"fullName":"New Name","email":null})"), user);
     EXPECT_EQ(user.fullName, "New Name");
     EXPECT_EQ(user.email, "kept@example.invalid");
     EXPECT_EQ(user.userName, "");
 
     TQDEModel_FundingSourceCost cost;
-    cost.ReadJSON(nlohmann::json::parse("{}"));
+    ReadJSON(nlohmann::json::parse("{}"), cost);
     EXPECT_EQ(cost.incentive, nullptr);
     EXPECT_EQ(cost.materialPrice, 0);
 }
@@ -199,7 +199,7 @@ TEST(WireModelTest, OptionalNumbersAreNumberOrNull) {
     EXPECT_EQ(WriteJsonDocument(*item),
               R"({"ClassIdentifier":"","organizationID":"","id":"","StringValue":"","FloatValue":2.5,"IntegerValue":7})");
 
-    item->ReadJSON(nlohmann::json::parse(R"({"FloatValue":null})"));
+    ReadJSON(nlohmann::json::parse(R"({"FloatValue":null})"), *item);
     EXPECT_FALSE(item->FloatValue.hasValue());
     EXPECT_TRUE(item->IntegerValue.hasValue());  // missing: kept
     EXPECT_THROW(ReadJsonDocument<TQDEModel_ValueListItem>(R"({"IntegerValue":1.5})"), EJsonDocumentError);
@@ -218,7 +218,10 @@ struct WrongKindRow {
 
 template <class Model>
 std::function<void(const nlohmann::json&)> ReadInto() {
-    return [](const nlohmann::json& object) { Model().ReadJSON(object); };
+    return [](const nlohmann::json& object) {
+        Model model;
+        ReadJSON(object, model);
+    };
 }
 
 const WrongKindRow kWrongKindRows[] = {
@@ -283,11 +286,11 @@ TEST(WireModelTest, ValidatorCloneIsADeepCopy) {
 template <class Model>
 void ExpectRoundTrip(const nlohmann::json& fixture) {
     Model model;
-    model.ReadJSON(fixture);
+    ReadJSON(fixture, model);
     const std::string written = WriteJsonDocument(model);
     EXPECT_EQ(nlohmann::json::parse(written), fixture);
     Model again;
-    again.ReadJSON(nlohmann::json::parse(written));
+    ReadJSON(nlohmann::json::parse(written), again);
     EXPECT_EQ(WriteJsonDocument(again), written);
 }
 

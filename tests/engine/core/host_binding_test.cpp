@@ -411,7 +411,7 @@ TEST_F(HostBindingTest, HandleMisuseIsARuntimeErrorNotACrash) {
                   ScrPrepareValue(&rt::classOf<TSample>(), Handle(other));
               }),
               FillPlaceholders(error_text::ObjectNotOfExpectedClass, {"TSample"}));
-    EXPECT_EQ(ScrPrepareValue(&rt::classOf<TSample>(), ScriptValue::Int64(12345)).object(), nullptr)
+    EXPECT_EQ(ScrPrepareValue(&rt::classOf<TSample>(), ScriptValue::Int64(12345)).asObject(), nullptr)
         << "an unknown handle converts to nil";
 }
 
@@ -482,11 +482,11 @@ TEST_F(HostBindingTest, NumberParametersRefuseTextThatIsNoNumber) {
         EXPECT_THROW(ScrPrepareValue(type, letters), EVariantTypeCastError);
     }
     const ScriptValue twelve = ScriptValue::Text(UString(u"12"));
-    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), twelve).ordinal(), 12);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), twelve).asOrdinal(), 12);
     EXPECT_EQ(ScrPrepareValue(&rt::typeOf<double>(), ScriptValue::Text(UString(u"2.5"))).get<double>(), 2.5);
-    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), ScriptValue::Text(UString(u"0"))).ordinal(), 0);
-    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), twelve).ordinal(), 1);
-    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), ScriptValue::Null()).ordinal(), 0) << "Null stays 0";
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), ScriptValue::Text(UString(u"0"))).asOrdinal(), 0);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), twelve).asOrdinal(), 1);
+    EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), ScriptValue::Null()).asOrdinal(), 0) << "Null stays 0";
 }
 
 }  // namespace
