@@ -414,23 +414,46 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
         for (int32_t i = 0; i < static_cast<int32_t>(program.sequences.size()); ++i) {
             const size_t index = static_cast<size_t>(rule.firstSequence + i);
             if (!(sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses))) continue;
-            charClassRows_[index] = static_cast<int32_t>(charClassMatches_.size());
+            const size_t row = charClassMatches_.size();
+            charClassRows_[index] = static_cast<int32_t>(row);
+            charClassMatches_.resize(row + 128, kNoWay);
             const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
             const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
-            for (char16_t c = 0; c < 128; ++c) {
-                uint8_t first = kNoWay;
-                if (e.op != GrammarOp::Choice) {
-                    if (AcceptsChar(e, c)) first = 0;
-                } else if (e.count >= kUnknownWay) {
-                    first = kUnknownWay;  // too many ways for the table
-                } else {
-                    const int32_t* alternative = program.alternatives.data() + e.arg;
-                    for (int32_t k = 0; k < e.count && first == kNoWay; ++k) {
-                        const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
-                        if (AcceptsChar(program.elements[static_cast<size_t>(alt.first)], c)) first = static_cast<uint8_t>(k);
+            // The ASCII characters each way takes (as AcceptsChar decides), the earlier way first.
+            auto mark = [&](const GrammarElement& way, uint8_t number) {
+                auto set = [&](char16_t c) {
+                    uint8_t& cell = charClassMatches_[row + c];
+                    if (cell == kNoWay) cell = number;
+                };
+                switch (way.op) {
+                    case GrammarOp::Char: {
+                        const char16_t u = AsciiUpper(way.ch);
+                        if (u < 128) set(u);
+                        if (u >= u'A' && u <= u'Z') set(static_cast<char16_t>(u + (u'a' - u'A')));
+                        break;
                     }
+                    case GrammarOp::Digit:
+                        for (char16_t c = u'0'; c <= u'9'; ++c) set(c);
+                        break;
+                    default:
+                        for (char16_t c = u'A'; c <= u'Z'; ++c) {
+                            set(c);
+                            set(static_cast<char16_t>(c + (u'a' - u'A')));
+                        }
+                        set(u'_');
+                        break;
                 }
-                charClassMatches_.push_back(first);
+            };
+            if (e.op != GrammarOp::Choice) {
+                mark(e, 0);
+            } else if (e.count >= kUnknownWay) {
+                std::fill_n(charClassMatches_.begin() + static_cast<std::ptrdiff_t>(row), 128, kUnknownWay);
+            } else {
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                for (int32_t k = 0; k < e.count; ++k) {
+                    const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
+                    mark(program.elements[static_cast<size_t>(alt.first)], static_cast<uint8_t>(k));
+                }
             }
         }
     }
