@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/json_document.h"
 #include "platform/file_contents.h"
 #include "sync/file_descriptor_models.h"
 #include "sync/qde_token.h"

@@ -57,14 +57,14 @@ std::string DumpInstruction(const TSimplifiedCode& code, bool expandedPositions)
     }
     if (fields & opMember) {
         item(code.vSmallInt == 1 ? "method" : "property");
-        if (code.vSave2 != 0) {
-            item("ref=" + std::to_string(MemberRefKind(code.vSave2)) + ":" +
-                 std::to_string(MemberRefIndex(code.vSave2)) + ":" +
-                 std::to_string(MemberRefClass(code.vSave2)));
+        if (code.vSave2() != 0) {
+            item("ref=" + std::to_string(MemberRefKind(code.vSave2())) + ":" +
+                 std::to_string(MemberRefIndex(code.vSave2())) + ":" +
+                 std::to_string(MemberRefClass(code.vSave2())));
         }
-        if (!code.vString2.IsEmpty()) {
+        if (!code.vString2().IsEmpty()) {
             out += ' ';
-            Quoted(out, code.vString2);
+            Quoted(out, code.vString2());
         }
     }
     if (code.vDebugInfo != 0 && !expandedPositions) {

@@ -3,7 +3,9 @@
 // linked by name on its first run. The loader trusts nothing it reads: every length and count is
 // checked against the bytes left, every operation code and every jump, call and try target
 // against the code read, so a corrupt stream is an error and never code that runs astray.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,19 +62,59 @@ void WriteClassRef(TMemoryStream& stream, const TdiClass& entry, const TdiClassR
     stream.WriteUtf16(elementClassName);
 }
 
+// Little-endian fields into a record buffer.
+void PutUInt16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+void PutUInt32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+void PutUInt64(std::uint8_t* at, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A text's UTF-16 code units, little-endian, a buffer at a time.
+void WriteUtf16Units(TMemoryStream& stream, std::u16string_view text) {
+    std::uint8_t buffer[256];
+    while (!text.empty()) {
+        const std::size_t units = std::min<std::size_t>(text.size(), sizeof buffer / 2);
+        for (std::size_t i = 0; i < units; ++i) PutUInt16(buffer + 2 * i, static_cast<std::uint16_t>(text[i]));
+        stream.Write(std::span<const std::uint8_t>(buffer, 2 * units));
+        text.remove_prefix(units);
+    }
+}
+
+// The record and its two texts; the fixed part goes to the stream as one write.
 void WriteInstruction(TMemoryStream& stream, const TSimplifiedCode& code) {
-    stream.WriteInt32(static_cast<std::int32_t>(code.vString.Length()));
-    stream.WriteInt32(static_cast<std::int32_t>(code.vString2.Length()));
-    stream.WriteUInt8(code.OpCode);
-    stream.WriteUInt8(code.vByte);
-    stream.WriteUInt16(static_cast<std::uint16_t>(code.vSmallInt));
-    stream.WriteInt32(code.vDebugInfo);
-    stream.WriteInt32(code.vInteger);
-    stream.WriteInt32(code.vInteger1);
-    stream.WriteInt64(static_cast<std::int64_t>(code.Cell));
-    stream.WriteInt64(code.vSave2);
-    stream.WriteUtf16(code.vString);
-    stream.WriteUtf16(code.vString2);
+    const TSimplifiedCodeExtra* extra = code.Extra.Get();
+    const std::u16string_view string2 = extra ? extra->vString2.View() : std::u16string_view();
+    std::uint8_t record[kInstructionRecordSize];
+    PutUInt32(record, static_cast<std::uint32_t>(code.vString.Length()));
+    PutUInt32(record + 4, static_cast<std::uint32_t>(string2.size()));
+    record[8] = code.OpCode;
+    record[9] = code.vByte;
+    PutUInt16(record + 10, static_cast<std::uint16_t>(code.vSmallInt));
+    PutUInt32(record + 12, static_cast<std::uint32_t>(code.vDebugInfo));
+    PutUInt32(record + 16, static_cast<std::uint32_t>(code.vInteger));
+    PutUInt32(record + 20, static_cast<std::uint32_t>(code.vInteger1));
+    PutUInt64(record + 24, code.Cell);
+    PutUInt64(record + 32, static_cast<std::uint64_t>(extra ? extra->vSave2 : 0));
+    stream.Write(record);
+    WriteUtf16Units(stream, code.vString.View());
+    WriteUtf16Units(stream, string2);
+}
+
+// Bytes of the instruction records, so that the stream is reserved once at its final size.
+std::size_t InstructionBytes(const ScriptCode& code) {
+    std::size_t bytes = 0;
+    for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next) {
+        bytes += kInstructionRecordSize + 2 * static_cast<std::size_t>(instruction->vString.Length());
+        if (const TSimplifiedCodeExtra* extra = instruction->Extra.Get())
+            bytes += 2 * static_cast<std::size_t>(extra->vString2.Length());
+        if (instruction == code.LastInstruction()) break;
+    }
+    return bytes;
 }
 
 // A count from the header, refused when its records cannot fit in the bytes left.
@@ -155,9 +197,9 @@ void ReadInstruction(TMemoryStream& stream, ScriptCode& code) {
     instruction->vInteger = stream.ReadInt32();
     instruction->vInteger1 = stream.ReadInt32();
     instruction->Cell = static_cast<std::uint64_t>(stream.ReadInt64());
-    instruction->vSave2 = stream.ReadInt64();
+    instruction->SetSave2(stream.ReadInt64());
     instruction->vString = stream.ReadUtf16(stringLength);
-    instruction->vString2 = stream.ReadUtf16(string2Length);
+    instruction->SetString2(stream.ReadUtf16(string2Length));
 }
 
 // Jump, call and try targets must name instructions of the code read; a call must reach a
@@ -314,6 +356,18 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         }
         TMemoryStream symbols;
         WriteScriptInfo(symbols, *FScriptInfo);
+
+        // Growing by doubling would hold the old and the new buffer at once at the end.
+        std::size_t size = kHeaderSize + symbols.Size() + InstructionBytes(*this);
+        for (const TdiClass* entry : implicitClasses) {
+            const TdiClassRef& ref = *entry->ImplicitClassRef();
+            size += kClassRefRecordSize + 2 * (Utf16(entry->Name()).View().size() +
+                                               Utf16(ref.ElementName).View().size() +
+                                               Utf16(ref.ElementClassName).View().size());
+        }
+        for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i)
+            size += kUsedUnitRecordSize + 2 * FUsedUnits.GetItem(i)->UnitName.View().size();
+        stream.Reserve(size);
 
         WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count(),
                     static_cast<std::int32_t>(symbols.Size()));

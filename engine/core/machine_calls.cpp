@@ -346,7 +346,7 @@ TSimplifiedCode* TdiVirtualMachine::TryFinally(TSimplifiedCode* code, TSimplifie
     FNextInstruction = next;
     const std::int32_t top = FStackTop;
     TSimplifiedCode* const finallyStart = code->Target();
-    TSimplifiedCode* const end = code->vPointer2;
+    TSimplifiedCode* const end = code->vPointer2();
     bool failed = false;
     try {
         RunBlock(code->Next, finallyStart, nullptr);
@@ -424,7 +424,7 @@ TSimplifiedCode* TdiVirtualMachine::TryExcept(TSimplifiedCode* code, TSimplified
     FNextInstruction = next;
     const std::int32_t top = FStackTop;
     TSimplifiedCode* const exceptStart = code->Target();
-    TSimplifiedCode* const end = code->vPointer2;
+    TSimplifiedCode* const end = code->vPointer2();
     ++FInTryExcept;
     bool caught = false;
     try {

@@ -139,13 +139,13 @@ TdiClass* TdiVirtualMachine::LinkClass(std::int32_t index, const UString& name) 
 }
 
 void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
-    const TMemberRefKind kind = MemberRefKind(code->vSave2);
+    const TMemberRefKind kind = MemberRefKind(code->vSave2());
     if (kind == mrkNone) return;
     // Member 0 of class 0 encodes as the kind alone, as a late-bound member does; only the
     // compiler's bound members name their class, so such a member still links to its handler.
     // (The internal class's first member is the constant True: found by name on every read, a
     // loop storing True spent most of its time in the name lookup.)
-    if (allowLateBound && MemberRefIsLateBound(code->vSave2) && code->vString2.IsEmpty()) {
+    if (allowLateBound && MemberRefIsLateBound(code->vSave2()) && code->vString2().IsEmpty()) {
         switch (kind) {
             case mrkPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
             case mrkPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;
@@ -155,11 +155,11 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     }
     TdiClasses* classes = FScript.Classes();
     if (!classes) return;
-    const std::int32_t index = MemberRefIndex(code->vSave2);
-    const std::int32_t classIndex = MemberRefClass(code->vSave2);
+    const std::int32_t index = MemberRefIndex(code->vSave2());
+    const std::int32_t classIndex = MemberRefClass(code->vSave2());
     bool byIndex = FFastSolving;
     TdiClass* entry = nullptr;
-    if (allowLateBound && NamesInternalClass(code->vString2)) {
+    if (allowLateBound && NamesInternalClass(code->vString2())) {
         // The unit's own internal class, whichever unit compiled the code (a run unit runs its
         // class unit's code); a member only the compiling unit has is taken from that unit's
         // class. Members are confirmed by name: two units' classes need not hold them at the
@@ -171,10 +171,10 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
         };
         entry = FScript.InternalClass();
         if (!holds(entry))
-            if (TdiClass* compiling = classes->ClassByName(code->vString2.ToUtf8()); holds(compiling)) entry = compiling;
+            if (TdiClass* compiling = classes->ClassByName(code->vString2().ToUtf8()); holds(compiling)) entry = compiling;
         byIndex = false;
     } else {
-        entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2);
+        entry = byIndex ? classes->GetItem(classIndex) : FScript.FindClassNear(classIndex, code->vString2());
     }
     if (!entry) return;
     if (kind == mrkMethodCall) {
@@ -217,12 +217,12 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
                 break;
             case inCall:
                 // A debug unit's call into the paused unit's code was resolved to a prologue there.
-                code->vPointer = code->RoutineTarget ? code->RoutineTarget : target(code->vInteger);
+                code->vPointer = code->RoutineTarget() ? code->RoutineTarget() : target(code->vInteger);
                 break;
             case inTryFinally:
             case inTryExcept:
                 code->vPointer = target(code->vInteger);
-                code->vPointer2 = target(code->vInteger2());
+                code->SetPointer2(target(code->vInteger2()));
                 break;
             case inPushClass:
             case inCastClass:
@@ -231,7 +231,7 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
                 break;
             case inCallClassProc:
                 code->vPointer = nullptr;
-                code->Literal = ClassHandle(LinkClass(code->vInteger, code->vString2));
+                code->Literal = ClassHandle(LinkClass(code->vInteger, code->vString2()));
                 BindMember(code, false);
                 break;
             case inCallProc: {

@@ -143,13 +143,13 @@ void ScriptCode::DisposeCode() {
 void ScriptCode::SetMemberRef(TSimplifiedCode* code, TMemberRefKind kind, std::int32_t memberIndex,
                               std::int32_t classIndex, const UString& className) {
     code->vProc = {};
-    code->vSave2 = EncodeMemberRef(kind, memberIndex, classIndex);
-    code->vString2 = className;
+    code->SetSave2(EncodeMemberRef(kind, memberIndex, classIndex));
+    code->SetString2(className);
 }
 
 void ScriptCode::SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind) {
     code->vProc = {};
-    code->vSave2 = kind;
+    code->SetSave2(kind);
 }
 
 // --- compile stacks ---
@@ -262,7 +262,7 @@ void ScriptCode::SolveUndefinedReferences() {
         if (label->Refs.empty()) continue;
         if (TSimplifiedCode* prologue = FindDebugRoutine(label->Name)) {
             for (const TAddress& ref : label->Refs) {
-                if (ref.Code) ref.Code->RoutineTarget = prologue;
+                if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
             label->Refs.clear();
             continue;

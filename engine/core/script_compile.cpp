@@ -3,7 +3,9 @@
 // operations that need symbol information.
 #include "engine/core/script_unit.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
@@ -44,6 +46,9 @@ void TdiScript::InternalCompile(bool silent) {
     }
     FParser->ScanSyntaxTree();
     SolveUndefinedReferences();
+    // Every reference is resolved into its instruction: the labels' memory is free again before
+    // the code stream is written.
+    ClearLabelSpecs();
 
     SetCompiled(!silent);
     FSilentCompiled = true;
@@ -64,12 +69,22 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
             if (!SolvedAddressing()) VirtualMachine()->SolveAbsoluteAddressing();
         }
         // Line and column come from the table of line starts, so a walk that goes backward
-        // (code emitted out of source order) agrees with one that goes forward.
+        // (code emitted out of source order) agrees with one that goes forward. Code mostly
+        // follows the source: the line of the instruction before is tried first.
         const TStringList& lines = FParser->Strings();
+        const std::vector<std::int32_t>& starts = lines.LineStarts();
+        std::size_t hint = 0;
         for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
             std::int32_t line = 0;
             std::int32_t col = 0;
-            LineColOfTextPosition(lines, code->vDebugInfo, line, col);
+            const std::int32_t offset = code->vDebugInfo - 1;
+            if (!starts.empty() && offset >= starts[hint] && (hint + 1 == starts.size() || offset < starts[hint + 1])) {
+                line = static_cast<std::int32_t>(hint) + 1;
+                col = code->vDebugInfo - starts[hint];
+            } else {
+                LineColOfTextPosition(lines, code->vDebugInfo, line, col);
+                hint = static_cast<std::size_t>(line - 1);
+            }
             code->vDebugInfo = PackSourcePosition(line, col);
             if (code == LastInstruction()) break;
         }

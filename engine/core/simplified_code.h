@@ -18,6 +18,41 @@ namespace dral {
 
 class TdiCustomScripter;
 
+struct TSimplifiedCode;
+
+// Fields that few instructions carry (try blocks, host-member calls before linking, a debug
+// unit's calls into the paused unit): kept in a record of their own, which only those
+// instructions get, so that every other instruction is smaller.
+struct TSimplifiedCodeExtra {
+    TSimplifiedCode* vPointer2 = nullptr;       // second target of a try block
+    std::int64_t vSave2 = 0;                    // member reference before linking (EncodeMemberRef)
+    UString vString2;                           // class name of a member call
+    TSimplifiedCode* RoutineTarget = nullptr;   // call target in another unit's code (debug units)
+};
+
+// Owns an instruction's extra record; a copied instruction gets a copy of it.
+class TSimplifiedCodeExtraPtr {
+public:
+    TSimplifiedCodeExtraPtr() = default;
+    TSimplifiedCodeExtraPtr(const TSimplifiedCodeExtraPtr& other)
+        : extra_(other.extra_ ? std::make_unique<TSimplifiedCodeExtra>(*other.extra_) : nullptr) {}
+    TSimplifiedCodeExtraPtr& operator=(const TSimplifiedCodeExtraPtr& other) {
+        if (this != &other) extra_ = other.extra_ ? std::make_unique<TSimplifiedCodeExtra>(*other.extra_) : nullptr;
+        return *this;
+    }
+    TSimplifiedCodeExtraPtr(TSimplifiedCodeExtraPtr&&) noexcept = default;
+    TSimplifiedCodeExtraPtr& operator=(TSimplifiedCodeExtraPtr&&) noexcept = default;
+
+    const TSimplifiedCodeExtra* Get() const { return extra_.get(); }
+    TSimplifiedCodeExtra& Make() {
+        if (!extra_) extra_ = std::make_unique<TSimplifiedCodeExtra>();
+        return *extra_;
+    }
+
+private:
+    std::unique_ptr<TSimplifiedCodeExtra> extra_;
+};
+
 // One instruction. The instructions of a unit form a singly linked list through `Next` (the
 // debugger patches it for breakpoints). Fields the dispatch loop reads on every step come first.
 // The 64-bit operand cell is shared the way compiled code expects: `vDouble`, `valueInt64` and
@@ -35,12 +70,9 @@ struct TSimplifiedCode {
     std::uint64_t Cell = 0;        // vDouble / valueInt64 / vInteger2 + vInteger3
     std::int32_t vInteger1 = 0;    // member calls: number of array indexes
     std::int32_t vDebugInfo = 0;   // source position (see PackSourcePosition)
-    TSimplifiedCode* vPointer2 = nullptr;  // second target of a try block
     TMachineProc vProc;            // host callback of a member call or breakpoint
-    std::int64_t vSave2 = 0;       // member reference before linking (EncodeMemberRef)
     UString vString;               // name operand or string literal (+ target name when fused)
-    UString vString2;              // class name of a member call
-    TSimplifiedCode* RoutineTarget = nullptr;  // call target in another unit's code (debug units)
+    TSimplifiedCodeExtraPtr Extra; // the rarely used fields below
     TQuickOp Quick;                // fused operation starting here, built at link time (never stored)
 
     double vDouble() const { return std::bit_cast<double>(Cell); }
@@ -58,7 +90,32 @@ struct TSimplifiedCode {
         Cell = (Cell & 0xFFFFFFFFu) | (std::uint64_t{static_cast<std::uint32_t>(value)} << 32);
     }
 
+    // The extra record's fields: their defaults while the instruction has none. Setting a
+    // default on an instruction without one gives it none.
+    TSimplifiedCode* vPointer2() const { return Extra.Get() ? Extra.Get()->vPointer2 : nullptr; }
+    std::int64_t vSave2() const { return Extra.Get() ? Extra.Get()->vSave2 : 0; }
+    const UString& vString2() const { return Extra.Get() ? Extra.Get()->vString2 : EmptyString2(); }
+    TSimplifiedCode* RoutineTarget() const { return Extra.Get() ? Extra.Get()->RoutineTarget : nullptr; }
+    void SetPointer2(TSimplifiedCode* value) {
+        if (value || Extra.Get()) Extra.Make().vPointer2 = value;
+    }
+    void SetSave2(std::int64_t value) {
+        if (value || Extra.Get()) Extra.Make().vSave2 = value;
+    }
+    void SetString2(const UString& value) {
+        if (!value.IsEmpty() || Extra.Get()) Extra.Make().vString2 = value;
+    }
+    void SetRoutineTarget(TSimplifiedCode* value) {
+        if (value || Extra.Get()) Extra.Make().RoutineTarget = value;
+    }
+
     TSimplifiedCode* Target() const { return static_cast<TSimplifiedCode*>(vPointer); }
+
+private:
+    static const UString& EmptyString2() {
+        static const UString empty;
+        return empty;
+    }
 };
 using pSimplifiedCode = TSimplifiedCode*;
 

@@ -57,14 +57,12 @@ void TdiBasicScript::AfterMain(TNoTerminalNode& node) { AfterSubRoutine(node); }
 void TdiBasicScript::AfterVarDecl(TNoTerminalNode& node) {
     const bool isPrivate = SaysPrivate(node, brGlobalVisibility);
     const bool global = Global();
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* list = node.GetItem(i);
+    for (TNoTerminalNode* list = node.FirstChild(); list; list = list->NextSibling()) {
         if (list->NoTerminalIndex() != brVarList) continue;
         TNoTerminalNode* type = ChildOfRule(*list, brArgType);
         const bool initialised = ChildOfRule(*list, brExpression) != nullptr;
         TdiVariableInfo* first = nullptr;
-        for (int j = 0; j < list->Nodes.Count(); ++j) {
-            TNoTerminalNode* id = list->GetItem(j);
+        for (TNoTerminalNode* id = list->FirstChild(); id; id = id->NextSibling()) {
             if (id->NoTerminalIndex() != brId) continue;
             TdiVariableInfo* variable = DeclareVariable(TokenText(*id), -1, moNone, global, id->InputInitialPos());
             variable->SetVisibility(isPrivate ? vvPrivate : vvPublic);
@@ -103,7 +101,7 @@ void TdiBasicScript::AfterLabel(TNoTerminalNode& node) {
     const bool isMain = node.NoTerminalIndex() == brMain;
     TNoTerminalNode* routineNode = isMain ? nullptr : node.ParentNode();
     TNoTerminalNode* last =
-        routineNode && routineNode->Nodes.Count() > 0 ? routineNode->GetItem(routineNode->Nodes.Count() - 1) : nullptr;
+        routineNode ? routineNode->LastChild() : nullptr;
     const bool declarationOnly =
         last && (last->NoTerminalIndex() == brExternal || last->NoTerminalIndex() == brForward);
     const bool isFunction = isMain || (routineNode && routineNode->NoTerminalIndex() == brFunction);
@@ -130,8 +128,7 @@ void TdiBasicScript::AfterInputArgs(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = CurrentRoutine();
     if (!routine) return;
     std::int32_t argIndex = 0;
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* argument = node.GetItem(i);
+    for (TNoTerminalNode* argument = node.FirstChild(); argument; argument = argument->NextSibling()) {
         const bool byRef = argument->NoTerminalIndex() == brByRef;
         if (!byRef && argument->NoTerminalIndex() != brByVal) continue;
         TNoTerminalNode* id = ChildOfRule(*argument, brId);

@@ -66,6 +66,9 @@ void TdiBasicScript::BindHandlers() {
     bind(brImports, none, MakeCallback<&S::AfterImports>(this));
     bind(brSubRoutine, MakeCallback<&S::BeforeSubRoutine>(this), MakeCallback<&S::AfterSubRoutine>(this));
     bind(brFunction, MakeCallback<&S::BeforeSubRoutine>(this), MakeCallback<&S::AfterSubRoutine>(this));
+    // A routine's code is complete when its walk ends; the program's walk reads it no more.
+    rules[brSubRoutine]->DropAfterScan = true;
+    rules[brFunction]->DropAfterScan = true;
     bind(brInputArgs, none, MakeCallback<&S::AfterInputArgs>(this));
     bind(brVarDecl, none, MakeCallback<&S::AfterVarDecl>(this));
     bind(brGlobalDecl, none, MakeCallback<&S::AfterVarDecl>(this));

@@ -83,8 +83,7 @@ void TdiDialectScript::AfterImports(TNoTerminalNode& node) { AddUsedUnits(node, 
 
 void TdiDialectScript::AddUsedUnits(TNoTerminalNode& node, bool isDefault) {
     // The rule is walked last child first, so the names come off the stack in source order.
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* id = node.GetItem(i);
+    for (TNoTerminalNode* id = node.FirstChild(); id; id = id->NextSibling()) {
         if (id->NoTerminalIndex() != FRules.Id) continue;
         UString name = StackPopAsString(stIdentifierList);
         // The loader's error (an unknown library, a circular reference) becomes a compile error

@@ -422,8 +422,8 @@ void TdiDialectScript::EmitVariableElementCode(const DataElement& e, bool member
                                    list->NoTerminalIndex() == FRules.ArgList;
         if (wholeArgument) {
             std::int32_t position = 0;
-            for (int i = 0; i < list->Nodes.Count() && list->GetItem(i) != expression; ++i)
-                if (list->GetItem(i)->NoTerminalIndex() == FRules.Expression) ++position;
+            for (TNoTerminalNode* item = list->FirstChild(); item && item != expression; item = item->NextSibling())
+                if (item->NoTerminalIndex() == FRules.Expression) ++position;
             TSimplifiedCode* push = Emit(global ? inPushGlobalVarByRef : inPushVarByRef);
             push->vInteger = variable->VarIndex();
             push->vString = name;

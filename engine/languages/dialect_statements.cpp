@@ -18,13 +18,7 @@ namespace dral {
 namespace {
 
 // The sibling right after `node` in its parent, or nil.
-TNoTerminalNode* NextSibling(const TNoTerminalNode& node) {
-    TNoTerminalNode* parent = node.ParentNode();
-    if (!parent) return nullptr;
-    for (int i = 0; i + 1 < parent->Nodes.Count(); ++i)
-        if (parent->GetItem(i) == &node) return parent->GetItem(i + 1);
-    return nullptr;
-}
+TNoTerminalNode* NextSibling(const TNoTerminalNode& node) { return node.ParentNode() ? node.NextSibling() : nullptr; }
 
 UString CaseLabel(std::int32_t n, std::u16string_view part, std::int32_t b) {
     return UString(u"@Case" + Utf8ToUtf16(std::to_string(n)) + std::u16string(part) +

@@ -10,6 +10,14 @@ bool SyntaxParserLink::CheckLanguage(std::int32_t& maxInputPos) {
 }
 
 void SyntaxParserLink::ScanSyntaxTree() {
+    // The compiled code is all a unit keeps: the tree goes once walked, however the walk ends,
+    // so that its memory is free again before the code stream is written.
+    struct FreeTree {
+        TdiSyntaxParser& parser;
+        ~FreeTree() {
+            if (!parser.Parsing()) parser.FreeTree();
+        }
+    } freeTree{FParser};
     // A silent compile goes on after a syntax error; the walk then covers what was parsed.
     if (FParser.Node()) FParser.ScanSyntaxTree();
 }

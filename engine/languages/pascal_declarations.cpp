@@ -25,16 +25,10 @@ const UString kResultName = u"Result";
 
 void TdiVariruScript::BeforeGlobalDecl(TNoTerminalNode& node) {
     std::int32_t names = 0;
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* decl = node.GetItem(i);
-        for (int j = 0; j < decl->Nodes.Count(); ++j) {
-            TNoTerminalNode* item = decl->GetItem(j);
-            if (item->NoTerminalIndex() == prConstExpr) {
-                ++names;
-            } else if (item->NoTerminalIndex() == prVarList) {
-                for (int k = 0; k < item->Nodes.Count(); ++k)
-                    if (item->GetItem(k)->NoTerminalIndex() == prId) ++names;
-            }
+    for (TNoTerminalNode* decl = node.FirstChild(); decl; decl = decl->NextSibling()) {
+        for (TNoTerminalNode* item = decl->FirstChild(); item; item = item->NextSibling()) {
+            if (item->NoTerminalIndex() == prConstExpr) ++names;
+            else if (item->NoTerminalIndex() == prVarList) names += CountChildren(item, prId);
         }
     }
     TSimplifiedCode* code = Emit(inGlobalPrepare);
@@ -44,15 +38,11 @@ void TdiVariruScript::BeforeGlobalDecl(TNoTerminalNode& node) {
 
 void TdiVariruScript::AfterVarList(TNoTerminalNode& node) {
     TNoTerminalNode* type = nullptr;
-    if (node.Nodes.Count() > 0) {
-        TNoTerminalNode* last = node.GetItem(node.Nodes.Count() - 1);
-        if (last->NoTerminalIndex() == prVarType) type = last;
-    }
+    if (TNoTerminalNode* last = node.LastChild(); last && last->NoTerminalIndex() == prVarType) type = last;
     const bool isArray = type && type->Nodes.Count() == 1 && type->GetItem(0)->NoTerminalIndex() == prArrayDecl;
     const bool global = Global();
     bool anyArray = false;
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* id = node.GetItem(i);
+    for (TNoTerminalNode* id = node.FirstChild(); id; id = id->NextSibling()) {
         if (id->NoTerminalIndex() != prId) continue;
         UString name = TokenText(*id);
         TdiVariableInfo* variable = DeclareVariable(name, -1, moNone, global, id->InputInitialPos());
@@ -109,13 +99,11 @@ void TdiVariruScript::AfterInputArgs(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = CurrentRoutine();
     if (!routine) return;
     std::int32_t argIndex = 0;
-    for (int i = 0; i < node.Nodes.Count(); ++i) {
-        TNoTerminalNode* group = node.GetItem(i);
+    for (TNoTerminalNode* group = node.FirstChild(); group; group = group->NextSibling()) {
         const bool byRef = group->NoTerminalIndex() == prByRef;
         if (!byRef && group->NoTerminalIndex() != prByVal) continue;
         TNoTerminalNode* type = ChildOfRule(*group, prVarType);
-        for (int j = 0; j < group->Nodes.Count(); ++j) {
-            TNoTerminalNode* varName = group->GetItem(j);
+        for (TNoTerminalNode* varName = group->FirstChild(); varName; varName = varName->NextSibling()) {
             if (varName->NoTerminalIndex() != prVarName) continue;
             TdiVariableInfo* argument = routine->DeclareVariable(TokenText(*varName), varName->InputInitialPos(),
                                                                  argIndex, byRef ? moVar : moNone);

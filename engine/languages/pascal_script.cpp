@@ -65,6 +65,8 @@ void TdiVariruScript::BindHandlers() {
     bind(prUses, none, MakeCallback<&S::AfterUses>(this));
     bind(prImports, none, MakeCallback<&S::AfterImports>(this));
     bind(prSubroutine, MakeCallback<&S::BeforeSubRoutine>(this), MakeCallback<&S::AfterSubRoutine>(this));
+    // A routine's code is complete when its walk ends; the program's walk reads it no more.
+    rules[prSubroutine]->DropAfterScan = true;
     bind(prInputArgs, none, MakeCallback<&S::AfterInputArgs>(this));
     bind(prVarList, none, MakeCallback<&S::AfterVarList>(this));
     bind(prConstExpr, none, MakeCallback<&S::AfterConstExpr>(this));

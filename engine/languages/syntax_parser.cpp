@@ -261,6 +261,12 @@ void TdiSyntaxParser::Clear() {
     continueOnRemarks_ = false;
 }
 
+void TdiSyntaxParser::FreeTree() {
+    if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
+    pool_.FreeAll();
+    root_ = pool_.Acquire(this, 0);
+}
+
 bool TdiSyntaxParser::TestInputString(int32_t pos, std::u16string_view s, bool caseSensitive) const {
     for (size_t i = 0; i < s.size(); ++i) {
         int64_t at = static_cast<int64_t>(pos) + static_cast<int64_t>(i);
@@ -1257,19 +1263,6 @@ bool TdiSyntaxParser::ScanSyntaxTree() {
     return true;
 }
 
-// The child at `index` as TNoTerminalNodes::GetItem finds it (and remembers it): the one after
-// the child read last is taken from its link.
-inline TNoTerminalNode* TdiSyntaxParser::NextChild(const TNoTerminalNodes& nodes, int index) {
-    TNoTerminalNode* node = nullptr;
-    if (index == 0 && nodes.count_ > 0) node = nodes.first_;
-    else if (index > 0 && index < nodes.count_ && nodes.cursorNode_ && nodes.cursorIndex_ == index - 1)
-        node = nodes.cursorNode_->next_;
-    else return nodes.GetItem(index);
-    nodes.cursorNode_ = node;
-    nodes.cursorIndex_ = index;
-    return node;
-}
-
 void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
     DisableBranching = false;
     TNoTerminal* rule = RuleAt(node->noTerminalIndex_);
@@ -1280,12 +1273,19 @@ void TdiSyntaxParser::ScanNode(TNoTerminalNode* node) {
     if (!DisableBranching) {
         rule = RuleAt(node->noTerminalIndex_);
         if (rule && rule->ReverseScanning) {
-            for (int i = node->Nodes.Count() - 1; i >= 0; --i) {
-                if (i >= node->Nodes.Count()) continue;
-                ScanNode(node->Nodes.GetItem(i));
+            for (TNoTerminalNode* child = node->Nodes.last_; child;) {
+                TNoTerminalNode* before = child->prev_;
+                ScanNode(child);
+                child = before;
             }
         } else {
-            for (int i = 0; i < node->Nodes.Count(); ++i) ScanNode(NextChild(node->Nodes, i));
+            for (TNoTerminalNode* child = node->Nodes.first_; child;) {
+                TNoTerminalNode* after = child->next_;
+                ScanNode(child);
+                if (TNoTerminal* walked = RuleAt(child->noTerminalIndex_); walked && walked->DropAfterScan)
+                    pool_.Drop(child);
+                child = after;
+            }
         }
     }
     rule = RuleAt(node->noTerminalIndex_);
@@ -1357,7 +1357,7 @@ std::u16string TdiSyntaxParser::RebuildFromNodes() {
     struct Visitor {
         TdiSyntaxParser& parser;
         void Visit(TNoTerminalNode* node) {
-            for (int i = 0; i < node->Nodes.Count(); ++i) Visit(node->Nodes.GetItem(i));
+            for (TNoTerminalNode* child = node->Nodes.first_; child; child = child->next_) Visit(child);
             TNoTerminal* rule = parser.RuleAt(node->noTerminalIndex_);
             if (rule && rule->OnNodeStringChange) {
                 std::u16string text = rule->OnNodeStringChange(*node);

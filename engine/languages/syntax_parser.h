@@ -62,6 +62,9 @@ public:
     TAcceptCharProc OnAcceptCharacter;
     TNodeStringChangeProc OnNodeStringChange;
     bool ReverseScanning = false;
+    // Nothing reads a node of this rule once its walk is done: the walk frees its subtree there
+    // (forward walks only).
+    bool DropAfterScan = false;
 
     void AssignNodeScanningEvents(TNodeScanProc before, TNodeScanProc after) {
         OnBeforeNodeScan = before;
@@ -213,6 +216,8 @@ public:
     TNodeNotifyEvent OnNewNode;
 
     void Clear();
+    // Drops the tree of the last parse and frees the pool's memory for it (the input stays).
+    void FreeTree();
     TParsingResults CheckLanguage();
     TParsingResults CheckExpression();
     bool ScanSyntaxTree();
@@ -305,7 +310,6 @@ private:
     void PrepareRemarkFilter();
     void PrepareRuleContexts();
     void PrepareSequenceShapes(int32_t sequences);
-    static TNoTerminalNode* NextChild(const TNoTerminalNodes& nodes, int index);
 
     // What a sub-parse that fails on its first input character does, worked out from the rule
     // programs alone: the same outcome as running it, without building and dropping nodes. The

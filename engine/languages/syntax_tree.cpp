@@ -20,27 +20,14 @@ namespace dral {
 
 TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
     if (index < 0 || index >= count_) RaiseListIndexError(index);
-    // Walk from whichever of the first child, the last child and the remembered one is nearest.
-    TNoTerminalNode* node = first_;
-    int at = 0;
-    if (cursorNode_ && std::abs(index - cursorIndex_) < index) {
-        node = cursorNode_;
-        at = cursorIndex_;
-    }
-    if (count_ - 1 - index < std::abs(index - at)) {
+    TNoTerminalNode* node;
+    if (index <= count_ / 2) {
+        node = first_;
+        for (int at = 0; at < index; ++at) node = node->next_;
+    } else {
         node = last_;
-        at = count_ - 1;
+        for (int at = count_ - 1; at > index; --at) node = node->prev_;
     }
-    while (at < index) {
-        node = node->next_;
-        ++at;
-    }
-    while (at > index) {
-        node = node->prev_;
-        --at;
-    }
-    cursorNode_ = node;
-    cursorIndex_ = index;
     return node;
 }
 
@@ -62,7 +49,6 @@ void TNoTerminalNodes::Unlink(TNoTerminalNode* node) {
     node->prev_ = node->next_ = nullptr;
     node->ownerNodes_ = nullptr;
     --count_;
-    cursorNode_ = nullptr;
 }
 
 TNoTerminalNode* TNoTerminalNodes::Add(int32_t noTermIndex) {
@@ -106,22 +92,43 @@ void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
     initialPos_ = -1;
     finalPos_ = -1;
     parser_ = parser;
-    include_ = nullptr;
+    include_ = 0;
     ownerNodes_ = nullptr;
     prev_ = next_ = nullptr;
     Nodes.first_ = Nodes.last_ = nullptr;
     Nodes.count_ = 0;
-    Nodes.cursorNode_ = nullptr;
 }
 
+[[gnu::noinline]] int32_t TNoTerminalNode::IncludeNumber(const TInclude* include) const {
+    if (!include || !parser_) return 0;
+    // The include being read is nearly always the newest.
+    TIncludes& includes = parser_->Includes();
+    for (int i = includes.Count() - 1; i >= 0; --i)
+        if (includes.GetItem(i) == include) return i + 1;
+    throw Exception(error_text::InvalidIncludedInputBuffer);
+}
+
+TInclude* TNoTerminalNode::Include() const {
+    if (include_ == 0 || !parser_) return nullptr;
+    TIncludes& includes = parser_->Includes();
+    return include_ <= includes.Count() ? includes.GetItem(include_ - 1) : nullptr;
+}
+
+// Within the main text (the usual case) there is no include to look up: the look-ups are calls
+// apart, so that the usual path sets up no frame.
 void TNoTerminalNode::SetInputInitialPos(int32_t value) {
     initialPos_ = value;
-    include_ = parser_ ? parser_->CurrentInclude() : nullptr;
+    include_ = 0;
+    if (parser_ && parser_->CurrentInclude()) [[unlikely]] include_ = IncludeNumber(parser_->CurrentInclude());
 }
 
 void TNoTerminalNode::SetInputFinalPos(int32_t value) {
-    if (parser_ && parser_->CurrentInclude() != include_) throw Exception(error_text::InvalidIncludedInputBuffer);
+    if (parser_ && (include_ || parser_->CurrentInclude())) [[unlikely]] CheckIncludeAtEnd();
     finalPos_ = value;
+}
+
+[[gnu::noinline]] void TNoTerminalNode::CheckIncludeAtEnd() const {
+    if (IncludeNumber(parser_->CurrentInclude()) != include_) throw Exception(error_text::InvalidIncludedInputBuffer);
 }
 
 TNoTerminal* TNoTerminalNode::NoTerminal() const {
@@ -130,7 +137,7 @@ TNoTerminal* TNoTerminalNode::NoTerminal() const {
 
 std::u16string_view TNoTerminalNode::InputTokenView() const {
     std::u16string_view buffer;
-    if (include_) buffer = include_->InputBuffer;
+    if (TInclude* include = Include()) buffer = include->InputBuffer;
     else if (parser_) buffer = parser_->Input();
     // Spans of nodes still being built (or moved by a rewrite) are cut to the buffer.
     int64_t start = std::max<int64_t>(initialPos_, 1);
@@ -141,22 +148,39 @@ std::u16string_view TNoTerminalNode::InputTokenView() const {
 
 std::u16string TNoTerminalNode::InputToken() const { return std::u16string(InputTokenView()); }
 
-std::u16string TNoTerminalNode::StrToken() const {
+std::u16string TNoTerminalNode::StrToken() const { return std::u16string(StrTokenView()); }
+
+std::u16string_view TNoTerminalNode::StrTokenView() const {
     std::u16string_view text = InputTokenView();
-    if (!parser_) return std::u16string(text);
+    if (!parser_) return text;
+    // The first position where any opener starts. Positions whose character begins no opener
+    // (told by a mask of ASCII first characters) are passed over at once.
     TSyntaxComments& comments = parser_->Comments();
+    const int count = comments.Count();
+    std::uint64_t firstChars[2] = {0, 0};
+    bool otherFirstChars = false;
+    for (int k = 0; k < count; ++k) {
+        const std::u16string& open = comments.GetItem(k).OpenString;
+        if (open.empty()) continue;
+        for (const char16_t c : {AsciiUpper(open[0]), AsciiLower(open[0])}) {
+            if (c < 128) firstChars[c >> 6] |= std::uint64_t{1} << (c & 63);
+            else otherFirstChars = true;
+        }
+    }
     for (size_t pos = 0; pos < text.size(); ++pos) {
-        for (int k = 0; k < comments.Count(); ++k) {
+        const char16_t c = text[pos];
+        if (c < 128 ? !(firstChars[c >> 6] >> (c & 63) & 1) : !otherFirstChars) continue;
+        for (int k = 0; k < count; ++k) {
             const TSyntaxComment& pair = comments.GetItem(k);
             const std::u16string& open = pair.OpenString;
             if (open.empty() || pos + open.size() > text.size()) continue;
             if (!SameAsciiText(text.substr(pos, open.size()), open)) continue;
             if (!pair.PriorDelims.empty() && pos > 0 && pair.PriorDelims.find(text[pos - 1]) == std::u16string::npos)
                 continue;
-            return std::u16string(text.substr(0, pos));
+            return text.substr(0, pos);
         }
     }
-    return std::u16string(text);
+    return text;
 }
 
 char16_t TNoTerminalNode::GetInputChar(int32_t index) const {
@@ -205,21 +229,47 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
             } else {
                 chunks_.push_back(std::make_unique<TNoTerminalNode[]>(ChunkSize(chunks_.size())));
                 chunk_ = chunks_.size() - 1;
+                if (dropping_) {
+                    live_.push_back(0);
+                    byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(),
+                                                       std::pair<const TNoTerminalNode*, size_t>(chunks_.back().get(), chunk_),
+                                                       [](const auto& a, const auto& b) {
+                                                           return std::less<const TNoTerminalNode*>()(a.first, b.first);
+                                                       }),
+                                      {chunks_.back().get(), chunk_});
+                }
             }
             chunkSize_ = ChunkSize(chunk_);
             usedInChunk_ = 0;
         }
         node = &chunks_[chunk_][usedInChunk_++];
+        if (dropping_) ++live_[chunk_];
     }
     node->Reset(parser, noTermIndex);
     return node;
 }
 
 void SyntaxNodePool::ReleaseAll() {
+    // Chunks freed by drops end the list: the ones after them go too, so that every chunk kept
+    // has the size of its place.
+    chunks_.erase(std::find(chunks_.begin(), chunks_.end(), nullptr), chunks_.end());
+    live_.clear();
+    byAddress_.clear();
     free_.clear();
+    dropping_ = false;
     chunk_ = 0;
     usedInChunk_ = 0;
     chunkSize_ = chunks_.empty() ? 0 : ChunkSize(0);
+}
+
+void SyntaxNodePool::FreeAll() {
+    chunks_.clear();
+    free_.shrink_to_fit();
+    releaseStack_.clear();
+    releaseStack_.shrink_to_fit();
+    ReleaseAll();
+    live_.shrink_to_fit();
+    byAddress_.shrink_to_fit();
 }
 
 void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList) {
@@ -230,7 +280,6 @@ void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*
         for (TNoTerminalNode* child = n->Nodes.first_; child; child = child->next_) releaseStack_.push_back(child);
         n->Nodes.first_ = n->Nodes.last_ = nullptr;
         n->Nodes.count_ = 0;
-        n->Nodes.cursorNode_ = nullptr;
         n->ownerNodes_ = nullptr;
         n->prev_ = n->next_ = nullptr;
         n->parser_ = nullptr;
@@ -238,7 +287,59 @@ void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*
             auto found = std::find(tempList->begin(), tempList->end(), n);
             if (found != tempList->end()) tempList->erase(found);
         }
-        free_.push_back(n);
+        // While drops free chunks, a node kept for reuse could lie in one of them.
+        if (dropping_) --live_[ChunkOf(n)];
+        else free_.push_back(n);
+    }
+}
+
+size_t SyntaxNodePool::ChunkOf(const TNoTerminalNode* node) {
+    // Nodes of a subtree mostly share their chunk: the last one found is tried first.
+    const std::less<const TNoTerminalNode*> before;
+    if (lastChunk_ < chunks_.size() && chunks_[lastChunk_]) {
+        const TNoTerminalNode* start = chunks_[lastChunk_].get();
+        if (!before(node, start) && before(node, start + ChunkSize(lastChunk_))) return lastChunk_;
+    }
+    // Else the last chunk starting at or before the node.
+    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), node, [&](const TNoTerminalNode* n, const auto& entry) {
+        return before(n, entry.first);
+    });
+    lastChunk_ = std::prev(after)->second;
+    return lastChunk_;
+}
+
+void SyntaxNodePool::CountLive() {
+    byAddress_.clear();
+    for (size_t i = 0; i < chunks_.size(); ++i) byAddress_.emplace_back(chunks_[i].get(), i);
+    std::sort(byAddress_.begin(), byAddress_.end(), [](const auto& a, const auto& b) {
+        return std::less<const TNoTerminalNode*>()(a.first, b.first);
+    });
+    // Every node handed out is in use unless it waits for reuse.
+    live_.assign(chunks_.size(), 0);
+    for (size_t i = 0; i < chunk_ && i < chunks_.size(); ++i) live_[i] = static_cast<int32_t>(ChunkSize(i));
+    if (chunk_ < chunks_.size()) live_[chunk_] = static_cast<int32_t>(usedInChunk_);
+    for (const TNoTerminalNode* n : free_) --live_[ChunkOf(n)];
+}
+
+void SyntaxNodePool::Drop(TNoTerminalNode* node) {
+    if (!dropping_) {
+        // The nodes waiting for reuse may lie in chunks the drops free.
+        CountLive();
+        free_.clear();
+        dropping_ = true;
+    }
+    if (node->ownerNodes_) node->ownerNodes_->Unlink(node);
+    releaseStack_.push_back(node);
+    while (!releaseStack_.empty()) {
+        TNoTerminalNode* n = releaseStack_.back();
+        releaseStack_.pop_back();
+        for (TNoTerminalNode* child = n->Nodes.first_; child; child = child->next_) releaseStack_.push_back(child);
+        const size_t chunk = ChunkOf(n);
+        // The chunk nodes are still handed out from stays.
+        if (--live_[chunk] == 0 && chunk != chunk_) {
+            std::erase_if(byAddress_, [chunk](const auto& entry) { return entry.second == chunk; });
+            chunks_[chunk].reset();
+        }
     }
 }
 

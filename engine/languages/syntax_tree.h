@@ -20,8 +20,9 @@ struct TInclude;
 // Raises the list-index error ("List index out of bounds (n)") of the parser's lists and nodes.
 [[noreturn]] void RaiseListIndexError(int index);
 
-// The children of a node (non-owning: the parser's node pool owns every node). Indexed access
-// remembers the last position, so reading the children in order costs one step each.
+// The children of a node (non-owning: the parser's node pool owns every node), linked both ways.
+// Indexed access walks from the nearer end; to read children in order, follow FirstChild and
+// NextSibling of the nodes.
 class TNoTerminalNodes {
 public:
     int Count() const { return count_; }
@@ -54,8 +55,6 @@ private:
     TNoTerminalNode* first_ = nullptr;
     TNoTerminalNode* last_ = nullptr;
     int count_ = 0;
-    mutable int cursorIndex_ = 0;
-    mutable TNoTerminalNode* cursorNode_ = nullptr;
 };
 
 class TNoTerminalNode {
@@ -74,12 +73,17 @@ public:
 
     TNoTerminalNodes Nodes;
     TdiSyntaxParser* diSyntaxParser() const { return parser_; }
-    TInclude* Include() const { return include_; }
+    TInclude* Include() const;
 
     TNoTerminalNodes* OwnerNodes() const { return ownerNodes_; }
     TNoTerminalNode* ParentNode() const { return ownerNodes_ ? ownerNodes_->owner_ : nullptr; }
     TNoTerminal* NoTerminal() const;
     TNoTerminalNode* GetItem(int index) const { return Nodes.GetItem(index); }
+    // Walking the children in order (or backward) without indexes.
+    TNoTerminalNode* FirstChild() const { return Nodes.first_; }
+    TNoTerminalNode* LastChild() const { return Nodes.last_; }
+    TNoTerminalNode* NextSibling() const { return next_; }
+    TNoTerminalNode* PreviousSibling() const { return prev_; }
 
     // The whole span, from the include's buffer when the node was read from one.
     std::u16string InputToken() const;
@@ -87,6 +91,8 @@ public:
     std::u16string_view InputTokenView() const;
     // The span cut at the first comment opener inside it.
     std::u16string StrToken() const;
+    // The same as a view; valid until the input changes.
+    std::u16string_view StrTokenView() const;
     // Character at 0-based offset `index` inside the span (0 outside it).
     char16_t GetInputChar(int32_t index) const;
 
@@ -109,12 +115,18 @@ private:
 
     void Reset(TdiSyntaxParser* parser, int32_t noTermIndex);
     int32_t ParentStart() const;
+    // 1 + the index of `include` in the parser's includes; 0 for none.
+    int32_t IncludeNumber(const TInclude* include) const;
+    // Refuses an end read in another include than the node's start.
+    void CheckIncludeAtEnd() const;
 
+    // Every parse holds a node per rule matched: the fields are laid out without padding (four
+    // 32-bit values, then the pointers).
     int32_t noTerminalIndex_ = 0;
     int32_t initialPos_ = -1;
     int32_t finalPos_ = -1;
+    int32_t include_ = 0;  // IncludeNumber of the text the node was read from
     TdiSyntaxParser* parser_ = nullptr;
-    TInclude* include_ = nullptr;
     TNoTerminalNodes* ownerNodes_ = nullptr;
     TNoTerminalNode* prev_ = nullptr;
     TNoTerminalNode* next_ = nullptr;
@@ -123,27 +135,44 @@ private:
 // Owns every node of one parser. Nodes are handed out from fixed chunks that stay allocated, so
 // a parse after the first allocates nothing; released nodes are reused first. Chunks start small
 // and double up to a limit: every parser is made with one node, most parse short texts, and a
-// large first chunk costs each new parser its memory's first-touch faults.
+// large first chunk costs each new parser its memory's first-touch faults. Once a walk begins to
+// drop subtrees, each chunk counts its nodes in use, so that the walk hands chunks back as it
+// goes.
 class SyntaxNodePool {
 public:
     TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
     // Takes back every node at once (a new tree starts in the first chunk again).
     void ReleaseAll();
+    // Takes back every node and frees every chunk, so a parser whose tree has served (a
+    // compiled unit's) holds no memory for it.
+    void FreeAll();
     // Returns `node` and its whole subtree to the pool (the node is not unlinked from its owner);
     // each released node is also taken out of `tempList` when one is given.
     void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
+    // Unlinks `node` from its owner and ends it and its subtree for good: a chunk whose nodes
+    // are all gone is freed. From the first drop until the next ReleaseAll no node is reused.
+    void Drop(TNoTerminalNode* node);
 
 private:
     static constexpr size_t kFirstChunk = 64;
-    static constexpr size_t kLargestChunk = 4096;
+    static constexpr size_t kLargestChunk = 1024;
     static constexpr size_t ChunkSize(size_t chunk) {
-        return chunk >= 6 ? kLargestChunk : kFirstChunk << chunk;
+        return chunk >= 4 ? kLargestChunk : kFirstChunk << chunk;
     }
+    // Counts the nodes in use per chunk (the first drop does).
+    void CountLive();
+    size_t ChunkOf(const TNoTerminalNode* node);
+
     std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
+    // While dropping: nodes in use per chunk, and the chunks by address.
+    std::vector<int32_t> live_;
+    std::vector<std::pair<const TNoTerminalNode*, size_t>> byAddress_;
+    size_t lastChunk_ = 0;
     size_t chunk_ = 0;
     // Nodes handed out from chunks_[chunk_]; "full" (no chunk yet) until the first Acquire.
     size_t usedInChunk_ = 0;
     size_t chunkSize_ = 0;
+    bool dropping_ = false;
     std::vector<TNoTerminalNode*> free_;
     std::vector<TNoTerminalNode*> releaseStack_;
 };

@@ -153,17 +153,55 @@ TEST(Labels, UnresolvedCallIsAnUnknownSubroutineCompileError) {
 TEST(MemberReference, EncodesKindMemberAndClass) {
     TSimplifiedCode code;
     ScriptCode::SetMemberRef(&code, mrkMethodCall, 5, 9, U("TFoo"));
-    EXPECT_EQ(code.vSave2, 3 + (5 << 2) + (9 << 17));
-    EXPECT_EQ(MemberRefKind(code.vSave2), mrkMethodCall);
-    EXPECT_EQ(MemberRefIndex(code.vSave2), 5);
-    EXPECT_EQ(MemberRefClass(code.vSave2), 9);
-    EXPECT_EQ(code.vString2.ToUtf8(), "TFoo");
-    EXPECT_FALSE(MemberRefIsLateBound(code.vSave2));
+    EXPECT_EQ(code.vSave2(), 3 + (5 << 2) + (9 << 17));
+    EXPECT_EQ(MemberRefKind(code.vSave2()), mrkMethodCall);
+    EXPECT_EQ(MemberRefIndex(code.vSave2()), 5);
+    EXPECT_EQ(MemberRefClass(code.vSave2()), 9);
+    EXPECT_EQ(code.vString2().ToUtf8(), "TFoo");
+    EXPECT_FALSE(MemberRefIsLateBound(code.vSave2()));
     ScriptCode::SetLateBoundRef(&code, mrkPropertyRead);
-    EXPECT_EQ(code.vSave2, 1);
-    EXPECT_TRUE(MemberRefIsLateBound(code.vSave2));
+    EXPECT_EQ(code.vSave2(), 1);
+    EXPECT_TRUE(MemberRefIsLateBound(code.vSave2()));
     // Index 0 of class 0 encodes as the kind alone, which reads as late-bound.
     EXPECT_TRUE(MemberRefIsLateBound(EncodeMemberRef(mrkPropertyWrite, 0, 0)));
+}
+
+// The rarely used fields live in a side record: only a value other than the default makes one,
+// a copied instruction (as a breakpoint keeps its original) carries its own copy, and a record
+// once made keeps every field it is given.
+TEST(InstructionExtraFields, DefaultsMakeNoRecordAndCopiesAreDeep) {
+    TSimplifiedCode code;
+    code.SetPointer2(nullptr);
+    code.SetSave2(0);
+    code.SetString2(UString());
+    code.SetRoutineTarget(nullptr);
+    EXPECT_EQ(code.Extra.Get(), nullptr);
+    EXPECT_EQ(code.vPointer2(), nullptr);
+    EXPECT_EQ(code.vSave2(), 0);
+    EXPECT_TRUE(code.vString2().IsEmpty());
+    EXPECT_EQ(code.RoutineTarget(), nullptr);
+
+    TSimplifiedCode target;
+    code.SetString2(U("TFoo"));
+    code.SetPointer2(&target);
+    code.SetRoutineTarget(&target);
+    code.SetSave2(7);
+    ASSERT_NE(code.Extra.Get(), nullptr);
+    TSimplifiedCode copy = code;
+    EXPECT_NE(copy.Extra.Get(), code.Extra.Get());
+    EXPECT_EQ(copy.vString2().ToUtf8(), "TFoo");
+    EXPECT_EQ(copy.vPointer2(), &target);
+    EXPECT_EQ(copy.RoutineTarget(), &target);
+    EXPECT_EQ(copy.vSave2(), 7);
+    // Back to the defaults on the original: the copy keeps its values.
+    code.SetPointer2(nullptr);
+    code.SetSave2(0);
+    EXPECT_EQ(code.vPointer2(), nullptr);
+    EXPECT_EQ(code.vSave2(), 0);
+    EXPECT_EQ(copy.vPointer2(), &target);
+    EXPECT_EQ(copy.vSave2(), 7);
+    copy = TSimplifiedCode();
+    EXPECT_EQ(copy.Extra.Get(), nullptr);
 }
 
 TEST(CompileStacks, IndexesDelimitersAndEmptyPops) {

@@ -120,7 +120,7 @@ TEST_F(LateBindingTest, MembersOfAnObjectOfUnknownClassAreFoundByNameAtRunTime) 
     a.Op(inPushOutput, 0);
     a.Op(inPushVar, -1);           // Size
     TSimplifiedCode& read = Member(mrkPropertyRead, "Size", 0, 0);
-    read.vSave2 = EncodeMemberRef(mrkPropertyRead, 0, 0);  // class 0, member 0 reads as late-bound
+    read.SetSave2(EncodeMemberRef(mrkPropertyRead, 0, 0));  // class 0, member 0 reads as late-bound
     a.Op(inPushOutput, 0);
     a.Op(inOperAdd);
     a.Op(inRet);

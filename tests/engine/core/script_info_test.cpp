@@ -411,7 +411,7 @@ TEST_F(ScriptInfoTest, DebugUnitCallsReachThePausedUnitsPrologues) {
     TSimplifiedCode* call = debug->AppendInstruction(inCall);
     debug->RegisterReference(U("helper"));
     debug->SolveUndefinedReferences();
-    EXPECT_EQ(call->RoutineTarget, &prologue);
+    EXPECT_EQ(call->RoutineTarget(), &prologue);
     // A plain unit reports the unknown routine.
     unit->AppendInstruction(inCall);
     unit->RegisterReference(U("Missing"));

@@ -242,7 +242,7 @@ TEST_F(PascalMembersTest, MembersOfKnownClassesAreBoundByIndex) {
     int bound = 0;
     for (TSimplifiedCode* code = scripter->FirstInstruction(); code; code = code->Next) {
         if (code->OpCode != inCallProc) continue;
-        EXPECT_FALSE(MemberRefIsLateBound(code->vSave2)) << code->vString.ToUtf8();
+        EXPECT_FALSE(MemberRefIsLateBound(code->vSave2())) << code->vString.ToUtf8();
         EXPECT_TRUE(code->vProc.code != nullptr);
         ++bound;
     }

@@ -371,6 +371,39 @@ TEST_F(ParserTest, CommentInsideIdentifierStaysInSpanButNotInStrToken) {
     EXPECT_EQ(Utf8(id->StrToken()), "ab");
 }
 
+// StrToken cuts at the earliest opener of any comment pair, whichever pair is declared first,
+// with openers compared without regard to case and an opener's prior delimiters honoured.
+TEST_F(ParserTest, StrTokenCutsAtTheEarliestCommentOpener) {
+    struct Row {
+        const char* name;
+        std::u16string input;
+        std::string token;
+    };
+    const Row rows[] = {
+        {"later pair, earlier place", u"ab(*c{d", "ab"},
+        {"earlier pair, earlier place", u"a{b(*c", "a"},
+        {"long opener across a later cut", u"a(*{b", "a"},
+        {"prior delimiter missing", u"xrem y", "xrem y\r\n"},
+        {"prior delimiter present, other case", u"x Rem y", "x "},
+        {"opener at the start", u"REM y", ""},
+        {"half an opener at the end", u"a/", "a/\r\n"},
+        {"two-character opener", u"ab//c", "ab"},
+        {"no comment", u"abc", "abc\r\n"},
+    };
+    LoadGrammar(parser, u"<s>:(%)");
+    parser.Comments().Clear();
+    parser.Comments().Add(u"{", u"}");
+    parser.Comments().Add(u"(*", u"*)");
+    parser.Comments().Add(u"rem", u"\r").PriorDelims = u" ";
+    parser.Comments().Add(u"//", u"\r");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetSource(parser, row.input);
+        ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+        EXPECT_EQ(Utf8(parser.Node()->StrToken()), row.token);
+    }
+}
+
 TEST_F(ParserTest, VetoedNodeDisappearsWithItsChildren) {
     LoadGrammar(parser, u"<s>:{<a>|<b>} \n<a>:<x><x>\n<b>:<x>(@)\n<x>:@");
     rec.parser = &parser;
@@ -412,6 +445,48 @@ TEST_F(ParserTest, WalkOrderHonoursReverseScanningAndDisableBranching) {
     parser.ScanSyntaxTree();
     EXPECT_EQ(rec.log, (std::vector<std::string>{"B s[1,8]@1", "B a[1,2]@1", "A a[1,2]@2", "B r[4,6]@4",
                                                   "A r[4,6]@6", "A s[1,8]@8"}));
+}
+
+// A rule whose subtrees are dropped once walked: the walk still meets every node in order, even
+// when the tree spans many pool chunks and some of them are freed under it; the parser parses and
+// walks again after the drops, and after its tree was freed.
+TEST_F(ParserTest, WalkDropsSubtreesOfRulesMarkedForIt) {
+    LoadGrammar(parser, u"<s>:(<d> )\n<d>:<x>\n<x>:@(@)");
+    rec.parser = &parser;
+    parser.NoTerminals()[1]->DropAfterScan = true;
+    parser.NoTerminals()[2]->AssignNodeScanningEvents({}, MakeCallback<&Recorder::After>(&rec));
+    // Words of letters only: "w" and the number's digits spelled a to j.
+    auto word = [](int i) {
+        std::u16string text = u"w";
+        for (char digit : std::to_string(i)) text += static_cast<char16_t>(u'a' + (digit - '0'));
+        return text;
+    };
+    std::u16string input;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const auto start = static_cast<int32_t>(input.size()) + 1;
+        const auto end = start + static_cast<int32_t>(word(i).size()) - 1;
+        expected.push_back("A x[" + std::to_string(start) + "," + std::to_string(end) + "]@" + std::to_string(end));
+        input += word(i) + u" ";
+    }
+    SetSource(parser, input);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        rec.log.clear();
+        ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+        ASSERT_EQ(parser.Node()->Nodes.Count(), 3000);
+        parser.ScanSyntaxTree();
+        EXPECT_EQ(rec.log, expected);
+        EXPECT_EQ(parser.Node()->Nodes.Count(), 0);
+        if (pass == 1) parser.FreeTree();
+    }
+    // Unmarked, the tree stays whole after the walk.
+    parser.NoTerminals()[1]->DropAfterScan = false;
+    ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+    parser.ScanSyntaxTree();
+    EXPECT_EQ(parser.Node()->Nodes.Count(), 3000);
+    EXPECT_EQ(parser.Node()->GetItem(2999)->InputToken(), word(2999));
+    EXPECT_EQ(parser.Node()->GetItem(1500)->InputToken(), word(1500));
 }
 
 TEST_F(ParserTest, TargetPosStopsAtTheCursorAndKeepsIncompleteBranches) {
