@@ -13,8 +13,10 @@
 
 namespace dral {
 
-const std::vector<std::u16string>& BasicGrammarLines() {
-    static const std::vector<std::u16string> lines = {
+namespace {
+
+// The grammar, declared once: compiled with the program (StaticGrammar) and read as text.
+constexpr auto kLines = std::to_array<std::u16string_view>({
         uR"g(<program>: [({<uses>|<imports>} )] [( {<globaldecl>|<constdecl>})] [( {<subroutine>|<function>})] <main> )g",
         uR"g(<main>:[( <statement>[ :])])g",
         uR"g(<uses>R:uses <id>[( , <id>)][ ;])g",
@@ -96,11 +98,19 @@ const std::vector<std::u16string>& BasicGrammarLines() {
         uR"g(<return>:return[ ^<expression>])g",
         uR"g(<with>:with <with_obj>[( <statement>[ :])] end with)g",
         uR"g(<with_obj>:{<new_call>|<data_val>})g",
-    };
+});
+static_assert(kLines.size() == kBasicRuleCount);
+
+using BasicTables = StaticGrammar<kLines>;
+
+}  // namespace
+
+const std::vector<std::u16string>& BasicGrammarLines() {
+    static const std::vector<std::u16string> lines(kLines.begin(), kLines.end());
     return lines;
 }
 
-TStringList BasicGrammar() { return GrammarList(BasicGrammarLines()); }
+TStringList BasicGrammar() { return GrammarList(kLines); }
 
 bool IsBasicReservedWord(std::u16string_view text) {
     static constexpr std::array<std::u16string_view, 40> kWords = {
@@ -110,7 +120,8 @@ bool IsBasicReservedWord(std::u16string_view text) {
         u"not",    u"and",   u"or",      u"xor",      u"div",    u"mod",     u"shl",    u"shr",
         u"exit",   u"try",   u"except",  u"catch",    u"finally", u"return", u"as",     u"forward",
     };
-    return IsOneOfWords(text, kWords);
+    static const ReservedWordSet set(kWords);
+    return set.Contains(text);
 }
 
 namespace {
@@ -120,8 +131,8 @@ bool AcceptIdentifierCallback(void*, TNoTerminalNode& node) { return AcceptIdent
 void LoadBasicGrammar(TdiSyntaxParser& parser) {
     // Compiled once and held for the process, as the Pascal grammar.
     static const TStringList lines = BasicGrammar();
-    static const std::shared_ptr<const CompiledGrammar> compiled = CompileGrammar(BasicGrammarLines());
-    parser.SetCompiledGrammar(lines, *compiled);
+    static const CompiledGrammar compiled = BasicTables::Rules();
+    parser.SetCompiledGrammar(lines, compiled);
     parser.NoTerminals()[brId]->OnAcceptNode = TAcceptNodeProc{&AcceptIdentifierCallback, nullptr};
     parser.StringDelimitter = u'"';
     parser.Comments().Clear();

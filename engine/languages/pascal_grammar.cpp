@@ -15,8 +15,10 @@
 
 namespace dral {
 
-const std::vector<std::u16string>& PascalGrammarLines() {
-    static const std::vector<std::u16string> lines = {
+namespace {
+
+// The grammar, declared once: compiled with the program (StaticGrammar) and read as text.
+constexpr auto kLines = std::to_array<std::u16string_view>({
         uR"g(<program>: [program~ {@|_}[({@|#|_})][ ;]] [<libraries>] [<globaldecl>] [( <subroutine>)] <main>)g",
         uR"g(<globaldecl>:({<constdecl>|<vardecl>}))g",
         uR"g(<main>:[[({<constdecl>|<vardecl>})]{<block>[ .] |(<statement> )}])g",
@@ -90,7 +92,15 @@ const std::vector<std::u16string>& PascalGrammarLines() {
         uR"g(<with_obj>:<data_val>)g",
         uR"g(<as_class>:{@|_}[({@|#|_})])g",
         uR"g(<arraydecl>:array "[" [ "0" ".." ] <real> "]"[ of <id>])g",
-    };
+});
+static_assert(kLines.size() == kPascalRuleCount);
+
+using PascalTables = StaticGrammar<kLines>;
+
+}  // namespace
+
+const std::vector<std::u16string>& PascalGrammarLines() {
+    static const std::vector<std::u16string> lines(kLines.begin(), kLines.end());
     return lines;
 }
 
@@ -102,7 +112,15 @@ TStringList GrammarList(const std::vector<std::u16string>& lines) {
     return list;
 }
 
-TStringList PascalGrammar() { return GrammarList(PascalGrammarLines()); }
+TStringList GrammarList(std::span<const std::u16string_view> lines) {
+    TStringList list;
+    list.BeginUpdate();
+    for (std::u16string_view line : lines) list.Add(std::u16string(line));
+    list.EndUpdate();
+    return list;
+}
+
+TStringList PascalGrammar() { return GrammarList(kLines); }
 
 bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view> words) {
     constexpr size_t kLongest = 16;
@@ -115,6 +133,19 @@ bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view>
     return false;
 }
 
+ReservedWordSet::ReservedWordSet(std::span<const std::u16string_view> words) : words_(words) {
+    for (std::u16string_view word : words)
+        if (!word.empty() && word.size() <= 16 && word[0] >= u'a' && word[0] <= u'z')
+            firstLetters_[word.size()] |= uint32_t(1) << (word[0] - u'a');
+}
+
+bool ReservedWordSet::Contains(std::u16string_view text) const {
+    if (text.empty() || text.size() > 16) return false;
+    const char16_t first = AsciiLower(text[0]);
+    if (first < u'a' || first > u'z' || !(firstLetters_[text.size()] & (uint32_t(1) << (first - u'a')))) return false;
+    return IsOneOfWords(text, words_);
+}
+
 bool IsPascalReservedWord(std::u16string_view text) {
     static constexpr std::array<std::u16string_view, 32> kWords = {
         u"begin", u"end",  u"var",   u"try",       u"except",   u"finally", u"do",    u"if",
@@ -122,7 +153,8 @@ bool IsPascalReservedWord(std::u16string_view text) {
         u"and",   u"or",   u"xor",   u"div",       u"mod",      u"shl",     u"shr",   u"is",
         u"as",    u"procedure", u"function", u"program", u"to", u"step",    u"const", u"forward",
     };
-    return IsOneOfWords(text, kWords);
+    static const ReservedWordSet set(kWords);
+    return set.Contains(text);
 }
 
 bool AcceptIdentifier(TNoTerminalNode& node, bool (*isReserved)(std::u16string_view)) {
@@ -153,8 +185,8 @@ void LoadPascalGrammar(TdiSyntaxParser& parser) {
     // Compiled once and held for the process: every unit (a run unit per script object or
     // form too) takes its rules from here.
     static const TStringList lines = PascalGrammar();
-    static const std::shared_ptr<const CompiledGrammar> compiled = CompileGrammar(PascalGrammarLines());
-    parser.SetCompiledGrammar(lines, *compiled);
+    static const CompiledGrammar compiled = PascalTables::Rules();
+    parser.SetCompiledGrammar(lines, compiled);
     parser.NoTerminals()[prId]->OnAcceptNode = TAcceptNodeProc{&AcceptIdentifierCallback, nullptr};
     parser.StringDelimitter = u'\'';
     parser.Comments().Clear();

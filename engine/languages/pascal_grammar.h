@@ -98,11 +98,25 @@ inline constexpr int32_t kPascalRuleCount = 73;
 const std::vector<std::u16string>& PascalGrammarLines();
 // Grammar lines as the list the parser's Grammar takes.
 TStringList GrammarList(const std::vector<std::u16string>& lines);
+TStringList GrammarList(std::span<const std::u16string_view> lines);
 // The Pascal lines as that list.
 TStringList PascalGrammar();
 
 // Whether `text` is one of `words` (lower case), its ASCII letters compared in any case.
 bool IsOneOfWords(std::u16string_view text, std::span<const std::u16string_view> words);
+
+// The same test for a fixed set of words (lower case, at most 16 characters), which every
+// identifier of a parse passes: a text whose length and first letter begin no word is refused
+// without comparing.
+class ReservedWordSet {
+public:
+    explicit ReservedWordSet(std::span<const std::u16string_view> words);
+    bool Contains(std::u16string_view text) const;
+
+private:
+    std::span<const std::u16string_view> words_;
+    uint32_t firstLetters_[17] = {};  // per length, a bit per first letter a-z
+};
 // Whether an identifier's text is one of the reserved words (ASCII letters in any case).
 bool IsPascalReservedWord(std::u16string_view text);
 // The identifier veto of either dialect: a reserved word (`isReserved`) is an identifier only as

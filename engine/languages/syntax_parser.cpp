@@ -23,6 +23,15 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
+// Counts a level of nesting for as long as one sequence runs.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 // Restores a value when a handler call or a nested parse ends, also by an exception.
 template <class T>
 struct Restore {
@@ -232,10 +241,7 @@ void TdiSyntaxParser::IncludeInput(std::u16string_view name) {
     InputChanged();
 }
 
-TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const {
-    if (index < 0 || index >= noTerminals_.Count()) return nullptr;
-    return noTerminals_.GetItem(index);
-}
+TNoTerminal* TdiSyntaxParser::RuleAt(int32_t index) const { return noTerminals_.Find(index); }
 
 void TdiSyntaxParser::Clear() {
     if (parsing_) throw Exception(error_text::CannotClearWhenParsing);
@@ -341,6 +347,122 @@ void TdiSyntaxParser::PrepareRuleContexts() {
     add(parseStart_.get(), 0);
     add(parseStart_.get(), -1);
     firstFailures_.assign(static_cast<size_t>(first), {});
+    PrepareSequenceShapes(first);
+}
+
+namespace {
+
+bool IsCharClass(GrammarOp op) { return op == GrammarOp::Char || op == GrammarOp::Digit || op == GrammarOp::Letter; }
+
+}  // namespace
+
+// Marks the sequences the parser settles without running them element by element: those that
+// are one character class, or one choice between character classes, and those that begin by
+// reading white space (a blank, or a repeat, sub-rule or choice all of whose ways begin so).
+void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
+    sequenceShapes_.assign(static_cast<size_t>(sequences), 0);
+    enum : uint8_t { kUnknown = 0, kBusy = 1, kNo = 2, kYes = 3 };
+    std::vector<uint8_t> blank(static_cast<size_t>(sequences), kUnknown);
+    auto leadsWithBlank = [&](auto& self, const RuleContext& rule, int32_t sequence) -> bool {
+        uint8_t& state = blank[static_cast<size_t>(rule.firstSequence + sequence)];
+        if (state != kUnknown) return state == kYes;  // a sequence met again on its own path: no
+        state = kBusy;
+        const RuleProgram& program = *rule.program;
+        const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+        bool yes = false;
+        if (seq.count > 0) {
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            switch (e.op) {
+                case GrammarOp::Blank: yes = true; break;
+                case GrammarOp::Repeat: yes = self(self, rule, e.arg); break;
+                case GrammarOp::Rule:
+                    yes = e.arg >= 0 && static_cast<size_t>(e.arg) < parseRules_.size() &&
+                          self(self, ruleContexts_[static_cast<size_t>(e.arg)], 0);
+                    break;
+                case GrammarOp::Choice: {
+                    yes = e.count > 0;
+                    const int32_t* alternative = program.alternatives.data() + e.arg;
+                    for (int32_t i = 0; i < e.count && yes; ++i) yes = self(self, rule, alternative[i]);
+                    break;
+                }
+                default: break;
+            }
+        }
+        state = yes ? kYes : kNo;
+        return yes;
+    };
+    for (const RuleContext& rule : ruleContexts_) {
+        const RuleProgram& program = *rule.program;
+        for (int32_t i = 0; i < static_cast<int32_t>(program.sequences.size()); ++i) {
+            uint8_t& shape = sequenceShapes_[static_cast<size_t>(rule.firstSequence + i)];
+            if (leadsWithBlank(leadsWithBlank, rule, i)) shape |= kLeadingBlank;
+            const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
+            if (seq.count != 1) continue;
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            if (IsCharClass(e.op)) {
+                shape |= kOneCharClass;
+            } else if (e.op == GrammarOp::Choice && e.count > 0) {
+                bool classes = true;
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                for (int32_t k = 0; k < e.count && classes; ++k) {
+                    const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
+                    classes = alt.count == 1 && IsCharClass(program.elements[static_cast<size_t>(alt.first)].op);
+                }
+                if (classes) shape |= kChoiceOfCharClasses;
+            }
+        }
+    }
+    // For each ASCII character, the first way of a character-class sequence that takes it.
+    charClassRows_.assign(static_cast<size_t>(sequences), -1);
+    charClassMatches_.clear();
+    for (const RuleContext& rule : ruleContexts_) {
+        const RuleProgram& program = *rule.program;
+        for (int32_t i = 0; i < static_cast<int32_t>(program.sequences.size()); ++i) {
+            const size_t index = static_cast<size_t>(rule.firstSequence + i);
+            if (!(sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses))) continue;
+            const size_t row = charClassMatches_.size();
+            charClassRows_[index] = static_cast<int32_t>(row);
+            charClassMatches_.resize(row + 128, kNoWay);
+            const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
+            const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            // The ASCII characters each way takes (as AcceptsChar decides), the earlier way first.
+            auto mark = [&](const GrammarElement& way, uint8_t number) {
+                auto set = [&](char16_t c) {
+                    uint8_t& cell = charClassMatches_[row + c];
+                    if (cell == kNoWay) cell = number;
+                };
+                switch (way.op) {
+                    case GrammarOp::Char: {
+                        const char16_t u = AsciiUpper(way.ch);
+                        if (u < 128) set(u);
+                        if (u >= u'A' && u <= u'Z') set(static_cast<char16_t>(u + (u'a' - u'A')));
+                        break;
+                    }
+                    case GrammarOp::Digit:
+                        for (char16_t c = u'0'; c <= u'9'; ++c) set(c);
+                        break;
+                    default:
+                        for (char16_t c = u'A'; c <= u'Z'; ++c) {
+                            set(c);
+                            set(static_cast<char16_t>(c + (u'a' - u'A')));
+                        }
+                        set(u'_');
+                        break;
+                }
+            };
+            if (e.op != GrammarOp::Choice) {
+                mark(e, 0);
+            } else if (e.count >= kUnknownWay) {
+                std::fill_n(charClassMatches_.begin() + static_cast<std::ptrdiff_t>(row), 128, kUnknownWay);
+            } else {
+                const int32_t* alternative = program.alternatives.data() + e.arg;
+                for (int32_t k = 0; k < e.count; ++k) {
+                    const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[k])];
+                    mark(program.elements[static_cast<size_t>(alt.first)], static_cast<uint8_t>(k));
+                }
+            }
+        }
+    }
 }
 
 void TdiSyntaxParser::PrepareRemarkFilter() {
@@ -377,14 +499,25 @@ bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
     return true;
 }
 
+// Whether the comment pair opens a remark at `pos`.
+bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
+    if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) return false;
+    return pair.PriorDelims.empty() || pos == 1 || pair.PriorDelims.find(in_[pos - 2]) != std::u16string::npos;
+}
+
+bool TdiSyntaxParser::RemarkOpensAt(int32_t pos) const {
+    if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
+    for (const TSyntaxComment& pair : comments_.Items())
+        if (OpensAt(pair, pos)) return true;
+    return false;
+}
+
 // Skips one remark starting at `pos`, if any; `next` receives the position after it.
 bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
     if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
     for (int k = 0; k < comments_.Count(); ++k) {
         const TSyntaxComment& pair = comments_.GetItem(k);
-        if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) continue;
-        if (!pair.PriorDelims.empty() && pos != 1 && pair.PriorDelims.find(in_[pos - 2]) == std::u16string::npos)
-            continue;
+        if (!OpensAt(pair, pos)) continue;
         int32_t p = pos + static_cast<int32_t>(pair.OpenString.size());
         while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
         if (p <= endPos_) p += static_cast<int32_t>(pair.CloseString.size());
@@ -447,24 +580,193 @@ void TdiSyntaxParser::TruncateNodes(TNoTerminalNodes* nodes, int count) {
     }
 }
 
-void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
+inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     if (!succeeded && pos < lastRemarkFound_ && OnRefuseRemarks) OnRefuseRemarks(currentInclude_, pos);
     lastRemarkFound_ = 0;
 }
 
+// The early failure of a sequence on an ASCII character other than white space, when the table
+// already holds it: 1 when settled as a failure (as QuickFailure settles it), 0 when the sequence
+// has to run, -1 when QuickFailure has to decide.
+[[gnu::always_inline]] inline int TdiSyntaxParser::KnownFirstFailure(const RuleContext& rule, int32_t sequence,
+                                                                     int32_t pos, TParsingResults& r) {
+    if (pos < 1 || pos > endPos_) return -1;
+    const size_t index = static_cast<size_t>(rule.firstSequence + sequence);
+    int32_t at = pos;
+    char16_t c = in_[pos - 1];
+    if (c < 33) {
+        // White space read by a leading blank, as QuickFailure reads it.
+        if (!(sequenceShapes_[index] & kLeadingBlank)) return -1;
+        do {
+            if (++at > endPos_) return -1;
+            c = in_[at - 1];
+        } while (c < 33);
+    }
+    if (c >= 128) return -1;
+    const FirstFailureEntry& entry = firstFailures_[index];
+    const uint64_t bit = uint64_t(1) << (c & 63);
+    const size_t word = c >> 6;
+    if (!(entry.known[word] & bit)) return -1;
+    if (!(entry.fails[word] & bit)) return 0;
+    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || depth_ + entry.path.depth >= kMaxParseDepth) return 0;
+    if (MayStartRemark(c) && RemarkOpensAt(at)) return 0;
+    if (at != pos) {
+        if (lastRemarkFound_ > pos && OnRefuseRemarks) return -1;
+        for (int32_t p = pos; p < at; ++p)
+            if (MayStartRemark(in_[p - 1]) && RemarkOpensAt(p)) return -1;
+    }
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(entry.path.efforts));
+    r.Result = srIncorrect;
+    r.InputPos = at;
+    r.SyntaxPos = entry.path.syntaxPos;
+    r.Suggestion = 0;
+    if (at > r.MaxInputPos) {
+        r.NoTerminalIndex = entry.path.recordRule;
+        r.MaxInputPos = at;
+        r.LastResult = srIncorrect;
+    }
+    return 1;
+}
+
 // One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
-bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
-                              TParsingResults& r) {
-    if (QuickFailure(rule, sequence, pos, r)) {
+[[gnu::always_inline]] inline bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule,
+                                                            int32_t sequence, int32_t pos, TParsingResults& r) {
+    if (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & (kOneCharClass | kChoiceOfCharClasses)) {
+        const int settled = AttemptCharClass(rule, sequence, pos, r);
+        if (settled >= 0) return settled != 0;
+    }
+    const int known = KnownFirstFailure(rule, sequence, pos, r);
+    if (known > 0 || (known < 0 && QuickFailure(rule, sequence, pos, r))) {
         AfterAttempt(false, pos);
         return false;
     }
+    return RunAttempt(nodes, rule, sequence, pos, r);
+}
+
+bool TdiSyntaxParser::RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                                 TParsingResults& r) {
     int count = nodes ? nodes->count_ : 0;
     ParseSequence(nodes, rule, sequence, pos, r);
     bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
     if (!ok) TruncateNodes(nodes, count);
     AfterAttempt(ok, pos);
     return ok;
+}
+
+[[gnu::always_inline]] inline bool TdiSyntaxParser::AcceptsChar(const GrammarElement& e, char16_t c) const {
+    switch (e.op) {
+        case GrammarOp::Char: return AsciiUpper(c) == AsciiUpper(e.ch);
+        case GrammarOp::Digit: return c >= u'0' && c <= u'9';
+        default: {
+            char16_t u = AsciiUpper(c);
+            return u == u'_' || (u >= u'A' && u <= u'Z') || (AllowUnicodeIds && c >= 128 && IsUnicodeLetter(c));
+        }
+    }
+}
+
+// A sequence of one character class, or of one choice between character classes, settled in
+// place: the same outcome, effort, recorded failures and remark reading as running its
+// sequences. -1 leaves it to the interpreter (at the end of the text, on a remark, near the
+// nesting bound or while remarks are read on).
+int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r) {
+    if (OnNewNode || continueOnRemarks_ || pos < 1 || pos > endPos_ || depth_ + 2 >= kMaxParseDepth) return -1;
+    const char16_t c = in_[pos - 1];
+    if (MayStartRemark(c) && RemarkOpensAt(pos)) return -1;
+    const RuleProgram& program = *rule.program;
+    const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+    const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+    auto report = [&](TSyntaxResult result, int32_t at, int32_t sp) {
+        r.Result = result;
+        r.InputPos = at;
+        r.SyntaxPos = sp;
+        r.Suggestion = 0;
+        if (result != srCorrect && at > r.MaxInputPos) {
+            r.NoTerminalIndex = rule.ruleIndex;
+            r.MaxInputPos = at;
+            r.LastResult = result;
+        }
+    };
+    // An ASCII character, taken where the text goes on with no remark after it (or not taken),
+    // settled from the table: the steps below in one.
+    const int32_t next = pos + 1;
+    if (c < 128) {
+        const uint8_t way = charClassMatches_[static_cast<size_t>(
+            charClassRows_[static_cast<size_t>(rule.firstSequence + sequence)] + c)];
+        const bool plainNext = next <= endPos_ && !MayStartRemark(in_[next - 1]);
+        if (way != kUnknownWay && (way == kNoWay || plainNext)) {
+            if (e.op != GrammarOp::Choice) {
+                effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+                if (way == kNoWay) {
+                    report(srIncorrect, pos, e.syntaxPos);
+                    AfterAttempt(false, pos);
+                    return 0;
+                }
+                report(srOverFlow, next, seq.length + 1);
+                AfterAttempt(true, pos);
+                return 1;
+            }
+            const int32_t* alternative = program.alternatives.data() + e.arg;
+            const int32_t failed = way == kNoWay ? e.count : way;
+            effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1 + static_cast<uint32_t>(failed) +
+                                           (way == kNoWay ? 0u : 1u));
+            if (failed > 0) {
+                const GrammarSequence& first = program.sequences[static_cast<size_t>(alternative[0])];
+                report(srIncorrect, pos, program.elements[static_cast<size_t>(first.first)].syntaxPos);
+                AfterAttempt(false, pos);
+                if (way == kNoWay) {
+                    report(srIncorrect, pos, e.syntaxPos + (e.count == 1 ? r.SyntaxPos : 0));
+                    return 0;
+                }
+            }
+            const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[way])];
+            report(srOverFlow, next, alt.length + 1);
+            report(srOverFlow, next, seq.length + 1);
+            AfterAttempt(true, pos);
+            return 1;
+        }
+    }
+    // The character taken, remarks after it read, and the sequence of `length` ended there.
+    auto take = [&](int32_t length) {
+        const DepthGuard guard(depth_);
+        int32_t next = SkipRemarks(pos + 1, r);
+        const TSyntaxResult result = AtEnd(next, r) ? srCorrect : srOverFlow;
+        report(result, next, length + 1);
+        return next;
+    };
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    if (e.op != GrammarOp::Choice) {
+        if (!AcceptsChar(e, c)) {
+            report(srIncorrect, pos, e.syntaxPos);
+            AfterAttempt(false, pos);
+            return 0;
+        }
+        take(seq.length);
+        AfterAttempt(true, pos);
+        return 1;
+    }
+    const DepthGuard guard(depth_);
+    const int32_t* alternative = program.alternatives.data() + e.arg;
+    int32_t mergedSp = 0;
+    for (int32_t i = 0; i < e.count; ++i) {
+        const GrammarSequence& alt = program.sequences[static_cast<size_t>(alternative[i])];
+        const GrammarElement& a = program.elements[static_cast<size_t>(alt.first)];
+        effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+        if (!AcceptsChar(a, c)) {
+            report(srIncorrect, pos, a.syntaxPos);
+            AfterAttempt(false, pos);
+            mergedSp = i == 0 ? a.syntaxPos : 0;
+            continue;
+        }
+        int32_t next = take(alt.length);
+        AfterAttempt(true, pos);
+        const TSyntaxResult result = AtEnd(next, r) ? srCorrect : srOverFlow;
+        report(result, next, seq.length + 1);
+        AfterAttempt(true, pos);
+        return 1;
+    }
+    report(srIncorrect, pos, e.syntaxPos + mergedSp);
+    AfterAttempt(false, pos);
+    return 0;
 }
 
 bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex,
@@ -535,19 +837,6 @@ struct TdiSyntaxParser::SequenceState {
         return result == srCorrect;
     }
 };
-
-namespace {
-
-// Counts a level of nesting for as long as one sequence runs.
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-};
-
-}  // namespace
 
 // One character of the input against a character element: a fixed character, a digit, a
 // letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
@@ -714,8 +1003,10 @@ template <GrammarOp op>
                                                                  TParsingResults& r) {
     if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
     const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
-    if (QuickFailure(sub, 0, s.pos, r)) {
+    const int known = KnownFirstFailure(sub, 0, s.pos, r);
+    if (known > 0 || (known < 0 && QuickFailure(sub, 0, s.pos, r))) {
         AfterAttempt(false, s.pos);
+        s.pos = r.InputPos;
         s.failRule = n;
         s.result = r.Result;
         s.suggestion = 0;
@@ -810,17 +1101,30 @@ bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, in
     // Nodes made and dropped and remarks read again are visible to handlers: run those parses.
     if (OnNewNode || OnRefuseNode || continueOnRemarks_ || pos < 1 || pos > endPos_) return false;
     char16_t c = in_[pos - 1];
-    if (MayStartRemark(c)) return false;
+    if (MayStartRemark(c) && RemarkOpensAt(pos)) return false;
+    int32_t at = pos;
+    if (c < 33 && (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & kLeadingBlank)) {
+        // The leading blank reads white space up to the first other character; the sequence then
+        // goes on from there exactly as from a start on that character. Remarks in the white
+        // space, the end of the text, and a refused remark the attempt would report at another
+        // position are left to the parse itself.
+        if (lastRemarkFound_ > pos && OnRefuseRemarks) return false;
+        do {
+            if (++at > endPos_) return false;
+            c = in_[at - 1];
+            if (MayStartRemark(c) && RemarkOpensAt(at)) return false;
+        } while (c < 33);
+    }
     FirstFailure f;
     if (!FailsAtFirst(rule, sequence, c, f, 0) || depth_ + f.depth >= kMaxParseDepth) return false;
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
     r.Result = srIncorrect;
-    r.InputPos = pos;
+    r.InputPos = at;
     r.SyntaxPos = f.syntaxPos;
     r.Suggestion = 0;
-    if (pos > r.MaxInputPos) {
+    if (at > r.MaxInputPos) {
         r.NoTerminalIndex = f.recordRule;
-        r.MaxInputPos = pos;
+        r.MaxInputPos = at;
         r.LastResult = srIncorrect;
     }
     return true;
@@ -906,7 +1210,7 @@ bool TdiSyntaxParser::FailsAtFirstUncached(const RuleContext& rule, int32_t sequ
                 accepted = customLexemes_[e.ch].find(c) != std::u16string::npos;
                 break;
             case GrammarOp::Literal: {
-                const std::u16string& text = program.literals[static_cast<size_t>(e.arg)];
+                const std::u16string_view text = program.literals[static_cast<size_t>(e.arg)];
                 if (text.empty() || AsciiUpper(c) == AsciiUpper(text[0])) return false;
                 ++f.efforts;
                 f.syntaxPos = e.syntaxPos + 1;

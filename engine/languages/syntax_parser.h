@@ -53,6 +53,8 @@ public:
     const std::u16string& Syntax() const { return syntax_; }
     const std::u16string& SyntaxText() const { return syntaxText_; }
     TNoTerminals* NoTerminals() const { return owner_; }
+    // The compiled syntax the parser runs for this rule.
+    const RuleProgram& Program() const { return *program_; }
 
     TNodeScanProc OnBeforeNodeScan;
     TNodeScanProc OnAfterNodeScan;
@@ -85,6 +87,10 @@ class TNoTerminals {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     TNoTerminal* GetItem(int index) const;
+    // The rule at `index`, null outside the collection.
+    TNoTerminal* Find(int index) const {
+        return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+    }
     TNoTerminal* operator[](int index) const { return GetItem(index); }
     // Appends a rule whose syntax is taken as already compiled.
     TNoTerminal* Add(std::u16string_view idS, std::u16string_view syntax);
@@ -112,6 +118,7 @@ public:
     TSyntaxComment& GetItem(int index);
     TSyntaxComment& Add(std::u16string_view openString, std::u16string_view closeString);
     void Clear() { items_.clear(); }
+    const std::vector<TSyntaxComment>& Items() const { return items_; }
 
 private:
     std::vector<TSyntaxComment> items_;
@@ -221,7 +228,7 @@ public:
     void ChangePositions(TNoTerminalNode* node, int32_t delta);
 
     // Deepest nesting of sub-parses; a parse that goes deeper fails as a syntax error there.
-    // Measured: about 1 KB of stack per level in the sanitized build, 0.2 KB optimised, so the
+    // Measured: about 1 KB of stack per level in the sanitized build, 0.35 KB optimised, so the
     // cap stays well inside an 8 MB stack; the Pascal grammar reaches about 1000 nested
     // parentheses or 300 nested statements under it.
     static constexpr int kMaxParseDepth = 3000;
@@ -271,10 +278,15 @@ private:
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
+    bool RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
+                    TParsingResults& r);
+    int KnownFirstFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
+    int AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
+    bool AcceptsChar(const GrammarElement& e, char16_t c) const;
     void AfterAttempt(bool succeeded, int32_t pos);
     // PastEnd works on a copy so that the caller's position never has its address taken and
     // may stay in a register.
-    bool AtEnd(int32_t& pos, TParsingResults& r) {
+    [[gnu::always_inline]] bool AtEnd(int32_t& pos, TParsingResults& r) {
         if (pos <= endPos_) return false;
         int32_t at = pos;
         const bool end = PastEnd(at, r);
@@ -282,18 +294,22 @@ private:
         return end;
     }
     bool PastEnd(int32_t& pos, TParsingResults& r);
-    bool MayStartRemark(char16_t c) const {
+    [[gnu::always_inline]] bool MayStartRemark(char16_t c) const {
         return c < 128 ? (remarkFirstChars_[c >> 6] >> (c & 63)) & 1 : remarkNonAscii_;
     }
-    int32_t SkipRemarks(int32_t pos, TParsingResults& r) {
+    [[gnu::always_inline]] int32_t SkipRemarks(int32_t pos, TParsingResults& r) {
         if (!continueOnRemarks_ && (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1]))) return pos;
         return SkipRemarksSlow(pos, r);
     }
     int32_t SkipRemarksSlow(int32_t pos, TParsingResults& r);
     bool RemarkAt(int32_t pos, TParsingResults& r, int32_t& next);
+    bool OpensAt(const TSyntaxComment& pair, int32_t pos) const;
+    // Whether a remark opens at `pos` (RemarkAt would read one there), without reading it.
+    bool RemarkOpensAt(int32_t pos) const;
     bool MatchesAt(int32_t pos, std::u16string_view s) const;
     void PrepareRemarkFilter();
     void PrepareRuleContexts();
+    void PrepareSequenceShapes(int32_t sequences);
 
     // What a sub-parse that fails on its first input character does, worked out from the rule
     // programs alone: the same outcome as running it, without building and dropping nodes. The
@@ -327,6 +343,15 @@ private:
     std::shared_ptr<const RuleProgram> parseStart_;
     std::vector<RuleContext> ruleContexts_;                       // one per rule, then the start
     std::vector<FirstFailureEntry> firstFailures_;
+    // Per sequence (indexed as firstFailures_): what the parser may settle without running it.
+    enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4 };
+    std::vector<uint8_t> sequenceShapes_;
+    // Character-class sequences: per ASCII character the first way that takes it (kNoWay: none;
+    // kUnknownWay: not in the table), in rows of 128 that charClassRows_ locates (-1: no row).
+    static constexpr uint8_t kNoWay = 0xFF;
+    static constexpr uint8_t kUnknownWay = 0xFE;
+    std::vector<int32_t> charClassRows_;
+    std::vector<uint8_t> charClassMatches_;
     bool firstFailureCut_ = false;
     char16_t firstFailuresDelimiter_ = 0;
     std::array<std::u16string, 10> firstFailuresLexemes_;

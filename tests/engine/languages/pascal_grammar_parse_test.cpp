@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generated_script.h"
 #include "engine/languages/syntax_parser.h"
 #include "platform/ascii_case.h"
 #include "platform/utf.h"
@@ -153,8 +154,19 @@ TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParses) {
     struct Watcher {
         void New(TNoTerminalNode&) {}
     } watcher;
-    for (const char* source : {kEveryStatementKind, "begin\n  x := ;\nend.", "var end: Integer;\nbegin end.",
-                               "for i := 1 downto 0 step 2 do x := i;", "if a then", "x := (1 + "}) {
+    const std::string generated = GeneratedScript(60);
+    for (const char* source :
+         {kEveryStatementKind, "begin\n  x := ;\nend.", "var end: Integer;\nbegin end.",
+          "for i := 1 downto 0 step 2 do x := i;", "if a then", "x := (1 + ", generated.c_str(),
+          // remarks inside and right after names, numbers and white space
+          "x{a}y := 1;", "Ab(*c*)9 := x1{q}2 {r} + 3;", "x := a // note\n  + b;", "x := a {c}   [1];",
+          // the text ending inside a name, a number or white space
+          "x := abc", "x := abc   ", "x := a\n\n", "x := 12", "x := _", "x := a_9 ",
+          // white space before the groups that follow a name
+          "x := a   [1]", "x := f (1, 2) ;", "x := a . b;", "x := a  as  T;", "x := $1F + 12.5e3 + 'a''b' + #13#10;",
+          // failures after white space
+          "x := a  ) ;", "x := a +   ;", "x := a   9;", "x := f(1,   ;", "x :=   ", "x := 1..2;",
+          "x := $G;", "x := $", "x := 1e;", "x := 1.;", "for i := 1 to 2 step e do x := i;"}) {
         parser.OnNewNode = {};
         TParsingResults fast = Parse(source);
         int32_t fastEffort = parser.Effort();
@@ -171,6 +183,33 @@ TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParses) {
         EXPECT_EQ(fastEffort, parser.Effort()) << source;
         EXPECT_EQ(fastTree, DumpTree(parser.Node())) << source;
     }
+}
+
+// The same with the parse ending early (code insight parses up to the caret).
+TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParsesUpToATarget) {
+    struct Watcher {
+        void New(TNoTerminalNode&) {}
+    } watcher;
+    const std::string source = "x := ab12 + f (1,  c) [2] . d;\ny := 'q' + $1F {r}  // s\n;";
+    for (int32_t target = 1; target <= static_cast<int32_t>(source.size()) + 1; ++target) {
+        parser.TargetPos = target;
+        parser.OnNewNode = {};
+        TParsingResults fast = Parse(source);
+        int32_t fastEffort = parser.Effort();
+        std::string fastTree = DumpTree(parser.Node());
+        parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
+        TParsingResults full = Parse(source);
+        EXPECT_EQ(fast.Result, full.Result) << target;
+        EXPECT_EQ(fast.InputPos, full.InputPos) << target;
+        EXPECT_EQ(fast.SyntaxPos, full.SyntaxPos) << target;
+        EXPECT_EQ(fast.Suggestion, full.Suggestion) << target;
+        EXPECT_EQ(fast.NoTerminalIndex, full.NoTerminalIndex) << target;
+        EXPECT_EQ(fast.MaxInputPos, full.MaxInputPos) << target;
+        EXPECT_EQ(fast.LastResult, full.LastResult) << target;
+        EXPECT_EQ(fastEffort, parser.Effort()) << target;
+        EXPECT_EQ(fastTree, DumpTree(parser.Node())) << target;
+    }
+    parser.TargetPos = 0;
 }
 
 // Nesting far beyond hand-written scripts stays under the parser's depth cap.

@@ -139,9 +139,10 @@ TEST(PascalGrammar, KeywordPrefixedNamesParseInLinearEffort) {
 }
 
 TEST(PascalGrammar, ReservedWords) {
-    for (const char16_t* word : {u"begin", u"END", u"Forward", u"procedure", u"step", u"as"})
+    for (const char16_t* word : {u"begin", u"END", u"Forward", u"procedure", u"step", u"as", u"Do", u"sHr"})
         EXPECT_TRUE(IsPascalReservedWord(word)) << Utf16ToUtf8(word);
-    for (const char16_t* word : {u"else", u"of", u"downto", u"uses", u"nil", u"true", u"Result", u"beginx", u"e"})
+    for (const char16_t* word : {u"else", u"of", u"downto", u"uses", u"nil", u"true", u"Result", u"beginx", u"e", u"",
+                                 u"_do", u"9do", u"dO_", u"procedureprocedure", u"\u00e9nd"})
         EXPECT_FALSE(IsPascalReservedWord(word)) << Utf16ToUtf8(word);
 }
 

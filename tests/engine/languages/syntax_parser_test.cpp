@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/error_texts.h"
+#include "engine/languages/basic_grammar.h"
+#include "engine/languages/pascal_grammar.h"
 #include "platform/utf.h"
 #include "tests/fixtures/engine_support.h"
 
@@ -109,6 +112,183 @@ TEST_P(NotationTest, ResultAndFurthestFailure) {
     EXPECT_FALSE(parser.Parsing());
 }
 
+// A parse as the fast paths settle it and as the interpreter runs every sub-parse (a node
+// watcher turns the fast paths off) must agree in every result, the effort and the tree.
+struct ParseOutcome {
+    TParsingResults r;
+    int32_t effort = 0;
+    std::string tree;
+};
+
+std::string DumpNodes(TNoTerminalNode* node) {
+    std::string out = std::to_string(node->NoTerminalIndex()) + "[" + std::to_string(node->InputInitialPos()) + "," +
+                      std::to_string(node->InputFinalPos()) + "]";
+    if (node->Nodes.Count() == 0) return out;
+    out += "(";
+    for (int i = 0; i < node->Nodes.Count(); ++i) out += DumpNodes(node->GetItem(i)) + " ";
+    return out + ")";
+}
+
+void ExpectSameOutcomeWithAndWithoutFastPaths(std::u16string_view grammar, std::u16string_view input, int32_t targetPos) {
+    struct Watcher {
+        void New(TNoTerminalNode&) {}
+    } watcher;
+    auto run = [&](bool watched) {
+        TdiSyntaxParser parser;
+        LoadGrammar(parser, grammar);
+        parser.Comments().Add(u"(*", u"*)");
+        SetSource(parser, input);
+        parser.TargetPos = targetPos;
+        if (watched) parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
+        ParseOutcome o;
+        o.r = parser.CheckLanguage();
+        o.effort = parser.Effort();
+        o.tree = DumpNodes(parser.Node());
+        return o;
+    };
+    const ParseOutcome fast = run(false);
+    const ParseOutcome full = run(true);
+    const std::string where = Utf8(grammar) + " / " + Utf8(input) + " / " + std::to_string(targetPos);
+    EXPECT_EQ(Name(fast.r.Result), Name(full.r.Result)) << where;
+    EXPECT_EQ(fast.r.InputPos, full.r.InputPos) << where;
+    EXPECT_EQ(fast.r.SyntaxPos, full.r.SyntaxPos) << where;
+    EXPECT_EQ(fast.r.Suggestion, full.r.Suggestion) << where;
+    EXPECT_EQ(fast.r.NoTerminalIndex, full.r.NoTerminalIndex) << where;
+    EXPECT_EQ(fast.r.MaxInputPos, full.r.MaxInputPos) << where;
+    EXPECT_EQ(Name(fast.r.LastResult), Name(full.r.LastResult)) << where;
+    EXPECT_EQ(fast.effort, full.effort) << where;
+    EXPECT_EQ(fast.tree, full.tree) << where;
+}
+
+TEST_P(NotationTest, SameOutcomeWithoutFastPaths) {
+    const NotationCase& c = GetParam();
+    ExpectSameOutcomeWithAndWithoutFastPaths(c.grammar, c.input, c.targetPos);
+}
+
+// Character classes and choices between them, and groups that begin by reading white space,
+// failing and matching at every position of their input.
+TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
+    struct Row {
+        const char16_t* grammar;
+        const char16_t* input;
+    };
+    const Row rows[] = {
+        {u"<s>:x({#|y})", u"xz"},
+        {u"<s>:x({#|y})", u"x12y3"},
+        {u"<s>:x(#)", u"xa"},
+        {u"<s>:x[{#|y}]z", u"xq"},
+        {u"<s>:x{a|b|c}", u"xd"},
+        {u"<s>:x{a|b|c}", u"xC"},
+        {u"<s>:<id>\n<id>:{@|_}[({@|#|_})]", u"ab(*c*)1_ "},
+        {u"<s>:<id>\n<id>:{@|_}[({@|#|_})]", u"9"},
+        {u"<s>:a[( b)]c", u"a  d"},
+        {u"<s>:a[( b)]c", u"a b bc"},
+        {u"<s>:a( b)c", u"a   c"},
+        {u"<s>:a<t>c\n<t>: b", u"a  c"},
+        {u"<s>:a<t>c\n<t>: b", u"a (*r*) c"},
+        {u"<s>:a{ b| c}d", u"a   d"},
+        {u"<s>:a{ b| c}d", u"a   c d"},
+        {u"<s>:a{ b|c}d", u"a   d"},
+        {u"<s>:a[ \"xy\"]b", u"a  x b"},
+        {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  yb"},
+        {u"<s>:a[ <t>]b\n<t>:{x|y}z", u"a  q"},
+        // an opener's first character that opens no remark, and one that does
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ( b ) c"},
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a (*x*) ("},
+        {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ("},
+    };
+    for (const Row& row : rows) {
+        const std::u16string input = row.input;
+        for (int32_t target = 0; target <= static_cast<int32_t>(input.size()) + 3; ++target)
+            ExpectSameOutcomeWithAndWithoutFastPaths(row.grammar, input, target);
+    }
+}
+
+// Loading rewrites every sub-rule name to its rule's index: names in any case (also beyond
+// ASCII) find their rule, an unknown name becomes -1 and an unclosed reference ends the text.
+TEST(GrammarLoading, SubRuleNamesBecomeIndexes) {
+    struct Row {
+        const char16_t* grammar;
+        const char16_t* syntax0;
+    };
+    const Row rows[] = {
+        {u"<s>:<ID> <Id>\n<id>:a", u"<1> <1>"},
+        {u"<s>:\"<id>\"<id>\n<id>:a", u"\"<id>\"<1>"},
+        {u"<s>:<N\u00c4ME>\n<n\u00e4me>:a", u"<1>"},
+        {u"<s>:<other>x\n<id>:a", u"<-1>x"},
+        {u"<s>:x<id\n<id>:a", u"x"},
+        {u"<s>:<id><s>[<ID>]\n<id>:a\n<id>:b", u"<1><0>[<1>]"},
+    };
+    for (const Row& row : rows) {
+        TdiSyntaxParser parser;
+        LoadGrammar(parser, row.grammar);
+        EXPECT_EQ(Utf8(parser.NoTerminals()[0]->Syntax()), Utf8(row.syntax0)) << Utf8(row.grammar);
+    }
+}
+
+// Grammars compiled with the program give the rules CompileGrammar makes of the same lines.
+void ExpectSameRules(const CompiledGrammar& made, const CompiledGrammar& compiled) {
+    ASSERT_EQ(made.size(), compiled.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const GrammarRuleDef& a = made[i];
+        const GrammarRuleDef& b = compiled[i];
+        const std::string rule = std::to_string(i) + " " + Utf8(b.name);
+        EXPECT_EQ(Utf8(a.name), Utf8(b.name)) << rule;
+        EXPECT_EQ(a.reverseScanning, b.reverseScanning) << rule;
+        EXPECT_EQ(Utf8(a.syntaxText), Utf8(b.syntaxText)) << rule;
+        EXPECT_EQ(Utf8(a.syntax), Utf8(b.syntax)) << rule;
+        const RuleProgram& p = *a.program;
+        const RuleProgram& q = *b.program;
+        EXPECT_TRUE(std::ranges::equal(p.elements, q.elements)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.sequences, q.sequences)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.alternatives, q.alternatives)) << rule;
+        EXPECT_TRUE(std::ranges::equal(p.literals, q.literals)) << rule;
+    }
+}
+
+CompiledGrammar LoadedRules(void (*load)(TdiSyntaxParser&)) {
+    TdiSyntaxParser parser;
+    load(parser);
+    CompiledGrammar rules;
+    for (int i = 0; i < parser.NoTerminals().Count(); ++i) {
+        const TNoTerminal& rule = *parser.NoTerminals()[i];
+        GrammarRuleDef def;
+        def.name = rule.IdS();
+        def.reverseScanning = rule.ReverseScanning;
+        def.syntaxText = rule.SyntaxText();
+        def.syntax = rule.Syntax();
+        def.program = std::make_shared<RuleProgram>(rule.Program());
+        rules.push_back(std::move(def));
+    }
+    return rules;
+}
+
+TEST(GrammarLoading, DialectGrammarsCompiledWithTheProgramMatchTheirText) {
+    // The loaded rules' programs are views of tables the process holds, so copying them is safe.
+    ExpectSameRules(LoadedRules(&LoadPascalGrammar), *CompileGrammar(PascalGrammarLines()));
+    ExpectSameRules(LoadedRules(&LoadBasicGrammar), *CompileGrammar(BasicGrammarLines()));
+}
+
+// Every corner of the notation: quotes running on into the next rule, unclosed and unknown
+// references, names in any case and repeated, numbers as names, faults, flags, custom and
+// blank elements, empty alternatives, lines without a name or a colon.
+constexpr auto kCornerLines = std::to_array<std::u16string_view>({
+    u"<start>R:a<B>\"x<b>[ \\ <Other>]( ^&3&){|y|}",
+    u"<b>:y\"<start>\"q\"<-1><12>",
+    u"<B>:second",
+    u"<12>X:<b",
+    u"no name:[]x",
+    u"<last>",
+    u"<faults>:(a{b|c\"d",
+    u"<more>:\"un",
+    u"<empty>:",
+    u"<nested>:{a{b|c}|[d(e)]}~%#@$ ",
+});
+
+TEST(GrammarLoading, CornersCompiledWithTheProgramMatchTheirText) {
+    const std::vector<std::u16string> lines(kCornerLines.begin(), kCornerLines.end());
+    ExpectSameRules(StaticGrammar<kCornerLines>::Rules(), *CompileGrammar(lines));
+}
 
 // Records handler calls of a parse and its walk.
 struct Recorder {
