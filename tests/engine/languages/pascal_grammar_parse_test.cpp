@@ -55,6 +55,10 @@ protected:
             out.push_back(Utf16ToUtf8(parser.Node()->GetItem(i)->NoTerminal()->IdS()));
         return out;
     }
+    // Sub-parses that fail on their first character are settled without running them, unless a
+    // handler watches nodes; a parse of `source` both ways must give the same results, effort
+    // and tree (`label` names the case in a failure).
+    void ExpectFastMatchesFull(std::string_view source, const std::string& label);
     TdiSyntaxParser parser;
     ReservedWords reserved;
 };
@@ -148,12 +152,30 @@ std::string DumpTree(TNoTerminalNode* node) {
     return out + ")";
 }
 
-// Sub-parses that fail on their first character are settled without running them, unless a
-// handler watches nodes; both ways must give the same results, effort and tree.
-TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParses) {
+void PascalGrammarTest::ExpectFastMatchesFull(std::string_view source, const std::string& label) {
     struct Watcher {
         void New(TNoTerminalNode&) {}
     } watcher;
+    parser.OnNewNode = {};
+    TParsingResults fast = Parse(source);
+    int32_t fastEffort = parser.Effort();
+    std::string fastTree = DumpTree(parser.Node());
+    parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
+    TParsingResults full = Parse(source);
+    parser.OnNewNode = {};
+    EXPECT_EQ(fast.Result, full.Result) << label;
+    EXPECT_EQ(fast.InputPos, full.InputPos) << label;
+    EXPECT_EQ(fast.SyntaxPos, full.SyntaxPos) << label;
+    EXPECT_EQ(fast.Suggestion, full.Suggestion) << label;
+    EXPECT_EQ(fast.NoTerminalIndex, full.NoTerminalIndex) << label;
+    EXPECT_EQ(fast.MaxInputPos, full.MaxInputPos) << label;
+    EXPECT_EQ(fast.LastResult, full.LastResult) << label;
+    EXPECT_EQ(fastEffort, parser.Effort()) << label;
+    EXPECT_EQ(fastTree, DumpTree(parser.Node())) << label;
+}
+
+// Statements, remarks, white space and failures parse the same with and without the fast paths.
+TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParses) {
     const std::string generated = GeneratedScript(60);
     for (const char* source :
          {kEveryStatementKind, "begin\n  x := ;\nend.", "var end: Integer;\nbegin end.",
@@ -167,47 +189,16 @@ TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParses) {
           // failures after white space
           "x := a  ) ;", "x := a +   ;", "x := a   9;", "x := f(1,   ;", "x :=   ", "x := 1..2;",
           "x := $G;", "x := $", "x := 1e;", "x := 1.;", "for i := 1 to 2 step e do x := i;"}) {
-        parser.OnNewNode = {};
-        TParsingResults fast = Parse(source);
-        int32_t fastEffort = parser.Effort();
-        std::string fastTree = DumpTree(parser.Node());
-        parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
-        TParsingResults full = Parse(source);
-        EXPECT_EQ(fast.Result, full.Result) << source;
-        EXPECT_EQ(fast.InputPos, full.InputPos) << source;
-        EXPECT_EQ(fast.SyntaxPos, full.SyntaxPos) << source;
-        EXPECT_EQ(fast.Suggestion, full.Suggestion) << source;
-        EXPECT_EQ(fast.NoTerminalIndex, full.NoTerminalIndex) << source;
-        EXPECT_EQ(fast.MaxInputPos, full.MaxInputPos) << source;
-        EXPECT_EQ(fast.LastResult, full.LastResult) << source;
-        EXPECT_EQ(fastEffort, parser.Effort()) << source;
-        EXPECT_EQ(fastTree, DumpTree(parser.Node())) << source;
+        ExpectFastMatchesFull(source, source);
     }
 }
 
 // The same with the parse ending early (code insight parses up to the caret).
 TEST_F(PascalGrammarTest, EarlyFailuresMatchFullSubParsesUpToATarget) {
-    struct Watcher {
-        void New(TNoTerminalNode&) {}
-    } watcher;
     const std::string source = "x := ab12 + f (1,  c) [2] . d;\ny := 'q' + $1F {r}  // s\n;";
     for (int32_t target = 1; target <= static_cast<int32_t>(source.size()) + 1; ++target) {
         parser.TargetPos = target;
-        parser.OnNewNode = {};
-        TParsingResults fast = Parse(source);
-        int32_t fastEffort = parser.Effort();
-        std::string fastTree = DumpTree(parser.Node());
-        parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
-        TParsingResults full = Parse(source);
-        EXPECT_EQ(fast.Result, full.Result) << target;
-        EXPECT_EQ(fast.InputPos, full.InputPos) << target;
-        EXPECT_EQ(fast.SyntaxPos, full.SyntaxPos) << target;
-        EXPECT_EQ(fast.Suggestion, full.Suggestion) << target;
-        EXPECT_EQ(fast.NoTerminalIndex, full.NoTerminalIndex) << target;
-        EXPECT_EQ(fast.MaxInputPos, full.MaxInputPos) << target;
-        EXPECT_EQ(fast.LastResult, full.LastResult) << target;
-        EXPECT_EQ(fastEffort, parser.Effort()) << target;
-        EXPECT_EQ(fastTree, DumpTree(parser.Node())) << target;
+        ExpectFastMatchesFull(source, std::to_string(target));
     }
     parser.TargetPos = 0;
 }
