@@ -769,42 +769,6 @@ int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence,
     return 0;
 }
 
-bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex,
-                                   TParsingResults& r) {
-    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
-    pos = SkipRemarks(pos, r);
-    TSyntaxResult result = srNotDefined;
-    int32_t sp = 1;
-    char16_t suggestion = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        sp = static_cast<int32_t>(i) + 1;
-        if (AtEnd(pos, r)) {
-            result = srIncomplete;
-            suggestion = text[i];
-            break;
-        }
-        if (AsciiUpper(in_[pos - 1]) != AsciiUpper(text[i])) {
-            result = srIncorrect;
-            break;
-        }
-        pos = SkipRemarks(pos + 1, r);
-    }
-    if (result == srNotDefined) {
-        sp = static_cast<int32_t>(text.size()) + 1;
-        result = AtEnd(pos, r) ? srCorrect : srOverFlow;
-    }
-    r.Result = result;
-    r.InputPos = pos;
-    r.SyntaxPos = sp;
-    r.Suggestion = suggestion;
-    if (result != srCorrect && pos > r.MaxInputPos) {
-        r.NoTerminalIndex = ruleIndex;
-        r.MaxInputPos = pos;
-        r.LastResult = result;
-    }
-    return result == srCorrect;
-}
-
 // Where one sequence stands while it runs: the input and grammar positions, its outcome so far
 // (srNotDefined while it goes on), the suggestion it offers and the rule its failure records.
 struct TdiSyntaxParser::SequenceState {
@@ -837,6 +801,30 @@ struct TdiSyntaxParser::SequenceState {
         return result == srCorrect;
     }
 };
+
+bool TdiSyntaxParser::ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex,
+                                   TParsingResults& r) {
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    SequenceState s{SkipRemarks(pos, r), ruleIndex};
+    for (size_t i = 0; i < text.size(); ++i) {
+        s.sp = static_cast<int32_t>(i) + 1;
+        if (AtEnd(s.pos, r)) {
+            s.result = srIncomplete;
+            s.suggestion = text[i];
+            break;
+        }
+        if (AsciiUpper(in_[s.pos - 1]) != AsciiUpper(text[i])) {
+            s.result = srIncorrect;
+            break;
+        }
+        s.pos = SkipRemarks(s.pos + 1, r);
+    }
+    if (s.result == srNotDefined) {
+        s.sp = static_cast<int32_t>(text.size()) + 1;
+        s.result = AtEnd(s.pos, r) ? srCorrect : srOverFlow;
+    }
+    return s.Report(r);
+}
 
 // One character of the input against a character element: a fixed character, a digit, a
 // letter, any character, one of a custom lexeme's characters, one the rule accepts, a word end.
