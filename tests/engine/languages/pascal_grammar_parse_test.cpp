@@ -11,6 +11,7 @@
 #include "engine/languages/syntax_parser.h"
 #include "platform/ascii_case.h"
 #include "platform/utf.h"
+#include "tests/engine/languages/parse_outcome.h"
 #include "tests/fixtures/pascal_grammar.h"
 
 namespace dral {
@@ -143,35 +144,14 @@ TEST_F(PascalGrammarTest, SyntaxErrorIsReportedAtTheFurthestPosition) {
     }
 }
 
-std::string DumpTree(TNoTerminalNode* node) {
-    std::string out = std::to_string(node->NoTerminalIndex()) + "[" + std::to_string(node->InputInitialPos()) + "," +
-                      std::to_string(node->InputFinalPos()) + "]";
-    if (node->Nodes.Count() == 0) return out;
-    out += "(";
-    for (int i = 0; i < node->Nodes.Count(); ++i) out += DumpTree(node->GetItem(i)) + " ";
-    return out + ")";
-}
-
 void PascalGrammarTest::ExpectFastMatchesFull(std::string_view source, const std::string& label) {
-    struct Watcher {
-        void New(TNoTerminalNode&) {}
-    } watcher;
     parser.OnNewNode = {};
-    TParsingResults fast = Parse(source);
-    int32_t fastEffort = parser.Effort();
-    std::string fastTree = DumpTree(parser.Node());
-    parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
-    TParsingResults full = Parse(source);
+    const TParsingResults fast = Parse(source);
+    const ParseOutcome fastOutcome = OutcomeOf(parser, fast);
+    TurnFastPathsOff(parser);
+    const TParsingResults full = Parse(source);
+    ExpectSameOutcome(fastOutcome, OutcomeOf(parser, full), label);
     parser.OnNewNode = {};
-    EXPECT_EQ(fast.Result, full.Result) << label;
-    EXPECT_EQ(fast.InputPos, full.InputPos) << label;
-    EXPECT_EQ(fast.SyntaxPos, full.SyntaxPos) << label;
-    EXPECT_EQ(fast.Suggestion, full.Suggestion) << label;
-    EXPECT_EQ(fast.NoTerminalIndex, full.NoTerminalIndex) << label;
-    EXPECT_EQ(fast.MaxInputPos, full.MaxInputPos) << label;
-    EXPECT_EQ(fast.LastResult, full.LastResult) << label;
-    EXPECT_EQ(fastEffort, parser.Effort()) << label;
-    EXPECT_EQ(fastTree, DumpTree(parser.Node())) << label;
 }
 
 // Statements, remarks, white space and failures parse the same with and without the fast paths.

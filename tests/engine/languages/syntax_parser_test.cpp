@@ -13,6 +13,7 @@
 #include "engine/languages/basic_grammar.h"
 #include "engine/languages/pascal_grammar.h"
 #include "platform/utf.h"
+#include "tests/engine/languages/parse_outcome.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -112,52 +113,20 @@ TEST_P(NotationTest, ResultAndFurthestFailure) {
     EXPECT_FALSE(parser.Parsing());
 }
 
-// A parse as the fast paths settle it and as the interpreter runs every sub-parse (a node
-// watcher turns the fast paths off) must agree in every result, the effort and the tree.
-struct ParseOutcome {
-    TParsingResults r;
-    int32_t effort = 0;
-    std::string tree;
-};
-
-std::string DumpNodes(TNoTerminalNode* node) {
-    std::string out = std::to_string(node->NoTerminalIndex()) + "[" + std::to_string(node->InputInitialPos()) + "," +
-                      std::to_string(node->InputFinalPos()) + "]";
-    if (node->Nodes.Count() == 0) return out;
-    out += "(";
-    for (int i = 0; i < node->Nodes.Count(); ++i) out += DumpNodes(node->GetItem(i)) + " ";
-    return out + ")";
-}
-
+// A parse as the fast paths settle it and as the interpreter runs every sub-parse must agree in
+// every result, the effort and the tree.
 void ExpectSameOutcomeWithAndWithoutFastPaths(std::u16string_view grammar, std::u16string_view input, int32_t targetPos) {
-    struct Watcher {
-        void New(TNoTerminalNode&) {}
-    } watcher;
     auto run = [&](bool watched) {
         TdiSyntaxParser parser;
         LoadGrammar(parser, grammar);
         parser.Comments().Add(u"(*", u"*)");
         SetSource(parser, input);
         parser.TargetPos = targetPos;
-        if (watched) parser.OnNewNode = MakeCallback<&Watcher::New>(&watcher);
-        ParseOutcome o;
-        o.r = parser.CheckLanguage();
-        o.effort = parser.Effort();
-        o.tree = DumpNodes(parser.Node());
-        return o;
+        if (watched) TurnFastPathsOff(parser);
+        const TParsingResults results = parser.CheckLanguage();
+        return OutcomeOf(parser, results);
     };
-    const ParseOutcome fast = run(false);
-    const ParseOutcome full = run(true);
-    const std::string where = Utf8(grammar) + " / " + Utf8(input) + " / " + std::to_string(targetPos);
-    EXPECT_EQ(Name(fast.r.Result), Name(full.r.Result)) << where;
-    EXPECT_EQ(fast.r.InputPos, full.r.InputPos) << where;
-    EXPECT_EQ(fast.r.SyntaxPos, full.r.SyntaxPos) << where;
-    EXPECT_EQ(fast.r.Suggestion, full.r.Suggestion) << where;
-    EXPECT_EQ(fast.r.NoTerminalIndex, full.r.NoTerminalIndex) << where;
-    EXPECT_EQ(fast.r.MaxInputPos, full.r.MaxInputPos) << where;
-    EXPECT_EQ(Name(fast.r.LastResult), Name(full.r.LastResult)) << where;
-    EXPECT_EQ(fast.effort, full.effort) << where;
-    EXPECT_EQ(fast.tree, full.tree) << where;
+    ExpectSameOutcome(run(false), run(true), Utf8(grammar) + " / " + Utf8(input) + " / " + std::to_string(targetPos));
 }
 
 TEST_P(NotationTest, SameOutcomeWithoutFastPaths) {
