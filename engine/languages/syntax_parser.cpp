@@ -25,6 +25,31 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
+// The outcome the failed alternatives of a choice at `at` share: the first failure's, made
+// incorrect by any other.
+struct MergedFailure {
+    TSyntaxResult result = srNotDefined;
+    int32_t syntaxPos = 0;
+    int32_t inputPos = 0;
+    char16_t suggestion = 0;
+
+    [[gnu::always_inline]] void Add(int32_t i, const TParsingResults& r, int32_t at) {
+        if (i == 0) {
+            result = r.Result;
+            syntaxPos = r.SyntaxPos;
+            inputPos = r.InputPos;
+            suggestion = r.Suggestion;
+        } else if (r.Result != result || r.Result == srIncorrect) {
+            result = srIncorrect;
+            suggestion = 0;
+            syntaxPos = 0;
+            if (r.InputPos != inputPos) inputPos = at;
+        } else if (r.Suggestion != suggestion) {
+            suggestion = 0;
+        }
+    }
+};
+
 // Counts a level of nesting for as long as one sequence runs.
 struct DepthGuard {
     int& depth;
@@ -1064,26 +1089,7 @@ template <GrammarOp op>
                                                                 const GrammarElement& e, SequenceState& s,
                                                                 TParsingResults& r) {
     const int32_t* alternative = rule.program->alternatives.data() + e.arg;
-    // The outcome the failures so far share: the first failure's, made incorrect by any other.
-    TSyntaxResult mergedResult = srNotDefined;
-    int32_t mergedSyntaxPos = 0;
-    int32_t mergedInputPos = 0;
-    char16_t mergedSuggestion = 0;
-    auto merge = [&](int32_t i) {
-        if (i == 0) {
-            mergedResult = r.Result;
-            mergedSyntaxPos = r.SyntaxPos;
-            mergedInputPos = r.InputPos;
-            mergedSuggestion = r.Suggestion;
-        } else if (r.Result != mergedResult || r.Result == srIncorrect) {
-            mergedResult = srIncorrect;
-            mergedSuggestion = 0;
-            mergedSyntaxPos = 0;
-            if (r.InputPos != mergedInputPos) mergedInputPos = s.pos;
-        } else if (r.Suggestion != mergedSuggestion) {
-            mergedSuggestion = 0;
-        }
-    };
+    MergedFailure merged;
     int32_t i = 0;
     const int32_t pos = s.pos;
     // The leading alternatives the tables know to fail on the character at `pos` (one that is not
@@ -1115,7 +1121,7 @@ template <GrammarOp op>
                             s.pos = r.InputPos;
                             return;
                         }
-                        merge(i);
+                        merged.Add(i, r, pos);
                         ++i;
                         break;
                     }
@@ -1135,7 +1141,7 @@ template <GrammarOp op>
                     r.LastResult = srIncorrect;
                 }
                 lastRemarkFound_ = 0;
-                merge(i);
+                merged.Add(i, r, pos);
             }
         }
     }
@@ -1144,12 +1150,12 @@ template <GrammarOp op>
             s.pos = r.InputPos;
             return;
         }
-        merge(i);
+        merged.Add(i, r, pos);
     }
-    r.Result = mergedResult;
-    r.SyntaxPos = mergedSyntaxPos;
-    r.InputPos = mergedInputPos;
-    r.Suggestion = mergedSuggestion;
+    r.Result = merged.result;
+    r.SyntaxPos = merged.syntaxPos;
+    r.InputPos = merged.inputPos;
+    r.Suggestion = merged.suggestion;
     s.FailWith(e.syntaxPos, r);
 }
 
