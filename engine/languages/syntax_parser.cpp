@@ -584,9 +584,10 @@ bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
     return true;
 }
 
-// Whether the comment pair opens a remark at `pos`.
-bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
-    if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) return false;
+// Whether the comment pair opens a remark at `pos` (a position inside the input).
+[[gnu::always_inline]] inline bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
+    const std::u16string& open = pair.OpenString;
+    if (open.empty() || AsciiUpper(in_[pos - 1]) != AsciiUpper(open[0]) || !MatchesAt(pos, open)) return false;
     return pair.PriorDelims.empty() || pos == 1 || pair.PriorDelims.find(in_[pos - 2]) != std::u16string::npos;
 }
 
@@ -600,8 +601,8 @@ bool TdiSyntaxParser::RemarkOpensAt(int32_t pos) const {
 // Skips one remark starting at `pos`, if any; `next` receives the position after it.
 bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
     if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
-    for (int k = 0; k < comments_.Count(); ++k) {
-        const TSyntaxComment& pair = comments_.GetItem(k);
+    // The remark handler may change the pairs; nothing here reads them after it.
+    for (const TSyntaxComment& pair : comments_.Items()) {
         if (!OpensAt(pair, pos)) continue;
         int32_t p = pos + static_cast<int32_t>(pair.OpenString.size());
         while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
