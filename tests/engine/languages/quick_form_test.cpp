@@ -32,8 +32,14 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 // its own (the reference), calls entered in place but no fused operations, or both (the default).
 enum class Mode { Plain, SameFrameCalls, Quick };
 
+// A host function for the programs: HostSum(a, b) answers a * 10 + b, read as 64-bit integers.
+void HostSum(TdiMachineCall& call) {
+    call.ReturnOutputArg(ScriptValue::Int64(call.GetInputArgAsInt64(0) * 10 + call.GetInputArgAsInt64(1)));
+}
+
 Outcome RunF(const char* source, Mode mode) {
     auto scripter = TdiRarorezo::Create();
+    scripter->DefineMethod("HostSum", 2, tkInteger, nullptr, MakeMachineProc<&HostSum>());
     SetSourceText(*scripter, source);
     scripter->Compile();
     TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
@@ -251,10 +257,84 @@ const Program kPrograms[] = {
     {"ManyLocalsInTheCallee",
      "function G(n); var a, b, c, d, e, f, h, k, l, m;\nbegin a := n; m := a + 1; Result := m;\nend;\n"
      "function F; var i, s;\nbegin s := 0;\n for i := 1 to 30 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
+    // Slots above the stack top: a fused operation writes only those read afterwards.
+    {"CalleeResultPushedAfterItsFusedOperations",
+     "function G(n); var a;\nbegin a := n * 3;\n Result := (a + n * 2) + 1;\n if a > 20 then exit;\n"
+     " Result := Result * 2;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 10 do s := s + G(i) * 2;\n Result := s;\nend;\nbegin end."},
+    {"ProcedureCalledForAValue",
+     "procedure P(n); var a, b;\nbegin a := n * 3;\n b := (a + n * 2) + 1;\nend;\n"
+     "function F; var s;\nbegin s := P(5);\n Result := s;\nend;\nbegin end."},
+    {"ProcedureWithALoopCalledForValues",
+     "procedure P(n); var i, s;\nbegin s := 0;\n for i := 1 to n do s := s + i * 2;\nend;\n"
+     "function F;\nbegin Result := P(4) + P(2);\nend;\nbegin end."},
+    {"FunctionWithAHostCallCalledForAValue",
+     "function G(n); var a;\nbegin a := HostSum(n, 1);\n Result := a + n;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 5 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
+    {"HostCallsAfterFusedOperations",
+     "function F; var a, b, s, i;\nbegin a := 3; b := 4; s := 0;\n"
+     " for i := 1 to 5 do begin s := a * b + i; s := HostSum(s, a + b) + HostSum(a - b, s * 2); end;\n"
+     " Result := s;\nend;\nbegin end."},
+    {"StaleTextsAndArraysAboveTheTop",
+     "function G(a; t);\nbegin Result := t + a[0];\nend;\n"
+     "function F; var a: array[2]; i, j, s, t;\nbegin a[0] := 'x'; t := 'y'; s := '';\n"
+     " for i := 1 to 5 do begin s := G(a, t + s); j := i * 2 + i; if j > 100 then j := 0; end;\n"
+     " for i := 0 to 1 do a[i] := s + i;\n for i := 0 to 1 do if a[i] = s then j := j + 1;\n"
+     " Result := s + j;\nend;\nbegin end."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LeanRow {
+    const char* name;
+    const char* source;
+    bool lean;
+};
+
+// The linker's proof that no step reads a slot above the stack top that a fused operation's push
+// wrote, over compiled units: a call's output pushed after it is the only such read, and a script
+// callee must leave its output below its top on every return.
+TEST(QuickFormSlotsTest, TheLinkerLeavesSlotsAboveTheTopOnlyWhereNoStepReadsThem) {
+    const LeanRow rows[] = {
+        {"NoCalls", "function F; var i, s;\nbegin s := 0;\n for i := 1 to 3 do s := s + i * 2;\n Result := s;\nend;\nbegin end.",
+         true},
+        {"FunctionsCalledForValues",
+         "function G(n);\nbegin if n < 2 then exit;\n Result := G(n - 1) + n;\nend;\n"
+         "function F;\nbegin Result := G(4);\nend;\nbegin end.",
+         true},
+        {"ProcedureCalledAsAStatement",
+         "var g;\nprocedure P(n);\nbegin g := n * 2;\nend;\nfunction F;\nbegin P(3);\n Result := g;\nend;\nbegin end.",
+         true},
+        {"HostFunctionResults",
+         "function F; var a;\nbegin a := 2 * 3;\n Result := HostSum(a, 1) + HostSum(a + 1, 2);\nend;\nbegin end.",
+         true},
+        // Whatever the procedure's code left above its locals is its "result".
+        {"ProcedureCalledForAValue",
+         "procedure P(n); var a;\nbegin a := n * 2 + 1;\nend;\nfunction F;\nbegin Result := P(3);\nend;\nbegin end.",
+         false},
+        // The walk of the callee does not follow host calls.
+        {"FunctionWithAHostCallCalledForAValue",
+         "function G(n);\nbegin Result := HostSum(n, 1);\nend;\nfunction F;\nbegin Result := G(3);\nend;\nbegin end.",
+         false},
+    };
+    for (const LeanRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto scripter = TdiRarorezo::Create();
+        scripter->DefineMethod("HostSum", 2, tkInteger, nullptr, MakeMachineProc<&HostSum>());
+        SetSourceText(*scripter, row.source);
+        scripter->Compile();
+        ScriptCode& code = *scripter->CurrentScript();
+        code.VirtualMachine()->SolveAbsoluteAddressing();
+        int fused = 0;
+        for (const TSimplifiedCode* at = code.FirstInstruction(); at; at = at->Next) {
+            EXPECT_EQ(at->Quick.Lean, row.lean);
+            if (at->Quick.Shape != TQuickShape::None) ++fused;
+            if (at == code.LastInstruction()) break;
+        }
+        EXPECT_GT(fused, 0);
+    }
+}
 
 int hookCalls = 0;
 
