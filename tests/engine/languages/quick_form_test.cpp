@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/host_binding.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/exception.h"
+#include "platform/rt/builder.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -37,9 +39,26 @@ void HostSum(TdiMachineCall& call) {
     call.ReturnOutputArg(ScriptValue::Int64(call.GetInputArgAsInt64(0) * 10 + call.GetInputArgAsInt64(1)));
 }
 
+// A host class for the programs' objects: TBox.Create, with a Size.
+class TBox : public rt::Object {
+    DRAL_RT_CLASS(TBox)
+public:
+    std::int32_t Size = 0;
+};
+
+void RegisterBox() {
+    static const bool done = [] {
+        rt::ClassBuilder<TBox>("TBox", "UQuickFormTest").field("Size", &TBox::Size).constructor<>("Create");
+        return true;
+    }();
+    (void)done;
+}
+
 Outcome RunF(const char* source, Mode mode) {
+    RegisterBox();
     auto scripter = TdiRarorezo::Create();
     scripter->DefineMethod("HostSum", 2, tkInteger, nullptr, MakeMachineProc<&HostSum>());
+    scripter->DefineClassByRTTI(&rt::classOf<TBox>(), "", kPublicAndPublished, false, roNone);
     SetSourceText(*scripter, source);
     scripter->Compile();
     TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
@@ -257,7 +276,8 @@ const Program kPrograms[] = {
     {"ManyLocalsInTheCallee",
      "function G(n); var a, b, c, d, e, f, h, k, l, m;\nbegin a := n; m := a + 1; Result := m;\nend;\n"
      "function F; var i, s;\nbegin s := 0;\n for i := 1 to 30 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
-    // Slots above the stack top: a fused operation writes only those read afterwards.
+    // Slots above the stack top: a fused operation writes only those read afterwards. Reps left
+    // above the top (a call's arguments) are released when their slots are written again.
     {"CalleeResultPushedAfterItsFusedOperations",
      "function G(n); var a;\nbegin a := n * 3;\n Result := (a + n * 2) + 1;\n if a > 20 then exit;\n"
      " Result := Result * 2;\nend;\n"
@@ -278,9 +298,14 @@ const Program kPrograms[] = {
     {"StaleTextsAndArraysAboveTheTop",
      "function G(a; t);\nbegin Result := t + a[0];\nend;\n"
      "function F; var a: array[2]; i, j, s, t;\nbegin a[0] := 'x'; t := 'y'; s := '';\n"
-     " for i := 1 to 5 do begin s := G(a, t + s); j := i * 2 + i; if j > 100 then j := 0; end;\n"
-     " for i := 0 to 1 do a[i] := s + i;\n for i := 0 to 1 do if a[i] = s then j := j + 1;\n"
-     " Result := s + j;\nend;\nbegin end."},
+     " for i := 1 to 5 do begin s := G(a, t + s); j := i + 1; j := i * 2 + j; if j > 100 then j := 0; end;\n"
+     " for i := 0 to 1 do a[i] := s + 'z';\n for i := 0 to 1 do if a[i] = s then j := j + 1 else j := j + 2;\n"
+     " Result := s;\n if j = 20 then Result := s + 'ok';\nend;\nbegin end."},
+    {"StaleObjectsAboveTheTop",
+     "function Size(o);\nbegin Result := o.Size;\nend;\n"
+     "function F; var o, i, j, s;\nbegin s := 0;\n"
+     " for i := 1 to 5 do begin o := TBox.Create; o.Size := i; s := s + Size(o); j := i + 1; j := i * 2 + j; o.Free; end;\n"
+     " Result := s * 100 + j;\nend;\nbegin end."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
