@@ -333,8 +333,10 @@ constexpr std::size_t kWalkLimit = 1 << 20;
 // The fewest values above its locals the routine at `entry` (its prologue) leaves at any of its
 // returns, following every path from the prologue with the stack effect of each instruction;
 // kUnfollowed for code the walk does not follow (an instruction whose effect it does not know,
-// two paths meeting at different depths, a depth below the locals).
-std::int32_t LeastReturnDepth(const TSimplifiedCode* entry) {
+// two paths meeting at different depths, a depth below the locals). `withObjects`: the code
+// sets with-statement objects, which decide at run time whether a host call takes its object
+// from the stack, so the walk does not follow host calls.
+std::int32_t LeastReturnDepth(const TSimplifiedCode* entry, bool withObjects) {
     if (!entry || entry->OpCode != inPrepare || entry->vInteger < 0) return kUnfollowed;
     const std::int32_t locals = entry->vInteger;
     std::unordered_map<const TSimplifiedCode*, std::int32_t> depths;
@@ -380,6 +382,14 @@ std::int32_t LeastReturnDepth(const TSimplifiedCode* entry) {
             case inStoreIdxVar:
             case inStoreIdxVarRef:
             case inStoreGlobalIdxVar: after = depth - code->vByte - 1; break;
+            // A host call pops its indexes, its arguments (a property write's value) and, on no
+            // fixed instance, its object; its output lies at the top it had before.
+            case inCallProc:
+                if (withObjects) return kUnfollowed;
+                after = depth - code->vInteger1 - (code->vByte == kPropertyWriteArgs ? 1 : code->vByte) -
+                        (code->vInteger == -1 ? 1 : 0);
+                break;
+            case inCallClassProc: after = depth - code->vInteger1 - code->vByte; break;
             // Instructions whose paths or effects the walk does not follow, and those that raise
             // the top over slots they do not write.
             case inPrepare:
@@ -388,8 +398,6 @@ std::int32_t LeastReturnDepth(const TSimplifiedCode* entry) {
             case inTestIfTrue:
             case inTryFinally:
             case inTryExcept:
-            case inCallProc:
-            case inCallClassProc:
             case inBreakPoint:
             case inAbort:
             case inExecFun:
@@ -416,6 +424,8 @@ constexpr std::int32_t kPoisonCode = 0x7D1A5EED;
 
 bool QuickSlotsAboveTheTopUnread(const std::vector<TSimplifiedCode*>& list) {
     const std::unordered_set<const TSimplifiedCode*> targets = JumpTargets(list);
+    const bool withObjects =
+        std::any_of(list.begin(), list.end(), [](const TSimplifiedCode* code) { return code->OpCode == inWithObject; });
     std::unordered_map<const TSimplifiedCode*, std::int32_t> returnDepths;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TSimplifiedCode* code = list[i];
@@ -430,7 +440,7 @@ bool QuickSlotsAboveTheTopUnread(const std::vector<TSimplifiedCode*>& list) {
         if (call->OpCode != inCall) continue;
         const TSimplifiedCode* entry = call->Target();
         auto [found, added] = returnDepths.emplace(entry, kUnfollowed);
-        if (added) found->second = LeastReturnDepth(entry);
+        if (added) found->second = LeastReturnDepth(entry, withObjects);
         if (found->second == kUnfollowed || found->second <= code->vInteger) return false;
     }
     return true;

@@ -102,7 +102,8 @@ void UnpairQuickOp(TQuickOp& op);
 //    as many values above its locals as the pushes read (a function's `Result` pushed before its
 //    return), so its output slots lie below the top when it returns, written by plain pushes;
 //    the walk of the routine follows its jumps and the stack effect of each instruction and
-//    refuses anything it cannot follow (host calls, try statements, a second prologue);
+//    refuses anything it cannot follow (try statements, a second prologue, host calls in code
+//    with with-statement objects);
 //  - no inGlobalPrepare but the first instruction raises the top over slots it does not write.
 // A procedure called for a value (whose "output" is whatever lies above its locals) fails the
 // second rule, and its unit keeps every push written.

@@ -291,6 +291,10 @@ const Program kPrograms[] = {
     {"FunctionWithAHostCallCalledForAValue",
      "function G(n); var a;\nbegin a := HostSum(n, 1);\n Result := a + n;\nend;\n"
      "function F; var i, s;\nbegin s := 0;\n for i := 1 to 5 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
+    {"ObjectMembersInACalleeCalledForValues",
+     "function G(o; n);\nbegin o.Size := n * 2;\n Result := o.Size + HostSum(n, o.Size);\nend;\n"
+     "function F; var o, i, s;\nbegin o := TBox.Create; s := 0;\n for i := 1 to 5 do s := s + G(o, i) * 2;\n"
+     " o.Free;\n Result := s;\nend;\nbegin end."},
     {"HostCallsAfterFusedOperations",
      "function F; var a, b, s, i;\nbegin a := 3; b := 4; s := 0;\n"
      " for i := 1 to 5 do begin s := a * b + i; s := HostSum(s, a + b) + HostSum(a - b, s * 2); end;\n"
@@ -338,9 +342,13 @@ TEST(QuickFormSlotsTest, TheLinkerLeavesSlotsAboveTheTopOnlyWhereNoStepReadsThem
         {"ProcedureCalledForAValue",
          "procedure P(n); var a;\nbegin a := n * 2 + 1;\nend;\nfunction F;\nbegin Result := P(3);\nend;\nbegin end.",
          false},
-        // The walk of the callee does not follow host calls.
         {"FunctionWithAHostCallCalledForAValue",
-         "function G(n);\nbegin Result := HostSum(n, 1);\nend;\nfunction F;\nbegin Result := G(3);\nend;\nbegin end.",
+         "function G(n);\nbegin Result := HostSum(n, 1) + 1;\nend;\nfunction F;\nbegin Result := G(3) * 2;\nend;\nbegin end.",
+         true},
+        // The walk of the callee does not follow try statements.
+        {"FunctionWithATryStatementCalledForAValue",
+         "function G(n);\nbegin try Result := n * 2; except Result := 0; end;\nend;\n"
+         "function F;\nbegin Result := G(3) + 1;\nend;\nbegin end.",
          false},
     };
     for (const LeanRow& row : rows) {
