@@ -1180,12 +1180,17 @@ template <GrammarOp op>
     if (nodes) {
         node = NewNode(n);
         nodes->Append(node);
-        node->SetInputInitialPos(s.pos);
+        // The node is this parser's: outside an include its start is the position alone.
+        if (currentInclude_) [[unlikely]] node->SetInputInitialPos(s.pos);
+        else node->initialPos_ = s.pos;
         if (OnNewNode) OnNewNode(*node);
     }
     ParseSequence(node ? &node->Nodes : nullptr, sub, 0, s.pos, r);
     bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
-    if (node) node->SetInputFinalPos(r.InputPos - 1);
+    if (node) {
+        if (node->include_ || currentInclude_) [[unlikely]] node->SetInputFinalPos(r.InputPos - 1);
+        else node->finalPos_ = r.InputPos - 1;
+    }
     if (ok && node) {
         TNoTerminal* item = RuleAt(n);
         if (item && item->OnAcceptNode && !item->OnAcceptNode(*node)) {
