@@ -1223,7 +1223,10 @@ template <GrammarOp op>
                                                                  TParsingResults& r) {
     if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
     const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
-    const int known = KnownFirstFailure(sub, 0, s.pos, r);
+    // A rule that is one option never fails on its first character: it runs.
+    const int known = sequenceShapes_[static_cast<size_t>(sub.firstSequence)] & kLoneOption
+                          ? 0
+                          : KnownFirstFailure(sub, 0, s.pos, r);
     if (known > 0 || (known < 0 && QuickFailure(sub, 0, s.pos, r))) {
         AfterAttempt(false, s.pos);
         s.pos = r.InputPos;
