@@ -154,37 +154,29 @@ void ScriptCode::SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind) {
 
 // --- compile stacks ---
 
-void ScriptCode::StackPush(TStackType st, const ScriptValue& value) {
-    auto element = std::make_unique<TStackElement>();
-    element->Element = value;
-    if (value.IsNull()) {
-        element->Index = -1;
-    } else if (!FStack[st] || FStack[st]->Index < 0) {
-        element->Index = 0;
-    } else {
-        element->Index = FStack[st]->Index + 1;
-    }
-    element->Below = std::move(FStack[st]);
-    FStack[st] = std::move(element);
+void ScriptCode::StackPush(TStackType st, ScriptValue&& value) {
+    std::vector<TStackElement>& stack = FStack[st];
+    std::int32_t index = 0;
+    if (value.IsNull()) index = -1;
+    else if (!stack.empty() && stack.back().Index >= 0) index = stack.back().Index + 1;
+    stack.push_back({std::move(value), index, static_cast<std::int32_t>(stack.size())});
 }
 
 void ScriptCode::StackPushDelimitter(TStackType st) { StackPush(st, NullValue); }
 
 TStackElement& ScriptCode::TopOrError(TStackType st) {
-    if (!FStack[st]) {
+    if (FStack[st].empty()) {
         RuntimeError(UString::FromLatin1(std::string(error_text::EmptyCompileStack) +
                                          std::string(StackTypeName(st))));
         // RuntimeError always raises; this keeps the compiler content.
         InternalError(std::string_view(error_text::EmptyCompileStack));
     }
-    return *FStack[st];
+    return FStack[st].back();
 }
 
 ScriptValue ScriptCode::StackPop(TStackType st) {
-    TStackElement& top = TopOrError(st);
-    ScriptValue value = std::move(top.Element);
-    std::unique_ptr<TStackElement> below = std::move(top.Below);
-    FStack[st] = std::move(below);
+    ScriptValue value = std::move(TopOrError(st).Element);
+    FStack[st].pop_back();
     return value;
 }
 
@@ -201,13 +193,7 @@ std::int32_t ScriptCode::StackViewAsInt(TStackType st) {
 bool ScriptCode::StackDelimitterFound(TStackType st) { return TopOrError(st).Element.IsNull(); }
 
 void ScriptCode::ClearStacks() {
-    for (auto& stack : FStack) {
-        // Unlinked one by one so that a deep stack does not recurse in the destructor.
-        while (stack) {
-            std::unique_ptr<TStackElement> below = std::move(stack->Below);
-            stack = std::move(below);
-        }
-    }
+    for (auto& stack : FStack) stack.clear();
 }
 
 // --- labels ---
@@ -217,7 +203,7 @@ pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
     label->Name = name;
     TLabelSpec* raw = label.get();
     FLabels.push_back(std::move(label));
-    FLabelsByName.try_emplace(std::u16string(name.View()), raw);
+    FLabelsByName.try_emplace(raw->Name.View(), raw);
     return raw;
 }
 

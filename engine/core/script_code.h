@@ -53,11 +53,13 @@ std::string_view StackTypeName(TStackType st);
 
 // One element of a compile stack. `Index` is -1 for a delimiter (a null value), 0 for an element
 // right above a delimiter or at the bottom, otherwise the index of the element below plus 1.
+// A stack's elements lie side by side from the bottom (`Depth` 0) up, so the element below is the
+// one before; pointers to elements hold until the stack next changes.
 struct TStackElement {
-    std::unique_ptr<TStackElement> Below;
     ScriptValue Element;
     std::int32_t Index = 0;
-    TStackElement* Previous() const { return Below.get(); }
+    std::int32_t Depth = 0;
+    const TStackElement* Previous() const { return Depth > 0 ? this - 1 : nullptr; }
 };
 
 // A pending reference of a label: the index and record of the instruction that refers to it.
@@ -67,7 +69,7 @@ struct TAddress {
 };
 
 struct TLabelSpec {
-    UString Name;
+    UString Name;  // set once: the unit's label index keeps a view of it
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
     std::vector<TAddress> Refs;
 };
@@ -100,9 +102,10 @@ public:
     static void SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind);
 
     // --- compile stacks ---
-    void StackPush(TStackType st, const ScriptValue& value);
+    void StackPush(TStackType st, const ScriptValue& value) { StackPush(st, ScriptValue(value)); }
+    void StackPush(TStackType st, ScriptValue&& value);
     void StackPushDelimitter(TStackType st);
-    bool EmptyStack(TStackType st) const { return !FStack[st]; }
+    bool EmptyStack(TStackType st) const { return FStack[st].empty(); }
     ScriptValue StackPop(TStackType st);
     UString StackPopAsString(TStackType st);
     double StackPopAsDouble(TStackType st);
@@ -111,7 +114,8 @@ public:
     ScriptValue StackView(TStackType st);
     std::int32_t StackViewAsInt(TStackType st);
     bool StackDelimitterFound(TStackType st);
-    TStackElement* GetStack(TStackType st) const { return FStack[st].get(); }
+    // The top element, nil for an empty stack.
+    const TStackElement* GetStack(TStackType st) const { return FStack[st].empty() ? nullptr : &FStack[st].back(); }
     void ClearStacks();
 
     // --- labels ---
@@ -212,9 +216,10 @@ private:
     TSimplifiedCode* FFirstInstruction = nullptr;
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
-    std::unique_ptr<TStackElement> FStack[kStackTypeCount];
+    std::vector<TStackElement> FStack[kStackTypeCount];
     std::vector<std::unique_ptr<TLabelSpec>> FLabels;
-    FoldedNameMap<TLabelSpec*> FLabelsByName;
+    // Keyed by a view of each label's own name, so filing a label copies no text.
+    std::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> FLabelsByName;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;
     bool FSolvedAddressing = false;

@@ -20,6 +20,15 @@ namespace {
 
 bool SameName(const UString& a, const UString& b) { return FoldedNameEqual{}(a.View(), b.View()); }
 
+// The same comparison inline, for the searches that try many names in a row: most differ in
+// length or first character.
+bool SameNameInline(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
 [[noreturn]] void RaiseInfoError(std::string_view pattern, std::initializer_list<std::string_view> args) {
     ScriptInfoError(std::string_view(FillPlaceholders(pattern, args)));
 }
@@ -68,7 +77,7 @@ TdiVariableInfo* TdiVariablesInfo::Add() {
 void TdiVariablesInfo::Clear() {
     FItems.clear();
     FIndex.Clear();
-    FIndexStale = false;
+    FIndexStale = true;
 }
 
 void TdiVariablesInfo::Assign(const TdiVariablesInfo& source) {
@@ -83,6 +92,12 @@ void TdiVariablesInfo::Renamed(std::int32_t position, const UString& oldName, co
 }
 
 std::int32_t TdiVariablesInfo::IndexOf(const UString& name) const {
+    if (Count() <= kLinearSearchCount) {
+        const std::u16string_view key = name.View();
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (SameNameInline(FItems[static_cast<std::size_t>(i)]->VarName().View(), key)) return i;
+        return -1;
+    }
     if (FIndexStale) {
         FIndex.Clear();
         for (std::int32_t i = 0; i < Count(); ++i) FIndex.Add(FItems[static_cast<std::size_t>(i)]->VarName(), i);
