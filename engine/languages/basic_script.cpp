@@ -45,6 +45,11 @@ TdiBasicScript::TdiBasicScript(TdiScripts& collection)
     LoadBasicGrammar(SyntaxParser());
     BindHandlers();
     SyntaxParser().OnExtractRemark = MakeCallback<&TdiBasicScript::ExtractSourceRemark>(this);
+    // Routines are walked as the parse goes, unless used units (which the walk loads) or
+    // directives (which the parse applies, for every routine) stand in the way.
+    static constexpr std::int32_t kLoadingRules[] = {brUses, brImports};
+    static constexpr std::u16string_view kDirectives[] = {u"#FORM", u"#CLASS"};
+    AllowEarlyWalk(kLoadingRules, kDirectives);
 }
 
 TdiBasicScript::~TdiBasicScript() = default;

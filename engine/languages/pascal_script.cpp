@@ -46,6 +46,11 @@ TdiVariruScript::TdiVariruScript(TdiScripts& collection)
     LoadPascalGrammar(SyntaxParser());
     BindHandlers();
     SyntaxParser().OnExtractRemark = MakeCallback<&TdiVariruScript::ExtractSourceRemark>(this);
+    // Routines are walked as the parse goes, unless used units (which the walk loads) or
+    // directives (which the parse applies, for every routine) stand in the way.
+    static constexpr std::int32_t kLoadingRules[] = {prUses, prImports};
+    static constexpr std::u16string_view kDirectives[] = {u"{$FORM", u"{$CLASS"};
+    AllowEarlyWalk(kLoadingRules, kDirectives);
 }
 
 TdiVariruScript::~TdiVariruScript() = default;

@@ -3,6 +3,8 @@
 #include "engine/languages/syntax_parser.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
 #include <utility>
 
 #include "engine/core/error_texts.h"
@@ -305,6 +307,10 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
     if (!parsing_) PrepareRuleContexts();
     // The start syntax runs as rule 0 for a full parse and as no rule for an expression check.
     const RuleContext& start = ruleContexts_[parseRules_.size() + (ruleIndex < 0 ? 1 : 0)];
+    Restore<TNoTerminalNodes*> top(topNodes_);
+    topNodes_ = !parsing_ && ruleIndex == 0 && nodes && nodes == &root_->Nodes && OnTopNodeFinal && TargetPos <= 0
+                    ? nodes
+                    : nullptr;
     Restore<bool> running(parsing_);
     parsing_ = true;
     try {
@@ -348,6 +354,50 @@ void TdiSyntaxParser::PrepareRuleContexts() {
     add(parseStart_.get(), -1);
     firstFailures_.assign(static_cast<size_t>(first), {});
     PrepareSequenceShapes(first);
+    PrepareFinalTopElements();
+}
+
+// Which sub-rules of the start program complete nodes at the top that no backtracking takes back.
+// The top sequence keeps what it parsed even when it fails; a group's sequence keeps its nodes
+// once it has succeeded and nothing after it in the sequences around it can fail (only options
+// and white space follow it there). Groups nest, each sequence in one place; a program where
+// they do not tells nothing.
+void TdiSyntaxParser::PrepareFinalTopElements() {
+    const RuleProgram& program = *parseStart_;
+    finalTopElements_.assign(program.elements.size(), 0);
+    std::vector<uint8_t> seen(program.sequences.size(), 0);
+    auto visit = [&](auto& self, int32_t sequence, bool stays) -> bool {
+        if (sequence < 0 || static_cast<size_t>(sequence) >= seen.size() || seen[static_cast<size_t>(sequence)])
+            return false;
+        seen[static_cast<size_t>(sequence)] = 1;
+        const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
+        const GrammarElement* elements = program.elements.data() + seq.first;
+        // From the last element back: whether everything after the element never fails.
+        bool restSafe = true;
+        for (int32_t at = seq.count - 1; at >= 0; --at) {
+            const GrammarElement& e = elements[at];
+            const bool kept = sequence == 0 || (stays && restSafe);
+            if (e.op == GrammarOp::Rule) finalTopElements_[static_cast<size_t>(seq.first + at)] = kept;
+            if (e.op == GrammarOp::Optional || e.op == GrammarOp::Repeat) {
+                if (!self(self, e.arg, kept)) return false;
+            } else if (e.op == GrammarOp::Choice) {
+                for (int32_t i = 0; i < e.count; ++i)
+                    if (!self(self, program.alternatives[static_cast<size_t>(e.arg + i)], kept)) return false;
+            }
+            restSafe = restSafe && (e.op == GrammarOp::Optional || e.op == GrammarOp::Blank);
+        }
+        return true;
+    };
+    if (!program.sequences.empty() && !visit(visit, 0, true)) finalTopElements_.assign(program.elements.size(), 0);
+}
+
+// A sub-rule of the start program has completed a node at the top: told when it stays.
+void TdiSyntaxParser::TopNodeCompleted(const GrammarElement& e) {
+    const std::span<const GrammarElement> elements = parseStart_->elements;
+    const std::less<const GrammarElement*> before;
+    if (before(&e, elements.data()) || !before(&e, elements.data() + elements.size())) return;
+    if (!finalTopElements_[static_cast<size_t>(&e - elements.data())] || !topNodes_->last_) return;
+    OnTopNodeFinal(*topNodes_->last_);
 }
 
 namespace {
@@ -1075,7 +1125,10 @@ bool TdiSyntaxParser::ParseSequence(TNoTerminalNodes* nodes, const RuleContext& 
                 else s.FailWith(e.syntaxPos, r);
                 break;
             }
-            case GrammarOp::Rule: ParseSubRule(nodes, e.arg, s, r); break;
+            case GrammarOp::Rule:
+                ParseSubRule(nodes, e.arg, s, r);
+                if (nodes == topNodes_ && nodes && s.result == srNotDefined) [[unlikely]] TopNodeCompleted(e);
+                break;
             case GrammarOp::Fault: RaiseGrammarFault(e.fault, rule.ruleIndex);
         }
     }

@@ -214,6 +214,10 @@ public:
     TRefuseInputEvent OnRefuseRemarks;
     TIncludeInputEvent OnIncludeInput;
     TNodeNotifyEvent OnNewNode;
+    // During a full parse (CheckLanguage, no TargetPos): a child of the root that is complete and
+    // that no backtracking can take back any more, told as soon as it is so. A handler may walk
+    // it (ScanNode) and drop it (DropNode) while the parse goes on.
+    TNodeNotifyEvent OnTopNodeFinal;
 
     void Clear();
     // Drops the tree of the last parse and frees the pool's memory for it (the input stays).
@@ -222,6 +226,9 @@ public:
     TParsingResults CheckExpression();
     bool ScanSyntaxTree();
     void ScanNode(TNoTerminalNode* node);
+    // Unlinks `node` from its owner and frees it and its subtree for good (as the walk does with
+    // a node of a DropAfterScan rule once walked).
+    void DropNode(TNoTerminalNode* node) { pool_.Drop(node); }
     std::u16string RebuildFromNodes();
     TNoTerminalNode* FindNodeByPosition(int32_t position) const;
     bool TestInputString(int32_t pos, std::u16string_view s, bool caseSensitive) const;
@@ -310,6 +317,8 @@ private:
     void PrepareRemarkFilter();
     void PrepareRuleContexts();
     void PrepareSequenceShapes(int32_t sequences);
+    void PrepareFinalTopElements();
+    void TopNodeCompleted(const GrammarElement& e);
 
     // What a sub-parse that fails on its first input character does, worked out from the rule
     // programs alone: the same outcome as running it, without building and dropping nodes. The
@@ -346,6 +355,11 @@ private:
     // Per sequence (indexed as firstFailures_): what the parser may settle without running it.
     enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4 };
     std::vector<uint8_t> sequenceShapes_;
+    // Per element of the start program: whether a node its sub-rule completes at the top stays
+    // (no group around it can fail any more). topNodes_ is the root's list while a parse tells
+    // OnTopNodeFinal, else null.
+    std::vector<uint8_t> finalTopElements_;
+    TNoTerminalNodes* topNodes_ = nullptr;
     // Character-class sequences: per ASCII character the first way that takes it (kNoWay: none;
     // kUnknownWay: not in the table), in rows of 128 that charClassRows_ locates (-1: no row).
     static constexpr uint8_t kNoWay = 0xFF;

@@ -220,6 +220,7 @@ void TNoTerminalNode::ChangeNodeString(std::u16string_view text) {
 TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTermIndex) {
     TNoTerminalNode* node;
     if (!free_.empty()) {
+        // Counted in its chunk since it was first handed out.
         node = free_.back();
         free_.pop_back();
     } else {
@@ -227,7 +228,14 @@ TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTerm
             if (!chunks_.empty() && chunk_ + 1 < chunks_.size()) {
                 ++chunk_;
             } else {
-                chunks_.push_back(std::make_unique<TNoTerminalNode[]>(ChunkSize(chunks_.size())));
+                if (!spare_.empty() && ChunkSize(chunks_.size()) == kLargestChunk) {
+                    // A chunk the drops emptied, likely still in the cache; its nodes are reset
+                    // as they are handed out.
+                    chunks_.push_back(std::move(spare_.back()));
+                    spare_.pop_back();
+                } else {
+                    chunks_.push_back(std::make_unique<TNoTerminalNode[]>(ChunkSize(chunks_.size())));
+                }
                 chunk_ = chunks_.size() - 1;
                 if (dropping_) {
                     live_.push_back(0);
@@ -264,6 +272,8 @@ void SyntaxNodePool::ReleaseAll() {
 
 void SyntaxNodePool::FreeAll() {
     chunks_.clear();
+    spare_.clear();
+    spare_.shrink_to_fit();
     free_.shrink_to_fit();
     releaseStack_.clear();
     releaseStack_.shrink_to_fit();
@@ -287,9 +297,9 @@ void SyntaxNodePool::Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*
             auto found = std::find(tempList->begin(), tempList->end(), n);
             if (found != tempList->end()) tempList->erase(found);
         }
-        // While drops free chunks, a node kept for reuse could lie in one of them.
-        if (dropping_) --live_[ChunkOf(n)];
-        else free_.push_back(n);
+        // A node kept for reuse still counts as in use in its chunk, so no drop frees the chunk
+        // under it.
+        free_.push_back(n);
     }
 }
 
@@ -338,7 +348,9 @@ void SyntaxNodePool::Drop(TNoTerminalNode* node) {
         // The chunk nodes are still handed out from stays.
         if (--live_[chunk] == 0 && chunk != chunk_) {
             std::erase_if(byAddress_, [chunk](const auto& entry) { return entry.second == chunk; });
-            chunks_[chunk].reset();
+            // A few emptied chunks wait for the parse going on beside the walk; the rest are freed.
+            if (ChunkSize(chunk) == kLargestChunk && spare_.size() < kSpareChunks) spare_.push_back(std::move(chunks_[chunk]));
+            else chunks_[chunk].reset();
         }
     }
 }

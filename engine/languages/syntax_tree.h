@@ -136,8 +136,8 @@ private:
 // a parse after the first allocates nothing; released nodes are reused first. Chunks start small
 // and double up to a limit: every parser is made with one node, most parse short texts, and a
 // large first chunk costs each new parser its memory's first-touch faults. Once a walk begins to
-// drop subtrees, each chunk counts its nodes in use, so that the walk hands chunks back as it
-// goes.
+// drop subtrees, each chunk counts its nodes in use (those kept for reuse among them), so that
+// the walk hands chunks back as it goes, also while the parse goes on beside it.
 class SyntaxNodePool {
 public:
     TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
@@ -150,12 +150,15 @@ public:
     // each released node is also taken out of `tempList` when one is given.
     void Release(TNoTerminalNode* node, std::vector<TNoTerminalNode*>* tempList);
     // Unlinks `node` from its owner and ends it and its subtree for good: a chunk whose nodes
-    // are all gone is freed. From the first drop until the next ReleaseAll no node is reused.
+    // are all gone is freed. Nodes released before the first drop are not reused until the next
+    // ReleaseAll; nodes released after it are.
     void Drop(TNoTerminalNode* node);
 
 private:
     static constexpr size_t kFirstChunk = 64;
     static constexpr size_t kLargestChunk = 1024;
+    // Emptied chunks kept for reuse while dropping.
+    static constexpr size_t kSpareChunks = 8;
     static constexpr size_t ChunkSize(size_t chunk) {
         return chunk >= 4 ? kLargestChunk : kFirstChunk << chunk;
     }
@@ -164,6 +167,7 @@ private:
     size_t ChunkOf(const TNoTerminalNode* node);
 
     std::vector<std::unique_ptr<TNoTerminalNode[]>> chunks_;
+    std::vector<std::unique_ptr<TNoTerminalNode[]>> spare_;
     // While dropping: nodes in use per chunk, and the chunks by address.
     std::vector<int32_t> live_;
     std::vector<std::pair<const TNoTerminalNode*, size_t>> byAddress_;

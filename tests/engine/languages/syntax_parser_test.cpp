@@ -458,6 +458,97 @@ TEST_F(ParserTest, WalkDropsSubtreesOfRulesMarkedForIt) {
     EXPECT_EQ(parser.Node()->GetItem(1500)->InputToken(), word(1500));
 }
 
+// Children of the root are told as soon as no backtracking can take them back: when the parse
+// still runs, as the last child, and only where nothing after them in the groups around them can
+// fail. Inputs are one line: the CR LF ends it.
+struct TopNodeCase {
+    const char* name;
+    std::u16string grammar;
+    std::u16string input;
+    std::vector<std::string> told;
+};
+
+void PrintTo(const TopNodeCase& row, std::ostream* os) { PrintRow(os, row.name, row.grammar, row.input); }
+
+class TopNodeTest : public ::testing::TestWithParam<TopNodeCase> {};
+
+TEST_P(TopNodeTest, ToldOnceFinal) {
+    const TopNodeCase& row = GetParam();
+    TdiSyntaxParser parser;
+    LoadGrammar(parser, row.grammar);
+    SetSource(parser, row.input);
+    struct Listener {
+        TdiSyntaxParser& parser;
+        std::vector<std::string> told;
+        void Final(TNoTerminalNode& node) {
+            const bool last = node.ParentNode() == parser.Node() && parser.Node()->LastChild() == &node;
+            told.push_back(Utf8(node.NoTerminal()->IdS()) + "=" + Utf8(node.InputToken()) +
+                           (parser.Parsing() && last ? "" : " (not last or not parsing)"));
+        }
+    } listener{parser, {}};
+    parser.OnTopNodeFinal = MakeCallback<&Listener::Final>(&listener);
+    parser.CheckLanguage();
+    EXPECT_EQ(listener.told, row.told);
+    // A parse for the editor (to a target position) tells nothing.
+    listener.told.clear();
+    parser.TargetPos = 3;
+    parser.CheckLanguage();
+    EXPECT_TRUE(listener.told.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, TopNodeTest,
+    ::testing::Values(
+        TopNodeCase{"TopSequence", u"<s>:<a> <b> \n<a>:a\n<b>:b", u"a b", {"a=a", "b=b"}},
+        TopNodeCase{"TopSequenceFailingLater", u"<s>:<a> <b> \n<a>:a\n<b>:b", u"a c", {"a=a"}},
+        TopNodeCase{"RepeatInOption", u"<s>:[(<a> )]<b> \n<a>:a\n<b>:b", u"a a b", {"a=a", "a=a", "b=b"}},
+        TopNodeCase{"ChoiceInRepeat", u"<s>:[( {<a>|<b>})] \n<a>:a\n<b>:b", u"a b a", {"a=a", "b=b", "a=a"}},
+        TopNodeCase{"OptionAndBlankAfter", u"<s>:[(<a>[;] )] \n<a>:a", u"a; a", {"a=a", "a=a"}},
+        TopNodeCase{"FailingElementAfter", u"<s>:[(<a>; )] \n<a>:a", u"a; a;", {}},
+        TopNodeCase{"AlternativeGoesOn", u"<s>:{<a>x|<a>y} \n<a>:a", u"ay", {}},
+        TopNodeCase{"RuleInsideRule", u"<s>:<a> \n<a>:<b>\n<b>:b", u"b", {"a=b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A listener may walk and drop each told node while the parse goes on: the walk meets every node
+// once and in order, also where alternatives built and dropped nodes before (they are reused),
+// and the tree left at the end holds only what was not dropped.
+TEST_F(ParserTest, TopNodesWalkedAndDroppedWhileParsing) {
+    LoadGrammar(parser, u"<s>:[( <d>)] <e> \n<d>:{<x>;|<x>.}\n<e>:end\n<x>:@(@)");
+    rec.parser = &parser;
+    parser.NoTerminals()[1]->DropAfterScan = true;
+    parser.NoTerminals()[3]->AssignNodeScanningEvents({}, MakeCallback<&Recorder::After>(&rec));
+    struct Walker {
+        TdiSyntaxParser& parser;
+        int walked = 0;
+        void Final(TNoTerminalNode& node) {
+            if (!node.NoTerminal()->DropAfterScan) return;
+            parser.ScanNode(&node);
+            parser.DropNode(&node);
+            ++walked;
+        }
+    } walker{parser};
+    parser.OnTopNodeFinal = MakeCallback<&Walker::Final>(&walker);
+    std::u16string input;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const auto start = static_cast<int32_t>(input.size()) + 1;
+        expected.push_back("A x[" + std::to_string(start) + "," + std::to_string(start + 1) + "]@" +
+                           std::to_string(start + 1));
+        input += u"wa. ";
+    }
+    input += u"end";
+    SetSource(parser, input);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        rec.log.clear();
+        walker.walked = 0;
+        ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+        EXPECT_EQ(walker.walked, 3000);
+        EXPECT_EQ(rec.log, expected);
+        EXPECT_EQ(Children(parser.Node()), (std::vector<std::string>{"e=end"}));
+    }
+}
+
 TEST_F(ParserTest, TargetPosStopsAtTheCursorAndKeepsIncompleteBranches) {
     const std::u16string grammar = u"<s>:<call> \n<call>:@\"(\"@\")\"";
     TParsingResults r = Parse(grammar, u"f(x)", 3);
