@@ -199,12 +199,10 @@ void ScriptCode::ClearStacks() {
 // --- labels ---
 
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
-    auto label = std::make_unique<TLabelSpec>();
+    TLabelSpec* label = &FLabels.emplace_back();
     label->Name = name;
-    TLabelSpec* raw = label.get();
-    FLabels.push_back(std::move(label));
-    FLabelsByName.try_emplace(raw->Name.View(), raw);
-    return raw;
+    FLabelsByName.try_emplace(label->Name.View(), label);
+    return label;
 }
 
 pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
@@ -244,18 +242,18 @@ void ScriptCode::ClearLabelSpecs() {
 }
 
 void ScriptCode::SolveUndefinedReferences() {
-    for (const auto& label : FLabels) {
-        if (label->Refs.empty()) continue;
-        if (TSimplifiedCode* prologue = FindDebugRoutine(label->Name)) {
-            for (const TAddress& ref : label->Refs) {
+    for (TLabelSpec& label : FLabels) {
+        if (label.Refs.empty()) continue;
+        if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
+            for (const TAddress& ref : label.Refs) {
                 if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
-            label->Refs.clear();
+            label.Refs.clear();
             continue;
         }
-        std::int32_t pos = label->Refs.front().Code ? label->Refs.front().Code->vDebugInfo : 0;
+        std::int32_t pos = label.Refs.front().Code ? label.Refs.front().Code->vDebugInfo : 0;
         CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
-                                                        {label->Name.ToUtf8()})),
+                                                        {label.Name.ToUtf8()})),
                      pos);
         // A silent compilation goes on; the reference stays unresolved.
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,7 +127,7 @@ public:
     void SolveReference(pLabelSpec label);
     void ClearLabelSpecs();
     void SolveUndefinedReferences();
-    const std::vector<std::unique_ptr<TLabelSpec>>& LabelSpecs() const { return FLabels; }
+    const std::deque<TLabelSpec>& LabelSpecs() const { return FLabels; }
 
     // Appends inVarTest: jump to the label when local `varIndex` compared with the popped value
     // gives `expected`.
@@ -217,7 +218,8 @@ private:
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
     std::vector<TStackElement> FStack[kStackTypeCount];
-    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
+    // Labels live side by side (a unit makes thousands): their addresses hold as more are added.
+    std::deque<TLabelSpec> FLabels;
     // Keyed by a view of each label's own name, so filing a label copies no text.
     std::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> FLabelsByName;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;

@@ -68,6 +68,8 @@ TdiVariableInfo* TdiVariablesInfo::GetItem(std::int32_t i) const {
 }
 
 TdiVariableInfo* TdiVariablesInfo::Add() {
+    // A routine's arguments and locals are mostly a few: room for them at once.
+    if (FItems.empty()) FItems.reserve(8);
     FItems.push_back(std::make_unique<TdiVariableInfo>(*this));
     // An empty name is indexed too, so a later rename only has to rebuild.
     if (!FIndexStale) FIndex.Add(UString(), Count() - 1);

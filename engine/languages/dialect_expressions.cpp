@@ -273,8 +273,18 @@ bool TdiDialectScript::ReadDataElement(TDataOperation operation, DataElement& e)
     ChainLink& link = e.link;
     link.Name = StackPopAsString(stIdentifierList);
     link.Operation = operation;
-    link.ArgList = ChildOfRule(*e.linkNode, FRules.ArgList);
-    TNoTerminalNode* indexing = ChildOfRule(*e.linkNode, FRules.Indexing);
+    // One pass over the link's children: its first argument list and index list, and whether a
+    // further link of the chain follows.
+    const std::int32_t linkRule = e.linkNode->NoTerminalIndex();
+    TNoTerminalNode* indexing = nullptr;
+    link.ArgList = nullptr;
+    link.HasSubnode = false;
+    for (TNoTerminalNode* child = e.linkNode->FirstChild(); child; child = child->NextSibling()) {
+        const std::int32_t rule = child->NoTerminalIndex();
+        if (rule == FRules.ArgList && !link.ArgList) link.ArgList = child;
+        else if (rule == FRules.Indexing && !indexing) indexing = child;
+        if (rule == linkRule) link.HasSubnode = true;
+    }
     link.ArgCount = CountChildren(link.ArgList, FRules.Expression);
     e.idxCount = CountChildren(indexing, FRules.Expression);
     for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, e.idxCount}}) {
@@ -287,8 +297,7 @@ bool TdiDialectScript::ReadDataElement(TDataOperation operation, DataElement& e)
     // Empty parentheses count as an argument list; a comment after the name does not.
     link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(NodeTextView(*link.ArgList)).empty());
     TNoTerminalNode* up = e.linkNode->ParentNode();
-    e.hasUpnode = up && up->NoTerminalIndex() == e.linkNode->NoTerminalIndex();
-    link.HasSubnode = CountChildren(e.linkNode, e.linkNode->NoTerminalIndex()) > 0;
+    e.hasUpnode = up && up->NoTerminalIndex() == linkRule;
     e.plainTarget = operation == doWrite && !link.HasArglist && !link.HasSubnode;
     return true;
 }
