@@ -180,7 +180,15 @@ ScriptValue ScriptCode::StackPop(TStackType st) {
     return value;
 }
 
-UString ScriptCode::StackPopAsString(TStackType st) { return ScriptValueAsString(StackPop(st)); }
+UString ScriptCode::StackPopAsString(TStackType st) {
+    // Names are pushed as texts: handed over without a conversion.
+    if (const ScriptValue& top = TopOrError(st).Element; top.IsText()) {
+        UString text = top.TextPayload();
+        FStack[st].pop_back();
+        return text;
+    }
+    return ScriptValueAsString(StackPop(st));
+}
 double ScriptCode::StackPopAsDouble(TStackType st) { return VarToFloat(StackPop(st)); }
 std::int32_t ScriptCode::StackPopAsInt(TStackType st) {
     return ScriptValueAsInteger(StackPop(st));

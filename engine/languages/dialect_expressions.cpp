@@ -160,8 +160,16 @@ void TdiDialectScript::AfterHex(TNoTerminalNode& node) {
 
 void TdiDialectScript::AfterString(TNoTerminalNode& node) {
     TdiSyntaxParser& parser = SyntaxParser();
-    std::u16string literal = StringLiteralText(node.InputTokenView(), parser.StringDelimitter, parser.Comments());
-    Emit(inPushString)->vString = ExtractQuotedString(literal, parser.StringDelimitter);
+    const std::u16string_view span = node.InputTokenView();
+    const char16_t delimiter = parser.StringDelimitter;
+    // One quoted part and nothing after it (the usual literal): its text is what lies between.
+    if (span.size() >= 2 && span.front() == delimiter && span.back() == delimiter &&
+        span.substr(1, span.size() - 2).find(delimiter) == std::u16string_view::npos) {
+        Emit(inPushString)->vString = UString(span.substr(1, span.size() - 2));
+        return;
+    }
+    std::u16string literal = StringLiteralText(span, delimiter, parser.Comments());
+    Emit(inPushString)->vString = ExtractQuotedString(literal, delimiter);
 }
 
 void TdiDialectScript::AfterVector(TNoTerminalNode& node) {
