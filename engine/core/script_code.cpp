@@ -207,15 +207,22 @@ void ScriptCode::ClearStacks() {
 // --- labels ---
 
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
-    TLabelSpec* label = &FLabels.emplace_back();
+    if (!FLabels) FLabels = std::make_unique<LabelTable>();
+    TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
     label->Name = name;
-    FLabelsByName.try_emplace(label->Name.View(), label);
+    FLabels->ByName.try_emplace(label->Name.View(), label);
     return label;
 }
 
 pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
-    auto it = FLabelsByName.find(name.View());
-    return it == FLabelsByName.end() ? nullptr : it->second;
+    if (!FLabels) return nullptr;
+    auto it = FLabels->ByName.find(name.View());
+    return it == FLabels->ByName.end() ? nullptr : it->second;
+}
+
+const std::pmr::deque<TLabelSpec>& ScriptCode::LabelSpecs() const {
+    static const std::pmr::deque<TLabelSpec> kNone;
+    return FLabels ? FLabels->Labels : kNone;
 }
 
 std::int32_t ScriptCode::RegisterReference(const UString& name) {
@@ -244,13 +251,11 @@ void ScriptCode::SolveReference(pLabelSpec label) {
     label->Refs.clear();
 }
 
-void ScriptCode::ClearLabelSpecs() {
-    FLabelsByName.clear();
-    FLabels.clear();
-}
+void ScriptCode::ClearLabelSpecs() { FLabels.reset(); }
 
 void ScriptCode::SolveUndefinedReferences() {
-    for (TLabelSpec& label : FLabels) {
+    if (!FLabels) return;
+    for (TLabelSpec& label : FLabels->Labels) {
         if (label.Refs.empty()) continue;
         if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
             for (const TAddress& ref : label.Refs) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,9 +71,10 @@ struct TAddress {
 };
 
 struct TLabelSpec {
+    explicit TLabelSpec(std::pmr::memory_resource* memory) : Refs(memory) {}
     UString Name;  // set once: the unit's label index keeps a view of it
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
-    std::vector<TAddress> Refs;
+    std::pmr::vector<TAddress> Refs;
 };
 using pLabelSpec = TLabelSpec*;
 
@@ -127,7 +129,7 @@ public:
     void SolveReference(pLabelSpec label);
     void ClearLabelSpecs();
     void SolveUndefinedReferences();
-    const std::deque<TLabelSpec>& LabelSpecs() const { return FLabels; }
+    const std::pmr::deque<TLabelSpec>& LabelSpecs() const;
 
     // Appends inVarTest: jump to the label when local `varIndex` compared with the popped value
     // gives `expected`.
@@ -218,10 +220,15 @@ private:
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
     std::vector<TStackElement> FStack[kStackTypeCount];
-    // Labels live side by side (a unit makes thousands): their addresses hold as more are added.
-    std::deque<TLabelSpec> FLabels;
-    // Keyed by a view of each label's own name, so filing a label copies no text.
-    std::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> FLabelsByName;
+    // The labels of a compile: a unit makes thousands, each with its references and its entry
+    // in the index by name (a view of the label's own name). All of it comes from one memory
+    // that goes at once when the labels are cleared.
+    struct LabelTable {
+        std::pmr::monotonic_buffer_resource Memory;
+        std::pmr::deque<TLabelSpec> Labels{&Memory};
+        std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> ByName{&Memory};
+    };
+    std::unique_ptr<LabelTable> FLabels;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;
     bool FSolvedAddressing = false;
