@@ -11,6 +11,9 @@ namespace dral {
 
 namespace {
 
+// Routines walked at a time: their trees stay small enough for the cache.
+constexpr int kRoutinesPerWalk = 16;
+
 // Thrown through the walk when a compile error is held: only SyntaxParserLink catches it.
 struct HeldCompileError {};
 
@@ -58,6 +61,7 @@ void RunRootHandler(TdiSyntaxParser& parser, TNoTerminalNode& node, bool before)
 bool SyntaxParserLink::CheckLanguage(std::int32_t& maxInputPos) {
     FEarlyWalk = FUnit && FUnit->FEarlyWalkAllowed ? EarlyWalk::Undecided : EarlyWalk::Off;
     FLastWalked = nullptr;
+    FPendingRoutines = 0;
     FFailure = nullptr;
     // Only a compile's parse walks along: editor services parse the same parser on their own.
     struct Listen {
@@ -91,6 +95,8 @@ void SyntaxParserLink::TopNodeFinal(TNoTerminalNode& node) {
     } hold{FUnit->FHoldCompileErrors};
     try {
         if (first) BeginEarlyWalk(root);
+        if (++FPendingRoutines < kRoutinesPerWalk) return;
+        FPendingRoutines = 0;
         WalkTopChildren(&node);
     } catch (...) {
         FFailure = std::current_exception();

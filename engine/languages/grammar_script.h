@@ -51,6 +51,9 @@ private:
     bool FBranching = false;
     // The last child of the root walked and kept (null: none, walk from the first).
     TNoTerminalNode* FLastWalked = nullptr;
+    // Routines told final and not walked yet: they are walked a few at a time, so that the
+    // parser's code and the handlers' take turns less often.
+    int FPendingRoutines = 0;
     // What stopped the walk before the parse ended (a held compile error, or any other failure).
     std::exception_ptr FFailure;
 };

@@ -25,6 +25,31 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
+// The outcome the failed alternatives of a choice at `at` share: the first failure's, made
+// incorrect by any other.
+struct MergedFailure {
+    TSyntaxResult result = srNotDefined;
+    int32_t syntaxPos = 0;
+    int32_t inputPos = 0;
+    char16_t suggestion = 0;
+
+    [[gnu::always_inline]] void Add(int32_t i, const TParsingResults& r, int32_t at) {
+        if (i == 0) {
+            result = r.Result;
+            syntaxPos = r.SyntaxPos;
+            inputPos = r.InputPos;
+            suggestion = r.Suggestion;
+        } else if (r.Result != result || r.Result == srIncorrect) {
+            result = srIncorrect;
+            suggestion = 0;
+            syntaxPos = 0;
+            if (r.InputPos != inputPos) inputPos = at;
+        } else if (r.Suggestion != suggestion) {
+            suggestion = 0;
+        }
+    }
+};
+
 // Counts a level of nesting for as long as one sequence runs.
 struct DepthGuard {
     int& depth;
@@ -463,7 +488,7 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
         }
     }
     // For each ASCII character, the first way of a character-class sequence that takes it.
-    charClassRows_.assign(static_cast<size_t>(sequences), -1);
+    charClasses_.assign(static_cast<size_t>(sequences), {});
     charClassMatches_.clear();
     for (const RuleContext& rule : ruleContexts_) {
         const RuleProgram& program = *rule.program;
@@ -471,10 +496,20 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
             const size_t index = static_cast<size_t>(rule.firstSequence + i);
             if (!(sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses))) continue;
             const size_t row = charClassMatches_.size();
-            charClassRows_[index] = static_cast<int32_t>(row);
             charClassMatches_.resize(row + 128, kNoWay);
             const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
             const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            // What AttemptCharClass reports for a character no way takes and for one a way takes.
+            CharClassShape& shape = charClasses_[index];
+            shape.row = static_cast<int32_t>(row);
+            shape.choice = e.op == GrammarOp::Choice;
+            shape.failEfforts = shape.choice ? 1 + e.count : 1;
+            shape.failSyntaxPos = e.syntaxPos;
+            if (shape.choice && e.count == 1) {
+                const GrammarSequence& only = program.sequences[static_cast<size_t>(program.alternatives[static_cast<size_t>(e.arg)])];
+                shape.failSyntaxPos += program.elements[static_cast<size_t>(only.first)].syntaxPos;
+            }
+            shape.endSyntaxPos = seq.length + 1;
             // The ASCII characters each way takes (as AcceptsChar decides), the earlier way first.
             auto mark = [&](const GrammarElement& way, uint8_t number) {
                 auto set = [&](char16_t c) {
@@ -549,9 +584,10 @@ bool TdiSyntaxParser::MatchesAt(int32_t pos, std::u16string_view s) const {
     return true;
 }
 
-// Whether the comment pair opens a remark at `pos`.
-bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
-    if (pair.OpenString.empty() || !MatchesAt(pos, pair.OpenString)) return false;
+// Whether the comment pair opens a remark at `pos` (a position inside the input).
+[[gnu::always_inline]] inline bool TdiSyntaxParser::OpensAt(const TSyntaxComment& pair, int32_t pos) const {
+    const std::u16string& open = pair.OpenString;
+    if (open.empty() || AsciiUpper(in_[pos - 1]) != AsciiUpper(open[0]) || !MatchesAt(pos, open)) return false;
     return pair.PriorDelims.empty() || pos == 1 || pair.PriorDelims.find(in_[pos - 2]) != std::u16string::npos;
 }
 
@@ -565,8 +601,8 @@ bool TdiSyntaxParser::RemarkOpensAt(int32_t pos) const {
 // Skips one remark starting at `pos`, if any; `next` receives the position after it.
 bool TdiSyntaxParser::RemarkAt(int32_t pos, TParsingResults& r, int32_t& next) {
     if (pos < 1 || pos > inLen_ || !MayStartRemark(in_[pos - 1])) return false;
-    for (int k = 0; k < comments_.Count(); ++k) {
-        const TSyntaxComment& pair = comments_.GetItem(k);
+    // The remark handler may change the pairs; nothing here reads them after it.
+    for (const TSyntaxComment& pair : comments_.Items()) {
         if (!OpensAt(pair, pos)) continue;
         int32_t p = pos + static_cast<int32_t>(pair.OpenString.size());
         while (p <= endPos_ && !MatchesAt(p, pair.CloseString)) ++p;
@@ -635,18 +671,18 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     lastRemarkFound_ = 0;
 }
 
-// The early failure of a sequence on an ASCII character other than white space, when the table
-// already holds it: 1 when settled as a failure (as QuickFailure settles it), 0 when the sequence
-// has to run, -1 when QuickFailure has to decide.
+// The early failure of a sequence on an ASCII character (after the white space a leading blank
+// reads), when the table already holds it: 1 when settled as a failure (as QuickFailure settles
+// it), 0 when the sequence has to run, -1 when QuickFailure has to decide.
 [[gnu::always_inline]] inline int TdiSyntaxParser::KnownFirstFailure(const RuleContext& rule, int32_t sequence,
                                                                      int32_t pos, TParsingResults& r) {
     if (pos < 1 || pos > endPos_) return -1;
     const size_t index = static_cast<size_t>(rule.firstSequence + sequence);
     int32_t at = pos;
     char16_t c = in_[pos - 1];
-    if (c < 33) {
-        // White space read by a leading blank, as QuickFailure reads it.
-        if (!(sequenceShapes_[index] & kLeadingBlank)) return -1;
+    if (c < 33 && (sequenceShapes_[index] & kLeadingBlank)) {
+        // White space read by a leading blank, as QuickFailure reads it. Without one the white
+        // space is the first character, looked up as any other.
         do {
             if (++at > endPos_) return -1;
             c = in_[at - 1];
@@ -678,11 +714,54 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     return 1;
 }
 
+// The common case of AttemptCharClass in line: an ASCII character no way takes, or one a way
+// takes where the text goes on with no remark after it. -1 leaves the rest to AttemptCharClass.
+[[gnu::always_inline]] inline int TdiSyntaxParser::SettleCharClass(const RuleContext& rule, size_t index, int32_t pos,
+                                                                   TParsingResults& r) {
+    if (OnNewNode || continueOnRemarks_ || pos < 1 || pos > endPos_ || depth_ + 2 >= kMaxParseDepth) return -1;
+    const char16_t c = in_[pos - 1];
+    if (c >= 128 || (MayStartRemark(c) && RemarkOpensAt(pos))) return -1;
+    const CharClassShape& shape = charClasses_[index];
+    const uint8_t way = charClassMatches_[static_cast<size_t>(shape.row + c)];
+    if (way == kNoWay) {
+        effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(shape.failEfforts));
+        r.Result = srIncorrect;
+        r.InputPos = pos;
+        r.SyntaxPos = shape.failSyntaxPos;
+        r.Suggestion = 0;
+        if (pos > r.MaxInputPos) {
+            r.NoTerminalIndex = rule.ruleIndex;
+            r.MaxInputPos = pos;
+            r.LastResult = srIncorrect;
+        }
+        AfterAttempt(false, pos);
+        return 0;
+    }
+    const int32_t next = pos + 1;
+    if (way == kUnknownWay || next > endPos_ || MayStartRemark(in_[next - 1])) return -1;
+    // The way that takes it, after the ways before it failed.
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + (shape.choice ? 2u + way : 1u));
+    if (shape.choice && way > 0) AfterAttempt(false, pos);
+    r.Result = srOverFlow;
+    r.InputPos = next;
+    r.SyntaxPos = shape.endSyntaxPos;
+    r.Suggestion = 0;
+    if (next > r.MaxInputPos) {
+        r.NoTerminalIndex = rule.ruleIndex;
+        r.MaxInputPos = next;
+        r.LastResult = srOverFlow;
+    }
+    AfterAttempt(true, pos);
+    return 1;
+}
+
 // One attempt of a group at `pos`: on failure the nodes it added are refused and removed.
 [[gnu::always_inline]] inline bool TdiSyntaxParser::Attempt(TNoTerminalNodes* nodes, const RuleContext& rule,
                                                             int32_t sequence, int32_t pos, TParsingResults& r) {
-    if (sequenceShapes_[static_cast<size_t>(rule.firstSequence + sequence)] & (kOneCharClass | kChoiceOfCharClasses)) {
-        const int settled = AttemptCharClass(rule, sequence, pos, r);
+    const size_t index = static_cast<size_t>(rule.firstSequence + sequence);
+    if (sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses)) {
+        int settled = SettleCharClass(rule, index, pos, r);
+        if (settled < 0) settled = AttemptCharClass(rule, sequence, pos, r);
         if (settled >= 0) return settled != 0;
     }
     const int known = KnownFirstFailure(rule, sequence, pos, r);
@@ -741,7 +820,7 @@ int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence,
     const int32_t next = pos + 1;
     if (c < 128) {
         const uint8_t way = charClassMatches_[static_cast<size_t>(
-            charClassRows_[static_cast<size_t>(rule.firstSequence + sequence)] + c)];
+            charClasses_[static_cast<size_t>(rule.firstSequence + sequence)].row + c)];
         const bool plainNext = next <= endPos_ && !MayStartRemark(in_[next - 1]);
         if (way != kUnknownWay && (way == kNoWay || plainNext)) {
             if (e.op != GrammarOp::Choice) {
@@ -1011,27 +1090,73 @@ template <GrammarOp op>
                                                                 const GrammarElement& e, SequenceState& s,
                                                                 TParsingResults& r) {
     const int32_t* alternative = rule.program->alternatives.data() + e.arg;
-    TParsingResults merged;
-    for (int32_t i = 0; i < e.count; ++i) {
+    MergedFailure merged;
+    int32_t i = 0;
+    const int32_t pos = s.pos;
+    // The leading alternatives the tables know to fail on the character at `pos` (one that is not
+    // white space and opens no remark) fail in place, each as its attempt would fail; no handler
+    // runs meanwhile. An alternative known to read on runs without asking the tables again.
+    if (!OnNewNode && !OnRefuseNode && !continueOnRemarks_ && pos >= 1 && pos <= endPos_ &&
+        !(lastRemarkFound_ > pos && OnRefuseRemarks)) {
+        const char16_t c = in_[pos - 1];
+        if (c >= 33 && c < 128 && !(MayStartRemark(c) && RemarkOpensAt(pos))) {
+            const uint64_t bit = uint64_t(1) << (c & 63);
+            const size_t word = c >> 6;
+            for (; i < e.count; ++i) {
+                const size_t index = static_cast<size_t>(rule.firstSequence + alternative[i]);
+                int32_t efforts;
+                int32_t syntaxPos;
+                int32_t recordRule;
+                if (sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses)) {
+                    const CharClassShape& shape = charClasses_[index];
+                    if (depth_ + 2 >= kMaxParseDepth || charClassMatches_[static_cast<size_t>(shape.row + c)] != kNoWay) break;
+                    efforts = shape.failEfforts;
+                    syntaxPos = shape.failSyntaxPos;
+                    recordRule = rule.ruleIndex;
+                } else {
+                    const FirstFailureEntry& entry = firstFailures_[index];
+                    if (!(entry.known[word] & bit)) break;
+                    if (!(entry.fails[word] & bit)) {
+                        // Known to read on: the attempt runs the sequence.
+                        if (RunAttempt(nodes, rule, alternative[i], pos, r)) {
+                            s.pos = r.InputPos;
+                            return;
+                        }
+                        merged.Add(i, r, pos);
+                        ++i;
+                        break;
+                    }
+                    if (depth_ + entry.path.depth >= kMaxParseDepth) break;
+                    efforts = entry.path.efforts;
+                    syntaxPos = entry.path.syntaxPos;
+                    recordRule = entry.path.recordRule;
+                }
+                effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(efforts));
+                r.Result = srIncorrect;
+                r.InputPos = pos;
+                r.SyntaxPos = syntaxPos;
+                r.Suggestion = 0;
+                if (pos > r.MaxInputPos) {
+                    r.NoTerminalIndex = recordRule;
+                    r.MaxInputPos = pos;
+                    r.LastResult = srIncorrect;
+                }
+                lastRemarkFound_ = 0;
+                merged.Add(i, r, pos);
+            }
+        }
+    }
+    for (; i < e.count; ++i) {
         if (Attempt(nodes, rule, alternative[i], s.pos, r)) {
             s.pos = r.InputPos;
             return;
         }
-        if (i == 0) {
-            merged = r;
-        } else if (r.Result != merged.Result || r.Result == srIncorrect) {
-            merged.Result = srIncorrect;
-            merged.Suggestion = 0;
-            merged.SyntaxPos = 0;
-            if (r.InputPos != merged.InputPos) merged.InputPos = s.pos;
-        } else if (r.Suggestion != merged.Suggestion) {
-            merged.Suggestion = 0;
-        }
+        merged.Add(i, r, pos);
     }
-    r.Result = merged.Result;
-    r.SyntaxPos = merged.SyntaxPos;
-    r.InputPos = merged.InputPos;
-    r.Suggestion = merged.Suggestion;
+    r.Result = merged.result;
+    r.SyntaxPos = merged.syntaxPos;
+    r.InputPos = merged.inputPos;
+    r.Suggestion = merged.suggestion;
     s.FailWith(e.syntaxPos, r);
 }
 

@@ -288,6 +288,7 @@ private:
     bool RunAttempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                     TParsingResults& r);
     int KnownFirstFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
+    int SettleCharClass(const RuleContext& rule, size_t index, int32_t pos, TParsingResults& r);
     int AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
     bool AcceptsChar(const GrammarElement& e, char16_t c) const;
     void AfterAttempt(bool succeeded, int32_t pos);
@@ -361,10 +362,18 @@ private:
     std::vector<uint8_t> finalTopElements_;
     TNoTerminalNodes* topNodes_ = nullptr;
     // Character-class sequences: per ASCII character the first way that takes it (kNoWay: none;
-    // kUnknownWay: not in the table), in rows of 128 that charClassRows_ locates (-1: no row).
+    // kUnknownWay: not in the table), in rows of 128 that charClasses_ locates (-1: no row), with
+    // what the sequence reports when it fails and where its syntax ends.
     static constexpr uint8_t kNoWay = 0xFF;
     static constexpr uint8_t kUnknownWay = 0xFE;
-    std::vector<int32_t> charClassRows_;
+    struct CharClassShape {
+        int32_t row = -1;
+        int32_t failEfforts = 0;    // the sequence and every way tried
+        int32_t failSyntaxPos = 0;
+        int32_t endSyntaxPos = 0;   // past the sequence's syntax
+        bool choice = false;
+    };
+    std::vector<CharClassShape> charClasses_;
     std::vector<uint8_t> charClassMatches_;
     bool firstFailureCut_ = false;
     char16_t firstFailuresDelimiter_ = 0;

@@ -21,15 +21,18 @@ protected:
     void Use(TScriptLanguage language) {
         scripter->SetOptionExplicit(true);
         scripter->SetCurrentScript(scripter->AddScript(language));
+        basic = language == slBasic;
         scripter->OnCompileError = MakeCallback<&RoutineWalkTest::Told>(this);
     }
     void Told(TdiCustomScripter&, UString& message, std::int32_t row, std::int32_t col, bool&) {
         told.push_back(message.ToUtf8() + " at " + std::to_string(row) + "," + std::to_string(col));
     }
-    // The compile's error message (empty when it compiles) and the main block's result.
+    // The compile's error message (empty when it compiles) and the main block's result. "{fill}"
+    // in the text stands for forty routines doing nothing, one a line in Pascal, two in Basic:
+    // enough for the routines before them to be walked while the parse goes on.
     std::string Compile(std::string_view text) {
         told.clear();
-        SetSourceText(*scripter->CurrentScript(), text);
+        SetSourceText(*scripter->CurrentScript(), Filled(text));
         try {
             scripter->Compile();
         } catch (const Exception& e) {
@@ -43,7 +46,20 @@ protected:
         return VarToStr(scripter->ExecuteSubroutine(UString())).ToUtf8();
     }
 
+    std::string Filled(std::string_view text) const {
+        std::string result(text);
+        const size_t at = result.find("{fill}");
+        if (at == std::string::npos) return result;
+        std::string fill;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "Fill" + std::to_string(i);
+            fill += basic ? "sub " + name + "\nend sub\n" : "procedure " + name + "; begin end;\n";
+        }
+        return result.replace(at, 6, fill);
+    }
+
     std::unique_ptr<TdiRarorezo> scripter = TdiRarorezo::Create();
+    bool basic = false;
     std::vector<std::string> told;
 };
 
@@ -67,41 +83,41 @@ INSTANTIATE_TEST_SUITE_P(
     Compile, FirstErrorTest,
     ::testing::Values(
         FirstErrorCase{"PascalSyntaxErrorAfterWalkError", slPascal,
-                       "procedure A;\nbegin\n  zz := 1;\nend;\nprocedure B;\nbegin\nend;\n"
+                       "procedure A;\nbegin\n  zz := 1;\nend;\n{fill}procedure B;\nbegin\nend;\n"
                        "procedure C;\nbegin\n  x := ;\nend;\nbegin\nend.",
-                       "Syntax error at 10,8"},
+                       "Syntax error at 50,8"},
         FirstErrorCase{"PascalWalkErrorWithoutSyntaxError", slPascal,
-                       "procedure A;\nbegin\nend;\nprocedure B;\nbegin\n  zz := 1;\nend;\n"
+                       "procedure A;\nbegin\nend;\nprocedure B;\nbegin\n  zz := 1;\nend;\n{fill}"
                        "procedure C;\nbegin\nend;\nbegin\nend.",
                        "Unknown identifier or variable is not declared: 'zz' at 6,6"},
         FirstErrorCase{"PascalSyntaxErrorInFirstRoutine", slPascal,
-                       "procedure A;\nbegin\n  x := ;\nend;\nprocedure B;\nbegin\n  zz := 1;\nend;\nbegin\nend.",
+                       "procedure A;\nbegin\n  x := ;\nend;\n{fill}procedure B;\nbegin\n  zz := 1;\nend;\nbegin\nend.",
                        "Syntax error at 3,8"},
         FirstErrorCase{"PascalSyntaxErrorInMain", slPascal,
-                       "procedure A;\nbegin\n  zz := 1;\nend;\nbegin\n  A(;\nend.", "Syntax error at 6,5"},
+                       "procedure A;\nbegin\n  zz := 1;\nend;\n{fill}begin\n  A(;\nend.", "Syntax error at 46,5"},
         FirstErrorCase{"PascalUnknownRoutineAfterRoutines", slPascal,
-                       "procedure A;\nbegin\nend;\nprocedure B;\nbegin\n  Nowhere(1);\nend;\nbegin\n  B;\nend.",
+                       "procedure A;\nbegin\nend;\nprocedure B;\nbegin\n  Nowhere(1);\nend;\n{fill}begin\n  B;\nend.",
                        "Unknown method or routine: 'Nowhere' at 6,13"},
         FirstErrorCase{"BasicSyntaxErrorAfterWalkError", slBasic,
-                       "sub A\n  zz = 1\nend sub\nsub B\nend sub\nfunction C\n  C = \nend function\n",
-                       "Syntax error at 8,4"},
+                       "sub A\n  zz = 1\nend sub\n{fill}sub B\nend sub\nfunction C\n  C = \nend function\n",
+                       "Syntax error at 88,4"},
         FirstErrorCase{"BasicWalkErrorWithoutSyntaxError", slBasic,
-                       "sub A\nend sub\nfunction B\n  B = zz\nend function\nsub C\nend sub\n",
+                       "sub A\nend sub\nfunction B\n  B = zz\nend function\n{fill}sub C\nend sub\n",
                        "Unknown identifier or variable is not declared: 'zz' at 4,8"},
-        FirstErrorCase{"BasicSyntaxErrorInMain", slBasic, "sub A\n  zz = 1\nend sub\nA(\n",
-                       "Syntax error at 5,1"}),
+        FirstErrorCase{"BasicSyntaxErrorInMain", slBasic, "sub A\n  zz = 1\nend sub\n{fill}A(\n",
+                       "Syntax error at 85,1"}),
     RowName());
 
 // Routines call earlier ones and, declared forward, later ones, with arguments by reference.
 TEST_F(RoutineWalkTest, RoutinesCallEarlierAndLaterOnes) {
     Use(slPascal);
-    EXPECT_EQ(Run("procedure AddTwo(var a);\nbegin\n  a := a + 2;\nend;\n"
+    EXPECT_EQ(Run("procedure AddTwo(var a);\nbegin\n  a := a + 2;\nend;\n{fill}"
                   "function Later(z); forward;\nfunction Twice(x);\nvar y;\nbegin\n  y := x;\n  AddTwo(y);\n  Result := Later(y) * 2;\nend;\n"
                   "function Later(z);\nbegin\n  Result := z + 1;\nend;\n"
                   "begin\n  Result := Twice(3);\nend."),
               "12");
     Use(slBasic);
-    EXPECT_EQ(Run("sub AddTwo(byref a)\n  a = a + 2\nend sub\n"
+    EXPECT_EQ(Run("sub AddTwo(byref a)\n  a = a + 2\nend sub\n{fill}"
                   "function Later(z) forward\nfunction Twice(x)\n  dim y\n  y = x\n  AddTwo(y)\n  Twice = Later(y) * 2\nend function\n"
                   "function Later(z)\n  Later = z + 1\nend function\n"
                   "Main = Twice(3)\n"),
@@ -113,8 +129,8 @@ TEST_F(RoutineWalkTest, RoutinesCallEarlierAndLaterOnes) {
 TEST_F(RoutineWalkTest, SilentCompileCoversRoutinesBeforeASyntaxError) {
     Use(slPascal);
     SetSourceText(*scripter->CurrentScript(),
-                  "procedure A;\nbegin\n  zz := 1;\nend;\nprocedure B;\nbegin\n  x := ;\nend;\n"
-                  "procedure C;\nbegin\nend;\nbegin\nend.");
+                  Filled("procedure A;\nbegin\n  zz := 1;\nend;\n{fill}procedure B;\nbegin\n  x := ;\nend;\n"
+                         "procedure C;\nbegin\nend;\nbegin\nend."));
     scripter->CurrentScript()->SilentCompile();
     const TdiScriptInfo& info = scripter->CurrentScript()->ScriptInfo();
     EXPECT_NE(info.RoutineByName(UString(u"A")), nullptr);
@@ -126,9 +142,9 @@ TEST_F(RoutineWalkTest, SilentCompileCoversRoutinesBeforeASyntaxError) {
 // the first error even when a routine after it has one.
 TEST_F(RoutineWalkTest, DirectivesAndUsedUnitsKeepTheirOrder) {
     Use(slPascal);
-    EXPECT_EQ(Compile("procedure A;\nbegin\nend;\n{$CLASS}\nbegin\nend."),
-              "Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\".\r\nSource position: 4,2");
-    const std::string missing = Compile("uses NoSuchUnit;\nprocedure A;\nbegin\n  zz := 1;\nend;\nbegin\nend.");
+    EXPECT_EQ(Compile("procedure A;\nbegin\n  zz := 1;\nend;\n{fill}{$CLASS}\nbegin\nend."),
+              "Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\".\r\nSource position: 45,2");
+    const std::string missing = Compile("uses NoSuchUnit;\nprocedure A;\nbegin\n  zz := 1;\nend;\n{fill}begin\nend.");
     EXPECT_NE(missing.find("NoSuchUnit"), std::string::npos) << missing;
     EXPECT_EQ(told.size(), 1u);
 }

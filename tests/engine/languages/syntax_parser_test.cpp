@@ -165,6 +165,17 @@ TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
         {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ( b ) c"},
         {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a (*x*) ("},
         {u"<s>:a[ \"(\" b \")\"]{c|\"(\"}", u"a ("},
+        // repeated choices, so that later rounds find what the first ones put in the tables:
+        // ways of every kind failing first, a way that reads on and then fails, one way only,
+        // and a remark or white space where the choice starts
+        {u"<s>:({<t>|<u>|#|c|{d|e}})\n<t>:ab\n<u>:q", u"c5qabdec5qab"},
+        {u"<s>:({<t>|<u>|#|c|{d|e}})\n<t>:ab\n<u>:q", u"c5qa5c"},
+        {u"<s>:({<t>|<u>|#|c|{d|e}})\n<t>:ab\n<u>:q", u"cqc(*r*)q5z"},
+        {u"<s>:({<t>|<u>|y}z)\n<t>:pq\n<u>:pr", u"prz pqzyzprzps"},
+        {u"<s>:({<t>|<u>|y}z)\n<t>:pq\n<u>:pr", u"yzyzpqzprzpr"},
+        {u"<s>:(a{<t>})\n<t>:b", u"abababac"},
+        {u"<s>:(a{ <t>|c})\n<t>:b", u"a bacaba  c"},
+        {u"<s>:(<v>;)\n<v>:{<n>|<w>|<n>x}\n<n>:(#)\n<w>:{@|_}[({@|#|_})]", u"12;ab;12x;ab_1;_;x;12y;"},
     };
     for (const Row& row : rows) {
         const std::u16string input = row.input;
