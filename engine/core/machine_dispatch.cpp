@@ -212,7 +212,7 @@ inline std::int32_t BitwiseOf(const ScriptValue& a, const ScriptValue& b) {
 }
 
 inline TSimplifiedCode* TdiVirtualMachine::PushOutput(TSimplifiedCode* code, TSimplifiedCode* next) {
-    const ScriptValue& result = Slot(FFrame.OutputBase + code->vInteger);
+    const ScriptValue& result = CheckSlotRead(Slot(FFrame.OutputBase + code->vInteger));
     Push() = result;
     return next;
 }
@@ -1007,7 +1007,9 @@ template <bool kBlock, bool kQuick>
             // quiet run does not keep), and nothing in the run can change that but the hook.
             // The counting run is out of line: a second copy inlined here cost every operation
             // more than the test it saves.
-            code = FAttention != 0 && FQuietRuns == 0 ? QuickRunCounting(code, base) : QuickRun<false>(code, base);
+            code = FAttention != 0 && FQuietRuns == 0 ? QuickRunCounting(code, base)
+                   : code->Quick.Lean                ? QuickRun<false, true>(code, base)
+                                                     : QuickRunFull(code, base);
             if (!code) break;
         }
         FCurrentInstruction = code;

@@ -249,7 +249,11 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
         }
     }
     // Every jump and call target is known now, so the fused operations can follow them.
-    for (TSimplifiedCode* code : list) code->Quick = BuildQuickOp(code);
+    const bool lean = QuickSlotsAboveTheTopUnread(list);
+    for (TSimplifiedCode* code : list) {
+        code->Quick = BuildQuickOp(code);
+        code->Quick.Lean = lean;
+    }
     for (TSimplifiedCode* code : list) PairQuickOp(code);
     FScript.RebuildEntryPoints();
     FScript.SetSolvedAddressing(true);

@@ -1,7 +1,16 @@
 #include "engine/core/quick_form.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
 #include "engine/core/class_members.h"
 #include "engine/core/simplified_code.h"
+#include "engine/core/value.h"
 
 namespace dral {
 
@@ -285,6 +294,171 @@ void PairQuickOp(TSimplifiedCode* code) {
 
 void UnpairQuickOp(TQuickOp& op) {
     op.Shape = WithShape(op).Shape;
+}
+
+namespace {
+
+bool IsCallInstruction(TInstruction code) { return code == inCall || code == inCallProc || code == inCallClassProc; }
+
+// Every instruction a jump (or a try statement) of the code goes to.
+std::unordered_set<const TSimplifiedCode*> JumpTargets(const std::vector<TSimplifiedCode*>& list) {
+    std::unordered_set<const TSimplifiedCode*> targets;
+    for (const TSimplifiedCode* code : list) {
+        switch (code->OpCode) {
+            case inJumpIfFalse:
+            case inJumpIfTrue:
+            case inJump:
+            case inVarTest:
+            case inVarTestInteger:
+            case inVarTestDouble:
+            case inVarTestString:
+            case inVarTestVar:
+            case inTestIfFalse:
+            case inTestIfTrue: targets.insert(code->Target()); break;
+            case inTryFinally:
+            case inTryExcept:
+                targets.insert(code->Target());
+                targets.insert(code->vPointer2());
+                break;
+            default: break;
+        }
+    }
+    return targets;
+}
+
+constexpr std::int32_t kUnfollowed = -1;
+// Far more instructions than a routine's walk needs; a walk past it gives up.
+constexpr std::size_t kWalkLimit = 1 << 20;
+
+// The fewest values above its locals the routine at `entry` (its prologue) leaves at any of its
+// returns, following every path from the prologue with the stack effect of each instruction;
+// kUnfollowed for code the walk does not follow (an instruction whose effect it does not know,
+// two paths meeting at different depths, a depth below the locals). `withObjects`: the code
+// sets with-statement objects, which decide at run time whether a host call takes its object
+// from the stack, so the walk does not follow host calls.
+std::int32_t LeastReturnDepth(const TSimplifiedCode* entry, bool withObjects) {
+    if (!entry || entry->OpCode != inPrepare || entry->vInteger < 0) return kUnfollowed;
+    const std::int32_t locals = entry->vInteger;
+    std::unordered_map<const TSimplifiedCode*, std::int32_t> depths;
+    std::vector<std::pair<const TSimplifiedCode*, std::int32_t>> work{{entry->Next, locals}};
+    std::int32_t least = std::numeric_limits<std::int32_t>::max();
+    while (!work.empty()) {
+        auto [code, depth] = work.back();
+        work.pop_back();
+        if (!code || depth < locals || depth > (1 << 24)) return kUnfollowed;
+        if (auto [at, added] = depths.emplace(code, depth); !added) {
+            if (at->second != depth) return kUnfollowed;
+            continue;
+        }
+        if (depths.size() > kWalkLimit) return kUnfollowed;
+        const TSimplifiedCode* next = code->Next;
+        const TSimplifiedCode* jump = nullptr;
+        std::int32_t after = depth;
+        switch (code->OpCode) {
+            case inRet:
+                least = std::min(least, depth - locals);
+                continue;
+            case inJump:
+                if (code->vByte != 0) return kUnfollowed;
+                work.emplace_back(code->Target(), depth);
+                continue;
+            case inJumpIfFalse:
+            case inJumpIfTrue:
+            case inVarTest:
+                after = depth - 1;
+                jump = code->Target();
+                break;
+            case inVarTestInteger:
+            case inVarTestDouble:
+            case inVarTestString:
+            case inVarTestVar: jump = code->Target(); break;
+            case inCall: after = depth - code->vByte; break;
+            case inDrop:
+                if (code->vInteger < 0) return kUnfollowed;
+                after = depth - code->vInteger;
+                break;
+            case inPushIdxVar:
+            case inPushGlobalIdxVar: after = depth - code->vByte + 1; break;
+            case inStoreIdxVar:
+            case inStoreIdxVarRef:
+            case inStoreGlobalIdxVar: after = depth - code->vByte - 1; break;
+            // A host call pops its indexes, its arguments (a property write's value) and, on no
+            // fixed instance, its object; its output lies at the top it had before.
+            case inCallProc:
+                if (withObjects) return kUnfollowed;
+                after = depth - code->vInteger1 - (code->vByte == kPropertyWriteArgs ? 1 : code->vByte) -
+                        (code->vInteger == -1 ? 1 : 0);
+                break;
+            case inCallClassProc: after = depth - code->vInteger1 - code->vByte; break;
+            // Instructions whose paths or effects the walk does not follow, and those that raise
+            // the top over slots they do not write.
+            case inPrepare:
+            case inGlobalPrepare:
+            case inTestIfFalse:
+            case inTestIfTrue:
+            case inTryFinally:
+            case inTryExcept:
+            case inBreakPoint:
+            case inAbort:
+            case inExecFun:
+            case inArrayOf:
+            case inSaveStackValue:
+            case inLoadStackValue: return kUnfollowed;
+            default: {
+                if (code->OpCode >= kInstructionCount) return kUnfollowed;
+                const InstructionInfo& info = InfoOf(code->OpCode);
+                if (info.Pops == kVariableEffect || info.Pushes == kVariableEffect) return kUnfollowed;
+                after = depth - info.Pops + info.Pushes;
+                break;
+            }
+        }
+        if (jump) work.emplace_back(jump, after);
+        work.emplace_back(next, after);
+    }
+    return least == std::numeric_limits<std::int32_t>::max() ? kUnfollowed : least;
+}
+
+constexpr std::int32_t kPoisonCode = 0x7D1A5EED;
+
+}  // namespace
+
+bool QuickSlotsAboveTheTopUnread(const std::vector<TSimplifiedCode*>& list) {
+    const std::unordered_set<const TSimplifiedCode*> targets = JumpTargets(list);
+    const bool withObjects =
+        std::any_of(list.begin(), list.end(), [](const TSimplifiedCode* code) { return code->OpCode == inWithObject; });
+    std::unordered_map<const TSimplifiedCode*, std::int32_t> returnDepths;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TSimplifiedCode* code = list[i];
+        if (code->OpCode == inGlobalPrepare && i != 0) return false;
+        if (code->OpCode != inPushOutput) continue;
+        if (targets.contains(code) || code->vInteger < 0) return false;
+        // The call this push reads the output of.
+        std::size_t at = i;
+        while (at > 0 && list[at - 1]->OpCode == inPushOutput && !targets.contains(list[at - 1])) --at;
+        if (at == 0 || !IsCallInstruction(list[at - 1]->OpCode)) return false;
+        const TSimplifiedCode* call = list[at - 1];
+        if (call->OpCode != inCall) continue;
+        const TSimplifiedCode* entry = call->Target();
+        auto [found, added] = returnDepths.emplace(entry, kUnfollowed);
+        if (added) found->second = LeastReturnDepth(entry, withObjects);
+        if (found->second == kUnfollowed || found->second <= code->vInteger) return false;
+    }
+    return true;
+}
+
+void QuickPoisonRead() {
+    std::fputs("a step read a stack slot that a fused operation left unwritten\n", stderr);
+    std::abort();
+}
+
+ScriptValue QuickPoison() { return ScriptValue::ErrorCode(kPoisonCode); }
+
+bool IsQuickPoison([[maybe_unused]] const ScriptValue& value) {
+#ifdef NDEBUG
+    return false;
+#else
+    return value.Kind() == varError && value.IntegerPayload() == kPoisonCode;
+#endif
 }
 
 }  // namespace dral

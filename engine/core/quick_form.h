@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/quick_shapes.h"
 
@@ -53,6 +54,10 @@ struct TQuickOp {
     // Times the operation handed its instructions to the plain steps; at kQuickMissLimit the
     // operands are taken to be of other kinds for good and the quick form is dropped here.
     std::uint8_t Misses = 0;
+    // The slots the pushes write that lie above the stack top once the operation is done are
+    // left as they are (see QuickSlotsAboveTheTopUnread): only the slots read afterwards are
+    // written.
+    bool Lean = false;
     std::int32_t Store = 0;
     // The pushed operands: a slot's offset or a literal's value (see the bases).
     std::int64_t A = 0;
@@ -85,5 +90,43 @@ void PairQuickOp(TSimplifiedCode* code);
 
 // The operation of a step and test back to a single step, for good (its test handed over).
 void UnpairQuickOp(TQuickOp& op);
+
+// Whether no step of the linked code `list` (a unit's instructions in order, every jump and call
+// target linked) reads a slot above the stack top that a fused operation's push wrote: then the
+// operations may leave those slots as they are. The only such read is a call's output pushed
+// after its return; the code qualifies when
+//  - every inPushOutput follows a call at once (or another inPushOutput after one) and is no
+//    jump target, so it reads what the call left at the output base: a host call's output is
+//    the host's to write, and
+//  - every script routine whose output is pushed that way returns on every path with at least
+//    as many values above its locals as the pushes read (a function's `Result` pushed before its
+//    return), so its output slots lie below the top when it returns, written by plain pushes;
+//    the walk of the routine follows its jumps and the stack effect of each instruction and
+//    refuses anything it cannot follow (try statements, a second prologue, host calls in code
+//    with with-statement objects);
+//  - no inGlobalPrepare but the first instruction raises the top over slots it does not write.
+// A procedure called for a value (whose "output" is whatever lies above its locals) fails the
+// second rule, and its unit keeps every push written.
+bool QuickSlotsAboveTheTopUnread(const std::vector<TSimplifiedCode*>& list);
+
+// A debug build writes this value into every slot a fused operation leaves as it is (unless the
+// slot holds a rep) and checks that no step reads it; IsQuickPoison is False in an optimised
+// build.
+ScriptValue QuickPoison();
+bool IsQuickPoison(const ScriptValue& value);
+// Ends a debug build's run that read such a slot.
+[[noreturn]] void QuickPoisonRead();
+
+// A read of a stack slot, checked in a debug build.
+inline const ScriptValue& CheckSlotRead(const ScriptValue& value) {
+#ifndef NDEBUG
+    if (IsQuickPoison(value)) [[unlikely]] QuickPoisonRead();
+#endif
+    return value;
+}
+inline ScriptValue& CheckSlotRead(ScriptValue& value) {
+    CheckSlotRead(static_cast<const ScriptValue&>(value));
+    return value;
+}
 
 }  // namespace dral

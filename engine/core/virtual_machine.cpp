@@ -227,7 +227,7 @@ UString TdiVirtualMachine::GetStackContentAsString() const {
     std::int32_t last = FStackTop - 4 < 0 ? 0 : FStackTop - 4;
     for (std::int32_t i = FStackTop - 1; i >= last; --i) {
         if (!text.IsEmpty()) text += u',';
-        text += StackValueContent(Deref(StackSlot(i)));
+        text += StackValueContent(Deref(CheckSlotRead(StackSlot(i))));
     }
     if (FStackTop > 4) text += u"...";
     return text;

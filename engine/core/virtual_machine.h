@@ -359,37 +359,40 @@ private:
     bool QuickAllowed() const;
     struct TQuickRegs;
     // Runs fused operations from `code` back to back; answers where a plain step is due. Calls
-    // under way above `base` are the routine loop's own, which a fused return may end.
-    template <bool kCounting>
+    // under way above `base` are the routine loop's own, which a fused return may end. kLean:
+    // the operations' Lean (the same for all of a unit's code), which the run keeps to.
+    template <bool kCounting, bool kLean>
     TSimplifiedCode* QuickRun(TSimplifiedCode* code, std::int32_t base);
     TSimplifiedCode* QuickRunCounting(TSimplifiedCode* code, std::int32_t base);
+    TSimplifiedCode* QuickRunFull(TSimplifiedCode* code, std::int32_t base);
     bool QuickLoad(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t pushedBefore,
                    std::int64_t& value, bool& integer) const;
     template <bool kGlobal>
     ScriptValue* QuickStoreCell(const TQuickRegs& regs, const TQuickOp& op);
     template <TQuickOperator kOperator, int kPushes, TQuickSink kSink>
-    bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickStep(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool lean);
     template <TQuickOperator kOperator, TQuickSink kSink>
-    bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickStepNested(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool lean);
     template <TQuickOperator kStep, TQuickSink kSink, TQuickOperator kTest>
-    bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickPair(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next, bool lean);
     ScriptValue* QuickCell(const TQuickRegs& regs, TQuickBase base, std::int64_t operand, std::int32_t low,
                            std::int32_t high);
     template <bool kJump>
-    bool QuickElementLoad(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickElementLoad(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool lean);
     template <int kPushes>
-    bool QuickElementStore(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
+    bool QuickElementStore(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool lean);
     const ScriptValue* QuickArgument(const TQuickRegs& regs, TQuickBase base, std::int64_t operand,
                                      std::int32_t low, std::int32_t high);
     template <int kPushes>
-    bool QuickCall(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool counting, bool& handOver);
+    bool QuickCall(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, bool counting, bool lean,
+                   bool& handOver);
     template <int kPushes>
     bool QuickReturn(TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next, std::int32_t base,
-                     bool counting, bool& handOver);
+                     bool counting, bool lean, bool& handOver);
     bool QuickCopy(const TQuickRegs& regs, const TQuickOp& op, TSimplifiedCode*& next);
     template <TQuickFamily kFamily, TQuickOperator kOperator, int kPushes, TQuickSink kSink, TQuickOperator kTest>
     bool QuickOperation(TQuickRegs& regs, TQuickOp& op, TSimplifiedCode*& next, std::int32_t base, bool counting,
-                        bool& handOver);
+                        bool lean, bool& handOver);
     static void QuickMissed(TQuickOp& op);
     // Runs the unit's global code: from the first instruction up to the first routine prologue.
     bool RunGlobalCode();
@@ -411,7 +414,7 @@ private:
 
     // Stack helpers, checked as Slot is (machine_call.h).
     [[noreturn]] static void StackUnderflow();
-    ScriptValue& Local(const TSimplifiedCode* code) { return Slot(FFrame.StackBase + code->vInteger); }
+    ScriptValue& Local(const TSimplifiedCode* code) { return CheckSlotRead(Slot(FFrame.StackBase + code->vInteger)); }
     ScriptValue& Push() {
         if (FStackTop >= FStackMark) [[unlikely]] RaiseMark(FStackTop);
         return FProcStack[FStackTop++];
@@ -423,7 +426,7 @@ private:
     void NeedValues(std::int32_t n) const {
         if (FStackTop < n) [[unlikely]] StackUnderflow();
     }
-    ScriptValue& TopValue(std::int32_t depth = 1) { return FProcStack[FStackTop - depth]; }
+    ScriptValue& TopValue(std::int32_t depth = 1) { return CheckSlotRead(FProcStack[FStackTop - depth]); }
 
     // --- handlers ---
     // Each runs one instruction and answers the instruction to run next (`next`, the

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/host_binding.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
 #include "engine/languages/scripter_language.h"
 #include "platform/exception.h"
+#include "platform/rt/builder.h"
 #include "tests/fixtures/engine_support.h"
 
 namespace dral {
@@ -32,8 +34,31 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 // its own (the reference), calls entered in place but no fused operations, or both (the default).
 enum class Mode { Plain, SameFrameCalls, Quick };
 
+// A host function for the programs: HostSum(a, b) answers a * 10 + b, read as 64-bit integers.
+void HostSum(TdiMachineCall& call) {
+    call.ReturnOutputArg(ScriptValue::Int64(call.GetInputArgAsInt64(0) * 10 + call.GetInputArgAsInt64(1)));
+}
+
+// A host class for the programs' objects: TBox.Create, with a Size.
+class TBox : public rt::Object {
+    DRAL_RT_CLASS(TBox)
+public:
+    std::int32_t Size = 0;
+};
+
+void RegisterBox() {
+    static const bool done = [] {
+        rt::ClassBuilder<TBox>("TBox", "UQuickFormTest").field("Size", &TBox::Size).constructor<>("Create");
+        return true;
+    }();
+    (void)done;
+}
+
 Outcome RunF(const char* source, Mode mode) {
+    RegisterBox();
     auto scripter = TdiRarorezo::Create();
+    scripter->DefineMethod("HostSum", 2, tkInteger, nullptr, MakeMachineProc<&HostSum>());
+    scripter->DefineClassByRTTI(&rt::classOf<TBox>(), "", kPublicAndPublished, false, roNone);
     SetSourceText(*scripter, source);
     scripter->Compile();
     TdiVirtualMachine& machine = *scripter->CurrentScript()->VirtualMachine();
@@ -251,10 +276,98 @@ const Program kPrograms[] = {
     {"ManyLocalsInTheCallee",
      "function G(n); var a, b, c, d, e, f, h, k, l, m;\nbegin a := n; m := a + 1; Result := m;\nend;\n"
      "function F; var i, s;\nbegin s := 0;\n for i := 1 to 30 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
+    // Slots above the stack top: a fused operation writes only those read afterwards. Reps left
+    // above the top (a call's arguments) are released when their slots are written again.
+    {"CalleeResultPushedAfterItsFusedOperations",
+     "function G(n); var a;\nbegin a := n * 3;\n Result := (a + n * 2) + 1;\n if a > 20 then exit;\n"
+     " Result := Result * 2;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 10 do s := s + G(i) * 2;\n Result := s;\nend;\nbegin end."},
+    {"ProcedureCalledForAValue",
+     "procedure P(n); var a, b;\nbegin a := n * 3;\n b := (a + n * 2) + 1;\nend;\n"
+     "function F; var s;\nbegin s := P(5);\n Result := s;\nend;\nbegin end."},
+    {"ProcedureWithALoopCalledForValues",
+     "procedure P(n); var i, s;\nbegin s := 0;\n for i := 1 to n do s := s + i * 2;\nend;\n"
+     "function F;\nbegin Result := P(4) + P(2);\nend;\nbegin end."},
+    {"FunctionWithAHostCallCalledForAValue",
+     "function G(n); var a;\nbegin a := HostSum(n, 1);\n Result := a + n;\nend;\n"
+     "function F; var i, s;\nbegin s := 0;\n for i := 1 to 5 do s := s + G(i);\n Result := s;\nend;\nbegin end."},
+    {"ObjectMembersInACalleeCalledForValues",
+     "function G(o; n);\nbegin o.Size := n * 2;\n Result := o.Size + HostSum(n, o.Size);\nend;\n"
+     "function F; var o, i, s;\nbegin o := TBox.Create; s := 0;\n for i := 1 to 5 do s := s + G(o, i) * 2;\n"
+     " o.Free;\n Result := s;\nend;\nbegin end."},
+    {"HostCallsAfterFusedOperations",
+     "function F; var a, b, s, i;\nbegin a := 3; b := 4; s := 0;\n"
+     " for i := 1 to 5 do begin s := a * b + i; s := HostSum(s, a + b) + HostSum(a - b, s * 2); end;\n"
+     " Result := s;\nend;\nbegin end."},
+    {"StaleTextsAndArraysAboveTheTop",
+     "function G(a; t);\nbegin Result := t + a[0];\nend;\n"
+     "function F; var a: array[2]; i, j, s, t;\nbegin a[0] := 'x'; t := 'y'; s := '';\n"
+     " for i := 1 to 5 do begin s := G(a, t + s); j := i + 1; j := i * 2 + j; if j > 100 then j := 0; end;\n"
+     " for i := 0 to 1 do a[i] := s + 'z';\n for i := 0 to 1 do if a[i] = s then j := j + 1 else j := j + 2;\n"
+     " Result := s;\n if j = 20 then Result := s + 'ok';\nend;\nbegin end."},
+    {"StaleObjectsAboveTheTop",
+     "function Size(o);\nbegin Result := o.Size;\nend;\n"
+     "function F; var o, i, j, s;\nbegin s := 0;\n"
+     " for i := 1 to 5 do begin o := TBox.Create; o.Size := i; s := s + Size(o); j := i + 1; j := i * 2 + j; o.Free; end;\n"
+     " Result := s * 100 + j;\nend;\nbegin end."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickFormEquivalenceTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LeanRow {
+    const char* name;
+    const char* source;
+    bool lean;
+};
+
+// The linker's proof that no step reads a slot above the stack top that a fused operation's push
+// wrote, over compiled units: a call's output pushed after it is the only such read, and a script
+// callee must leave its output below its top on every return.
+TEST(QuickFormSlotsTest, TheLinkerLeavesSlotsAboveTheTopOnlyWhereNoStepReadsThem) {
+    const LeanRow rows[] = {
+        {"NoCalls", "function F; var i, s;\nbegin s := 0;\n for i := 1 to 3 do s := s + i * 2;\n Result := s;\nend;\nbegin end.",
+         true},
+        {"FunctionsCalledForValues",
+         "function G(n);\nbegin if n < 2 then exit;\n Result := G(n - 1) + n;\nend;\n"
+         "function F;\nbegin Result := G(4);\nend;\nbegin end.",
+         true},
+        {"ProcedureCalledAsAStatement",
+         "var g;\nprocedure P(n);\nbegin g := n * 2;\nend;\nfunction F;\nbegin P(3);\n Result := g;\nend;\nbegin end.",
+         true},
+        {"HostFunctionResults",
+         "function F; var a;\nbegin a := 2 * 3;\n Result := HostSum(a, 1) + HostSum(a + 1, 2);\nend;\nbegin end.",
+         true},
+        // Whatever the procedure's code left above its locals is its "result".
+        {"ProcedureCalledForAValue",
+         "procedure P(n); var a;\nbegin a := n * 2 + 1;\nend;\nfunction F;\nbegin Result := P(3);\nend;\nbegin end.",
+         false},
+        {"FunctionWithAHostCallCalledForAValue",
+         "function G(n);\nbegin Result := HostSum(n, 1) + 1;\nend;\nfunction F;\nbegin Result := G(3) * 2;\nend;\nbegin end.",
+         true},
+        // The walk of the callee does not follow try statements.
+        {"FunctionWithATryStatementCalledForAValue",
+         "function G(n);\nbegin try Result := n * 2; except Result := 0; end;\nend;\n"
+         "function F;\nbegin Result := G(3) + 1;\nend;\nbegin end.",
+         false},
+    };
+    for (const LeanRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto scripter = TdiRarorezo::Create();
+        scripter->DefineMethod("HostSum", 2, tkInteger, nullptr, MakeMachineProc<&HostSum>());
+        SetSourceText(*scripter, row.source);
+        scripter->Compile();
+        ScriptCode& code = *scripter->CurrentScript();
+        code.VirtualMachine()->SolveAbsoluteAddressing();
+        int fused = 0;
+        for (const TSimplifiedCode* at = code.FirstInstruction(); at; at = at->Next) {
+            EXPECT_EQ(at->Quick.Lean, row.lean);
+            if (at->Quick.Shape != TQuickShape::None) ++fused;
+            if (at == code.LastInstruction()) break;
+        }
+        EXPECT_GT(fused, 0);
+    }
+}
 
 int hookCalls = 0;
 
