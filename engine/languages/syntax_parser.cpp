@@ -474,6 +474,7 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
             const GrammarSequence& seq = program.sequences[static_cast<size_t>(i)];
             if (seq.count != 1) continue;
             const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
+            if (e.op == GrammarOp::Optional) shape |= kLoneOption;
             if (IsCharClass(e.op)) {
                 shape |= kOneCharClass;
             } else if (e.op == GrammarOp::Choice && e.count > 0) {
@@ -1084,6 +1085,55 @@ template <GrammarOp op>
     }
 }
 
+// Whether a sequence known to fail on the character at `pos` fails there as the tables tell: no
+// node watcher, no remarks read on, none opening at `pos` and no refused remark to report there,
+// and an ASCII character other than white space (so that no leading blank moves on).
+[[gnu::always_inline]] inline bool TdiSyntaxParser::SettlesInPlace(int32_t pos) const {
+    if (OnNewNode || OnRefuseNode || continueOnRemarks_ || pos < 1 || pos > endPos_ ||
+        (lastRemarkFound_ > pos && OnRefuseRemarks))
+        return false;
+    const char16_t c = in_[pos - 1];
+    return c >= 33 && c < 128 && !(MayStartRemark(c) && RemarkOpensAt(pos));
+}
+
+// What the tables know of the sequence at `index` (of `rule`) on `c`, a character SettlesInPlace
+// allows, `depth` levels deeper than the parse now is: 1 when it fails as `f` tells (as
+// SettleCharClass or KnownFirstFailure settle it), 0 when it reads on, -1 when the attempt has
+// to find out.
+[[gnu::always_inline]] inline int TdiSyntaxParser::FailureOnChar(const RuleContext& rule, size_t index, char16_t c,
+                                                                 int depth, KnownFailure& f) const {
+    if (sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses)) {
+        const CharClassShape& shape = charClasses_[index];
+        if (depth_ + depth + 2 >= kMaxParseDepth || charClassMatches_[static_cast<size_t>(shape.row + c)] != kNoWay)
+            return -1;
+        f = {shape.failEfforts, shape.failSyntaxPos, rule.ruleIndex};
+        return 1;
+    }
+    const FirstFailureEntry& entry = firstFailures_[index];
+    const uint64_t bit = uint64_t(1) << (c & 63);
+    const size_t word = c >> 6;
+    if (!(entry.known[word] & bit)) return -1;
+    if (!(entry.fails[word] & bit)) return 0;
+    if (depth_ + depth + entry.path.depth >= kMaxParseDepth) return -1;
+    f = {entry.path.efforts, entry.path.syntaxPos, entry.path.recordRule};
+    return 1;
+}
+
+// A failure FailureOnChar told, at `pos`: the effort, results and recorded failure of the attempt.
+[[gnu::always_inline]] inline void TdiSyntaxParser::FailInPlace(const KnownFailure& f, int32_t pos, TParsingResults& r) {
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
+    r.Result = srIncorrect;
+    r.InputPos = pos;
+    r.SyntaxPos = f.syntaxPos;
+    r.Suggestion = 0;
+    if (pos > r.MaxInputPos) {
+        r.NoTerminalIndex = f.recordRule;
+        r.MaxInputPos = pos;
+        r.LastResult = srIncorrect;
+    }
+    lastRemarkFound_ = 0;  // as AfterAttempt, which SettlesInPlace leaves nothing to report
+}
+
 // The first alternative that matches; when none does, the outcome the failures share (an
 // incorrect input where they differ).
 [[gnu::always_inline]] inline void TdiSyntaxParser::ParseChoice(TNoTerminalNodes* nodes, const RuleContext& rule,
@@ -1096,54 +1146,24 @@ template <GrammarOp op>
     // The leading alternatives the tables know to fail on the character at `pos` (one that is not
     // white space and opens no remark) fail in place, each as its attempt would fail; no handler
     // runs meanwhile. An alternative known to read on runs without asking the tables again.
-    if (!OnNewNode && !OnRefuseNode && !continueOnRemarks_ && pos >= 1 && pos <= endPos_ &&
-        !(lastRemarkFound_ > pos && OnRefuseRemarks)) {
+    if (SettlesInPlace(pos)) {
         const char16_t c = in_[pos - 1];
-        if (c >= 33 && c < 128 && !(MayStartRemark(c) && RemarkOpensAt(pos))) {
-            const uint64_t bit = uint64_t(1) << (c & 63);
-            const size_t word = c >> 6;
-            for (; i < e.count; ++i) {
-                const size_t index = static_cast<size_t>(rule.firstSequence + alternative[i]);
-                int32_t efforts;
-                int32_t syntaxPos;
-                int32_t recordRule;
-                if (sequenceShapes_[index] & (kOneCharClass | kChoiceOfCharClasses)) {
-                    const CharClassShape& shape = charClasses_[index];
-                    if (depth_ + 2 >= kMaxParseDepth || charClassMatches_[static_cast<size_t>(shape.row + c)] != kNoWay) break;
-                    efforts = shape.failEfforts;
-                    syntaxPos = shape.failSyntaxPos;
-                    recordRule = rule.ruleIndex;
-                } else {
-                    const FirstFailureEntry& entry = firstFailures_[index];
-                    if (!(entry.known[word] & bit)) break;
-                    if (!(entry.fails[word] & bit)) {
-                        // Known to read on: the attempt runs the sequence.
-                        if (RunAttempt(nodes, rule, alternative[i], pos, r)) {
-                            s.pos = r.InputPos;
-                            return;
-                        }
-                        merged.Add(i, r, pos);
-                        ++i;
-                        break;
-                    }
-                    if (depth_ + entry.path.depth >= kMaxParseDepth) break;
-                    efforts = entry.path.efforts;
-                    syntaxPos = entry.path.syntaxPos;
-                    recordRule = entry.path.recordRule;
+        for (; i < e.count; ++i) {
+            KnownFailure f;
+            const int known = FailureOnChar(rule, static_cast<size_t>(rule.firstSequence + alternative[i]), c, 0, f);
+            if (known < 0) break;
+            if (known == 0) {
+                // Known to read on: the attempt runs the sequence.
+                if (RunAttempt(nodes, rule, alternative[i], pos, r)) {
+                    s.pos = r.InputPos;
+                    return;
                 }
-                effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(efforts));
-                r.Result = srIncorrect;
-                r.InputPos = pos;
-                r.SyntaxPos = syntaxPos;
-                r.Suggestion = 0;
-                if (pos > r.MaxInputPos) {
-                    r.NoTerminalIndex = recordRule;
-                    r.MaxInputPos = pos;
-                    r.LastResult = srIncorrect;
-                }
-                lastRemarkFound_ = 0;
                 merged.Add(i, r, pos);
+                ++i;
+                break;
             }
+            FailInPlace(f, pos, r);
+            merged.Add(i, r, pos);
         }
     }
     for (; i < e.count; ++i) {
@@ -1160,13 +1180,53 @@ template <GrammarOp op>
     s.FailWith(e.syntaxPos, r);
 }
 
+// A rule whose syntax is one option, run where the tables know the option to fail (after the
+// white space a leading blank of the option reads): the rule matches nothing, as its sequence
+// would report it.
+[[gnu::always_inline]] inline bool TdiSyntaxParser::SettleLoneOption(const RuleContext& sub, int32_t pos,
+                                                                     TParsingResults& r) {
+    if (!(sequenceShapes_[static_cast<size_t>(sub.firstSequence)] & kLoneOption) || OnNewNode || OnRefuseNode ||
+        continueOnRemarks_ || pos < 1 || pos > endPos_ || (lastRemarkFound_ > pos && OnRefuseRemarks))
+        return false;
+    const GrammarSequence& seq = sub.program->sequences[0];
+    const GrammarElement& option = sub.program->elements[static_cast<size_t>(seq.first)];
+    const size_t index = static_cast<size_t>(sub.firstSequence + option.arg);
+    int32_t at = pos;
+    char16_t c = in_[pos - 1];
+    if (c < 33) {
+        if (!(sequenceShapes_[index] & kLeadingBlank)) return false;
+        do {
+            if (++at > endPos_) return false;
+            c = in_[at - 1];
+        } while (c < 33);
+        for (int32_t p = pos; p < at; ++p)
+            if (MayStartRemark(in_[p - 1]) && RemarkOpensAt(p)) return false;
+    }
+    if (c >= 128 || (MayStartRemark(c) && RemarkOpensAt(at))) return false;
+    KnownFailure f;
+    // The option is tried one level down, inside the rule's sequence.
+    if (FailureOnChar(sub, index, c, 1, f) <= 0) return false;
+    effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + 1);
+    FailInPlace(f, at, r);
+    // The sequence ends where it began, before the rest of the text; the option's failure was
+    // recorded at `at` already.
+    r.Result = srOverFlow;
+    r.InputPos = pos;
+    r.SyntaxPos = seq.length + 1;
+    r.Suggestion = 0;
+    return true;
+}
+
 // A sub-rule: its node is appended (when nodes are built), parsed, offered to the rule's
 // handler and dropped again when it fails.
 [[gnu::always_inline]] inline void TdiSyntaxParser::ParseSubRule(TNoTerminalNodes* nodes, int32_t n, SequenceState& s,
                                                                  TParsingResults& r) {
     if (n < 0 || static_cast<size_t>(n) >= parseRules_.size()) RaiseListIndexError(n);
     const RuleContext& sub = ruleContexts_[static_cast<size_t>(n)];
-    const int known = KnownFirstFailure(sub, 0, s.pos, r);
+    // A rule that is one option never fails on its first character: it runs.
+    const int known = sequenceShapes_[static_cast<size_t>(sub.firstSequence)] & kLoneOption
+                          ? 0
+                          : KnownFirstFailure(sub, 0, s.pos, r);
     if (known > 0 || (known < 0 && QuickFailure(sub, 0, s.pos, r))) {
         AfterAttempt(false, s.pos);
         s.pos = r.InputPos;
@@ -1180,12 +1240,17 @@ template <GrammarOp op>
     if (nodes) {
         node = NewNode(n);
         nodes->Append(node);
-        node->SetInputInitialPos(s.pos);
+        // The node is this parser's: outside an include its start is the position alone.
+        if (currentInclude_) [[unlikely]] node->SetInputInitialPos(s.pos);
+        else node->initialPos_ = s.pos;
         if (OnNewNode) OnNewNode(*node);
     }
-    ParseSequence(node ? &node->Nodes : nullptr, sub, 0, s.pos, r);
+    if (!SettleLoneOption(sub, s.pos, r)) ParseSequence(node ? &node->Nodes : nullptr, sub, 0, s.pos, r);
     bool ok = Succeeded(r.Result) || (r.Result == srIncomplete && TargetPos >= 1);
-    if (node) node->SetInputFinalPos(r.InputPos - 1);
+    if (node) {
+        if (node->include_ || currentInclude_) [[unlikely]] node->SetInputFinalPos(r.InputPos - 1);
+        else node->finalPos_ = r.InputPos - 1;
+    }
     if (ok && node) {
         TNoTerminal* item = RuleAt(n);
         if (item && item->OnAcceptNode && !item->OnAcceptNode(*node)) {

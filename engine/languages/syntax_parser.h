@@ -282,6 +282,7 @@ private:
     void ParseChoice(TNoTerminalNodes* nodes, const RuleContext& rule, const GrammarElement& e, SequenceState& s,
                      TParsingResults& r);
     void ParseSubRule(TNoTerminalNodes* nodes, int32_t n, SequenceState& s, TParsingResults& r);
+    bool SettleLoneOption(const RuleContext& sub, int32_t pos, TParsingResults& r);
     bool ParseLiteral(std::u16string_view text, int32_t pos, int32_t ruleIndex, TParsingResults& r);
     bool Attempt(TNoTerminalNodes* nodes, const RuleContext& rule, int32_t sequence, int32_t pos,
                  TParsingResults& r);
@@ -289,6 +290,16 @@ private:
                     TParsingResults& r);
     int KnownFirstFailure(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
     int SettleCharClass(const RuleContext& rule, size_t index, int32_t pos, TParsingResults& r);
+    // How a sequence the tables know to fail fails: the sub-parses it starts, the syntax position
+    // it reports and the rule of the failure it records.
+    struct KnownFailure {
+        int32_t efforts = 0;
+        int32_t syntaxPos = 0;
+        int32_t recordRule = 0;
+    };
+    bool SettlesInPlace(int32_t pos) const;
+    int FailureOnChar(const RuleContext& rule, size_t index, char16_t c, int depth, KnownFailure& f) const;
+    void FailInPlace(const KnownFailure& f, int32_t pos, TParsingResults& r);
     int AttemptCharClass(const RuleContext& rule, int32_t sequence, int32_t pos, TParsingResults& r);
     bool AcceptsChar(const GrammarElement& e, char16_t c) const;
     void AfterAttempt(bool succeeded, int32_t pos);
@@ -354,7 +365,7 @@ private:
     std::vector<RuleContext> ruleContexts_;                       // one per rule, then the start
     std::vector<FirstFailureEntry> firstFailures_;
     // Per sequence (indexed as firstFailures_): what the parser may settle without running it.
-    enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4 };
+    enum SequenceShape : uint8_t { kLeadingBlank = 1, kOneCharClass = 2, kChoiceOfCharClasses = 4, kLoneOption = 8 };
     std::vector<uint8_t> sequenceShapes_;
     // Per element of the start program: whether a node its sub-rule completes at the top stays
     // (no group around it can fail any more). topNodes_ is the root's list while a parse tells

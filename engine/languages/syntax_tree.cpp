@@ -31,16 +31,6 @@ TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
     return node;
 }
 
-void TNoTerminalNodes::Append(TNoTerminalNode* node) {
-    node->ownerNodes_ = this;
-    node->prev_ = last_;
-    node->next_ = nullptr;
-    if (last_) last_->next_ = node;
-    else first_ = node;
-    last_ = node;
-    ++count_;
-}
-
 void TNoTerminalNodes::Unlink(TNoTerminalNode* node) {
     if (node->prev_) node->prev_->next_ = node->next_;
     else first_ = node->next_;
@@ -86,18 +76,6 @@ void TNoTerminalNodes::Clear() {
 // --- TNoTerminalNode ---
 
 TNoTerminalNode::TNoTerminalNode() { Nodes.owner_ = this; }
-
-void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
-    noTerminalIndex_ = noTermIndex;
-    initialPos_ = -1;
-    finalPos_ = -1;
-    parser_ = parser;
-    include_ = 0;
-    ownerNodes_ = nullptr;
-    prev_ = next_ = nullptr;
-    Nodes.first_ = Nodes.last_ = nullptr;
-    Nodes.count_ = 0;
-}
 
 [[gnu::noinline]] int32_t TNoTerminalNode::IncludeNumber(const TInclude* include) const {
     if (!include || !parser_) return 0;
@@ -217,7 +195,7 @@ void TNoTerminalNode::ChangeNodeString(std::u16string_view text) {
 
 // --- SyntaxNodePool ---
 
-TNoTerminalNode* SyntaxNodePool::Acquire(TdiSyntaxParser* parser, int32_t noTermIndex) {
+TNoTerminalNode* SyntaxNodePool::AcquireSlow(TdiSyntaxParser* parser, int32_t noTermIndex) {
     TNoTerminalNode* node;
     if (!free_.empty()) {
         // Counted in its chunk since it was first handed out.

@@ -132,6 +132,28 @@ private:
     TNoTerminalNode* next_ = nullptr;
 };
 
+inline void TNoTerminalNodes::Append(TNoTerminalNode* node) {
+    node->ownerNodes_ = this;
+    node->prev_ = last_;
+    node->next_ = nullptr;
+    if (last_) last_->next_ = node;
+    else first_ = node;
+    last_ = node;
+    ++count_;
+}
+
+inline void TNoTerminalNode::Reset(TdiSyntaxParser* parser, int32_t noTermIndex) {
+    noTerminalIndex_ = noTermIndex;
+    initialPos_ = -1;
+    finalPos_ = -1;
+    parser_ = parser;
+    include_ = 0;
+    ownerNodes_ = nullptr;
+    prev_ = next_ = nullptr;
+    Nodes.first_ = Nodes.last_ = nullptr;
+    Nodes.count_ = 0;
+}
+
 // Owns every node of one parser. Nodes are handed out from fixed chunks that stay allocated, so
 // a parse after the first allocates nothing; released nodes are reused first. Chunks start small
 // and double up to a limit: every parser is made with one node, most parse short texts, and a
@@ -140,7 +162,16 @@ private:
 // the walk hands chunks back as it goes, also while the parse goes on beside it.
 class SyntaxNodePool {
 public:
-    TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex);
+    TNoTerminalNode* Acquire(TdiSyntaxParser* parser, int32_t noTermIndex) {
+        // Nearly every node comes next from the current chunk.
+        if (free_.empty() && usedInChunk_ != chunkSize_) [[likely]] {
+            TNoTerminalNode* node = &chunks_[chunk_][usedInChunk_++];
+            if (dropping_) ++live_[chunk_];
+            node->Reset(parser, noTermIndex);
+            return node;
+        }
+        return AcquireSlow(parser, noTermIndex);
+    }
     // Takes back every node at once (a new tree starts in the first chunk again).
     void ReleaseAll();
     // Takes back every node and frees every chunk, so a parser whose tree has served (a
@@ -155,6 +186,8 @@ public:
     void Drop(TNoTerminalNode* node);
 
 private:
+    TNoTerminalNode* AcquireSlow(TdiSyntaxParser* parser, int32_t noTermIndex);
+
     static constexpr size_t kFirstChunk = 64;
     static constexpr size_t kLargestChunk = 1024;
     // Emptied chunks kept for reuse while dropping.

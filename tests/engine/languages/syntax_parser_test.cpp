@@ -176,6 +176,11 @@ TEST(ParserFastPaths, SameOutcomeAsTheInterpreter) {
         {u"<s>:(a{<t>})\n<t>:b", u"abababac"},
         {u"<s>:(a{ <t>|c})\n<t>:b", u"a bacaba  c"},
         {u"<s>:(<v>;)\n<v>:{<n>|<w>|<n>x}\n<n>:(#)\n<w>:{@|_}[({@|#|_})]", u"12;ab;12x;ab_1;_;x;12y;"},
+        // rules that are one option, met again after white space, a remark or the option itself
+        {u"<s>:(<t>x)\n<t>:[ y]", u"xx  x yx x"},
+        {u"<s>:(<t>x)\n<t>:[ y]", u"x x (*r*)x  (*r*) yx"},
+        {u"<s>:(<t>{x|z})\n<t>:[{y|w}]", u"xzyxwzxq"},
+        {u"<s>:(<t>x)\n<t>:[<u>]\n<u>: y", u"xx x yxx y"},
     };
     for (const Row& row : rows) {
         const std::u16string input = row.input;
