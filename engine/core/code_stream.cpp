@@ -62,47 +62,24 @@ void WriteClassRef(TMemoryStream& stream, const TdiClass& entry, const TdiClassR
     stream.WriteUtf16(elementClassName);
 }
 
-// Little-endian fields into a record buffer.
-void PutUInt16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void PutUInt32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-void PutUInt64(std::uint8_t* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// A text's UTF-16 code units, little-endian, a buffer at a time.
-void WriteUtf16Units(TMemoryStream& stream, std::u16string_view text) {
-    std::uint8_t buffer[256];
-    while (!text.empty()) {
-        const std::size_t units = std::min<std::size_t>(text.size(), sizeof buffer / 2);
-        for (std::size_t i = 0; i < units; ++i) PutUInt16(buffer + 2 * i, static_cast<std::uint16_t>(text[i]));
-        stream.Write(std::span<const std::uint8_t>(buffer, 2 * units));
-        text.remove_prefix(units);
-    }
-}
-
-// The record and its two texts; the fixed part goes to the stream as one write.
-void WriteInstruction(TMemoryStream& stream, const TSimplifiedCode& code) {
+// The record and its two texts, filled in one piece.
+void WriteInstruction(StreamFieldWriter& out, const TSimplifiedCode& code) {
     const TSimplifiedCodeExtra* extra = code.Extra.Get();
+    const std::u16string_view string1 = code.vString.View();
     const std::u16string_view string2 = extra ? extra->vString2.View() : std::u16string_view();
-    std::uint8_t record[kInstructionRecordSize];
-    PutUInt32(record, static_cast<std::uint32_t>(code.vString.Length()));
-    PutUInt32(record + 4, static_cast<std::uint32_t>(string2.size()));
+    std::uint8_t* record = out.Take(kInstructionRecordSize + 2 * (string1.size() + string2.size()));
+    StreamFieldWriter::Put(record, string1.size(), 4);
+    StreamFieldWriter::Put(record + 4, string2.size(), 4);
     record[8] = code.OpCode;
     record[9] = code.vByte;
-    PutUInt16(record + 10, static_cast<std::uint16_t>(code.vSmallInt));
-    PutUInt32(record + 12, static_cast<std::uint32_t>(code.vDebugInfo));
-    PutUInt32(record + 16, static_cast<std::uint32_t>(code.vInteger));
-    PutUInt32(record + 20, static_cast<std::uint32_t>(code.vInteger1));
-    PutUInt64(record + 24, code.Cell);
-    PutUInt64(record + 32, static_cast<std::uint64_t>(extra ? extra->vSave2 : 0));
-    stream.Write(record);
-    WriteUtf16Units(stream, code.vString.View());
-    WriteUtf16Units(stream, string2);
+    StreamFieldWriter::Put(record + 10, static_cast<std::uint16_t>(code.vSmallInt), 2);
+    StreamFieldWriter::Put(record + 12, static_cast<std::uint32_t>(code.vDebugInfo), 4);
+    StreamFieldWriter::Put(record + 16, static_cast<std::uint32_t>(code.vInteger), 4);
+    StreamFieldWriter::Put(record + 20, static_cast<std::uint32_t>(code.vInteger1), 4);
+    StreamFieldWriter::Put(record + 24, code.Cell, 8);
+    StreamFieldWriter::Put(record + 32, static_cast<std::uint64_t>(extra ? extra->vSave2 : 0), 8);
+    StreamFieldWriter::PutUnits(record + kInstructionRecordSize, string1);
+    StreamFieldWriter::PutUnits(record + kInstructionRecordSize + 2 * string1.size(), string2);
 }
 
 // Bytes of the instruction records, so that the stream is reserved once at its final size.
@@ -382,10 +359,12 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
             stream.WriteUtf16(unit.UnitName);
         }
         stream.CopyFrom(symbols);
+        StreamFieldWriter out(stream);
         for (const TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
-            WriteInstruction(stream, *code);
+            WriteInstruction(out, *code);
             if (code == LastInstruction()) break;
         }
+        out.Flush();
     } catch (const Exception& error) {
         InternalError(FillPlaceholders(error_text::UnableToWriteStream, {std::u16string_view(error.Message().View())}));
     }

@@ -154,41 +154,41 @@ void ScriptCode::SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind) {
 
 // --- compile stacks ---
 
-void ScriptCode::StackPush(TStackType st, const ScriptValue& value) {
-    auto element = std::make_unique<TStackElement>();
-    element->Element = value;
-    if (value.IsNull()) {
-        element->Index = -1;
-    } else if (!FStack[st] || FStack[st]->Index < 0) {
-        element->Index = 0;
-    } else {
-        element->Index = FStack[st]->Index + 1;
-    }
-    element->Below = std::move(FStack[st]);
-    FStack[st] = std::move(element);
+void ScriptCode::StackPush(TStackType st, ScriptValue&& value) {
+    std::vector<TStackElement>& stack = FStack[st];
+    std::int32_t index = 0;
+    if (value.IsNull()) index = -1;
+    else if (!stack.empty() && stack.back().Index >= 0) index = stack.back().Index + 1;
+    stack.push_back({std::move(value), index, static_cast<std::int32_t>(stack.size())});
 }
 
 void ScriptCode::StackPushDelimitter(TStackType st) { StackPush(st, NullValue); }
 
 TStackElement& ScriptCode::TopOrError(TStackType st) {
-    if (!FStack[st]) {
+    if (FStack[st].empty()) {
         RuntimeError(UString::FromLatin1(std::string(error_text::EmptyCompileStack) +
                                          std::string(StackTypeName(st))));
         // RuntimeError always raises; this keeps the compiler content.
         InternalError(std::string_view(error_text::EmptyCompileStack));
     }
-    return *FStack[st];
+    return FStack[st].back();
 }
 
 ScriptValue ScriptCode::StackPop(TStackType st) {
-    TStackElement& top = TopOrError(st);
-    ScriptValue value = std::move(top.Element);
-    std::unique_ptr<TStackElement> below = std::move(top.Below);
-    FStack[st] = std::move(below);
+    ScriptValue value = std::move(TopOrError(st).Element);
+    FStack[st].pop_back();
     return value;
 }
 
-UString ScriptCode::StackPopAsString(TStackType st) { return ScriptValueAsString(StackPop(st)); }
+UString ScriptCode::StackPopAsString(TStackType st) {
+    // Names are pushed as texts: handed over without a conversion.
+    if (const ScriptValue& top = TopOrError(st).Element; top.IsText()) {
+        UString text = top.TextPayload();
+        FStack[st].pop_back();
+        return text;
+    }
+    return ScriptValueAsString(StackPop(st));
+}
 double ScriptCode::StackPopAsDouble(TStackType st) { return VarToFloat(StackPop(st)); }
 std::int32_t ScriptCode::StackPopAsInt(TStackType st) {
     return ScriptValueAsInteger(StackPop(st));
@@ -201,29 +201,28 @@ std::int32_t ScriptCode::StackViewAsInt(TStackType st) {
 bool ScriptCode::StackDelimitterFound(TStackType st) { return TopOrError(st).Element.IsNull(); }
 
 void ScriptCode::ClearStacks() {
-    for (auto& stack : FStack) {
-        // Unlinked one by one so that a deep stack does not recurse in the destructor.
-        while (stack) {
-            std::unique_ptr<TStackElement> below = std::move(stack->Below);
-            stack = std::move(below);
-        }
-    }
+    for (auto& stack : FStack) stack.clear();
 }
 
 // --- labels ---
 
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
-    auto label = std::make_unique<TLabelSpec>();
+    if (!FLabels) FLabels = std::make_unique<LabelTable>();
+    TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
     label->Name = name;
-    TLabelSpec* raw = label.get();
-    FLabels.push_back(std::move(label));
-    FLabelsByName.try_emplace(std::u16string(name.View()), raw);
-    return raw;
+    FLabels->ByName.try_emplace(label->Name.View(), label);
+    return label;
 }
 
 pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
-    auto it = FLabelsByName.find(name.View());
-    return it == FLabelsByName.end() ? nullptr : it->second;
+    if (!FLabels) return nullptr;
+    auto it = FLabels->ByName.find(name.View());
+    return it == FLabels->ByName.end() ? nullptr : it->second;
+}
+
+const std::pmr::deque<TLabelSpec>& ScriptCode::LabelSpecs() const {
+    static const std::pmr::deque<TLabelSpec> kNone;
+    return FLabels ? FLabels->Labels : kNone;
 }
 
 std::int32_t ScriptCode::RegisterReference(const UString& name) {
@@ -252,24 +251,22 @@ void ScriptCode::SolveReference(pLabelSpec label) {
     label->Refs.clear();
 }
 
-void ScriptCode::ClearLabelSpecs() {
-    FLabelsByName.clear();
-    FLabels.clear();
-}
+void ScriptCode::ClearLabelSpecs() { FLabels.reset(); }
 
 void ScriptCode::SolveUndefinedReferences() {
-    for (const auto& label : FLabels) {
-        if (label->Refs.empty()) continue;
-        if (TSimplifiedCode* prologue = FindDebugRoutine(label->Name)) {
-            for (const TAddress& ref : label->Refs) {
+    if (!FLabels) return;
+    for (TLabelSpec& label : FLabels->Labels) {
+        if (label.Refs.empty()) continue;
+        if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
+            for (const TAddress& ref : label.Refs) {
                 if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
-            label->Refs.clear();
+            label.Refs.clear();
             continue;
         }
-        std::int32_t pos = label->Refs.front().Code ? label->Refs.front().Code->vDebugInfo : 0;
+        std::int32_t pos = label.Refs.front().Code ? label.Refs.front().Code->vDebugInfo : 0;
         CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
-                                                        {label->Name.ToUtf8()})),
+                                                        {label.Name.ToUtf8()})),
                      pos);
         // A silent compilation goes on; the reference stays unresolved.
     }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,11 +55,13 @@ std::string_view StackTypeName(TStackType st);
 
 // One element of a compile stack. `Index` is -1 for a delimiter (a null value), 0 for an element
 // right above a delimiter or at the bottom, otherwise the index of the element below plus 1.
+// A stack's elements lie side by side from the bottom (`Depth` 0) up, so the element below is the
+// one before; pointers to elements hold until the stack next changes.
 struct TStackElement {
-    std::unique_ptr<TStackElement> Below;
     ScriptValue Element;
     std::int32_t Index = 0;
-    TStackElement* Previous() const { return Below.get(); }
+    std::int32_t Depth = 0;
+    const TStackElement* Previous() const { return Depth > 0 ? this - 1 : nullptr; }
 };
 
 // A pending reference of a label: the index and record of the instruction that refers to it.
@@ -67,9 +71,10 @@ struct TAddress {
 };
 
 struct TLabelSpec {
-    UString Name;
+    explicit TLabelSpec(std::pmr::memory_resource* memory) : Refs(memory) {}
+    UString Name;  // set once: the unit's label index keeps a view of it
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
-    std::vector<TAddress> Refs;
+    std::pmr::vector<TAddress> Refs;
 };
 using pLabelSpec = TLabelSpec*;
 
@@ -100,9 +105,10 @@ public:
     static void SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind);
 
     // --- compile stacks ---
-    void StackPush(TStackType st, const ScriptValue& value);
+    void StackPush(TStackType st, const ScriptValue& value) { StackPush(st, ScriptValue(value)); }
+    void StackPush(TStackType st, ScriptValue&& value);
     void StackPushDelimitter(TStackType st);
-    bool EmptyStack(TStackType st) const { return !FStack[st]; }
+    bool EmptyStack(TStackType st) const { return FStack[st].empty(); }
     ScriptValue StackPop(TStackType st);
     UString StackPopAsString(TStackType st);
     double StackPopAsDouble(TStackType st);
@@ -111,7 +117,8 @@ public:
     ScriptValue StackView(TStackType st);
     std::int32_t StackViewAsInt(TStackType st);
     bool StackDelimitterFound(TStackType st);
-    TStackElement* GetStack(TStackType st) const { return FStack[st].get(); }
+    // The top element, nil for an empty stack.
+    const TStackElement* GetStack(TStackType st) const { return FStack[st].empty() ? nullptr : &FStack[st].back(); }
     void ClearStacks();
 
     // --- labels ---
@@ -122,7 +129,7 @@ public:
     void SolveReference(pLabelSpec label);
     void ClearLabelSpecs();
     void SolveUndefinedReferences();
-    const std::vector<std::unique_ptr<TLabelSpec>>& LabelSpecs() const { return FLabels; }
+    const std::pmr::deque<TLabelSpec>& LabelSpecs() const;
 
     // Appends inVarTest: jump to the label when local `varIndex` compared with the popped value
     // gives `expected`.
@@ -212,9 +219,16 @@ private:
     TSimplifiedCode* FFirstInstruction = nullptr;
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
-    std::unique_ptr<TStackElement> FStack[kStackTypeCount];
-    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
-    FoldedNameMap<TLabelSpec*> FLabelsByName;
+    std::vector<TStackElement> FStack[kStackTypeCount];
+    // The labels of a compile: a unit makes thousands, each with its references and its entry
+    // in the index by name (a view of the label's own name). All of it comes from one memory
+    // that goes at once when the labels are cleared.
+    struct LabelTable {
+        std::pmr::monotonic_buffer_resource Memory;
+        std::pmr::deque<TLabelSpec> Labels{&Memory};
+        std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> ByName{&Memory};
+    };
+    std::unique_ptr<LabelTable> FLabels;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;
     bool FSolvedAddressing = false;

@@ -70,15 +70,20 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
         }
         // Line and column come from the table of line starts, so a walk that goes backward
         // (code emitted out of source order) agrees with one that goes forward. Code mostly
-        // follows the source: the line of the instruction before is tried first.
+        // follows the source: the line of the instruction before is tried first, then the next.
         const TStringList& lines = FParser->Strings();
         const std::vector<std::int32_t>& starts = lines.LineStarts();
+        const auto onLine = [&starts](std::size_t line, std::int32_t offset) {
+            return offset >= starts[line] && (line + 1 == starts.size() || offset < starts[line + 1]);
+        };
         std::size_t hint = 0;
         for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
             std::int32_t line = 0;
             std::int32_t col = 0;
             const std::int32_t offset = code->vDebugInfo - 1;
-            if (!starts.empty() && offset >= starts[hint] && (hint + 1 == starts.size() || offset < starts[hint + 1])) {
+            if (!starts.empty() && !onLine(hint, offset) && hint + 1 < starts.size() && onLine(hint + 1, offset))
+                ++hint;
+            if (!starts.empty() && onLine(hint, offset)) {
                 line = static_cast<std::int32_t>(hint) + 1;
                 col = code->vDebugInfo - starts[hint];
             } else {

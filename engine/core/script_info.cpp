@@ -20,6 +20,15 @@ namespace {
 
 bool SameName(const UString& a, const UString& b) { return FoldedNameEqual{}(a.View(), b.View()); }
 
+// The same comparison inline, for the searches that try many names in a row: most differ in
+// length or first character.
+bool SameNameInline(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
 [[noreturn]] void RaiseInfoError(std::string_view pattern, std::initializer_list<std::string_view> args) {
     ScriptInfoError(std::string_view(FillPlaceholders(pattern, args)));
 }
@@ -59,6 +68,8 @@ TdiVariableInfo* TdiVariablesInfo::GetItem(std::int32_t i) const {
 }
 
 TdiVariableInfo* TdiVariablesInfo::Add() {
+    // A routine's arguments and locals are mostly a few: room for them at once.
+    if (FItems.empty()) FItems.reserve(8);
     FItems.push_back(std::make_unique<TdiVariableInfo>(*this));
     // An empty name is indexed too, so a later rename only has to rebuild.
     if (!FIndexStale) FIndex.Add(UString(), Count() - 1);
@@ -68,7 +79,7 @@ TdiVariableInfo* TdiVariablesInfo::Add() {
 void TdiVariablesInfo::Clear() {
     FItems.clear();
     FIndex.Clear();
-    FIndexStale = false;
+    FIndexStale = true;
 }
 
 void TdiVariablesInfo::Assign(const TdiVariablesInfo& source) {
@@ -83,6 +94,12 @@ void TdiVariablesInfo::Renamed(std::int32_t position, const UString& oldName, co
 }
 
 std::int32_t TdiVariablesInfo::IndexOf(const UString& name) const {
+    if (Count() <= kLinearSearchCount) {
+        const std::u16string_view key = name.View();
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (SameNameInline(FItems[static_cast<std::size_t>(i)]->VarName().View(), key)) return i;
+        return -1;
+    }
     if (FIndexStale) {
         FIndex.Clear();
         for (std::int32_t i = 0; i < Count(); ++i) FIndex.Add(FItems[static_cast<std::size_t>(i)]->VarName(), i);

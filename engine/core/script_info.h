@@ -84,11 +84,15 @@ private:
     // declaring n symbols one after another stays linear.
     void Renamed(std::int32_t position, const UString& oldName, const UString& newName);
 
+    // Most routines hold a handful of variables: up to this many are searched one by one, and
+    // the hashed index is built only for longer lists (stale until then).
+    static constexpr std::int32_t kLinearSearchCount = 16;
+
     TdiScriptInfo* FScriptInfo = nullptr;
     TdiRoutineInfo* FRoutine = nullptr;
     std::vector<std::unique_ptr<TdiVariableInfo>> FItems;
     mutable SymbolNameIndex FIndex;
-    mutable bool FIndexStale = false;
+    mutable bool FIndexStale = true;
 };
 
 class TdiVariableInfo {

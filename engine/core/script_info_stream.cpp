@@ -2,6 +2,7 @@
 #include "engine/core/script_info_stream.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/core/error_texts.h"
@@ -18,9 +19,9 @@ constexpr std::size_t kMinRoutineBytes = 4 + 4 + 1 + 3 * 4 + 1 + 3 * 4 + 1;
 
 [[noreturn]] void InvalidValue() { throw Exception(std::string_view(error_text::InvalidPropertyValue)); }
 
-void WriteText(TMemoryStream& stream, const UString& text) {
-    stream.WriteInt32(static_cast<std::int32_t>(text.Length()));
-    stream.WriteUtf16(text);
+void WriteText(StreamFieldWriter& out, const UString& text) {
+    out.Int32(static_cast<std::int32_t>(text.Length()));
+    out.Units(text.View());
 }
 
 UString ReadText(TMemoryStream& stream) { return stream.ReadUtf16(stream.ReadInt32()); }
@@ -41,19 +42,20 @@ std::int32_t ReadCount(TMemoryStream& stream, std::size_t minItemBytes) {
     return count;
 }
 
-void WriteVariables(TMemoryStream& stream, const TdiVariablesInfo& variables) {
-    stream.WriteInt32(variables.Count());
+void WriteVariables(StreamFieldWriter& out, const TdiVariablesInfo& variables) {
+    out.Int32(variables.Count());
     for (std::int32_t i = 0; i < variables.Count(); ++i) {
         const TdiVariableInfo& variable = *variables.GetItem(i);
-        WriteText(stream, variable.VarName());
-        stream.WriteInt32(variable.DeclarationSourcePos());
-        stream.WriteInt32(variable.ArgIndex());
-        stream.WriteUInt8(variable.Modifier());
-        stream.WriteUInt8(variable.Global() ? 1 : 0);
-        WriteText(stream, variable.GetDeclaredClassName());
-        WriteText(stream, variable.TypeDecl());
-        stream.WriteInt32(variable.SystemType());
-        stream.WriteUInt8(variable.Visibility());
+        WriteText(out, variable.VarName());
+        out.Int32(variable.DeclarationSourcePos());
+        out.Int32(variable.ArgIndex());
+        out.UInt8(variable.Modifier());
+        out.UInt8(variable.Global() ? 1 : 0);
+        if (variable.DeclaredClass()) WriteText(out, variable.GetDeclaredClassName());
+        else out.Int32(0);
+        WriteText(out, variable.TypeDecl());
+        out.Int32(variable.SystemType());
+        out.UInt8(variable.Visibility());
     }
 }
 
@@ -76,29 +78,44 @@ void ReadVariables(TMemoryStream& stream, TdiVariablesInfo& variables) {
 
 }  // namespace
 
+StreamFieldWriter::StreamFieldWriter(TMemoryStream& stream) : FStream(stream), FBytes(16 * 1024) {}
+
+void StreamFieldWriter::MakeRoom(std::size_t count) {
+    Flush();
+    if (count > FBytes.size()) FBytes.resize(count);
+}
+
+void StreamFieldWriter::Flush() {
+    if (FUsed == 0) return;
+    FStream.Write(std::span<const std::uint8_t>(FBytes.data(), FUsed));
+    FUsed = 0;
+}
+
 void WriteScriptInfo(TMemoryStream& stream, const TdiScriptInfo& info) {
+    StreamFieldWriter out(stream);
     const TdiRoutinesInfo& routines = info.Routines();
-    stream.WriteInt32(routines.Count());
+    out.Int32(routines.Count());
     for (std::int32_t i = 0; i < routines.Count(); ++i) {
         const TdiRoutineInfo& routine = *routines.GetItem(i);
-        WriteText(stream, routine.Name());
-        WriteVariables(stream, routine.Variables());
-        stream.WriteUInt8(routine.IsFunction() ? 1 : 0);
-        stream.WriteInt32(routine.ArgCount());
-        stream.WriteInt32(routine.ByRefArgMask());
-        stream.WriteInt32(routine.ResultIndex());
-        stream.WriteUInt8(routine.CallingConvention());
-        WriteText(stream, routine.ExternalDll());
-        WriteText(stream, routine.ExternalName());
-        WriteText(stream, routine.GetResultTypeDecl());
-        stream.WriteUInt8(routine.Visibility());
+        WriteText(out, routine.Name());
+        WriteVariables(out, routine.Variables());
+        out.UInt8(routine.IsFunction() ? 1 : 0);
+        out.Int32(routine.ArgCount());
+        out.Int32(routine.ByRefArgMask());
+        out.Int32(routine.ResultIndex());
+        out.UInt8(routine.CallingConvention());
+        WriteText(out, routine.ExternalDll());
+        WriteText(out, routine.ExternalName());
+        WriteText(out, routine.GetResultTypeDecl());
+        out.UInt8(routine.Visibility());
     }
-    WriteVariables(stream, info.Globals());
-    WriteText(stream, info.MainRoutineName());
-    WriteText(stream, info.ScriptClassName());
-    WriteText(stream, info.FormResource());
-    stream.WriteUInt8(info.Behavior());
-    WriteText(stream, info.UnitName());
+    WriteVariables(out, info.Globals());
+    WriteText(out, info.MainRoutineName());
+    WriteText(out, info.ScriptClassName());
+    WriteText(out, info.FormResource());
+    out.UInt8(info.Behavior());
+    WriteText(out, info.UnitName());
+    out.Flush();
 }
 
 void ReadScriptInfo(TMemoryStream& stream, TdiScriptInfo& info) {

@@ -64,10 +64,10 @@ void TdiBasicScript::AfterVarDecl(TNoTerminalNode& node) {
         TdiVariableInfo* first = nullptr;
         for (TNoTerminalNode* id = list->FirstChild(); id; id = id->NextSibling()) {
             if (id->NoTerminalIndex() != brId) continue;
-            TdiVariableInfo* variable = DeclareVariable(TokenText(*id), -1, moNone, global, id->InputInitialPos());
+            TdiVariableInfo* variable = DeclareVariable(NodeText(*id), -1, moNone, global, id->InputInitialPos());
             variable->SetVisibility(isPrivate ? vvPrivate : vvPublic);
             if (type) {
-                variable->SetTypeDecl(TokenText(*type));
+                variable->SetTypeDecl(NodeText(*type));
                 variable->SetTypeFromString(variable->TypeDecl());
             }
             if (!initialised) continue;
@@ -89,7 +89,7 @@ void TdiBasicScript::AfterVarDecl(TNoTerminalNode& node) {
 void TdiBasicScript::AfterConstDecl(TNoTerminalNode& node) {
     TNoTerminalNode* id = ChildOfRule(node, brId);
     if (!id) return;
-    TdiVariableInfo* constant = DeclareVariable(TokenText(*id), -1, moConst, Global(), id->InputInitialPos());
+    TdiVariableInfo* constant = DeclareVariable(NodeText(*id), -1, moConst, Global(), id->InputInitialPos());
     OptimizeStoreVar(constant, true);
     StackPop(stIdentifierList);
 }
@@ -118,7 +118,7 @@ void TdiBasicScript::AfterLabel(TNoTerminalNode& node) {
     // EnterRoutine); its own header adds none.
     if (isFunction && routineNode && !routine->Prototype())
         if (TNoTerminalNode* resultType = ChildOfRule(*routineNode, brArgType))
-            routine->SetResultTypeDecl(TokenText(*resultType));
+            routine->SetResultTypeDecl(NodeText(*resultType));
     routine->SetVisibility(visibility);
     SetCurrentRoutine(routine);
     if (isMain) ScriptInfo().SetMainRoutine(routine);
@@ -134,9 +134,9 @@ void TdiBasicScript::AfterInputArgs(TNoTerminalNode& node) {
         TNoTerminalNode* id = ChildOfRule(*argument, brId);
         if (!id) continue;
         TdiVariableInfo* variable =
-            routine->DeclareVariable(TokenText(*id), id->InputInitialPos(), argIndex++, byRef ? moVar : moNone);
+            routine->DeclareVariable(NodeText(*id), id->InputInitialPos(), argIndex++, byRef ? moVar : moNone);
         if (TNoTerminalNode* type = ChildOfRule(*argument, brArgType)) {
-            variable->SetTypeDecl(TokenText(*type));
+            variable->SetTypeDecl(NodeText(*type));
             variable->SetTypeFromString(variable->TypeDecl());
         }
         StackPop(stIdentifierList);

@@ -54,6 +54,42 @@ void TdiDialectScript::Clear() {
     FLoopFrames.clear();
     FTryInstructions.clear();
     FForFrames.clear();
+    FNodeTexts.clear();
+    FOpenersRead = false;
+}
+
+std::u16string_view TdiDialectScript::NodeTextView(const TNoTerminalNode& node) {
+    if (!FOpenersRead) {
+        FOpenerFirstChars[0] = FOpenerFirstChars[1] = 0;
+        FOpenerFirstOther = false;
+        for (const TSyntaxComment& comment : SyntaxParser().Comments().Items()) {
+            if (comment.OpenString.empty()) continue;
+            for (const char16_t c : {AsciiUpper(comment.OpenString[0]), AsciiLower(comment.OpenString[0])}) {
+                if (c < 128) FOpenerFirstChars[c >> 6] |= std::uint64_t{1} << (c & 63);
+                else FOpenerFirstOther = true;
+            }
+        }
+        FOpenersRead = true;
+    }
+    const std::u16string_view span = node.InputTokenView();
+    for (const char16_t c : span) {
+        if (c < 128 ? (FOpenerFirstChars[c >> 6] >> (c & 63) & 1) : FOpenerFirstOther) return node.StrTokenView();
+    }
+    return span;
+}
+
+std::size_t TdiDialectScript::TextHash::operator()(std::u16string_view text) const {
+    std::size_t h = 1469598103934665603ull;
+    for (const char16_t c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+UString TdiDialectScript::NodeText(const TNoTerminalNode& node) {
+    const std::u16string_view text = NodeTextView(node);
+    if (auto found = FNodeTexts.find(text); found != FNodeTexts.end()) return found->second;
+    UString copy(text);
+    FNodeTexts.emplace(copy.View(), copy);
+    return copy;
 }
 
 TSimplifiedCode* TdiDialectScript::Emit(TInstruction op) {
@@ -73,7 +109,7 @@ bool TdiDialectScript::Global() const { return CurrentRoutine() == nullptr; }
 
 void TdiDialectScript::AfterId(TNoTerminalNode& node) {
     // The text without a comment glued to it: `x := y// note` names y.
-    StackPush(stIdentifierList, StringToScriptValue(TokenText(node)));
+    StackPush(stIdentifierList, StringToScriptValue(NodeText(node)));
 }
 
 // --- used libraries ---

@@ -34,7 +34,7 @@ std::int32_t PendingOperatorNumber(std::int64_t entry) {
     return static_cast<std::int32_t>(static_cast<std::uint64_t>(entry) & 0xFFFFFFFFu);
 }
 
-UString OperLabel(std::int32_t number) { return UString(u"@Oper" + Utf8ToUtf16(std::to_string(number))); }
+UString OperLabel(std::int32_t number) { return Numbered(u"@Oper", number); }
 
 // The longest argument or index list: calls and element accesses carry the count in one byte.
 constexpr std::int32_t kMaxListCount = 255;
@@ -101,7 +101,7 @@ void TdiDialectScript::EmitPendingOperator(std::int64_t entry) {
 }
 
 void TdiDialectScript::AfterOperator(TNoTerminalNode& node) {
-    const PascalOperator* op = FindOperator(FRules.Operators, node.StrToken());
+    const PascalOperator* op = FindOperator(FRules.Operators, NodeTextView(node));
     if (!op) return;  // the operator rule only produces symbols of the table
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
@@ -121,7 +121,7 @@ void TdiDialectScript::AfterOperator(TNoTerminalNode& node) {
 void TdiDialectScript::AfterUnary(TNoTerminalNode& node) {
     const std::int32_t n = ++FOperatorCount;
     FCurrentOperator = n;
-    std::u16string text = AsciiUpperCase(TrimRight(node.StrToken()));
+    std::u16string text = AsciiUpperCase(TrimRight(NodeTextView(node)));
     TInstruction code;
     if (text == u"-") code = inOperNeg;
     else if (text == u"NOT") code = inOperNot;
@@ -137,7 +137,7 @@ void TdiDialectScript::AfterExpression(TNoTerminalNode&) {
 // --- literals ---
 
 void TdiDialectScript::AfterReal(TNoTerminalNode& node) {
-    std::u16string text = node.StrToken();
+    const std::u16string_view text = NodeTextView(node);
     NumberLiteral number = ParseNumberLiteral(text);
     if (number.kind == NumberLiteral::Invalid) {
         CompileError(FillPlaceholders(error_text::InvalidNumber, {UString(text)}), node.InputInitialPos());
@@ -155,13 +155,21 @@ void TdiDialectScript::AfterReal(TNoTerminalNode& node) {
 }
 
 void TdiDialectScript::AfterHex(TNoTerminalNode& node) {
-    Emit(inPushInteger)->SetInt64(HexToInt(node.StrToken(), FRules.HexPrefixLength));
+    Emit(inPushInteger)->SetInt64(HexToInt(NodeTextView(node), FRules.HexPrefixLength));
 }
 
 void TdiDialectScript::AfterString(TNoTerminalNode& node) {
     TdiSyntaxParser& parser = SyntaxParser();
-    std::u16string literal = StringLiteralText(node.InputTokenView(), parser.StringDelimitter, parser.Comments());
-    Emit(inPushString)->vString = ExtractQuotedString(literal, parser.StringDelimitter);
+    const std::u16string_view span = node.InputTokenView();
+    const char16_t delimiter = parser.StringDelimitter;
+    // One quoted part and nothing after it (the usual literal): its text is what lies between.
+    if (span.size() >= 2 && span.front() == delimiter && span.back() == delimiter &&
+        span.substr(1, span.size() - 2).find(delimiter) == std::u16string_view::npos) {
+        Emit(inPushString)->vString = UString(span.substr(1, span.size() - 2));
+        return;
+    }
+    std::u16string literal = StringLiteralText(span, delimiter, parser.Comments());
+    Emit(inPushString)->vString = ExtractQuotedString(literal, delimiter);
 }
 
 void TdiDialectScript::AfterVector(TNoTerminalNode& node) {
@@ -273,8 +281,18 @@ bool TdiDialectScript::ReadDataElement(TDataOperation operation, DataElement& e)
     ChainLink& link = e.link;
     link.Name = StackPopAsString(stIdentifierList);
     link.Operation = operation;
-    link.ArgList = ChildOfRule(*e.linkNode, FRules.ArgList);
-    TNoTerminalNode* indexing = ChildOfRule(*e.linkNode, FRules.Indexing);
+    // One pass over the link's children: its first argument list and index list, and whether a
+    // further link of the chain follows.
+    const std::int32_t linkRule = e.linkNode->NoTerminalIndex();
+    TNoTerminalNode* indexing = nullptr;
+    link.ArgList = nullptr;
+    link.HasSubnode = false;
+    for (TNoTerminalNode* child = e.linkNode->FirstChild(); child; child = child->NextSibling()) {
+        const std::int32_t rule = child->NoTerminalIndex();
+        if (rule == FRules.ArgList && !link.ArgList) link.ArgList = child;
+        else if (rule == FRules.Indexing && !indexing) indexing = child;
+        if (rule == linkRule) link.HasSubnode = true;
+    }
     link.ArgCount = CountChildren(link.ArgList, FRules.Expression);
     e.idxCount = CountChildren(indexing, FRules.Expression);
     for (auto [list, count] : {std::pair{link.ArgList, link.ArgCount}, std::pair{indexing, e.idxCount}}) {
@@ -285,10 +303,9 @@ bool TdiDialectScript::ReadDataElement(TDataOperation operation, DataElement& e)
         return false;
     }
     // Empty parentheses count as an argument list; a comment after the name does not.
-    link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(link.ArgList->StrToken()).empty());
+    link.HasArglist = link.ArgCount > 0 || (link.ArgList && !TrimRight(NodeTextView(*link.ArgList)).empty());
     TNoTerminalNode* up = e.linkNode->ParentNode();
-    e.hasUpnode = up && up->NoTerminalIndex() == e.linkNode->NoTerminalIndex();
-    link.HasSubnode = CountChildren(e.linkNode, e.linkNode->NoTerminalIndex()) > 0;
+    e.hasUpnode = up && up->NoTerminalIndex() == linkRule;
     e.plainTarget = operation == doWrite && !link.HasArglist && !link.HasSubnode;
     return true;
 }

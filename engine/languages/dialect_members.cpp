@@ -32,7 +32,7 @@ bool TdiDialectScript::FindWithMember(const UString& name, bool property, Member
     if (!routine) return false;
     const std::string key = name.ToUtf8();
     // Innermost with object first: the top of the stack.
-    for (TStackElement* element = GetStack(stTempVariables); element; element = element->Previous()) {
+    for (const TStackElement* element = GetStack(stTempVariables); element; element = element->Previous()) {
         if (element->Index < 0) continue;
         TdiVariableInfo* holder = routine->VariableByName(ScriptValueAsString(element->Element));
         TdiClass* entry = holder ? holder->DeclaredClass() : nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/languages/grammar_script.h"
@@ -217,6 +218,12 @@ protected:
     // Emits the constant `name` when it is one of `constants` (upper case, in core-constant order).
     bool EmitCoreConstant(const UString& name, std::span<const std::u16string_view> constants);
 
+    // A node's text without a comment glued to it (`x := y// note` names y): its whole span when
+    // no character of it begins a comment opener. The same text gives the same string for the
+    // rest of the compile, so a name read many times is copied once.
+    std::u16string_view NodeTextView(const TNoTerminalNode& node);
+    UString NodeText(const TNoTerminalNode& node);
+
     // An instruction at the parser's scanning position.
     TSimplifiedCode* Emit(TInstruction op);
     // What a loop emits to test and to jump back takes the position of the loop's header (the
@@ -288,6 +295,17 @@ protected:
     };
     std::vector<ForFrame> FForFrames;
     std::vector<IndexingFrame> FIndexingFrames;
+
+    // The texts NodeText gave in this compile, keyed by views of themselves.
+    struct TextHash {
+        std::size_t operator()(std::u16string_view text) const;
+    };
+    std::unordered_map<std::u16string_view, UString, TextHash> FNodeTexts;
+    // The first characters of the comment openers in either case, read once a compile: ASCII
+    // ones by bit, any other only as "some".
+    std::uint64_t FOpenerFirstChars[2] = {0, 0};
+    bool FOpenerFirstOther = false;
+    bool FOpenersRead = false;
 };
 
 }  // namespace dral

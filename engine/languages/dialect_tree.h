@@ -1,5 +1,5 @@
 // Reading a dialect compiler's syntax tree: a node's first child of a rule, how many children of
-// a rule it has, the n-th expression of an argument or index list, and a node's text.
+// a rule it has, the n-th expression of an argument or index list, and hidden numbered names.
 #pragma once
 
 #include <charconv>
@@ -37,16 +37,20 @@ inline TNoTerminalNode* NthExpression(const TNoTerminalNode* list, int n, std::i
     return nullptr;
 }
 
-// A hidden name: a fixed prefix and a construct's decimal number ("@EndIf3").
+// A hidden name: a fixed prefix and a construct's decimal number ("@EndIf3"), built in place.
 inline UString Numbered(std::u16string_view prefix, std::int32_t n) {
+    constexpr std::size_t kLongestPrefix = 32;
     char digits[16];
     const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    std::u16string text(prefix);
-    for (const char* digit = digits; digit != end; ++digit) text.push_back(static_cast<char16_t>(*digit));
-    return UString(text);
+    if (prefix.size() > kLongestPrefix) {
+        UString text(prefix);
+        for (const char* digit = digits; digit != end; ++digit) text.Append(static_cast<char16_t>(*digit));
+        return text;
+    }
+    char16_t text[kLongestPrefix + sizeof digits];
+    std::size_t length = prefix.copy(text, prefix.size());
+    for (const char* digit = digits; digit != end; ++digit) text[length++] = static_cast<char16_t>(*digit);
+    return UString(text, static_cast<UString::size_type>(length));
 }
-
-// A node's text without a comment glued to it.
-inline UString TokenText(const TNoTerminalNode& node) { return UString(node.StrTokenView()); }
 
 }  // namespace dral

@@ -44,10 +44,10 @@ void TdiVariruScript::AfterVarList(TNoTerminalNode& node) {
     bool anyArray = false;
     for (TNoTerminalNode* id = node.FirstChild(); id; id = id->NextSibling()) {
         if (id->NoTerminalIndex() != prId) continue;
-        UString name = TokenText(*id);
+        UString name = NodeText(*id);
         TdiVariableInfo* variable = DeclareVariable(name, -1, moNone, global, id->InputInitialPos());
         if (type) {
-            variable->SetTypeDecl(TokenText(*type));
+            variable->SetTypeDecl(NodeText(*type));
             variable->SetTypeFromString(variable->TypeDecl());
         }
         if (isArray) {
@@ -69,7 +69,7 @@ void TdiVariruScript::AfterConstExpr(TNoTerminalNode& node) {
     TNoTerminalNode* nameNode = ChildOfRule(node, prConstName);
     if (!nameNode) return;
     TdiVariableInfo* constant =
-        DeclareVariable(TokenText(*nameNode), -1, moConst, Global(), nameNode->InputInitialPos());
+        DeclareVariable(NodeText(*nameNode), -1, moConst, Global(), nameNode->InputInitialPos());
     OptimizeStoreVar(constant, true);
 }
 
@@ -90,7 +90,7 @@ void TdiVariruScript::AfterLabel(TNoTerminalNode& node) {
     TdiRoutineInfo* routine = EnterRoutine(name, declaration, isFunction, declarationOnly);
     if (isFunction && subroutine && !routine->Prototype())
         if (TNoTerminalNode* resultType = ChildOfRule(*subroutine, prId))
-            routine->SetResultTypeDecl(TokenText(*resultType));
+            routine->SetResultTypeDecl(NodeText(*resultType));
     SetCurrentRoutine(routine);
     if (isMain) ScriptInfo().SetMainRoutine(routine);
 }
@@ -105,10 +105,10 @@ void TdiVariruScript::AfterInputArgs(TNoTerminalNode& node) {
         TNoTerminalNode* type = ChildOfRule(*group, prVarType);
         for (TNoTerminalNode* varName = group->FirstChild(); varName; varName = varName->NextSibling()) {
             if (varName->NoTerminalIndex() != prVarName) continue;
-            TdiVariableInfo* argument = routine->DeclareVariable(TokenText(*varName), varName->InputInitialPos(),
+            TdiVariableInfo* argument = routine->DeclareVariable(NodeText(*varName), varName->InputInitialPos(),
                                                                  argIndex, byRef ? moVar : moNone);
             if (type) {
-                argument->SetTypeDecl(TokenText(*type));
+                argument->SetTypeDecl(NodeText(*type));
                 argument->SetTypeFromString(argument->TypeDecl());
             }
             StackPop(stIdentifierList);
@@ -129,7 +129,7 @@ void TdiVariruScript::AfterExternal(TNoTerminalNode& node) {
     TNoTerminalNode* externalName = ChildOfRule(node, prConstName);
     FinishExternal(convention,
                    file ? ExtractQuotedString(file->InputTokenView(), SyntaxParser().StringDelimitter) : UString(),
-                   externalName ? TokenText(*externalName) : routine->Name());
+                   externalName ? NodeText(*externalName) : routine->Name());
 }
 
 void TdiVariruScript::BeforeMain(TNoTerminalNode& node) {

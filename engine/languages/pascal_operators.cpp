@@ -1,6 +1,7 @@
 // The operator tables; see pascal_operators.h.
 #include "engine/languages/pascal_operators.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/ascii_case.h"
@@ -40,9 +41,11 @@ const PascalOperator* FindOperator(std::span<const PascalOperator> table, std::u
     if (text.empty() || text.size() > kLongest) return nullptr;
     char16_t upper[kLongest];
     for (size_t i = 0; i < text.size(); ++i) upper[i] = AsciiUpper(text[i]);
-    std::u16string_view key(upper, text.size());
-    for (const PascalOperator& op : table)
-        if (!op.Symbol.empty() && op.Symbol == key) return &op;
+    // Compared unit by unit in place: most symbols differ in length or first unit.
+    for (const PascalOperator& op : table) {
+        if (op.Symbol.size() != text.size() || op.Symbol[0] != upper[0]) continue;
+        if (std::equal(op.Symbol.begin(), op.Symbol.end(), upper)) return &op;
+    }
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "code_assembler.h"
 #include "engine/core/class_registry.h"
@@ -96,6 +97,38 @@ TEST_F(ScriptInfoTest, RoutinesFoundFirstVariablesLast) {
     EXPECT_EQ(first->VariableByName(U("v")), v1);
     EXPECT_EQ(first->VariableByName(U("W")), v2);
 }
+
+// Short variable lists are searched one by one, longer ones through a hashed index built when
+// a list first outgrows the short form: both answer alike, newest first, whatever the case,
+// after renames of the newest item and of an older one.
+class VariableLookupTest : public ScriptInfoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VariableLookupTest, NewestOfANameWhateverTheListsLength) {
+    const int count = GetParam();
+    TdiRoutineInfo* r = info.DeclareRoutine(U("Many"), nullptr, false);
+    std::vector<TdiVariableInfo*> items;
+    for (int i = 0; i < count; ++i) items.push_back(r->DeclareVariable(U("Item" + std::to_string(i)), 0, -1, moNone));
+    EXPECT_EQ(r->VariableByName(U("ITEM0")), items[0]);
+    EXPECT_EQ(r->VariableByName(U("item" + std::to_string(count - 1))), items.back());
+    EXPECT_EQ(r->VariableByName(U("Item" + std::to_string(count))), nullptr);
+    EXPECT_EQ(r->VariableByName(U("Item")), nullptr);
+    // The same name again, in another case: the newer one answers.
+    TdiVariableInfo* again = r->DeclareVariable(U("iTEM1"), 0, -1, moNone);
+    EXPECT_EQ(r->VariableByName(U("Item1")), again);
+    // The newest renamed, then an older one.
+    again->SetVarName(U("Fresh"));
+    EXPECT_EQ(r->VariableByName(U("item1")), items[1]);
+    EXPECT_EQ(r->VariableByName(U("FRESH")), again);
+    items[0]->SetVarName(U("Renamed"));
+    EXPECT_EQ(r->VariableByName(U("Item0")), nullptr);
+    EXPECT_EQ(r->VariableByName(U("renamed")), items[0]);
+    // Added after the renames.
+    TdiVariableInfo* last = r->DeclareVariable(U("Renamed"), 0, -1, moNone);
+    EXPECT_EQ(r->VariableByName(U("RENAMED")), last);
+    EXPECT_EQ(r->Variables().IndexOf(U("fresh")), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListLengths, VariableLookupTest, ::testing::Values(3, 15, 16, 17, 40));
 
 TEST_F(ScriptInfoTest, MainRoutineByNameAndClear) {
     TdiRoutineInfo* main = info.DeclareRoutine(U("Main"), nullptr, false);

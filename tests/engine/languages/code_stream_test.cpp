@@ -178,6 +178,41 @@ TEST(CodeStreamTest, HeaderAndInstructionRecordsSitWhereTheFormatPutsThem) {
     EXPECT_EQ(count, host.Unit().CodeLine() + 1);
 }
 
+// The writer gathers fields in a buffer of some kilobytes: a symbol block and a text far larger
+// than it still give records where the format puts them, and code that loads and runs alike.
+TEST(CodeStreamTest, BlocksAndTextsLargerThanTheWritersBufferKeepTheirPlaces) {
+    Host host;
+    std::string source = "var g0";
+    for (int i = 1; i < 600; ++i) source += ", g" + std::to_string(i);
+    const std::string longText(20000, 'x');
+    source += ";\nfunction Run;\nbegin\n  g599 := '" + longText + "';\n  Result := g599 + 'y';\nend;\nbegin\nend.\n";
+    const std::vector<std::uint8_t> bytes = host.Compiled(source);
+    ASSERT_GT(Int32At(bytes, 60), 16 * 1024);
+    EXPECT_EQ(Text(host.scripter->ExecuteSubroutine(U("Run"))), longText + "y");
+
+    std::size_t at = FirstInstructionAt(bytes);
+    int count = 0;
+    bool foundText = false;
+    while (at + 40 <= bytes.size()) {
+        const std::int32_t length = Int32At(bytes, at);
+        if (bytes[at + 8] == inPushString && length == static_cast<std::int32_t>(longText.size())) {
+            foundText = true;
+            EXPECT_EQ(bytes[at + 40] | bytes[at + 41] << 8, u'x');
+            EXPECT_EQ(bytes[at + 40 + 2 * longText.size() - 2], 'x');
+        }
+        at += 40 + 2 * static_cast<std::size_t>(length + Int32At(bytes, at + 4));
+        ++count;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_TRUE(foundText);
+    EXPECT_EQ(count, host.Unit().CodeLine() + 1);
+
+    TdiScript& loaded = host.LoadFresh(bytes);
+    EXPECT_EQ(loaded.ScriptInfo().Globals().Count(), 600);
+    EXPECT_EQ(Text(host.scripter->ExecuteSubroutine(U("Run"))), longText + "y");
+    EXPECT_EQ(loaded.CodeStream().Bytes(), bytes);
+}
+
 TEST(CodeStreamTest, ClassesAndMembersThatMovedStillLinkByName) {
     Host writer;
     const std::vector<std::uint8_t> bytes = writer.Compiled(kScript);
