@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,19 @@ void WriteInstruction(StreamFieldWriter& out, const TSimplifiedCode& code) {
     StreamFieldWriter::PutUnits(record + kInstructionRecordSize + 2 * string1.size(), string2);
 }
 
+// Bytes of an instruction's record in the stream.
+std::size_t InstructionRecordBytes(const TSimplifiedCode& instruction) {
+    std::size_t bytes = kInstructionRecordSize + 2 * static_cast<std::size_t>(instruction.vString.Length());
+    if (const TSimplifiedCodeExtra* extra = instruction.Extra.Get())
+        bytes += 2 * static_cast<std::size_t>(extra->vString2.Length());
+    return bytes;
+}
+
 // Bytes of the instruction records, so that the stream is reserved once at its final size.
 std::size_t InstructionBytes(const ScriptCode& code) {
     std::size_t bytes = 0;
     for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next) {
-        bytes += kInstructionRecordSize + 2 * static_cast<std::size_t>(instruction->vString.Length());
-        if (const TSimplifiedCodeExtra* extra = instruction->Extra.Get())
-            bytes += 2 * static_cast<std::size_t>(extra->vString2.Length());
+        bytes += InstructionRecordBytes(*instruction);
         if (instruction == code.LastInstruction()) break;
     }
     return bytes;
@@ -324,7 +331,9 @@ void TdiClassRef::CheckLoaded(TdiScript& script) const {
 
 void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
     try {
-        ExpandDebugInfo(false);
+        // The positions are expanded and the records measured in one walk over the code.
+        const std::optional<std::size_t> measured = ExpandDebugInfoMeasuring(false, &InstructionRecordBytes);
+        const std::size_t instructionBytes = measured ? *measured : InstructionBytes(*this);
         stream.Clear();
         TdiClasses* classes = Classes();
         std::vector<const TdiClass*> implicitClasses;
@@ -335,7 +344,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         WriteScriptInfo(symbols, *FScriptInfo);
 
         // Growing by doubling would hold the old and the new buffer at once at the end.
-        std::size_t size = kHeaderSize + symbols.Size() + InstructionBytes(*this);
+        std::size_t size = kHeaderSize + symbols.Size() + instructionBytes;
         for (const TdiClass* entry : implicitClasses) {
             const TdiClassRef& ref = *entry->ImplicitClassRef();
             size += kClassRefRecordSize + 2 * (Utf16(entry->Name()).View().size() +

@@ -38,17 +38,19 @@ std::string_view StackTypeName(TStackType st) {
 // --- arena ---
 
 TSimplifiedCode* InstructionArena::Allocate() {
-    std::size_t slot = used_ % kChunk;
+    const std::size_t slot = used_ % kChunk;
     if (slot == 0 && used_ / kChunk == chunks_.size()) {
-        chunks_.push_back(std::make_unique<TSimplifiedCode[]>(kChunk));
+        chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
     }
-    TSimplifiedCode* code = &chunks_[used_ / kChunk][slot];
+    TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(chunks_[used_ / kChunk][slot].bytes));
     ++used_;
     return code;
 }
 
 void InstructionArena::Reset() {
-    chunks_.clear();
+    for (std::size_t i = 0; i < used_; ++i) std::destroy_at(Record(i));
+    const std::size_t filled = (used_ + kChunk - 1) / kChunk;
+    if (chunks_.size() > filled) chunks_.resize(filled);
     used_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/script_unit.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ void TdiScript::InternalCompile(bool silent) {
 }
 
 void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
+    ExpandDebugInfoMeasuring(requiresCompilation, nullptr);
+}
+
+std::optional<std::size_t> TdiScript::ExpandDebugInfoMeasuring(
+    bool requiresCompilation, std::size_t (*measure)(const TSimplifiedCode&)) {
+    std::optional<std::size_t> measured;
     if (!ExpandedDebugInfo()) {
         CheckMachine();
         if (requiresCompilation) {
@@ -77,7 +84,9 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
             return offset >= starts[line] && (line + 1 == starts.size() || offset < starts[line + 1]);
         };
         std::size_t hint = 0;
+        std::size_t bytes = 0;
         for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+            if (measure) bytes += measure(*code);
             std::int32_t line = 0;
             std::int32_t col = 0;
             const std::int32_t offset = code->vDebugInfo - 1;
@@ -97,7 +106,9 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
         // Line breakpoints survive a recompile: they install again once the code is also
         // linked (the link step does it when it comes after this).
         if (SolvedAddressing()) Breaks().UpdateAll();
+        measured = bytes;
     }
+    return measured;
 }
 
 // --- errors and positions ---

@@ -8,8 +8,10 @@
 // binds its handlers; no virtual call is made while the base is being built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -268,6 +270,11 @@ public:
     // A compile that reports no errors and leaves Compiled false.
     void SilentCompile() { InternalCompile(true); }
     void ExpandDebugInfo(bool requiresCompilation) override;
+    // ExpandDebugInfo that, in the same walk over the code, adds up `measure` of every
+    // instruction (the code stream sizes its buffer from it). Nothing when the positions were
+    // expanded already: no walk was made.
+    std::optional<std::size_t> ExpandDebugInfoMeasuring(bool requiresCompilation,
+                                                        std::size_t (*measure)(const TSimplifiedCode&));
 
     // --- compiled-code stream (code_stream.cpp) ---
     // The code of the last normal compile or load, in the stream format.

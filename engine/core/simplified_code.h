@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/instruction.h"
@@ -126,17 +128,37 @@ constexpr std::int32_t kForLoopStep = 1;
 
 // Owns the instructions of one unit. Records never move once allocated, so the list, jump
 // targets and breakpoints may hold plain pointers into it; everything is freed at once.
+// A unit is compiled again and again while it is edited: Reset empties the records but keeps the
+// chunks the last code used, so the next compile fills the same memory instead of freeing
+// thousands of blocks and asking for them again.
 class InstructionArena {
 public:
+    InstructionArena() = default;
+    ~InstructionArena() { Reset(); }
+    InstructionArena(const InstructionArena&) = delete;
+    InstructionArena& operator=(const InstructionArena&) = delete;
+
     // A fresh, default-filled record.
     TSimplifiedCode* Allocate();
-    // Frees every record.
+    // Ends every record (whatever they held is freed now); the chunks the records filled stay
+    // for the next records, any others are freed.
     void Reset();
+    // Number of chunks held.
+    std::size_t ChunkCount() const { return chunks_.size(); }
     std::size_t Size() const { return used_; }
 
-private:
     static constexpr std::size_t kChunk = 64;
-    std::vector<std::unique_ptr<TSimplifiedCode[]>> chunks_;
+
+private:
+    // Room for one record: a chunk's records are made as they are handed out and ended by Reset,
+    // so a chunk is never filled with defaults it does not need.
+    struct alignas(TSimplifiedCode) Slot {
+        std::byte bytes[sizeof(TSimplifiedCode)];
+    };
+    TSimplifiedCode* Record(std::size_t index) {
+        return std::launder(reinterpret_cast<TSimplifiedCode*>(chunks_[index / kChunk][index % kChunk].bytes));
+    }
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
     std::size_t used_ = 0;
 };
 

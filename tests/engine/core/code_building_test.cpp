@@ -114,6 +114,40 @@ TEST(InstructionList, AppendRemoveAndMoveToTheEnd) {
     EXPECT_EQ(script.CodeLine(), -1);
 }
 
+TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAReset) {
+    InstructionArena arena;
+    const std::size_t manyRecords = 3 * InstructionArena::kChunk + 5;
+    for (std::size_t i = 0; i < manyRecords; ++i) {
+        TSimplifiedCode* code = arena.Allocate();
+        code->OpCode = inPushString;
+        code->vInteger = 7;
+        code->vString = U("a name long enough to need a block of its own");
+        code->SetString2(U("TSomeClass"));
+        code->Literal = ScriptValue::Text(U("literal text"));
+    }
+    EXPECT_EQ(arena.ChunkCount(), 4u);
+    arena.Reset();
+    EXPECT_EQ(arena.Size(), 0u);
+    EXPECT_EQ(arena.ChunkCount(), 4u);  // kept for the next records
+
+    // The reused memory hands out default records, and a smaller list keeps only its chunks.
+    const std::size_t fewRecords = InstructionArena::kChunk + 1;
+    for (std::size_t i = 0; i < fewRecords; ++i) {
+        const TSimplifiedCode* code = arena.Allocate();
+        EXPECT_EQ(code->OpCode, inPrepare);
+        EXPECT_EQ(code->vInteger, 0);
+        EXPECT_EQ(code->Next, nullptr);
+        EXPECT_TRUE(code->vString.IsEmpty());
+        EXPECT_EQ(code->Extra.Get(), nullptr);
+        EXPECT_TRUE(code->Literal.IsEmpty());
+    }
+    EXPECT_EQ(arena.ChunkCount(), 4u);
+    arena.Reset();
+    EXPECT_EQ(arena.ChunkCount(), 2u);
+    arena.Reset();
+    EXPECT_EQ(arena.ChunkCount(), 0u);
+}
+
 TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
     ScriptCode script;
     script.DefineReferenceAddress(U("Start"));  // before any instruction: index 0
