@@ -300,28 +300,15 @@ namespace {
 
 bool IsCallInstruction(TInstruction code) { return code == inCall || code == inCallProc || code == inCallClassProc; }
 
-// Every instruction a jump (or a try statement) of the code goes to.
+// Every instruction a jump, a try statement or a call of the code goes to (the instruction
+// table marks the operands the link step turns into targets).
 std::unordered_set<const TSimplifiedCode*> JumpTargets(const std::vector<TSimplifiedCode*>& list) {
     std::unordered_set<const TSimplifiedCode*> targets;
     for (const TSimplifiedCode* code : list) {
-        switch (code->OpCode) {
-            case inJumpIfFalse:
-            case inJumpIfTrue:
-            case inJump:
-            case inVarTest:
-            case inVarTestInteger:
-            case inVarTestDouble:
-            case inVarTestString:
-            case inVarTestVar:
-            case inTestIfFalse:
-            case inTestIfTrue: targets.insert(code->Target()); break;
-            case inTryFinally:
-            case inTryExcept:
-                targets.insert(code->Target());
-                targets.insert(code->vPointer2());
-                break;
-            default: break;
-        }
+        if (code->OpCode >= kInstructionCount) continue;
+        const std::uint16_t fields = InfoOf(code->OpCode).Fields;
+        if (fields & opTarget) targets.insert(code->Target());
+        if (fields & opTarget2) targets.insert(code->vPointer2());
     }
     return targets;
 }
