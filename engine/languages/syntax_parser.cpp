@@ -25,6 +25,21 @@ const std::shared_ptr<const RuleProgram>& EmptyProgram() {
     return empty;
 }
 
+// Hands an attempt's outcome to `r`; a failure further on than any before is recorded as the
+// furthest, with the rule it is told against.
+[[gnu::always_inline]] inline void ReportOutcome(TParsingResults& r, TSyntaxResult result, int32_t pos,
+                                                 int32_t syntaxPos, int32_t rule, char16_t suggestion = 0) {
+    r.Result = result;
+    r.InputPos = pos;
+    r.SyntaxPos = syntaxPos;
+    r.Suggestion = suggestion;
+    if (result != srCorrect && pos > r.MaxInputPos) {
+        r.NoTerminalIndex = rule;
+        r.MaxInputPos = pos;
+        r.LastResult = result;
+    }
+}
+
 // The outcome the failed alternatives of a choice at `at` share: the first failure's, made
 // incorrect by any other.
 struct MergedFailure {
@@ -703,15 +718,7 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
             if (MayStartRemark(in_[p - 1]) && RemarkOpensAt(p)) return -1;
     }
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(entry.path.efforts));
-    r.Result = srIncorrect;
-    r.InputPos = at;
-    r.SyntaxPos = entry.path.syntaxPos;
-    r.Suggestion = 0;
-    if (at > r.MaxInputPos) {
-        r.NoTerminalIndex = entry.path.recordRule;
-        r.MaxInputPos = at;
-        r.LastResult = srIncorrect;
-    }
+    ReportOutcome(r, srIncorrect, at, entry.path.syntaxPos, entry.path.recordRule);
     return 1;
 }
 
@@ -726,15 +733,7 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     const uint8_t way = charClassMatches_[static_cast<size_t>(shape.row + c)];
     if (way == kNoWay) {
         effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(shape.failEfforts));
-        r.Result = srIncorrect;
-        r.InputPos = pos;
-        r.SyntaxPos = shape.failSyntaxPos;
-        r.Suggestion = 0;
-        if (pos > r.MaxInputPos) {
-            r.NoTerminalIndex = rule.ruleIndex;
-            r.MaxInputPos = pos;
-            r.LastResult = srIncorrect;
-        }
+        ReportOutcome(r, srIncorrect, pos, shape.failSyntaxPos, rule.ruleIndex);
         AfterAttempt(false, pos);
         return 0;
     }
@@ -743,15 +742,7 @@ inline void TdiSyntaxParser::AfterAttempt(bool succeeded, int32_t pos) {
     // The way that takes it, after the ways before it failed.
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + (shape.choice ? 2u + way : 1u));
     if (shape.choice && way > 0) AfterAttempt(false, pos);
-    r.Result = srOverFlow;
-    r.InputPos = next;
-    r.SyntaxPos = shape.endSyntaxPos;
-    r.Suggestion = 0;
-    if (next > r.MaxInputPos) {
-        r.NoTerminalIndex = rule.ruleIndex;
-        r.MaxInputPos = next;
-        r.LastResult = srOverFlow;
-    }
+    ReportOutcome(r, srOverFlow, next, shape.endSyntaxPos, rule.ruleIndex);
     AfterAttempt(true, pos);
     return 1;
 }
@@ -806,15 +797,7 @@ int TdiSyntaxParser::AttemptCharClass(const RuleContext& rule, int32_t sequence,
     const GrammarSequence& seq = program.sequences[static_cast<size_t>(sequence)];
     const GrammarElement& e = program.elements[static_cast<size_t>(seq.first)];
     auto report = [&](TSyntaxResult result, int32_t at, int32_t sp) {
-        r.Result = result;
-        r.InputPos = at;
-        r.SyntaxPos = sp;
-        r.Suggestion = 0;
-        if (result != srCorrect && at > r.MaxInputPos) {
-            r.NoTerminalIndex = rule.ruleIndex;
-            r.MaxInputPos = at;
-            r.LastResult = result;
-        }
+        ReportOutcome(r, result, at, sp, rule.ruleIndex);
     };
     // An ASCII character, taken where the text goes on with no remark after it (or not taken),
     // settled from the table: the steps below in one.
@@ -919,15 +902,7 @@ struct TdiSyntaxParser::SequenceState {
 
     // Hands the outcome to `r`; a failure further on than any before is recorded as the furthest.
     bool Report(TParsingResults& r) const {
-        r.Result = result;
-        r.InputPos = pos;
-        r.SyntaxPos = sp;
-        r.Suggestion = suggestion;
-        if (result != srCorrect && pos > r.MaxInputPos) {
-            r.NoTerminalIndex = failRule;
-            r.MaxInputPos = pos;
-            r.LastResult = result;
-        }
+        ReportOutcome(r, result, pos, sp, failRule, suggestion);
         return result == srCorrect;
     }
 };
@@ -1122,15 +1097,7 @@ template <GrammarOp op>
 // A failure FailureOnChar told, at `pos`: the effort, results and recorded failure of the attempt.
 [[gnu::always_inline]] inline void TdiSyntaxParser::FailInPlace(const KnownFailure& f, int32_t pos, TParsingResults& r) {
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
-    r.Result = srIncorrect;
-    r.InputPos = pos;
-    r.SyntaxPos = f.syntaxPos;
-    r.Suggestion = 0;
-    if (pos > r.MaxInputPos) {
-        r.NoTerminalIndex = f.recordRule;
-        r.MaxInputPos = pos;
-        r.LastResult = srIncorrect;
-    }
+    ReportOutcome(r, srIncorrect, pos, f.syntaxPos, f.recordRule);
     lastRemarkFound_ = 0;  // as AfterAttempt, which SettlesInPlace leaves nothing to report
 }
 
@@ -1349,15 +1316,7 @@ bool TdiSyntaxParser::QuickFailure(const RuleContext& rule, int32_t sequence, in
     FirstFailure f;
     if (!FailsAtFirst(rule, sequence, c, f, 0) || depth_ + f.depth >= kMaxParseDepth) return false;
     effort_ = static_cast<int32_t>(static_cast<uint32_t>(effort_) + static_cast<uint32_t>(f.efforts));
-    r.Result = srIncorrect;
-    r.InputPos = at;
-    r.SyntaxPos = f.syntaxPos;
-    r.Suggestion = 0;
-    if (at > r.MaxInputPos) {
-        r.NoTerminalIndex = f.recordRule;
-        r.MaxInputPos = at;
-        r.LastResult = srIncorrect;
-    }
+    ReportOutcome(r, srIncorrect, at, f.syntaxPos, f.recordRule);
     return true;
 }
 
