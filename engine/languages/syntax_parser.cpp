@@ -198,12 +198,8 @@ void TdiSyntaxParser::GrammarChanged(TStringList&) {
 
 void TdiSyntaxParser::SetCompiledGrammar(const TStringList& lines, const CompiledGrammar& compiled) {
     // The lines are only kept for reading; the rules come compiled.
-    TStringList::TNotifyEvent changed = std::exchange(grammar_.OnChange, TStringList::TNotifyEvent{});
-    struct Restore {
-        TStringList& list;
-        TStringList::TNotifyEvent event;
-        ~Restore() { list.OnChange = event; }
-    } restore{grammar_, changed};
+    Restore<TStringList::TNotifyEvent> changed(grammar_.OnChange);
+    grammar_.OnChange = {};
     grammar_.Assign(lines);
     noTerminals_.Load(compiled);
     RulesLoaded();
