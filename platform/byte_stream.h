@@ -35,6 +35,8 @@ public:
     void Clear();
     // Room for `size` bytes without growing again.
     void Reserve(std::size_t size) { FBytes.reserve(size); }
+    // Bytes the stream holds room for (Clear keeps them).
+    std::size_t Capacity() const { return FBytes.capacity(); }
 
     // --- writing at the position (the stream grows as needed) ---
     void Write(std::span<const std::uint8_t> bytes);

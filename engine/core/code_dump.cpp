@@ -84,9 +84,9 @@ std::string DumpCode(const ScriptCode& script, bool quickShapes) {
         std::snprintf(prefix, sizeof prefix, "%04d ", index++);
         out += prefix;
         out += DumpInstruction(*code, script.ExpandedDebugInfo());
-        if (quickShapes && code->Quick.Shape != TQuickShape::None) {
+        if (quickShapes && code->Quick->Shape != TQuickShape::None) {
             out += " quick:";
-            out += QuickShapeName(code->Quick.Shape);
+            out += QuickShapeName(code->Quick->Shape);
         }
         out += '\n';
         if (code == script.LastInstruction()) break;

@@ -91,10 +91,10 @@ std::size_t InstructionRecordBytes(const TSimplifiedCode& instruction) {
     return bytes;
 }
 
-// Bytes of the instruction records, so that the stream is reserved once at its final size.
-std::size_t InstructionBytes(const ScriptCode& code) {
+// Bytes of the records from `first` to the unit's last instruction.
+std::size_t InstructionBytes(const ScriptCode& code, const TSimplifiedCode* first) {
     std::size_t bytes = 0;
-    for (const TSimplifiedCode* instruction = code.FirstInstruction(); instruction; instruction = instruction->Next) {
+    for (const TSimplifiedCode* instruction = first; instruction; instruction = instruction->Next) {
         bytes += InstructionRecordBytes(*instruction);
         if (instruction == code.LastInstruction()) break;
     }
@@ -330,10 +330,27 @@ void TdiClassRef::CheckLoaded(TdiScript& script) const {
 // --- writing ---
 
 void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
+    std::optional<PositionExpander> expander;
+    if (!ExpandedDebugInfo()) {
+        CheckMachine();
+        expander.emplace(*this);
+    }
+    // The positions are expanded in the walk that writes the instructions. A walk that stops
+    // early expands the rest before the error leaves: no unit is left with half its positions
+    // expanded.
+    TSimplifiedCode* lastExpanded = nullptr;
+    const auto finishExpanding = [&] {
+        if (!expander) return;
+        if (lastExpanded != LastInstruction()) {
+            for (TSimplifiedCode* code = lastExpanded ? lastExpanded->Next : FirstInstruction(); code; code = code->Next) {
+                expander->Expand(*code);
+                if (code == LastInstruction()) break;
+            }
+        }
+        expander->Finish();
+        expander.reset();
+    };
     try {
-        // The positions are expanded and the records measured in one walk over the code.
-        const std::optional<std::size_t> measured = ExpandDebugInfoMeasuring(false, &InstructionRecordBytes);
-        const std::size_t instructionBytes = measured ? *measured : InstructionBytes(*this);
         stream.Clear();
         TdiClasses* classes = Classes();
         std::vector<const TdiClass*> implicitClasses;
@@ -343,8 +360,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         TMemoryStream symbols;
         WriteScriptInfo(symbols, *FScriptInfo);
 
-        // Growing by doubling would hold the old and the new buffer at once at the end.
-        std::size_t size = kHeaderSize + symbols.Size() + instructionBytes;
+        std::size_t size = kHeaderSize + symbols.Size();
         for (const TdiClass* entry : implicitClasses) {
             const TdiClassRef& ref = *entry->ImplicitClassRef();
             size += kClassRefRecordSize + 2 * (Utf16(entry->Name()).View().size() +
@@ -353,7 +369,15 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         }
         for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i)
             size += kUsedUnitRecordSize + 2 * FUsedUnits.GetItem(i)->UnitName.View().size();
-        stream.Reserve(size);
+        // The stream is reserved at its final size: growing by doubling would hold the old and
+        // the new buffer at once. The stream keeps its memory between compiles, so a unit
+        // compiled again mostly has the room already, and its records are measured as they are
+        // written; only when they outgrow it are the records left measured (once more, they
+        // are out of the cache) to reserve the rest.
+        const std::size_t fixedBytes = kInstructionRecordSize * static_cast<std::size_t>(CodeLine() + 1);
+        if (stream.Capacity() < size + fixedBytes) stream.Reserve(size + InstructionBytes(*this, FirstInstruction()));
+        std::size_t written = size;                     // the stream so far, with the writer's bytes
+        std::size_t room = stream.Capacity() - written;  // bytes it takes before it must grow
 
         WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count(),
                     static_cast<std::int32_t>(symbols.Size()));
@@ -369,13 +393,29 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         }
         stream.CopyFrom(symbols);
         StreamFieldWriter out(stream);
-        for (const TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+        for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+            if (expander) {
+                expander->Expand(*code);
+                lastExpanded = code;
+            }
+            const std::size_t bytes = InstructionRecordBytes(*code);
+            if (bytes > room) {
+                room = InstructionBytes(*this, code);
+                stream.Reserve(written + room);
+            }
+            room -= bytes;
+            written += bytes;
             WriteInstruction(out, *code);
             if (code == LastInstruction()) break;
         }
         out.Flush();
+        finishExpanding();
     } catch (const Exception& error) {
+        finishExpanding();
         InternalError(FillPlaceholders(error_text::UnableToWriteStream, {std::u16string_view(error.Message().View())}));
+    } catch (...) {
+        finishExpanding();
+        throw;
     }
 }
 

@@ -794,7 +794,7 @@ void TdiVirtualMachine::MakeInlineCalls() {
     // The caller's push of the result runs in the same step when no per-step work is due but
     // the yield count and no fused operation starts there (a breakpoint on it has replaced its
     // operation code).
-    if (next && next->OpCode == inPushOutput && next->Quick.Shape == TQuickShape::None &&
+    if (next && next->OpCode == inPushOutput && next->Quick->Shape == TQuickShape::None &&
         (FAttention & ~kAttendYield) == 0) {
         FCurrentInstruction = next;
         return PushOutput(next, next->Next);
@@ -1002,13 +1002,13 @@ template <bool kBlock, bool kQuick>
                                                                         std::int32_t base) {
     static_assert(!(kBlock && kQuick), "a block loop must stop at its ends, which a fused operation could run past");
     while (code && (!kBlock || (code != stopA && code != stopB))) {
-        if (kQuick && code->Quick.Shape != TQuickShape::None && QuickAllowed()) {
+        if (kQuick && code->Quick->Shape != TQuickShape::None && QuickAllowed()) {
             // The quick form runs with no per-step work due but the yield hook's count (which a
             // quiet run does not keep), and nothing in the run can change that but the hook.
             // The counting run is out of line: a second copy inlined here cost every operation
             // more than the test it saves.
             code = FAttention != 0 && FQuietRuns == 0 ? QuickRunCounting(code, base)
-                   : code->Quick.Lean                ? QuickRun<false, true>(code, base)
+                   : code->Quick->Lean                ? QuickRun<false, true>(code, base)
                                                      : QuickRunFull(code, base);
             if (!code) break;
         }

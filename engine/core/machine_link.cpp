@@ -251,8 +251,9 @@ void TdiVirtualMachine::SolveAbsoluteAddressing() {
     // Every jump and call target is known now, so the fused operations can follow them.
     const bool lean = QuickSlotsAboveTheTopUnread(list);
     for (TSimplifiedCode* code : list) {
-        code->Quick = BuildQuickOp(code);
-        code->Quick.Lean = lean;
+        TQuickOp op = BuildQuickOp(code);
+        op.Lean = lean;
+        FScript.SetQuickOp(code, op);
     }
     for (TSimplifiedCode* code : list) PairQuickOp(code);
     FScript.RebuildEntryPoints();

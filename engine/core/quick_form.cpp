@@ -276,13 +276,13 @@ TQuickOp BuildQuickOp(TSimplifiedCode* code) {
 }
 
 void PairQuickOp(TSimplifiedCode* code) {
-    TQuickOp& step = code->Quick;
+    TQuickOp& step = *code->Quick;
     if (step.Shape == TQuickShape::None || step.Pushes != 2 ||
         (step.Operator != TQuickOperator::Add && step.Operator != TQuickOperator::Subtract) ||
         (step.Tail != TQuickTail::StoreLocal && step.Tail != TQuickTail::StoreGlobal)) {
         return;
     }
-    TQuickOp& test = step.After->Quick;
+    TQuickOp& test = *step.After->Quick;
     if (&test == &step || test.Shape == TQuickShape::None || test.Pushes != 2 ||
         test.Operator < TQuickOperator::Equal || SinkOf(test.Tail) != TQuickSink::Jump) {
         return;

@@ -1,9 +1,10 @@
 // The quick form of linked code: an operator with the pushes of its operands before it and the
-// store or conditional jump after it, decoded once at link time into one fused operation kept
-// in the record of its first instruction. The machine runs it in one step while no per-step work
-// is due, for integer operands only; anything else (another kind, an overflow, a slot that is not
-// ready, a value whose release may run host code) leaves the stack untouched and the first
-// instruction runs the plain way, so every error, text and position still comes from there.
+// store or conditional jump after it, decoded once at link time into one fused operation, kept
+// by the unit, that the record of its first instruction points to. The machine runs it in one
+// step while no per-step work is due, for integer operands only; anything else (another kind, an
+// overflow, a slot that is not ready, a value whose release may run host code) leaves the stack
+// untouched and the first instruction runs the plain way, so every error, text and position
+// still comes from there.
 // The operations' shapes are listed in quick_shapes.h.
 #pragma once
 
@@ -80,6 +81,11 @@ struct TQuickOp {
 };
 
 constexpr std::uint8_t kQuickMissLimit = 64;
+
+// The operation of every instruction where none starts: [0] in code of the full form, [1] in code
+// whose operations are lean. A record points to one of them until the link step gives it its own,
+// so that a fused operation's bytes are not in the record of every instruction that has none.
+inline TQuickOp kNoQuickOps[2] = {TQuickOp{}, TQuickOp{.Lean = true}};
 
 // Builds the quick operation that starts at `code` (Shape None when no pattern fits).
 TQuickOp BuildQuickOp(TSimplifiedCode* code);

@@ -42,15 +42,28 @@ TSimplifiedCode* InstructionArena::Allocate() {
     if (slot == 0 && used_ / kChunk == chunks_.size()) {
         chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
     }
+    if (used_ < live_) std::destroy_at(Record(used_));
     TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(chunks_[used_ / kChunk][slot].bytes));
     ++used_;
+    live_ = std::max(live_, used_);
     return code;
 }
 
-void InstructionArena::Reset() {
-    for (std::size_t i = 0; i < used_; ++i) std::destroy_at(Record(i));
-    const std::size_t filled = (used_ + kChunk - 1) / kChunk;
+void InstructionArena::EndFrom(std::size_t from) {
+    for (std::size_t i = from; i < live_; ++i) std::destroy_at(Record(i));
+    live_ = std::min(live_, from);
+    const std::size_t filled = (from + kChunk - 1) / kChunk;
     if (chunks_.size() > filled) chunks_.resize(filled);
+}
+
+void InstructionArena::Reset() {
+    EndFrom(used_);
+    for (std::size_t i = 0; i < live_; ++i) std::destroy_at(Record(i));
+    used_ = live_ = 0;
+}
+
+void InstructionArena::Recycle() {
+    EndFrom(used_);
     used_ = 0;
 }
 
@@ -129,15 +142,33 @@ TdiScriptBreaks& ScriptCode::Breaks() {
     return *FBreaks;
 }
 
-void ScriptCode::DisposeCode() {
+void ScriptCode::DisposeCode(bool recompiling) {
     // Breakpoints patch records about to be freed: dropped without restoring anything.
     if (FVirtualMachine) FVirtualMachine->BreakPoints().Forget();
     FFirstInstruction = nullptr;
     FLastInstruction = nullptr;
     FCodeLine = -1;
     FEntryPoints.clear();
-    FArena.Reset();
+    FQuickOpsUsed = 0;
+    if (recompiling) {
+        FArena.Recycle();
+    } else {
+        FArena.Reset();
+    }
     FSolvedAddressing = false;
+}
+
+// --- fused operations ---
+
+void ScriptCode::SetQuickOp(TSimplifiedCode* code, const TQuickOp& op) {
+    if (op.Shape == TQuickShape::None) {
+        code->Quick = &kNoQuickOps[op.Lean ? 1 : 0];
+        return;
+    }
+    if (FQuickOpsUsed == FQuickOps.size()) FQuickOps.emplace_back();
+    TQuickOp* kept = &FQuickOps[FQuickOpsUsed++];
+    *kept = op;
+    code->Quick = kept;
 }
 
 // --- member references ---
@@ -208,11 +239,42 @@ void ScriptCode::ClearStacks() {
 
 // --- labels ---
 
+ScriptCode::KeptBlocks::~KeptBlocks() {
+    for (const Block& block : kept_) std::pmr::new_delete_resource()->deallocate(block.Data, block.Size, block.Alignment);
+    for (const Block& block : inUse_) std::pmr::new_delete_resource()->deallocate(block.Data, block.Size, block.Alignment);
+}
+
+// A kept block large enough is handed out whole (a few blocks of growing sizes: a walk over
+// them is short); it goes back to the heap with its own size.
+void* ScriptCode::KeptBlocks::do_allocate(std::size_t size, std::size_t alignment) {
+    for (auto block = kept_.begin(); block != kept_.end(); ++block) {
+        if (block->Size >= size && block->Alignment >= alignment) {
+            inUse_.push_back(*block);
+            kept_.erase(block);
+            return inUse_.back().Data;
+        }
+    }
+    inUse_.reserve(inUse_.size() + 1);
+    void* data = std::pmr::new_delete_resource()->allocate(size, alignment);
+    inUse_.push_back({data, size, alignment});
+    return data;
+}
+
+void ScriptCode::KeptBlocks::do_deallocate(void* data, std::size_t, std::size_t) {
+    const auto block = std::find_if(inUse_.begin(), inUse_.end(), [data](const Block& b) { return b.Data == data; });
+    if (block == inUse_.end()) return;
+    kept_.push_back(*block);
+    inUse_.erase(block);
+}
+
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
-    if (!FLabels) FLabels = std::make_unique<LabelTable>();
+    if (!FLabels) FLabels = std::make_unique<LabelTable>(&FLabelBlocks);
     TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
-    label->Name = name;
-    FLabels->ByName.try_emplace(label->Name.View(), label);
+    const std::u16string_view text = name.View();
+    auto* units = static_cast<char16_t*>(FLabels->Memory.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+    std::copy(text.begin(), text.end(), units);
+    label->Name = std::u16string_view(units, text.size());
+    FLabels->ByName.try_emplace(label->Name, label);
     return label;
 }
 
@@ -255,11 +317,26 @@ void ScriptCode::SolveReference(pLabelSpec label) {
 
 void ScriptCode::ClearLabelSpecs() { FLabels.reset(); }
 
+std::size_t ScriptCode::LabelCount() const { return FLabels ? FLabels->Labels.size() : 0; }
+
+void ScriptCode::ForgetResolvedLabels(std::size_t first) {
+    if (!FLabels) return;
+    auto& labels = FLabels->Labels;
+    for (std::size_t i = first; i < labels.size(); ++i) {
+        const TLabelSpec& label = labels[i];
+        const std::u16string_view name = label.Name;
+        if (!name.empty() && name.front() == u'@' && label.Address >= 0 && label.Refs.empty()) {
+            FLabels->ByName.erase(name);
+        }
+    }
+}
+
 void ScriptCode::SolveUndefinedReferences() {
     if (!FLabels) return;
     for (TLabelSpec& label : FLabels->Labels) {
         if (label.Refs.empty()) continue;
-        if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
+        const UString name(label.Name);
+        if (TSimplifiedCode* prologue = FindDebugRoutine(name)) {
             for (const TAddress& ref : label.Refs) {
                 if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
@@ -268,7 +345,7 @@ void ScriptCode::SolveUndefinedReferences() {
         }
         std::int32_t pos = label.Refs.front().Code ? label.Refs.front().Code->vDebugInfo : 0;
         CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
-                                                        {label.Name.ToUtf8()})),
+                                                        {name.ToUtf8()})),
                      pos);
         // A silent compilation goes on; the reference stays unresolved.
     }

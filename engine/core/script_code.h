@@ -72,7 +72,7 @@ struct TAddress {
 
 struct TLabelSpec {
     explicit TLabelSpec(std::pmr::memory_resource* memory) : Refs(memory) {}
-    UString Name;  // set once: the unit's label index keeps a view of it
+    std::u16string_view Name;  // held in the labels' memory with the label
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
     std::pmr::vector<TAddress> Refs;
 };
@@ -95,8 +95,9 @@ public:
     void AppendInstruction(TSimplifiedCode* code);
     // Unlinks the last instruction (the list must hold at least two) without freeing it.
     TSimplifiedCode* RemoveLastInstruction();
-    // Frees the whole list; the unit is then empty and unlinked.
-    void DisposeCode();
+    // Frees the whole list; the unit is then empty and unlinked. Before a compile the records
+    // end as the new code takes their places (InstructionArena::Recycle).
+    void DisposeCode(bool recompiling = false);
 
     // --- host-member references (vSave2 / vString2 of inCallProc and inCallClassProc) ---
     static void SetMemberRef(TSimplifiedCode* code, TMemberRefKind kind, std::int32_t memberIndex,
@@ -128,6 +129,13 @@ public:
     void DefineReferenceAddress(const UString& name);
     void SolveReference(pLabelSpec label);
     void ClearLabelSpecs();
+    // Number of labels made so far in this compile.
+    std::size_t LabelCount() const;
+    // Takes the labels made since `first` out of the index by name when they are the compiler's
+    // own ("@" names, numbered once per compile), placed, and with every reference resolved:
+    // nothing names them again. Called at the end of each routine, it keeps the index at the size
+    // of one routine's labels rather than the whole unit's.
+    void ForgetResolvedLabels(std::size_t first);
     void SolveUndefinedReferences();
     const std::pmr::deque<TLabelSpec>& LabelSpecs() const;
 
@@ -135,6 +143,12 @@ public:
     // gives `expected`.
     void OptimizeVarTest(std::int32_t varIndex, const UString& varName, const UString& labelName,
                          bool expected);
+
+    // --- fused operations (quick_form.h) ---
+    // Points `code` to its fused operation, kept by the unit: every record with none shares the
+    // one of its form. Operations stay where they are until the code is disposed of, and their
+    // memory is reused by the next code's, so a record left pointing at one never dangles.
+    void SetQuickOp(TSimplifiedCode* code, const TQuickOp& op);
 
     // --- state ---
     bool Compiled() const { return FCompiled; }
@@ -220,14 +234,40 @@ private:
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
     std::vector<TStackElement> FStack[kStackTypeCount];
+    // Where the labels' memory comes from: the blocks given back when the labels are cleared are
+    // kept for the next compile, which asks for about the same, instead of going back to the
+    // heap and coming fresh from it (new pages, each faulted in again) every compile.
+    class KeptBlocks final : public std::pmr::memory_resource {
+    public:
+        KeptBlocks() = default;
+        KeptBlocks(const KeptBlocks&) = delete;
+        KeptBlocks& operator=(const KeptBlocks&) = delete;
+        ~KeptBlocks() override;
+
+    private:
+        struct Block {
+            void* Data;
+            std::size_t Size;
+            std::size_t Alignment;
+        };
+        void* do_allocate(std::size_t size, std::size_t alignment) override;
+        void do_deallocate(void* data, std::size_t size, std::size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+        std::vector<Block> inUse_;
+        std::vector<Block> kept_;
+    };
     // The labels of a compile: a unit makes thousands, each with its references and its entry
     // in the index by name (a view of the label's own name). All of it comes from one memory
     // that goes at once when the labels are cleared.
     struct LabelTable {
+        explicit LabelTable(std::pmr::memory_resource* blocks) : Memory(blocks) {}
         std::pmr::monotonic_buffer_resource Memory;
         std::pmr::deque<TLabelSpec> Labels{&Memory};
         std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> ByName{&Memory};
     };
+    std::deque<TQuickOp> FQuickOps;
+    std::size_t FQuickOpsUsed = 0;
+    KeptBlocks FLabelBlocks;  // before FLabels: it outlives the table
     std::unique_ptr<LabelTable> FLabels;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;

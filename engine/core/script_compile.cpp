@@ -63,52 +63,50 @@ void TdiScript::InternalCompile(bool silent) {
 }
 
 void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
-    ExpandDebugInfoMeasuring(requiresCompilation, nullptr);
+    if (ExpandedDebugInfo()) return;
+    CheckMachine();
+    if (requiresCompilation) {
+        if (!Compiled()) Compile();
+        if (!SolvedAddressing()) VirtualMachine()->SolveAbsoluteAddressing();
+    }
+    PositionExpander expander(*this);
+    for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
+        expander.Expand(*code);
+        if (code == LastInstruction()) break;
+    }
+    expander.Finish();
 }
 
-std::optional<std::size_t> TdiScript::ExpandDebugInfoMeasuring(
-    bool requiresCompilation, std::size_t (*measure)(const TSimplifiedCode&)) {
-    std::optional<std::size_t> measured;
-    if (!ExpandedDebugInfo()) {
-        CheckMachine();
-        if (requiresCompilation) {
-            if (!Compiled()) Compile();
-            if (!SolvedAddressing()) VirtualMachine()->SolveAbsoluteAddressing();
-        }
-        // Line and column come from the table of line starts, so a walk that goes backward
-        // (code emitted out of source order) agrees with one that goes forward. Code mostly
-        // follows the source: the line of the instruction before is tried first, then the next.
-        const TStringList& lines = FParser->Strings();
-        const std::vector<std::int32_t>& starts = lines.LineStarts();
-        const auto onLine = [&starts](std::size_t line, std::int32_t offset) {
-            return offset >= starts[line] && (line + 1 == starts.size() || offset < starts[line + 1]);
-        };
-        std::size_t hint = 0;
-        std::size_t bytes = 0;
-        for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
-            if (measure) bytes += measure(*code);
-            std::int32_t line = 0;
-            std::int32_t col = 0;
-            const std::int32_t offset = code->vDebugInfo - 1;
-            if (!starts.empty() && !onLine(hint, offset) && hint + 1 < starts.size() && onLine(hint + 1, offset))
-                ++hint;
-            if (!starts.empty() && onLine(hint, offset)) {
-                line = static_cast<std::int32_t>(hint) + 1;
-                col = code->vDebugInfo - starts[hint];
-            } else {
-                LineColOfTextPosition(lines, code->vDebugInfo, line, col);
-                hint = static_cast<std::size_t>(line - 1);
-            }
-            code->vDebugInfo = PackSourcePosition(line, col);
-            if (code == LastInstruction()) break;
-        }
-        SetExpandedDebugInfo(true);
-        // Line breakpoints survive a recompile: they install again once the code is also
-        // linked (the link step does it when it comes after this).
-        if (SolvedAddressing()) Breaks().UpdateAll();
-        measured = bytes;
+TdiScript::PositionExpander::PositionExpander(TdiScript& unit)
+    : unit_(unit), lines_(unit.FParser->Strings()), starts_(lines_.LineStarts()) {}
+
+// Line and column come from the table of line starts, so a walk that goes backward (code
+// emitted out of source order) agrees with one that goes forward. Code mostly follows the
+// source: the line of the instruction before is tried first, then the next.
+void TdiScript::PositionExpander::Expand(TSimplifiedCode& code) {
+    const auto onLine = [this](std::size_t line, std::int32_t offset) {
+        return offset >= starts_[line] && (line + 1 == starts_.size() || offset < starts_[line + 1]);
+    };
+    std::int32_t line = 0;
+    std::int32_t col = 0;
+    const std::int32_t offset = code.vDebugInfo - 1;
+    if (!starts_.empty() && !onLine(hint_, offset) && hint_ + 1 < starts_.size() && onLine(hint_ + 1, offset))
+        ++hint_;
+    if (!starts_.empty() && onLine(hint_, offset)) {
+        line = static_cast<std::int32_t>(hint_) + 1;
+        col = code.vDebugInfo - starts_[hint_];
+    } else {
+        LineColOfTextPosition(lines_, code.vDebugInfo, line, col);
+        hint_ = static_cast<std::size_t>(line - 1);
     }
-    return measured;
+    code.vDebugInfo = PackSourcePosition(line, col);
+}
+
+void TdiScript::PositionExpander::Finish() {
+    unit_.SetExpandedDebugInfo(true);
+    // Line breakpoints survive a recompile: they install again once the code is also linked
+    // (the link step does it when it comes after this).
+    if (unit_.SolvedAddressing()) unit_.Breaks().UpdateAll();
 }
 
 // --- errors and positions ---

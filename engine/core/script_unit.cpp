@@ -244,7 +244,7 @@ void TdiScript::Clear() {
     FreeOwnedObjects();
     ClearLabelSpecs();
     ClearStacks();
-    DisposeCode();
+    DisposeCode(FCompiling);
     SetCompiled(false);
     FSilentCompiled = false;
     SetSolvedAddressing(false);

@@ -270,11 +270,6 @@ public:
     // A compile that reports no errors and leaves Compiled false.
     void SilentCompile() { InternalCompile(true); }
     void ExpandDebugInfo(bool requiresCompilation) override;
-    // ExpandDebugInfo that, in the same walk over the code, adds up `measure` of every
-    // instruction (the code stream sizes its buffer from it). Nothing when the positions were
-    // expanded already: no walk was made.
-    std::optional<std::size_t> ExpandDebugInfoMeasuring(bool requiresCompilation,
-                                                        std::size_t (*measure)(const TSimplifiedCode&));
 
     // --- compiled-code stream (code_stream.cpp) ---
     // The code of the last normal compile or load, in the stream format.
@@ -331,6 +326,21 @@ private:
     void ReleaseRunLinks();
     // The steps of a load between the header and the final re-save (code_stream.cpp).
     void ReadCodeBody(TMemoryStream& stream, bool registerBehavior);
+    // Turns the source offsets of the code into packed line and column, one instruction at a
+    // time along a walk of the code (expanding them is one walk with writing the code stream).
+    class PositionExpander {
+    public:
+        explicit PositionExpander(TdiScript& unit);
+        void Expand(TSimplifiedCode& code);
+        // Every instruction is expanded: the unit says so, and line breakpoints install again.
+        void Finish();
+
+    private:
+        TdiScript& unit_;
+        const TStringList& lines_;
+        const std::vector<std::int32_t>& starts_;
+        std::size_t hint_ = 0;
+    };
     TdiVirtualMachine* RunningMachine() const;
     void AddInternalInstance();
     std::string InternalClassName() const;

@@ -75,7 +75,7 @@ struct TSimplifiedCode {
     TMachineProc vProc;            // host callback of a member call or breakpoint
     UString vString;               // name operand or string literal (+ target name when fused)
     TSimplifiedCodeExtraPtr Extra; // the rarely used fields below
-    TQuickOp Quick;                // fused operation starting here, built at link time (never stored)
+    TQuickOp* Quick = &kNoQuickOps[0];  // fused operation starting here, built at link time (never stored)
 
     double vDouble() const { return std::bit_cast<double>(Cell); }
     std::int64_t valueInt64() const { return static_cast<std::int64_t>(Cell); }
@@ -143,6 +143,11 @@ public:
     // Ends every record (whatever they held is freed now); the chunks the records filled stay
     // for the next records, any others are freed.
     void Reset();
+    // Makes room for the next code in the same slots, like Reset, but a record of the last code
+    // ends only when its slot is handed out again: a large unit's records are out of the cache
+    // by then, and ending them all first would bring each one in twice. Records the next code
+    // leaves over end at the next Recycle or Reset.
+    void Recycle();
     // Number of chunks held.
     std::size_t ChunkCount() const { return chunks_.size(); }
     std::size_t Size() const { return used_; }
@@ -158,8 +163,11 @@ private:
     TSimplifiedCode* Record(std::size_t index) {
         return std::launder(reinterpret_cast<TSimplifiedCode*>(chunks_[index / kChunk][index % kChunk].bytes));
     }
+    // Ends the records from `from` on and frees the chunks past the first `from` records.
+    void EndFrom(std::size_t from);
     std::vector<std::unique_ptr<Slot[]>> chunks_;
-    std::size_t used_ = 0;
+    std::size_t used_ = 0;  // records handed out
+    std::size_t live_ = 0;  // slots holding a record: those handed out and those left to end
 };
 
 // Source positions once expanded: 1-based line in bits 0-19, 1-based column in bits 20-31. A line

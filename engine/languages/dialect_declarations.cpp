@@ -44,6 +44,7 @@ void TdiDialectScript::Clear() {
     FCaseBranchLevel = base;
     FCurrentLoop = lsNone;
     FThereIsAnySubrot = false;
+    FRoutineFirstLabel = 0;
     FCurrentClass = nullptr;
     FIsClassReference = false;
     FPushVarList = FLastPushVarList = nullptr;
@@ -155,6 +156,7 @@ TSimplifiedCode* TdiDialectScript::EmitRoutineEntry(const UString& name, const T
                                                    bool declarationOnly) {
     if (declarationOnly) return nullptr;
     DefineReferenceAddress(name);
+    FRoutineFirstLabel = LabelCount();
     TSimplifiedCode* declaration = Emit(inPrepare);
     declaration->vString = name;
     declaration->vDebugInfo = labelNode.InputInitialPos();
@@ -248,6 +250,7 @@ void TdiDialectScript::AfterSubRoutine(TNoTerminalNode&) {
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
     Emit(inRet);
+    ForgetResolvedLabels(FRoutineFirstLabel);
 }
 
 TdiVariableInfo* TdiDialectScript::ResultVariable(const TdiRoutineInfo& routine) {

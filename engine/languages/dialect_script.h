@@ -252,6 +252,8 @@ protected:
     TdiClass* FCurrentClass = nullptr;
     bool FIsClassReference = false;
     bool FThereIsAnySubrot = false;
+    // The first label made inside the routine being compiled.
+    std::size_t FRoutineFirstLabel = 0;
 
     // By-reference pushes of an argument list (instructions that may be turned back into plain
     // pushes once the callee is known). The lists live until the unit is cleared.

@@ -369,13 +369,21 @@ TParsingResults TdiSyntaxParser::RunParse(TNoTerminalNodes* nodes, int32_t ruleI
 }
 
 void TdiSyntaxParser::PrepareRuleContexts() {
-    std::vector<std::shared_ptr<const RuleProgram>> rules;
-    rules.reserve(static_cast<size_t>(noTerminals_.Count()));
-    for (int i = 0; i < noTerminals_.Count(); ++i) rules.push_back(noTerminals_.GetItem(i)->program_);
-    bool same = !ruleContexts_.empty() && rules == parseRules_ && parseStart_ == startProgram_ &&
-                firstFailuresDelimiter_ == StringDelimitter && firstFailuresLexemes_ == customLexemes_;
-    if (same) return;
-    parseRules_ = std::move(rules);
+    // Compared in place: a list built for the test at every parse was a heap block of over a
+    // kilobyte, and such a request makes the heap sort every small block freed since the last.
+    const auto sameRules = [this] {
+        if (parseRules_.size() != static_cast<size_t>(noTerminals_.Count())) return false;
+        for (int i = 0; i < noTerminals_.Count(); ++i) {
+            if (parseRules_[static_cast<size_t>(i)] != noTerminals_.GetItem(i)->program_) return false;
+        }
+        return true;
+    };
+    if (!ruleContexts_.empty() && sameRules() && parseStart_ == startProgram_ &&
+        firstFailuresDelimiter_ == StringDelimitter && firstFailuresLexemes_ == customLexemes_) {
+        return;
+    }
+    parseRules_.clear();
+    for (int i = 0; i < noTerminals_.Count(); ++i) parseRules_.push_back(noTerminals_.GetItem(i)->program_);
     parseStart_ = startProgram_;
     firstFailuresDelimiter_ = StringDelimitter;
     firstFailuresLexemes_ = customLexemes_;

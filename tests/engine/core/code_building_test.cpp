@@ -114,38 +114,44 @@ TEST(InstructionList, AppendRemoveAndMoveToTheEnd) {
     EXPECT_EQ(script.CodeLine(), -1);
 }
 
-TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAReset) {
-    InstructionArena arena;
-    const std::size_t manyRecords = 3 * InstructionArena::kChunk + 5;
-    for (std::size_t i = 0; i < manyRecords; ++i) {
-        TSimplifiedCode* code = arena.Allocate();
-        code->OpCode = inPushString;
-        code->vInteger = 7;
-        code->vString = U("a name long enough to need a block of its own");
-        code->SetString2(U("TSomeClass"));
-        code->Literal = ScriptValue::Text(U("literal text"));
-    }
-    EXPECT_EQ(arena.ChunkCount(), 4u);
-    arena.Reset();
-    EXPECT_EQ(arena.Size(), 0u);
-    EXPECT_EQ(arena.ChunkCount(), 4u);  // kept for the next records
+// Reset ends every record at once; Recycle ends each as its slot is handed out again, and the
+// records the next code leaves over at the next Recycle or Reset. Both hand out default records
+// and keep only the chunks the last code filled (LeakSanitizer checks that every text goes).
+TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAResetOrARecycle) {
+    for (const bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle ? "Recycle" : "Reset");
+        InstructionArena arena;
+        const auto startOver = [&] { recycle ? arena.Recycle() : arena.Reset(); };
+        const std::size_t manyRecords = 3 * InstructionArena::kChunk + 5;
+        for (std::size_t i = 0; i < manyRecords; ++i) {
+            TSimplifiedCode* code = arena.Allocate();
+            code->OpCode = inPushString;
+            code->vInteger = 7;
+            code->vString = U("a name long enough to need a block of its own");
+            code->SetString2(U("TSomeClass"));
+            code->Literal = ScriptValue::Text(U("literal text"));
+        }
+        EXPECT_EQ(arena.ChunkCount(), 4u);
+        startOver();
+        EXPECT_EQ(arena.Size(), 0u);
+        EXPECT_EQ(arena.ChunkCount(), 4u);  // kept for the next records
 
-    // The reused memory hands out default records, and a smaller list keeps only its chunks.
-    const std::size_t fewRecords = InstructionArena::kChunk + 1;
-    for (std::size_t i = 0; i < fewRecords; ++i) {
-        const TSimplifiedCode* code = arena.Allocate();
-        EXPECT_EQ(code->OpCode, inPrepare);
-        EXPECT_EQ(code->vInteger, 0);
-        EXPECT_EQ(code->Next, nullptr);
-        EXPECT_TRUE(code->vString.IsEmpty());
-        EXPECT_EQ(code->Extra.Get(), nullptr);
-        EXPECT_TRUE(code->Literal.IsEmpty());
+        // The reused memory hands out default records, and a smaller list keeps only its chunks.
+        const std::size_t fewRecords = InstructionArena::kChunk + 1;
+        for (std::size_t i = 0; i < fewRecords; ++i) {
+            const TSimplifiedCode* code = arena.Allocate();
+            EXPECT_EQ(code->OpCode, inPrepare);
+            EXPECT_EQ(code->vInteger, 0);
+            EXPECT_EQ(code->Next, nullptr);
+            EXPECT_TRUE(code->vString.IsEmpty());
+            EXPECT_EQ(code->Extra.Get(), nullptr);
+            EXPECT_TRUE(code->Literal.IsEmpty());
+        }
+        EXPECT_EQ(arena.ChunkCount(), 4u);
+        startOver();
+        EXPECT_EQ(arena.ChunkCount(), 2u);
+        arena.Allocate()->vString = U("left to the destructor");
     }
-    EXPECT_EQ(arena.ChunkCount(), 4u);
-    arena.Reset();
-    EXPECT_EQ(arena.ChunkCount(), 2u);
-    arena.Reset();
-    EXPECT_EQ(arena.ChunkCount(), 0u);
 }
 
 TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
@@ -165,6 +171,35 @@ TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
     EXPECT_EQ(script.FindLabelSpec(U("later"))->Address, 3);
     EXPECT_TRUE(script.FindLabelSpec(U("later"))->Refs.empty());
     EXPECT_EQ(script.LabelSpecs().size(), 2u);
+}
+
+// At the end of a routine its own labels leave the index by name, so that the index holds one
+// routine's labels rather than the unit's; a label anything may still name stays.
+TEST(Labels, ARoutinesResolvedCompilerLabelsLeaveTheIndex) {
+    ScriptCode script;
+    script.DefineReferenceAddress(U("Outer"));  // made before the routine's first label
+    const std::size_t first = script.LabelCount();
+    script.AppendInstruction(inJumpIfFalse);
+    script.RegisterReference(U("@EndIf1"));
+    script.AppendInstruction(inDrop);
+    script.DefineReferenceAddress(U("@EndIf1"));
+    script.DefineReferenceAddress(U("@Unused2"));
+    script.AppendInstruction(inJump);
+    script.RegisterReference(U("@Pending3"));
+    script.AppendInstruction(inCall);
+    script.RegisterReference(U("Later"));
+    script.DefineReferenceAddress(U("Nested"));
+    script.ForgetResolvedLabels(first);
+
+    EXPECT_EQ(script.FindLabelSpec(U("@EndIf1")), nullptr);
+    EXPECT_EQ(script.FindLabelSpec(U("@unused2")), nullptr);
+    for (const char* kept : {"Outer", "@Pending3", "Later", "Nested"}) {
+        EXPECT_NE(script.FindLabelSpec(U(kept)), nullptr) << kept;
+    }
+    EXPECT_EQ(script.LabelSpecs().size(), 6u);
+    // A call to a routine placed earlier in the routine still resolves at once.
+    script.AppendInstruction(inCall);
+    EXPECT_EQ(script.RegisterReference(U("nested")), 4);
 }
 
 TEST(Labels, UnresolvedCallIsAnUnknownSubroutineCompileError) {

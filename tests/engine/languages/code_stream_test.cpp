@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/class_registry.h"
@@ -211,6 +212,29 @@ TEST(CodeStreamTest, BlocksAndTextsLargerThanTheWritersBufferKeepTheirPlaces) {
     EXPECT_EQ(loaded.ScriptInfo().Globals().Count(), 600);
     EXPECT_EQ(Text(host.scripter->ExecuteSubroutine(U("Run"))), longText + "y");
     EXPECT_EQ(loaded.CodeStream().Bytes(), bytes);
+}
+
+// A unit compiled again writes into the stream memory it kept. Code that outgrows it part way
+// (a longer text, more routines) or shrinks gives the bytes a fresh unit gives.
+TEST(CodeStreamTest, ACompileAgainGivesTheBytesOfAFreshUnit) {
+    const auto source = [](int routines, std::size_t textLength) {
+        std::string text = "var g;\n";
+        for (int i = 0; i < routines; ++i) {
+            text += "function R" + std::to_string(i) + "(a);\nbegin\n  if a > 1 then Result := '" +
+                    std::string(textLength, 'x') + "' else Result := a;\nend;\n";
+        }
+        return text + "begin\n  g := R0(2);\nend.\n";
+    };
+    const std::vector<std::pair<int, std::size_t>> steps = {
+        {20, 10}, {20, 10}, {20, 3000}, {400, 10}, {400, 9000}, {3, 5}, {400, 9000}};
+    Host host;
+    for (const auto& [routines, textLength] : steps) {
+        const std::string text = source(routines, textLength);
+        const std::vector<std::uint8_t> again = host.Compiled(text);
+        EXPECT_TRUE(host.Unit().ExpandedDebugInfo());
+        Host fresh;
+        EXPECT_EQ(again, fresh.Compiled(text)) << routines << " routines, texts of " << textLength;
+    }
 }
 
 TEST(CodeStreamTest, ClassesAndMembersThatMovedStillLinkByName) {

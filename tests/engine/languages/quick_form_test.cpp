@@ -361,8 +361,8 @@ TEST(QuickFormSlotsTest, TheLinkerLeavesSlotsAboveTheTopOnlyWhereNoStepReadsThem
         code.VirtualMachine()->SolveAbsoluteAddressing();
         int fused = 0;
         for (const TSimplifiedCode* at = code.FirstInstruction(); at; at = at->Next) {
-            EXPECT_EQ(at->Quick.Lean, row.lean);
-            if (at->Quick.Shape != TQuickShape::None) ++fused;
+            EXPECT_EQ(at->Quick->Lean, row.lean);
+            if (at->Quick->Shape != TQuickShape::None) ++fused;
             if (at == code.LastInstruction()) break;
         }
         EXPECT_GT(fused, 0);
