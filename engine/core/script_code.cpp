@@ -270,11 +270,8 @@ void ScriptCode::KeptBlocks::do_deallocate(void* data, std::size_t, std::size_t)
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
     if (!FLabels) FLabels = std::make_unique<LabelTable>(&FLabelBlocks);
     TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
-    const std::u16string_view text = name.View();
-    auto* units = static_cast<char16_t*>(FLabels->Memory.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
-    std::copy(text.begin(), text.end(), units);
-    label->Name = std::u16string_view(units, text.size());
-    FLabels->ByName.try_emplace(label->Name, label);
+    label->Name = name;
+    FLabels->ByName.try_emplace(label->Name.View(), label);
     return label;
 }
 
@@ -323,10 +320,12 @@ void ScriptCode::ForgetResolvedLabels(std::size_t first) {
     if (!FLabels) return;
     auto& labels = FLabels->Labels;
     for (std::size_t i = first; i < labels.size(); ++i) {
-        const TLabelSpec& label = labels[i];
-        const std::u16string_view name = label.Name;
+        TLabelSpec& label = labels[i];
+        const std::u16string_view name = label.Name.View();
         if (!name.empty() && name.front() == u'@' && label.Address >= 0 && label.Refs.empty()) {
             FLabels->ByName.erase(name);
+            // Its name goes now, while it is still in the cache, rather than with the labels.
+            label.Name = UString();
         }
     }
 }
@@ -335,8 +334,7 @@ void ScriptCode::SolveUndefinedReferences() {
     if (!FLabels) return;
     for (TLabelSpec& label : FLabels->Labels) {
         if (label.Refs.empty()) continue;
-        const UString name(label.Name);
-        if (TSimplifiedCode* prologue = FindDebugRoutine(name)) {
+        if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
             for (const TAddress& ref : label.Refs) {
                 if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
@@ -345,7 +343,7 @@ void ScriptCode::SolveUndefinedReferences() {
         }
         std::int32_t pos = label.Refs.front().Code ? label.Refs.front().Code->vDebugInfo : 0;
         CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
-                                                        {name.ToUtf8()})),
+                                                        {label.Name.ToUtf8()})),
                      pos);
         // A silent compilation goes on; the reference stays unresolved.
     }

@@ -72,7 +72,7 @@ struct TAddress {
 
 struct TLabelSpec {
     explicit TLabelSpec(std::pmr::memory_resource* memory) : Refs(memory) {}
-    std::u16string_view Name;  // held in the labels' memory with the label
+    UString Name;  // set once: the unit's label index keeps a view of it
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
     std::pmr::vector<TAddress> Refs;
 };
@@ -134,7 +134,8 @@ public:
     // Takes the labels made since `first` out of the index by name when they are the compiler's
     // own ("@" names, numbered once per compile), placed, and with every reference resolved:
     // nothing names them again. Called at the end of each routine, it keeps the index at the size
-    // of one routine's labels rather than the whole unit's.
+    // of one routine's labels rather than the whole unit's. A label taken out stays in the list,
+    // without its name.
     void ForgetResolvedLabels(std::size_t first);
     void SolveUndefinedReferences();
     const std::pmr::deque<TLabelSpec>& LabelSpecs() const;
