@@ -376,8 +376,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         // are out of the cache) to reserve the rest.
         const std::size_t fixedBytes = kInstructionRecordSize * static_cast<std::size_t>(CodeLine() + 1);
         if (stream.Capacity() < size + fixedBytes) stream.Reserve(size + InstructionBytes(*this, FirstInstruction()));
-        std::size_t written = size;                     // the stream so far, with the writer's bytes
-        std::size_t room = stream.Capacity() - written;  // bytes it takes before it must grow
+        std::size_t written = size;  // the stream so far, with the bytes the writer holds
 
         WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count(),
                     static_cast<std::int32_t>(symbols.Size()));
@@ -399,11 +398,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
                 lastExpanded = code;
             }
             const std::size_t bytes = InstructionRecordBytes(*code);
-            if (bytes > room) {
-                room = InstructionBytes(*this, code);
-                stream.Reserve(written + room);
-            }
-            room -= bytes;
+            if (written + bytes > stream.Capacity()) stream.Reserve(written + InstructionBytes(*this, code));
             written += bytes;
             WriteInstruction(out, *code);
             if (code == LastInstruction()) break;

@@ -4,7 +4,6 @@
 #include "engine/core/script_unit.h"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
