@@ -32,15 +32,19 @@ constexpr std::size_t kClassRefRecordSize = 28;
 constexpr std::size_t kUsedUnitRecordSize = 12;
 constexpr std::size_t kInstructionRecordSize = 40;
 
-void WriteHeader(TMemoryStream& stream, std::int32_t classRefCount, std::int32_t usedUnitCount,
-                 std::int32_t symbolBlockSize) {
+// Where the header keeps the size of the symbol block, which is known only once the block that
+// follows the header is written.
+constexpr std::size_t kSymbolBlockSizeAt = 2 * (kSignature.size() + 1) + 2 + 4 + 4;
+static_assert(kSymbolBlockSizeAt + 4 + 28 == kHeaderSize);
+
+void WriteHeader(TMemoryStream& stream, std::int32_t classRefCount, std::int32_t usedUnitCount) {
     stream.WriteUtf16(UString(kSignature));
     stream.WriteUInt16(kSignatureEnd);
     stream.WriteUInt8(kFormatVersion);
     stream.WriteUInt8(0);
     stream.WriteInt32(classRefCount);
     stream.WriteInt32(usedUnitCount);
-    stream.WriteInt32(symbolBlockSize);
+    stream.WriteInt32(0);  // the symbol block's size, filled in after it
     stream.WriteZeros(28);
 }
 
@@ -357,29 +361,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
         for (int i = 0; classes && i < classes->Count(); ++i) {
             if (classes->GetItem(i)->IsImplicit()) implicitClasses.push_back(classes->GetItem(i));
         }
-        TMemoryStream symbols;
-        WriteScriptInfo(symbols, *FScriptInfo);
-
-        std::size_t size = kHeaderSize + symbols.Size();
-        for (const TdiClass* entry : implicitClasses) {
-            const TdiClassRef& ref = *entry->ImplicitClassRef();
-            size += kClassRefRecordSize + 2 * (Utf16(entry->Name()).View().size() +
-                                               Utf16(ref.ElementName).View().size() +
-                                               Utf16(ref.ElementClassName).View().size());
-        }
-        for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i)
-            size += kUsedUnitRecordSize + 2 * FUsedUnits.GetItem(i)->UnitName.View().size();
-        // The stream is reserved at its final size: growing by doubling would hold the old and
-        // the new buffer at once. The stream keeps its memory between compiles, so a unit
-        // compiled again mostly has the room already, and its records are measured as they are
-        // written; only when they outgrow it are the records left measured (once more, they
-        // are out of the cache) to reserve the rest.
-        const std::size_t fixedBytes = kInstructionRecordSize * static_cast<std::size_t>(CodeLine() + 1);
-        if (stream.Capacity() < size + fixedBytes) stream.Reserve(size + InstructionBytes(*this, FirstInstruction()));
-        std::size_t written = size;  // the stream so far, with the bytes the writer holds
-
-        WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count(),
-                    static_cast<std::int32_t>(symbols.Size()));
+        WriteHeader(stream, static_cast<std::int32_t>(implicitClasses.size()), FUsedUnits.Count());
         for (const TdiClass* entry : implicitClasses) WriteClassRef(stream, *entry, *entry->ImplicitClassRef());
         for (std::int32_t i = 0; i < FUsedUnits.Count(); ++i) {
             const TdiUsedUnit& unit = *FUsedUnits.GetItem(i);
@@ -390,7 +372,23 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
             stream.WriteInt32(unit.DeclSourcePos);
             stream.WriteUtf16(unit.UnitName);
         }
-        stream.CopyFrom(symbols);
+        // The symbol block goes straight into the stream, whose memory a recompile reuses, and
+        // its size into the header after it.
+        const std::size_t symbolsStart = stream.Size();
+        WriteScriptInfo(stream, *FScriptInfo);
+        const std::size_t size = stream.Size();
+        stream.SetPosition(kSymbolBlockSizeAt);
+        stream.WriteInt32(static_cast<std::int32_t>(size - symbolsStart));
+        stream.SetPosition(size);
+
+        // The stream is reserved at its final size: growing by doubling would hold the old and
+        // the new buffer at once. The stream keeps its memory between compiles, so a unit
+        // compiled again mostly has the room already, and its records are measured as they are
+        // written; only when they outgrow it are the records left measured (once more, they
+        // are out of the cache) to reserve the rest.
+        const std::size_t fixedBytes = kInstructionRecordSize * static_cast<std::size_t>(CodeLine() + 1);
+        if (stream.Capacity() < size + fixedBytes) stream.Reserve(size + InstructionBytes(*this, FirstInstruction()));
+        std::size_t written = size;  // the stream so far, with the bytes the writer holds
         StreamFieldWriter out(stream);
         for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
             if (expander) {

@@ -239,39 +239,11 @@ void ScriptCode::ClearStacks() {
 
 // --- labels ---
 
-ScriptCode::KeptBlocks::~KeptBlocks() {
-    for (const Block& block : kept_) std::pmr::new_delete_resource()->deallocate(block.Data, block.Size, block.Alignment);
-    for (const Block& block : inUse_) std::pmr::new_delete_resource()->deallocate(block.Data, block.Size, block.Alignment);
-}
-
-// A kept block large enough is handed out whole (a few blocks of growing sizes: a walk over
-// them is short); it goes back to the heap with its own size.
-void* ScriptCode::KeptBlocks::do_allocate(std::size_t size, std::size_t alignment) {
-    for (auto block = kept_.begin(); block != kept_.end(); ++block) {
-        if (block->Size >= size && block->Alignment >= alignment) {
-            inUse_.push_back(*block);
-            kept_.erase(block);
-            return inUse_.back().Data;
-        }
-    }
-    inUse_.reserve(inUse_.size() + 1);
-    void* data = std::pmr::new_delete_resource()->allocate(size, alignment);
-    inUse_.push_back({data, size, alignment});
-    return data;
-}
-
-void ScriptCode::KeptBlocks::do_deallocate(void* data, std::size_t, std::size_t) {
-    const auto block = std::find_if(inUse_.begin(), inUse_.end(), [data](const Block& b) { return b.Data == data; });
-    if (block == inUse_.end()) return;
-    kept_.push_back(*block);
-    inUse_.erase(block);
-}
-
 pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
     if (!FLabels) FLabels = std::make_unique<LabelTable>(&FLabelBlocks);
     TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
-    label->Name = name;
-    FLabels->ByName.try_emplace(label->Name.View(), label);
+    label->Name = name.View();
+    FLabels->ByName.try_emplace(label->Name, label);
     return label;
 }
 
@@ -321,11 +293,10 @@ void ScriptCode::ForgetResolvedLabels(std::size_t first) {
     auto& labels = FLabels->Labels;
     for (std::size_t i = first; i < labels.size(); ++i) {
         TLabelSpec& label = labels[i];
-        const std::u16string_view name = label.Name.View();
+        const std::u16string_view name = label.Name;
         if (!name.empty() && name.front() == u'@' && label.Address >= 0 && label.Refs.empty()) {
             FLabels->ByName.erase(name);
-            // Its name goes now, while it is still in the cache, rather than with the labels.
-            label.Name = UString();
+            label.Name.clear();
         }
     }
 }
@@ -334,7 +305,8 @@ void ScriptCode::SolveUndefinedReferences() {
     if (!FLabels) return;
     for (TLabelSpec& label : FLabels->Labels) {
         if (label.Refs.empty()) continue;
-        if (TSimplifiedCode* prologue = FindDebugRoutine(label.Name)) {
+        const UString name(std::u16string_view(label.Name));
+        if (TSimplifiedCode* prologue = FindDebugRoutine(name)) {
             for (const TAddress& ref : label.Refs) {
                 if (ref.Code) ref.Code->SetRoutineTarget(prologue);
             }
@@ -343,7 +315,7 @@ void ScriptCode::SolveUndefinedReferences() {
         }
         std::int32_t pos = label.Refs.front().Code ? label.Refs.front().Code->vDebugInfo : 0;
         CompileError(UString::FromUtf8(FillPlaceholders(error_text::UnknownMethodOrSubroutine,
-                                                        {label.Name.ToUtf8()})),
+                                                        {name.ToUtf8()})),
                      pos);
         // A silent compilation goes on; the reference stays unresolved.
     }

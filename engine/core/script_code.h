@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/kept_blocks.h"
 #include "engine/core/simplified_code.h"
 #include "engine/core/value.h"
 #include "platform/rt/object.h"
@@ -71,8 +72,10 @@ struct TAddress {
 };
 
 struct TLabelSpec {
-    explicit TLabelSpec(std::pmr::memory_resource* memory) : Refs(memory) {}
-    UString Name;  // set once: the unit's label index keeps a view of it
+    explicit TLabelSpec(std::pmr::memory_resource* memory) : Name(memory), Refs(memory) {}
+    // Set once: the unit's label index keeps a view of it. It lives in the labels' memory, so
+    // the thousands of names a compile makes go with the table at once.
+    std::pmr::u16string Name;
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
     std::pmr::vector<TAddress> Refs;
 };
@@ -235,28 +238,6 @@ private:
     TSimplifiedCode* FLastInstruction = nullptr;
     std::int32_t FCodeLine = -1;
     std::vector<TStackElement> FStack[kStackTypeCount];
-    // Where the labels' memory comes from: the blocks given back when the labels are cleared are
-    // kept for the next compile, which asks for about the same, instead of going back to the
-    // heap and coming fresh from it (new pages, each faulted in again) every compile.
-    class KeptBlocks final : public std::pmr::memory_resource {
-    public:
-        KeptBlocks() = default;
-        KeptBlocks(const KeptBlocks&) = delete;
-        KeptBlocks& operator=(const KeptBlocks&) = delete;
-        ~KeptBlocks() override;
-
-    private:
-        struct Block {
-            void* Data;
-            std::size_t Size;
-            std::size_t Alignment;
-        };
-        void* do_allocate(std::size_t size, std::size_t alignment) override;
-        void do_deallocate(void* data, std::size_t size, std::size_t alignment) override;
-        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-        std::vector<Block> inUse_;
-        std::vector<Block> kept_;
-    };
     // The labels of a compile: a unit makes thousands, each with its references and its entry
     // in the index by name (a view of the label's own name). All of it comes from one memory
     // that goes at once when the labels are cleared.
@@ -268,7 +249,9 @@ private:
     };
     std::deque<TQuickOp> FQuickOps;
     std::size_t FQuickOpsUsed = 0;
-    KeptBlocks FLabelBlocks;  // before FLabels: it outlives the table
+    // Where the labels' memory comes from, kept for the next compile (before FLabels: it
+    // outlives the table).
+    KeptBlocks FLabelBlocks;
     std::unique_ptr<LabelTable> FLabels;
     FoldedNameMap<TSimplifiedCode*> FEntryPoints;
     bool FCompiled = false;

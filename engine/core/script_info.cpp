@@ -33,6 +33,24 @@ bool SameNameInline(std::u16string_view a, std::u16string_view b) {
     ScriptInfoError(std::string_view(FillPlaceholders(pattern, args)));
 }
 
+// A record in `memory` (a table's), or on the heap when there is none.
+template <class Record, class Owner>
+SymbolRecordPtr<Record> MakeSymbolRecord(std::pmr::memory_resource* memory, Owner&& owner) {
+    if (!memory) return SymbolRecordPtr<Record>(new Record(std::forward<Owner>(owner)));
+    void* room = memory->allocate(sizeof(Record), alignof(Record));
+    return SymbolRecordPtr<Record>(::new (room) Record(std::forward<Owner>(owner)), SymbolRecordDeleter<Record>(memory));
+}
+
+// The table memory of a routine's variables: its table's, if it belongs to one.
+std::pmr::memory_resource* MemoryOfRoutine(TdiRoutineInfo* routine) {
+    TdiRoutinesInfo* routines = routine ? routine->Collection() : nullptr;
+    return routines ? routines->ScriptInfo()->SymbolMemory() : nullptr;
+}
+
+std::pmr::memory_resource* HeapIfNone(std::pmr::memory_resource* memory) {
+    return memory ? memory : std::pmr::new_delete_resource();
+}
+
 }  // namespace
 
 // --- name index ---
@@ -63,6 +81,14 @@ std::int32_t SymbolNameIndex::Last(const UString& name) const {
 
 // --- variables ---
 
+TdiVariablesInfo::TdiVariablesInfo(TdiScriptInfo* scriptOwner)
+    : FScriptInfo(scriptOwner),
+      FMemory(scriptOwner ? scriptOwner->SymbolMemory() : nullptr),
+      FItems(HeapIfNone(FMemory)) {}
+
+TdiVariablesInfo::TdiVariablesInfo(TdiRoutineInfo* routineOwner)
+    : FRoutine(routineOwner), FMemory(MemoryOfRoutine(routineOwner)), FItems(HeapIfNone(FMemory)) {}
+
 TdiVariableInfo* TdiVariablesInfo::GetItem(std::int32_t i) const {
     return i >= 0 && i < Count() ? FItems[static_cast<std::size_t>(i)].get() : nullptr;
 }
@@ -70,7 +96,7 @@ TdiVariableInfo* TdiVariablesInfo::GetItem(std::int32_t i) const {
 TdiVariableInfo* TdiVariablesInfo::Add() {
     // A routine's arguments and locals are mostly a few: room for them at once.
     if (FItems.empty()) FItems.reserve(8);
-    FItems.push_back(std::make_unique<TdiVariableInfo>(*this));
+    FItems.push_back(MakeSymbolRecord<TdiVariableInfo>(FMemory, *this));
     // An empty name is indexed too, so a later rename only has to rebuild.
     if (!FIndexStale) FIndex.Add(UString(), Count() - 1);
     return FItems.back().get();
@@ -80,6 +106,7 @@ void TdiVariablesInfo::Clear() {
     FItems.clear();
     FIndex.Clear();
     FIndexStale = true;
+    if (FScriptInfo) FScriptInfo->ReleaseSymbolMemoryWhenEmpty();
 }
 
 void TdiVariablesInfo::Assign(const TdiVariablesInfo& source) {
@@ -247,15 +274,18 @@ TdiRoutineInfo* TdiRoutinesInfo::GetItem(std::int32_t i) const {
 }
 
 TdiRoutineInfo* TdiRoutinesInfo::Add() {
-    FItems.push_back(std::make_unique<TdiRoutineInfo>(this));
+    FItems.push_back(MakeSymbolRecord<TdiRoutineInfo>(FScriptInfo->SymbolMemory(), this));
     if (!FIndexStale) FIndex.Add(UString(), Count() - 1);
     return FItems.back().get();
 }
+
+TdiRoutinesInfo::TdiRoutinesInfo(TdiScriptInfo& owner) : FScriptInfo(&owner), FItems(owner.SymbolMemory()) {}
 
 void TdiRoutinesInfo::Clear() {
     FItems.clear();
     FIndex.Clear();
     FIndexStale = false;
+    FScriptInfo->ReleaseSymbolMemoryWhenEmpty();
 }
 
 void TdiRoutinesInfo::Assign(const TdiRoutinesInfo& source) {
@@ -368,6 +398,14 @@ void TdiRoutineInfo::Assign(const TdiRoutineInfo& source) {
 // --- table ---
 
 TdiScriptInfo::TdiScriptInfo() : FRoutines(*this), FGlobals(this) {}
+
+void TdiScriptInfo::ReleaseSymbolMemoryWhenEmpty() {
+    // The lists' own memory goes too: they start again empty, without room.
+    if (FRoutines.Count() != 0 || FGlobals.Count() != 0) return;
+    decltype(FRoutines.FItems)(FRoutines.FItems.get_allocator()).swap(FRoutines.FItems);
+    decltype(FGlobals.FItems)(FGlobals.FItems.get_allocator()).swap(FGlobals.FItems);
+    FSymbolMemory.release();
+}
 
 UString TdiScriptInfo::MainRoutineName() const { return FMainRoutine ? FMainRoutine->Name() : UString(); }
 

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "engine/core/class_link.h"
 #include "engine/core/class_members.h"
+#include "engine/core/kept_blocks.h"
 #include "engine/core/native_call.h"
 #include "engine/core/script_code.h"
 #include "engine/core/type_kind.h"
@@ -39,6 +41,25 @@ enum TdiCallingConvention : std::uint8_t {
 enum TdiRoutineVisibility : std::uint8_t { rvPublic = 0, rvPrivate = 1 };
 enum TdiVariableVisibility : std::uint8_t { vvPublic = 0, vvPrivate = 1 };
 
+// Owns a routine or variable record of a table. A table's records live in the table's own
+// memory (see TdiScriptInfo::SymbolMemory), and end there without being freed one by one;
+// records with no table come from the heap.
+template <class Record>
+class SymbolRecordDeleter {
+public:
+    SymbolRecordDeleter() = default;
+    explicit SymbolRecordDeleter(std::pmr::memory_resource* memory) : memory_(memory) {}
+    void operator()(Record* record) const {
+        if (memory_) std::destroy_at(record);
+        else delete record;
+    }
+
+private:
+    std::pmr::memory_resource* memory_ = nullptr;
+};
+template <class Record>
+using SymbolRecordPtr = std::unique_ptr<Record, SymbolRecordDeleter<Record>>;
+
 // Positions of names (ASCII case folded) in an append-only list, so that both search orders
 // (first declared, last declared) are one hash lookup. Renames and copies rebuild it.
 class SymbolNameIndex {
@@ -58,8 +79,8 @@ private:
 // A routine's arguments and locals, or the unit's globals; owns its items.
 class TdiVariablesInfo {
 public:
-    explicit TdiVariablesInfo(TdiScriptInfo* scriptOwner) : FScriptInfo(scriptOwner) {}
-    explicit TdiVariablesInfo(TdiRoutineInfo* routineOwner) : FRoutine(routineOwner) {}
+    explicit TdiVariablesInfo(TdiScriptInfo* scriptOwner);
+    explicit TdiVariablesInfo(TdiRoutineInfo* routineOwner);
     TdiVariablesInfo(const TdiVariablesInfo&) = delete;
     TdiVariablesInfo& operator=(const TdiVariablesInfo&) = delete;
 
@@ -80,6 +101,7 @@ public:
 
 private:
     friend class TdiVariableInfo;
+    friend class TdiScriptInfo;
     // Naming the item just added keeps the index; any other rename rebuilds it on next use, so
     // declaring n symbols one after another stays linear.
     void Renamed(std::int32_t position, const UString& oldName, const UString& newName);
@@ -90,7 +112,9 @@ private:
 
     TdiScriptInfo* FScriptInfo = nullptr;
     TdiRoutineInfo* FRoutine = nullptr;
-    std::vector<std::unique_ptr<TdiVariableInfo>> FItems;
+    // The table's memory when the owner belongs to one, else nil (the heap).
+    std::pmr::memory_resource* FMemory;
+    std::pmr::vector<SymbolRecordPtr<TdiVariableInfo>> FItems;
     mutable SymbolNameIndex FIndex;
     mutable bool FIndexStale = true;
 };
@@ -167,7 +191,7 @@ private:
 // The unit's routines in declaration order; owns them.
 class TdiRoutinesInfo {
 public:
-    explicit TdiRoutinesInfo(TdiScriptInfo& owner) : FScriptInfo(&owner) {}
+    explicit TdiRoutinesInfo(TdiScriptInfo& owner);
     TdiRoutinesInfo(const TdiRoutinesInfo&) = delete;
     TdiRoutinesInfo& operator=(const TdiRoutinesInfo&) = delete;
 
@@ -184,12 +208,13 @@ public:
 
 private:
     friend class TdiRoutineInfo;
+    friend class TdiScriptInfo;
     // Naming the item just added keeps the index; any other rename rebuilds it on next use, so
     // declaring n symbols one after another stays linear.
     void Renamed(std::int32_t position, const UString& oldName, const UString& newName);
 
     TdiScriptInfo* FScriptInfo;
-    std::vector<std::unique_ptr<TdiRoutineInfo>> FItems;
+    std::pmr::vector<SymbolRecordPtr<TdiRoutineInfo>> FItems;
     mutable SymbolNameIndex FIndex;
     mutable bool FIndexStale = false;
 };
@@ -324,7 +349,21 @@ public:
     // has been read back).
     void UpdateRoutineInfoPointers();
 
+    // Where the routine and variable records of the table and their lists live: filled in the
+    // order they are declared, so that the walks in declaration order (writing the code stream,
+    // code insight) go through memory in order. Once routines and globals are both empty it is
+    // given back whole, and the next compile fills the same blocks.
+    std::pmr::memory_resource* SymbolMemory() { return &FSymbolMemory; }
+
 private:
+    friend class TdiRoutinesInfo;
+    friend class TdiVariablesInfo;
+    // Gives the memory back once routines and globals are both empty.
+    void ReleaseSymbolMemoryWhenEmpty();
+
+    // Before the routines and globals: their records end before the memory goes.
+    KeptBlocks FSymbolBlocks;
+    std::pmr::monotonic_buffer_resource FSymbolMemory{&FSymbolBlocks};
     TdiRoutinesInfo FRoutines;
     std::int32_t FCodeSize = 0;
     TdiVariablesInfo FGlobals;

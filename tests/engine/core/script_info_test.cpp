@@ -154,6 +154,65 @@ TEST_F(ScriptInfoTest, MainRoutineByNameAndClear) {
     EXPECT_EQ(info.MainRoutine(), nullptr);
 }
 
+// A table's records share one memory, given back once routines and globals are both empty:
+// whichever way the table is emptied, the records left and the ones declared after read back
+// whole (the sanitized build reports any record read from memory given back).
+TEST_F(ScriptInfoTest, RecordsStayWholeWhicheverWayTheTableIsEmptied) {
+    const auto fill = [this](const std::string& prefix) {
+        for (int r = 0; r < 40; ++r) {
+            TdiRoutineInfo* routine = info.DeclareRoutine(U(prefix + "R" + std::to_string(r)), nullptr, true);
+            for (int v = 0; v < 3; ++v) routine->DeclareVariable(U(prefix + "v" + std::to_string(v)), 0, v, moNone);
+        }
+        for (int g = 0; g < 20; ++g) info.Globals().Add()->SetVarName(U(prefix + "g" + std::to_string(g)));
+    };
+    const auto routinesRead = [this](const std::string& prefix) {
+        ASSERT_EQ(info.Routines().Count(), 40);
+        for (int r = 0; r < 40; ++r) {
+            const TdiRoutineInfo& routine = *info.Routines().GetItem(r);
+            EXPECT_EQ(routine.Name().ToUtf8(), prefix + "R" + std::to_string(r));
+            ASSERT_EQ(routine.Variables().Count(), 3);
+            EXPECT_EQ(routine.Variables().GetItem(2)->VarName().ToUtf8(), prefix + "v2");
+            EXPECT_EQ(routine.Variables().GetItem(2)->routine(), &routine);
+        }
+    };
+    const auto globalsRead = [this](const std::string& prefix) {
+        ASSERT_EQ(info.Globals().Count(), 20);
+        for (int g = 0; g < 20; ++g) EXPECT_EQ(info.Globals().GetItem(g)->VarName().ToUtf8(), prefix + "g" + std::to_string(g));
+    };
+    enum class Emptying { RoutinesFirst, GlobalsFirst, Whole };
+    for (const Emptying emptying : {Emptying::RoutinesFirst, Emptying::GlobalsFirst, Emptying::Whole}) {
+        SCOPED_TRACE(static_cast<int>(emptying));
+        fill("A");
+        TdiScriptInfo copy;
+        copy.SetRoutines(info.Routines());
+        switch (emptying) {
+            case Emptying::RoutinesFirst:
+                info.Routines().Clear();
+                globalsRead("A");
+                info.Globals().Clear();
+                break;
+            case Emptying::GlobalsFirst:
+                info.Globals().Clear();
+                routinesRead("A");
+                info.Routines().Clear();
+                break;
+            case Emptying::Whole: info.Clear(); break;
+        }
+        fill("B");
+        routinesRead("B");
+        globalsRead("B");
+        info.Clear();
+        // The copy has records of its own.
+        ASSERT_EQ(copy.Routines().Count(), 40);
+        EXPECT_EQ(copy.Routines().GetItem(39)->Variables().GetItem(0)->VarName().ToUtf8(), "Av0");
+        EXPECT_EQ(copy.RoutineByName(U("AR7")), copy.Routines().GetItem(7));
+    }
+    // A routine of no table keeps its variables on the heap.
+    TdiRoutineInfo alone(nullptr);
+    alone.DeclareVariable(U("x"), 0, -1, moNone);
+    EXPECT_EQ(alone.VariableByName(U("X"))->VarName().ToUtf8(), "x");
+}
+
 struct SystemTypeCase {
     const char* name;
     const char* typeDecl;
