@@ -41,7 +41,7 @@ void BuildCallLoop(ScriptCode& code, const TMachineProc* measure) {
         Emit(code, inPushVar, -2);
         Emit(code, inPushString)->vString = U("Ductless Type");
         TSimplifiedCode* call = Emit(code, inCallProc, -1);
-        call->vProc = *measure;
+        call->SetProc(*measure);
         call->vByte = 1;
         call->vSmallInt = 1;
         call->vString = U("Measure");

@@ -32,7 +32,7 @@ void BuildLoop(ScriptCode& code, Body body, const TMachineProc& intToStr) {
             Emit(code, inOperMod);
         }
         TSimplifiedCode* call = Emit(code, inCallProc, -1);
-        call->vProc = intToStr;
+        call->SetProc(intToStr);
         call->vByte = 1;
         call->vSmallInt = 1;
         call->vString = U("IntToStr");

@@ -149,7 +149,7 @@ void TdiScriptBreakPoints::Repatch(TSimplifiedCode* inst, const Patch& patch) {
     TdiScriptBreakPoint* top = patch.stack.back();
     inst->OpCode = inBreakPoint;
     inst->vPointer = top;
-    inst->vProc = ProcOf(top);
+    inst->SetProc(ProcOf(top));
     inst->Next = patch.original;
 }
 

@@ -99,8 +99,9 @@ TSimplifiedCode* TdiVirtualMachine::CallProc(TSimplifiedCode* code, TSimplifiedC
         TakeCallObject(code);
     }
     FCurrentClass = nullptr;
-    if (!code->vProc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
-    code->vProc(*this);
+    const TMachineProc& proc = code->vProc();
+    if (!proc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
+    proc(*this);
     return FNextInstruction;
 }
 
@@ -117,8 +118,9 @@ TSimplifiedCode* TdiVirtualMachine::CallClassProc(TSimplifiedCode* code, TSimpli
     NeedValues(code->vByte);
     FStackTop -= code->vByte;
     FFrame.CurrentInputArgBase = FStackTop;
-    if (!code->vProc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
-    code->vProc(*this);
+    const TMachineProc& proc = code->vProc();
+    if (!proc.code) RuntimeError(FillPlaceholders(error_text::MethodNotDefined, {code->vString}));
+    proc(*this);
     return FNextInstruction;
 }
 
@@ -133,7 +135,7 @@ TSimplifiedCode* TdiVirtualMachine::BreakPoint(TSimplifiedCode* code, TSimplifie
     FNextInstruction = next;
     // A watch passing a breakpoint neither stops nor counts there; the instruction's own
     // operation runs from the saved copy all the same.
-    if (code->vProc.code && FQuietRuns == 0) code->vProc(*this);
+    if (const TMachineProc& proc = code->vProc(); proc.code && FQuietRuns == 0) proc(*this);
     return FNextInstruction;
 }
 

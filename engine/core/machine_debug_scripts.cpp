@@ -70,7 +70,10 @@ void TdiVirtualMachine::CompileDebugScript(TdiScript& unit) {
     unit.ExpandDebugInfo(true);
     // Members bound late at link time call back into the linking machine: make that this one.
     for (TSimplifiedCode* code = unit.FirstInstruction(); code; code = code->Next) {
-        if (code->vProc.target == unitMachine) code->vProc.target = this;
+        if (TMachineProc proc = code->vProc(); proc.target == unitMachine) {
+            proc.target = this;
+            code->SetProc(proc);
+        }
         if (code == unit.LastInstruction()) break;
     }
 }

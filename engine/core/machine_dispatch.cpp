@@ -847,7 +847,7 @@ template <bool kFuse>
     FFrame.CurrentArrayIndexBase = top;
     FFrame.CurrentInputArgBase = top;
     FCurrentClass = nullptr;
-    const ScriptValue& value = static_cast<const TdiProperty*>(code->vProc.target)->Value();
+    const ScriptValue& value = static_cast<const TdiProperty*>(code->vProc().target)->Value();
     if constexpr (kFuse) {
         if (next && next->OpCode == inPushOutput && next->vInteger == 0 &&
             (FAttention & ~kAttendYield) == 0) {
@@ -958,7 +958,7 @@ template <bool kFuse, bool kInline>
         case inRet: return Ret(code, next);
         case inExecFun: return ExecFun(code, next);
         case inCallProc:
-            return code->vProc.code == &TdiProperty::ReadConstantProc ? ReadConstant<kFuse>(code, next)
+            return code->vProc().code == &TdiProperty::ReadConstantProc ? ReadConstant<kFuse>(code, next)
                                                                       : CallProc(code, next);
         case inTryFinally: return TryFinally(code, next);
         case inTryExcept: return TryExcept(code, next);

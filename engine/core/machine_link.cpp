@@ -147,9 +147,9 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     // loop storing True spent most of its time in the name lookup.)
     if (allowLateBound && MemberRefIsLateBound(code->vSave2()) && code->vString2().IsEmpty()) {
         switch (kind) {
-            case mrkPropertyRead: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this); break;
-            case mrkPropertyWrite: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this); break;
-            default: code->vProc = MakeMachineProc<&TdiVirtualMachine::UndefinedMethodProc>(this); break;
+            case mrkPropertyRead: code->SetProc(MakeMachineProc<&TdiVirtualMachine::UndefinedGetterProc>(this)); break;
+            case mrkPropertyWrite: code->SetProc(MakeMachineProc<&TdiVirtualMachine::UndefinedSetterProc>(this)); break;
+            default: code->SetProc(MakeMachineProc<&TdiVirtualMachine::UndefinedMethodProc>(this)); break;
         }
         return;
     }
@@ -179,12 +179,12 @@ void TdiVirtualMachine::BindMember(TSimplifiedCode* code, bool allowLateBound) {
     if (!entry) return;
     if (kind == mrkMethodCall) {
         const TdiMethod* method = byIndex ? entry->Methods().GetItem(index) : FScript.FindMethodNear(entry, index, code->vString);
-        if (method) code->vProc = ToMachineProc(method->Proc());
+        if (method) code->SetProc(ToMachineProc(method->Proc()));
         return;
     }
     const TdiProperty* property =
         byIndex ? entry->Properties().GetItem(index) : FScript.FindPropertyNear(entry, index, code->vString);
-    if (property) code->vProc = ToMachineProc(kind == mrkPropertyRead ? property->Getter() : property->Setter());
+    if (property) code->SetProc(ToMachineProc(kind == mrkPropertyRead ? property->Getter() : property->Setter()));
 }
 
 void TdiVirtualMachine::SolveAbsoluteAddressing() {

@@ -122,8 +122,8 @@ bool ValueSource(TSimplifiedCode* code, TQuickOp& op) {
 // A named constant's read (True, False): a call of the constant's getter with no object or
 // arguments, whose output the next instruction pushes.
 bool ReadsConstant(const TSimplifiedCode* code) {
-    return code->OpCode == inCallProc && code->vProc.code == &TdiProperty::ReadConstantProc && code->vInteger1 == 0 &&
-           code->vByte == 0 && code->vProc.target;
+    return code->OpCode == inCallProc && code->vProc().code == &TdiProperty::ReadConstantProc && code->vInteger1 == 0 &&
+           code->vByte == 0 && code->vProc().target;
 }
 
 // `a[i]` (pushed, or taken by a conditional jump) and `a[i] := v` with one index operand.
@@ -156,7 +156,7 @@ TQuickOp BuildElementOp(TSimplifiedCode* code) {
         OperandSource(output->Next, op.BaseB, op.B) && op.BaseB != TQuickBase::Output &&
         ElementAccess(output->Next->Next, false, op)) {
         // (The read moves the output base, so an output index is left to the plain steps.)
-        op.Value = &static_cast<const TdiProperty*>(code->vProc.target)->Value();
+        op.Value = &static_cast<const TdiProperty*>(code->vProc().target)->Value();
         op.Target = code;
         index = output->Next;
         op.Pushes = 3;

@@ -175,13 +175,13 @@ void ScriptCode::SetQuickOp(TSimplifiedCode* code, const TQuickOp& op) {
 
 void ScriptCode::SetMemberRef(TSimplifiedCode* code, TMemberRefKind kind, std::int32_t memberIndex,
                               std::int32_t classIndex, const UString& className) {
-    code->vProc = {};
+    code->SetProc({});
     code->SetSave2(EncodeMemberRef(kind, memberIndex, classIndex));
     code->SetString2(className);
 }
 
 void ScriptCode::SetLateBoundRef(TSimplifiedCode* code, TMemberRefKind kind) {
-    code->vProc = {};
+    code->SetProc({});
     code->SetSave2(kind);
 }
 
@@ -243,14 +243,15 @@ pLabelSpec ScriptCode::NewLabelSpec(const UString& name) {
     if (!FLabels) FLabels = std::make_unique<LabelTable>(&FLabelBlocks);
     TLabelSpec* label = &FLabels->Labels.emplace_back(&FLabels->Memory);
     label->Name = name.View();
-    FLabels->ByName.try_emplace(label->Name, label);
+    FLabels->IndexOf(label->Name).try_emplace(label->Name, label);
     return label;
 }
 
 pLabelSpec ScriptCode::FindLabelSpec(const UString& name) const {
     if (!FLabels) return nullptr;
-    auto it = FLabels->ByName.find(name.View());
-    return it == FLabels->ByName.end() ? nullptr : it->second;
+    const LabelTable::Index& index = FLabels->IndexOf(name.View());
+    auto it = index.find(name.View());
+    return it == index.end() ? nullptr : it->second;
 }
 
 const std::pmr::deque<TLabelSpec>& ScriptCode::LabelSpecs() const {
@@ -295,7 +296,7 @@ void ScriptCode::ForgetResolvedLabels(std::size_t first) {
         TLabelSpec& label = labels[i];
         const std::u16string_view name = label.Name;
         if (!name.empty() && name.front() == u'@' && label.Address >= 0 && label.Refs.empty()) {
-            FLabels->ByName.erase(name);
+            FLabels->ByCompilerName.erase(name);
             label.Name.clear();
         }
     }

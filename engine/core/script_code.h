@@ -241,11 +241,18 @@ private:
     // The labels of a compile: a unit makes thousands, each with its references and its entry
     // in the index by name (a view of the label's own name). All of it comes from one memory
     // that goes at once when the labels are cleared.
+    // The compiler's own "@" labels have an index of their own: it holds one routine's labels
+    // at a time (see ForgetResolvedLabels) and stays in the cache, while the other names (the
+    // routines, which stay for the calls after them) would make every lookup of an "@" label
+    // walk past entries long out of the cache.
     struct LabelTable {
+        using Index = std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual>;
         explicit LabelTable(std::pmr::memory_resource* blocks) : Memory(blocks) {}
+        Index& IndexOf(std::u16string_view name) { return !name.empty() && name.front() == u'@' ? ByCompilerName : ByName; }
         std::pmr::monotonic_buffer_resource Memory;
         std::pmr::deque<TLabelSpec> Labels{&Memory};
-        std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual> ByName{&Memory};
+        Index ByName{&Memory};
+        Index ByCompilerName{&Memory};
     };
     std::deque<TQuickOp> FQuickOps;
     std::size_t FQuickOpsUsed = 0;

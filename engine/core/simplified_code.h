@@ -22,7 +22,7 @@ class TdiCustomScripter;
 
 struct TSimplifiedCode;
 
-// Fields that few instructions carry (try blocks, host-member calls before linking, a debug
+// Fields that few instructions carry (try blocks, host-member calls, breakpoints, a debug
 // unit's calls into the paused unit): kept in a record of their own, which only those
 // instructions get, so that every other instruction is smaller.
 struct TSimplifiedCodeExtra {
@@ -30,6 +30,7 @@ struct TSimplifiedCodeExtra {
     std::int64_t vSave2 = 0;                    // member reference before linking (EncodeMemberRef)
     UString vString2;                           // class name of a member call
     TSimplifiedCode* RoutineTarget = nullptr;   // call target in another unit's code (debug units)
+    TMachineProc vProc;                         // host callback of a member call or breakpoint
 };
 
 // Owns an instruction's extra record; a copied instruction gets a copy of it.
@@ -72,7 +73,6 @@ struct TSimplifiedCode {
     std::uint64_t Cell = 0;        // vDouble / valueInt64 / vInteger2 + vInteger3
     std::int32_t vInteger1 = 0;    // member calls: number of array indexes
     std::int32_t vDebugInfo = 0;   // source position (see PackSourcePosition)
-    TMachineProc vProc;            // host callback of a member call or breakpoint
     UString vString;               // name operand or string literal (+ target name when fused)
     TSimplifiedCodeExtraPtr Extra; // the rarely used fields below
     TQuickOp* Quick = &kNoQuickOps[0];  // fused operation starting here, built at link time (never stored)
@@ -98,6 +98,7 @@ struct TSimplifiedCode {
     std::int64_t vSave2() const { return Extra.Get() ? Extra.Get()->vSave2 : 0; }
     const UString& vString2() const { return Extra.Get() ? Extra.Get()->vString2 : EmptyString2(); }
     TSimplifiedCode* RoutineTarget() const { return Extra.Get() ? Extra.Get()->RoutineTarget : nullptr; }
+    const TMachineProc& vProc() const { return Extra.Get() ? Extra.Get()->vProc : NoProc(); }
     void SetPointer2(TSimplifiedCode* value) {
         if (value || Extra.Get()) Extra.Make().vPointer2 = value;
     }
@@ -110,6 +111,9 @@ struct TSimplifiedCode {
     void SetRoutineTarget(TSimplifiedCode* value) {
         if (value || Extra.Get()) Extra.Make().RoutineTarget = value;
     }
+    void SetProc(const TMachineProc& value) {
+        if (value.code || value.target || Extra.Get()) Extra.Make().vProc = value;
+    }
 
     TSimplifiedCode* Target() const { return static_cast<TSimplifiedCode*>(vPointer); }
 
@@ -117,6 +121,10 @@ private:
     static const UString& EmptyString2() {
         static const UString empty;
         return empty;
+    }
+    static const TMachineProc& NoProc() {
+        static const TMachineProc none;
+        return none;
     }
 };
 using pSimplifiedCode = TSimplifiedCode*;

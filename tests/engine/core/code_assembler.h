@@ -71,7 +71,7 @@ public:
     TSimplifiedCode& Host(TMachineProc proc, std::uint8_t argCount, std::int32_t indexes = 0,
                           std::string_view name = "Member") {
         TSimplifiedCode& code = Op(inCallProc, -1);
-        code.vProc = proc;
+        code.SetProc(proc);
         code.vByte = argCount;
         code.vInteger1 = indexes;
         code.vSmallInt = argCount == 255 ? 0 : 1;
@@ -102,7 +102,7 @@ private:
 // A class-member call without class, arguments or indexes: pops nothing, runs `callback`.
 inline TSimplifiedCode& Probe(CodeAssembler& a, Callback& callback) {
     TSimplifiedCode& code = a.Op(inCallClassProc, -1);
-    code.vProc = callback.Proc();
+    code.SetProc(callback.Proc());
     return code;
 }
 

@@ -134,7 +134,7 @@ struct Snapshot {
     explicit Snapshot(const ScriptCode& code) {
         for (TSimplifiedCode* c = code.FirstInstruction(); c; c = c->Next) {
             fields.push_back({c->OpCode, c->vByte, c->vSmallInt, c->vInteger, c->vInteger1, c->vDebugInfo,
-                              c->Next, c->vPointer2(), c->RoutineTarget(), c->vPointer, c->Cell, c->vProc,
+                              c->Next, c->vPointer2(), c->RoutineTarget(), c->vPointer, c->Cell, c->vProc(),
                               c->vSave2(), c->vString, c->vString2(), VarToStr(c->Literal)});
         }
     }

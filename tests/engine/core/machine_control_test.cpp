@@ -232,9 +232,9 @@ TEST_F(WithObjectTest, TheWithObjectReachesTheNextHostCallEvenPastABreakpoint) {
     Globals(0);
     a.Prepare("F", 0);
     a.Op(inWithObject, -1);
-    a.Op(inBreakPoint).vProc = onBreak.Proc();
+    a.Op(inBreakPoint).SetProc(onBreak.Proc());
     TSimplifiedCode& call = a.Op(inCallProc, -1);
-    call.vProc = member.Proc();
+    call.SetProc(member.Proc());
     call.vSmallInt = 1;
     call.vString = U("Run");
     a.Op(inRet);
@@ -251,7 +251,7 @@ TEST_F(WithObjectTest, ANilWithObjectIsAnObjectRequiredError) {
     a.Prepare("F", 0);
     a.Op(inWithObject, -1);
     TSimplifiedCode& call = a.Op(inCallProc, -1);
-    call.vProc = member.Proc();
+    call.SetProc(member.Proc());
     call.vSmallInt = 1;
     call.vString = U("Run");
     call.vDebugInfo = PackSourcePosition(2, 5);

@@ -95,7 +95,7 @@ void LineParser::ScanSyntaxTree() {
             code = unit->AppendInstruction(inCallProc);
             code->vInteger = -1;
             code->vSmallInt = 1;
-            code->vProc = unit->CallProc();
+            code->SetProc(unit->CallProc());
             code->vString = U("Call");
         } else if (line == u"ret") {
             code = unit->AppendInstruction(inRet);

@@ -243,7 +243,7 @@ TEST_F(PascalMembersTest, MembersOfKnownClassesAreBoundByIndex) {
     for (TSimplifiedCode* code = scripter->FirstInstruction(); code; code = code->Next) {
         if (code->OpCode != inCallProc) continue;
         EXPECT_FALSE(MemberRefIsLateBound(code->vSave2())) << code->vString.ToUtf8();
-        EXPECT_TRUE(code->vProc.code != nullptr);
+        EXPECT_TRUE(code->vProc().code != nullptr);
         ++bound;
     }
     EXPECT_EQ(bound, 4);  // Panel, Grow, Panel, Size

@@ -99,7 +99,7 @@ protected:
         if (!method) method = objectClass ? objectClass->MethodByName(name) : nullptr;
         EXPECT_NE(method, nullptr) << name;
         const int n = static_cast<int>(args.size());
-        calls[n]->vProc = MachineProcOf(method->Proc());
+        calls[n]->SetProc(MachineProcOf(method->Proc()));
         calls[n]->vString = U(name);
         std::vector<ScriptValue> all{object};
         all.insert(all.end(), args.begin(), args.end());
