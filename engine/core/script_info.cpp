@@ -38,7 +38,7 @@ template <class Record, class Owner>
 SymbolRecordPtr<Record> MakeSymbolRecord(std::pmr::memory_resource* memory, Owner&& owner) {
     if (!memory) return SymbolRecordPtr<Record>(new Record(std::forward<Owner>(owner)));
     void* room = memory->allocate(sizeof(Record), alignof(Record));
-    return SymbolRecordPtr<Record>(::new (room) Record(std::forward<Owner>(owner)), SymbolRecordDeleter<Record>(memory));
+    return SymbolRecordPtr<Record>(::new (room) Record(std::forward<Owner>(owner)), SymbolRecordDeleter<Record>(true));
 }
 
 // The table memory of a routine's variables: its table's, if it belongs to one.

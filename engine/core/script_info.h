@@ -48,14 +48,14 @@ template <class Record>
 class SymbolRecordDeleter {
 public:
     SymbolRecordDeleter() = default;
-    explicit SymbolRecordDeleter(std::pmr::memory_resource* memory) : memory_(memory) {}
+    explicit SymbolRecordDeleter(bool inTable) : inTable_(inTable) {}
     void operator()(Record* record) const {
-        if (memory_) std::destroy_at(record);
+        if (inTable_) std::destroy_at(record);
         else delete record;
     }
 
 private:
-    std::pmr::memory_resource* memory_ = nullptr;
+    bool inTable_ = false;
 };
 template <class Record>
 using SymbolRecordPtr = std::unique_ptr<Record, SymbolRecordDeleter<Record>>;
