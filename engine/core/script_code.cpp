@@ -145,6 +145,11 @@ TdiScriptBreaks& ScriptCode::Breaks() {
 void ScriptCode::DisposeCode(bool recompiling) {
     // Breakpoints patch records about to be freed: dropped without restoring anything.
     if (FVirtualMachine) FVirtualMachine->BreakPoints().Forget();
+    // The texts that no instruction of the code going now holds (nor anything else) go; the
+    // ones it holds stay for the next code, which mostly has the same names and literals. With
+    // no code (a compile right after a source change cleared the unit), the texts stay as the
+    // code before left them.
+    if (FFirstInstruction) std::erase_if(FSharedTexts, [](const auto& entry) { return entry.second.Rep()->refs == 1; });
     FFirstInstruction = nullptr;
     FLastInstruction = nullptr;
     FCodeLine = -1;
@@ -156,6 +161,21 @@ void ScriptCode::DisposeCode(bool recompiling) {
         FArena.Reset();
     }
     FSolvedAddressing = false;
+}
+
+// --- instruction texts ---
+
+std::size_t ScriptCode::TextHash::operator()(std::u16string_view text) const {
+    std::size_t h = 1469598103934665603ull;
+    for (const char16_t c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+UString ScriptCode::SharedText(std::u16string_view text) {
+    if (auto found = FSharedTexts.find(text); found != FSharedTexts.end()) return found->second;
+    UString copy(text);
+    FSharedTexts.emplace(copy.View(), copy);
+    return copy;
 }
 
 // --- fused operations ---

@@ -148,6 +148,15 @@ public:
     void OptimizeVarTest(std::int32_t varIndex, const UString& varName, const UString& labelName,
                          bool expected);
 
+    // --- instruction texts ---
+    // The one string of `text` among the unit's instruction texts (names, literals).
+    // Instructions with the same text share one string, and the table keeps the texts of the
+    // code before for the next compile (see DisposeCode), which finds them instead of making
+    // each again; the old instructions, ended as their records are reused, free none either.
+    UString SharedText(std::u16string_view text);
+    // The table's size, for tests.
+    std::size_t SharedTextCount() const { return FSharedTexts.size(); }
+
     // --- fused operations (quick_form.h) ---
     // Points `code` to its fused operation, kept by the unit: every record with none shares the
     // one of its form. Operations stay where they are until the code is disposed of, and their
@@ -254,6 +263,11 @@ private:
         Index ByName{&Memory};
         Index ByCompilerName{&Memory};
     };
+    struct TextHash {
+        std::size_t operator()(std::u16string_view text) const;
+    };
+    // Keyed by views of the strings themselves.
+    std::unordered_map<std::u16string_view, UString, TextHash> FSharedTexts;
     std::deque<TQuickOp> FQuickOps;
     std::size_t FQuickOpsUsed = 0;
     // Where the labels' memory comes from, kept for the next compile (before FLabels: it

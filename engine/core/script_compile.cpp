@@ -215,6 +215,12 @@ void TdiScript::OptimizeStoreVar(TdiVariableInfo* variable, bool isInitializatio
     // The "Ref" form of each store is the next operation code.
     const int byRef = variable->Modifier() == moVar ? 1 : 0;
     auto fused = [byRef](TInstruction plain) { return static_cast<TInstruction>(plain + byRef); };
+    // A fused push and store keeps the pushed text followed by the target's name.
+    const auto withTarget = [&](const UString& pushed) {
+        std::u16string text(pushed.View());
+        text += variable->VarName().View();
+        return SharedText(text);
+    };
     TSimplifiedCode* last = LastInstruction();
     const TInstruction op = last ? last->OpCode : inPrepare;
     if (last && (op == inPushInteger || op == inPushDouble)) {
@@ -227,14 +233,14 @@ void TdiScript::OptimizeStoreVar(TdiVariableInfo* variable, bool isInitializatio
         last->OpCode = fused(op == inPushString ? inStoreVarString : inStoreVarConst);
         last->vInteger = index;
         last->SetInteger3(static_cast<std::int32_t>(last->vString.Length()));
-        last->vString = last->vString + variable->VarName();
+        last->vString = withTarget(last->vString);
         return;
     }
     if (last && op == inPushVar) {
         last->OpCode = fused(inCopyVar);
         last->SetInteger2(index);
         last->SetInteger3(static_cast<std::int32_t>(last->vString.Length()));
-        last->vString = last->vString + variable->VarName();
+        last->vString = withTarget(last->vString);
         return;
     }
     TSimplifiedCode* store = AppendInstruction(fused(inStoreVar));

@@ -43,7 +43,7 @@ void TdiBasicScript::AfterProgram(TNoTerminalNode&) {
 }
 
 void TdiBasicScript::BeforeMain(TNoTerminalNode& node) {
-    StackPush(stIdentifierList, StringToScriptValue(UString(kMainRoutineName)));
+    StackPush(stIdentifierList, StringToScriptValue(SharedText(kMainRoutineName)));
     AfterLabel(node);
     TdiRoutineInfo* main = CurrentRoutine();
     if (main && main->IsFunction() && !(IsDebugScript() && DebugScriptMainRoutine()))

@@ -55,7 +55,6 @@ void TdiDialectScript::Clear() {
     FLoopFrames.clear();
     FTryInstructions.clear();
     FForFrames.clear();
-    FNodeTexts.clear();
     FOpenersRead = false;
 }
 
@@ -79,19 +78,7 @@ std::u16string_view TdiDialectScript::NodeTextView(const TNoTerminalNode& node) 
     return span;
 }
 
-std::size_t TdiDialectScript::TextHash::operator()(std::u16string_view text) const {
-    std::size_t h = 1469598103934665603ull;
-    for (const char16_t c : text) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-UString TdiDialectScript::NodeText(const TNoTerminalNode& node) {
-    const std::u16string_view text = NodeTextView(node);
-    if (auto found = FNodeTexts.find(text); found != FNodeTexts.end()) return found->second;
-    UString copy(text);
-    FNodeTexts.emplace(copy.View(), copy);
-    return copy;
-}
+UString TdiDialectScript::NodeText(const TNoTerminalNode& node) { return SharedText(NodeTextView(node)); }
 
 TSimplifiedCode* TdiDialectScript::Emit(TInstruction op) {
     TSimplifiedCode* code = AppendInstruction(op);

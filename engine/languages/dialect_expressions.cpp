@@ -165,11 +165,11 @@ void TdiDialectScript::AfterString(TNoTerminalNode& node) {
     // One quoted part and nothing after it (the usual literal): its text is what lies between.
     if (span.size() >= 2 && span.front() == delimiter && span.back() == delimiter &&
         span.substr(1, span.size() - 2).find(delimiter) == std::u16string_view::npos) {
-        Emit(inPushString)->vString = UString(span.substr(1, span.size() - 2));
+        Emit(inPushString)->vString = SharedText(span.substr(1, span.size() - 2));
         return;
     }
     std::u16string literal = StringLiteralText(span, delimiter, parser.Comments());
-    Emit(inPushString)->vString = ExtractQuotedString(literal, delimiter);
+    Emit(inPushString)->vString = SharedText(ExtractQuotedString(literal, delimiter).View());
 }
 
 void TdiDialectScript::AfterVector(TNoTerminalNode& node) {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/languages/grammar_script.h"
@@ -219,8 +218,8 @@ protected:
     bool EmitCoreConstant(const UString& name, std::span<const std::u16string_view> constants);
 
     // A node's text without a comment glued to it (`x := y// note` names y): its whole span when
-    // no character of it begins a comment opener. The same text gives the same string for the
-    // rest of the compile, so a name read many times is copied once.
+    // no character of it begins a comment opener. NodeText gives the unit's shared string of it
+    // (see SharedText), so a name read many times is copied once.
     std::u16string_view NodeTextView(const TNoTerminalNode& node);
     UString NodeText(const TNoTerminalNode& node);
 
@@ -298,11 +297,6 @@ protected:
     std::vector<ForFrame> FForFrames;
     std::vector<IndexingFrame> FIndexingFrames;
 
-    // The texts NodeText gave in this compile, keyed by views of themselves.
-    struct TextHash {
-        std::size_t operator()(std::u16string_view text) const;
-    };
-    std::unordered_map<std::u16string_view, UString, TextHash> FNodeTexts;
     // The first characters of the comment openers in either case, read once a compile: ASCII
     // ones by bit, any other only as "some".
     std::uint64_t FOpenerFirstChars[2] = {0, 0};

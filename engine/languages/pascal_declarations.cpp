@@ -133,7 +133,7 @@ void TdiVariruScript::AfterExternal(TNoTerminalNode& node) {
 }
 
 void TdiVariruScript::BeforeMain(TNoTerminalNode& node) {
-    StackPush(stIdentifierList, StringToScriptValue(UString(kMainRoutineName)));
+    StackPush(stIdentifierList, StringToScriptValue(SharedText(kMainRoutineName)));
     AfterLabel(node);
     TdiRoutineInfo* main = CurrentRoutine();
     if (main && main->IsFunction() && !(IsDebugScript() && DebugScriptMainRoutine())) DeclareResult(*main, kResultName);

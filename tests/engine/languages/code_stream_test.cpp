@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +237,33 @@ TEST(CodeStreamTest, ACompileAgainGivesTheBytesOfAFreshUnit) {
         Host fresh;
         EXPECT_EQ(again, fresh.Compiled(text)) << routines << " routines, texts of " << textLength;
     }
+}
+
+// Instruction texts are one string per text, kept for the next compile: compiling the same
+// source again gives the instructions the very strings of the code before, and the texts no code
+// holds any more leave the table once that code has made room for the next.
+TEST(CodeStreamTest, InstructionTextsAreSharedAndOutliveACompile) {
+    const std::string first = "var g;\nfunction F(a);\nbegin\n  Result := a + 'one' + 'one';\nend;\nbegin\n  g := F(1);\nend.\n";
+    const std::string second = "var h;\nfunction G(b);\nbegin\n  Result := b + 'two' + 'two';\nend;\nbegin\n  h := G(2) + G(3);\nend.\n";
+    const auto textsOf = [](TdiScript& unit) {
+        std::map<std::u16string, std::set<const UStringRep*>> texts;
+        for (TSimplifiedCode* code = unit.FirstInstruction(); code; code = code->Next) {
+            if (!code->vString.IsEmpty()) texts[code->vString.ToU16String()].insert(code->vString.Rep());
+            if (code == unit.LastInstruction()) break;
+        }
+        return texts;
+    };
+    Host host;
+    host.Compiled(first);
+    host.Compiled(second);
+    const auto before = textsOf(host.Unit());
+    EXPECT_EQ(before.at(u"two").size(), 1u);
+    host.Compiled(second);
+    EXPECT_EQ(textsOf(host.Unit()), before);
+
+    Host fresh;
+    fresh.Compiled(second);
+    EXPECT_EQ(host.Unit().SharedTextCount(), fresh.Unit().SharedTextCount());
 }
 
 TEST(CodeStreamTest, ClassesAndMembersThatMovedStillLinkByName) {
