@@ -345,12 +345,7 @@ void TdiScript::InternalSaveCodeToStream(TMemoryStream& stream) {
     TSimplifiedCode* lastExpanded = nullptr;
     const auto finishExpanding = [&] {
         if (!expander) return;
-        if (lastExpanded != LastInstruction()) {
-            for (TSimplifiedCode* code = lastExpanded ? lastExpanded->Next : FirstInstruction(); code; code = code->Next) {
-                expander->Expand(*code);
-                if (code == LastInstruction()) break;
-            }
-        }
+        if (lastExpanded != LastInstruction()) expander->ExpandFrom(lastExpanded ? lastExpanded->Next : FirstInstruction());
         expander->Finish();
         expander.reset();
     };

@@ -69,10 +69,7 @@ void TdiScript::ExpandDebugInfo(bool requiresCompilation) {
         if (!SolvedAddressing()) VirtualMachine()->SolveAbsoluteAddressing();
     }
     PositionExpander expander(*this);
-    for (TSimplifiedCode* code = FirstInstruction(); code; code = code->Next) {
-        expander.Expand(*code);
-        if (code == LastInstruction()) break;
-    }
+    expander.ExpandFrom(FirstInstruction());
     expander.Finish();
 }
 
@@ -99,6 +96,13 @@ void TdiScript::PositionExpander::Expand(TSimplifiedCode& code) {
         hint_ = static_cast<std::size_t>(line - 1);
     }
     code.vDebugInfo = PackSourcePosition(line, col);
+}
+
+void TdiScript::PositionExpander::ExpandFrom(TSimplifiedCode* first) {
+    for (TSimplifiedCode* code = first; code; code = code->Next) {
+        Expand(*code);
+        if (code == unit_.LastInstruction()) break;
+    }
 }
 
 void TdiScript::PositionExpander::Finish() {

@@ -331,6 +331,8 @@ private:
     public:
         explicit PositionExpander(TdiScript& unit);
         void Expand(TSimplifiedCode& code);
+        // Expands `first` and every instruction after it up to the unit's last one.
+        void ExpandFrom(TSimplifiedCode* first);
         // Every instruction is expanded: the unit says so, and line breakpoints install again.
         void Finish();
 
