@@ -38,12 +38,12 @@ std::string_view StackTypeName(TStackType st) {
 // --- arena ---
 
 TSimplifiedCode* InstructionArena::Allocate() {
-    const std::size_t slot = used_ % kChunk;
-    if (slot == 0 && used_ / kChunk == chunks_.size()) {
-        chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+    const Place place = PlaceOf(used_);
+    if (place.slot == 0 && place.chunk == chunks_.size()) {
+        chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(ChunkSize(place.chunk)));
     }
     if (used_ < live_) std::destroy_at(Record(used_));
-    TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(chunks_[used_ / kChunk][slot].bytes));
+    TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(chunks_[place.chunk][place.slot].bytes));
     ++used_;
     live_ = std::max(live_, used_);
     return code;
@@ -52,7 +52,7 @@ TSimplifiedCode* InstructionArena::Allocate() {
 void InstructionArena::EndFrom(std::size_t from) {
     for (std::size_t i = from; i < live_; ++i) std::destroy_at(Record(i));
     live_ = std::min(live_, from);
-    const std::size_t filled = (from + kChunk - 1) / kChunk;
+    const std::size_t filled = from == 0 ? 0 : PlaceOf(from - 1).chunk + 1;
     if (chunks_.size() > filled) chunks_.resize(filled);
 }
 

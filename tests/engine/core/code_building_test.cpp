@@ -2,6 +2,9 @@
 // source positions, compile stacks, linking of jump and call targets, and the listing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "code_assembler.h"
 #include "engine/core/code_dump.h"
 #include "engine/core/engine_errors.h"
@@ -117,27 +120,37 @@ TEST(InstructionList, AppendRemoveAndMoveToTheEnd) {
 // Reset ends every record at once; Recycle ends each as its slot is handed out again, and the
 // records the next code leaves over at the next Recycle or Reset. Both hand out default records
 // and keep only the chunks the last code filled (LeakSanitizer checks that every text goes).
+// Chunks double in size up to the largest, so the records run past that point.
 TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAResetOrARecycle) {
+    constexpr std::size_t first = InstructionArena::kFirstChunk;
+    constexpr std::size_t largest = InstructionArena::kLargestChunk;
+    std::size_t growing = 0;  // records in the chunks smaller than the largest
+    std::size_t growingChunks = 0;
+    for (std::size_t size = first; size < largest; size *= 2, ++growingChunks) growing += size;
     for (const bool recycle : {false, true}) {
         SCOPED_TRACE(recycle ? "Recycle" : "Reset");
         InstructionArena arena;
         const auto startOver = [&] { recycle ? arena.Recycle() : arena.Reset(); };
-        const std::size_t manyRecords = 3 * InstructionArena::kChunk + 5;
+        const std::size_t manyRecords = growing + largest + 5;
+        std::vector<TSimplifiedCode*> records;
         for (std::size_t i = 0; i < manyRecords; ++i) {
             TSimplifiedCode* code = arena.Allocate();
             code->OpCode = inPushString;
-            code->vInteger = 7;
+            code->vInteger = static_cast<std::int32_t>(i);
             code->vString = U("a name long enough to need a block of its own");
             code->SetString2(U("TSomeClass"));
             code->Literal = ScriptValue::Text(U("literal text"));
+            records.push_back(code);
         }
-        EXPECT_EQ(arena.ChunkCount(), 4u);
+        // No two records share a slot.
+        for (std::size_t i = 0; i < manyRecords; ++i) ASSERT_EQ(records[i]->vInteger, static_cast<std::int32_t>(i));
+        EXPECT_EQ(arena.ChunkCount(), growingChunks + 2);
         startOver();
         EXPECT_EQ(arena.Size(), 0u);
-        EXPECT_EQ(arena.ChunkCount(), 4u);  // kept for the next records
+        EXPECT_EQ(arena.ChunkCount(), growingChunks + 2);  // kept for the next records
 
         // The reused memory hands out default records, and a smaller list keeps only its chunks.
-        const std::size_t fewRecords = InstructionArena::kChunk + 1;
+        const std::size_t fewRecords = first + 1;
         for (std::size_t i = 0; i < fewRecords; ++i) {
             const TSimplifiedCode* code = arena.Allocate();
             EXPECT_EQ(code->OpCode, inPrepare);
@@ -147,7 +160,7 @@ TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAResetOrARecycle
             EXPECT_EQ(code->Extra.Get(), nullptr);
             EXPECT_TRUE(code->Literal.IsEmpty());
         }
-        EXPECT_EQ(arena.ChunkCount(), 4u);
+        EXPECT_EQ(arena.ChunkCount(), growingChunks + 2);
         startOver();
         EXPECT_EQ(arena.ChunkCount(), 2u);
         arena.Allocate()->vString = U("left to the destructor");
