@@ -149,7 +149,7 @@ void ScriptCode::DisposeCode(bool recompiling) {
     // ones it holds stay for the next code, which mostly has the same names and literals. With
     // no code (a compile right after a source change cleared the unit), the texts stay as the
     // code before left them.
-    if (FFirstInstruction) std::erase_if(FSharedTexts, [](const auto& entry) { return entry.second.Rep()->refs == 1; });
+    if (FFirstInstruction) FSharedTexts.DropUnused();
     FFirstInstruction = nullptr;
     FLastInstruction = nullptr;
     FCodeLine = -1;
@@ -165,18 +165,7 @@ void ScriptCode::DisposeCode(bool recompiling) {
 
 // --- instruction texts ---
 
-std::size_t ScriptCode::TextHash::operator()(std::u16string_view text) const {
-    std::size_t h = 1469598103934665603ull;
-    for (const char16_t c : text) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-UString ScriptCode::SharedText(std::u16string_view text) {
-    if (auto found = FSharedTexts.find(text); found != FSharedTexts.end()) return found->second;
-    UString copy(text);
-    FSharedTexts.emplace(copy.View(), copy);
-    return copy;
-}
+UString ScriptCode::SharedText(std::u16string_view text) { return FSharedTexts.Get(text); }
 
 // --- fused operations ---
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/kept_blocks.h"
+#include "engine/core/shared_texts.h"
 #include "engine/core/simplified_code.h"
 #include "engine/core/value.h"
 #include "platform/rt/object.h"
@@ -155,7 +156,7 @@ public:
     // each again; the old instructions, ended as their records are reused, free none either.
     UString SharedText(std::u16string_view text);
     // The table's size, for tests.
-    std::size_t SharedTextCount() const { return FSharedTexts.size(); }
+    std::size_t SharedTextCount() const { return FSharedTexts.Count(); }
 
     // --- fused operations (quick_form.h) ---
     // Points `code` to its fused operation, kept by the unit: every record with none shares the
@@ -263,11 +264,7 @@ private:
         Index ByName{&Memory};
         Index ByCompilerName{&Memory};
     };
-    struct TextHash {
-        std::size_t operator()(std::u16string_view text) const;
-    };
-    // Keyed by views of the strings themselves.
-    std::unordered_map<std::u16string_view, UString, TextHash> FSharedTexts;
+    SharedTexts FSharedTexts;
     std::deque<TQuickOp> FQuickOps;
     std::size_t FQuickOpsUsed = 0;
     // Where the labels' memory comes from, kept for the next compile (before FLabels: it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "code_assembler.h"
@@ -11,8 +12,10 @@
 #include "engine/core/error_texts.h"
 #include "engine/core/script_code.h"
 #include "engine/core/scripter_errors.h"
+#include "engine/core/shared_texts.h"
 #include "engine/core/value_conversions.h"
 #include "engine/core/virtual_machine.h"
+#include "platform/utf.h"
 
 namespace dral {
 namespace {
@@ -165,6 +168,28 @@ TEST(InstructionList, ArenaRefillsItsChunksWithFreshRecordsAfterAResetOrARecycle
         EXPECT_EQ(arena.ChunkCount(), 2u);
         arena.Allocate()->vString = U("left to the destructor");
     }
+}
+
+// The table grows through several sizes and refiles the texts it keeps when it drops the others:
+// each text is still found as the one string it was.
+TEST(InstructionTexts, OneStringPerTextThroughGrowthAndDrops) {
+    SharedTexts texts;
+    const auto name = [](int i) { return Utf8ToUtf16("Name" + std::to_string(i)); };
+    std::vector<UString> held;
+    constexpr int kTexts = 5000;
+    for (int i = 0; i < kTexts; ++i) {
+        UString text = texts.Get(name(i));
+        if (i % 3 == 0) held.push_back(text);
+    }
+    ASSERT_EQ(texts.Count(), static_cast<std::size_t>(kTexts));
+    for (int i = 0; i < kTexts; i += 3) ASSERT_EQ(texts.Get(name(i)).Rep(), held[static_cast<std::size_t>(i / 3)].Rep());
+
+    texts.DropUnused();
+    ASSERT_EQ(texts.Count(), held.size());
+    for (const UString& text : held) ASSERT_EQ(texts.Get(text.View()).Rep(), text.Rep());
+    EXPECT_EQ(texts.Count(), held.size());
+    EXPECT_EQ(texts.Get(name(1)), U("Name1"));  // dropped: made again
+    EXPECT_EQ(texts.Count(), held.size() + 1);
 }
 
 TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
