@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define DRAL_POISON(data, size) ASAN_POISON_MEMORY_REGION(data, size)
-#define DRAL_UNPOISON(data, size) ASAN_UNPOISON_MEMORY_REGION(data, size)
-#else
-#define DRAL_POISON(data, size) ((void)(data), (void)(size))
-#define DRAL_UNPOISON(data, size) ((void)(data), (void)(size))
-#endif
+#include "engine/core/memory_poison.h"
 
 namespace dral {
 

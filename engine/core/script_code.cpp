@@ -301,14 +301,28 @@ std::size_t ScriptCode::LabelCount() const { return FLabels ? FLabels->Labels.si
 void ScriptCode::ForgetResolvedLabels(std::size_t first) {
     if (!FLabels) return;
     auto& labels = FLabels->Labels;
+    // The labels that stay move down over the forgotten ones, and their index entries (views of
+    // the names) follow them.
+    std::size_t kept = first;
     for (std::size_t i = first; i < labels.size(); ++i) {
         TLabelSpec& label = labels[i];
         const std::u16string_view name = label.Name;
+        LabelTable::Index& index = FLabels->IndexOf(name);
         if (!name.empty() && name.front() == u'@' && label.Address >= 0 && label.Refs.empty()) {
-            FLabels->ByCompilerName.erase(name);
-            label.Name.clear();
+            index.erase(name);
+            continue;
         }
+        if (kept != i) {
+            const auto entry = index.find(name);
+            const bool indexed = entry != index.end() && entry->second == &label;
+            if (indexed) index.erase(entry);
+            TLabelSpec& to = labels[kept];
+            to = std::move(label);
+            if (indexed) index.try_emplace(to.Name, &to);
+        }
+        ++kept;
     }
+    labels.erase(labels.begin() + static_cast<std::ptrdiff_t>(kept), labels.end());
 }
 
 void ScriptCode::SolveUndefinedReferences() {

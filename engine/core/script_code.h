@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/kept_blocks.h"
+#include "engine/core/recycling_memory.h"
 #include "engine/core/shared_texts.h"
 #include "engine/core/simplified_code.h"
 #include "engine/core/value.h"
@@ -74,8 +75,8 @@ struct TAddress {
 
 struct TLabelSpec {
     explicit TLabelSpec(std::pmr::memory_resource* memory) : Name(memory), Refs(memory) {}
-    // Set once: the unit's label index keeps a view of it. It lives in the labels' memory, so
-    // the thousands of names a compile makes go with the table at once.
+    // Set once: the unit's label index keeps a view of it (ForgetResolvedLabels files a label it
+    // moves again). It lives in the labels' memory, like the references.
     std::pmr::u16string Name;
     std::int32_t Address = -1;  // index of the last instruction emitted before the label
     std::pmr::vector<TAddress> Refs;
@@ -137,9 +138,10 @@ public:
     std::size_t LabelCount() const;
     // Takes the labels made since `first` out of the index by name when they are the compiler's
     // own ("@" names, numbered once per compile), placed, and with every reference resolved:
-    // nothing names them again. Called at the end of each routine, it keeps the index at the size
-    // of one routine's labels rather than the whole unit's. A label taken out stays in the list,
-    // without its name.
+    // nothing names them again. Called at the end of each routine, it keeps the index and the
+    // list at the size of one routine's labels rather than the whole unit's, and the next
+    // routine's labels reuse the memory (see RecyclingMemory). The labels that stay keep their
+    // order; the list's indexes from `first` on change.
     void ForgetResolvedLabels(std::size_t first);
     void SolveUndefinedReferences();
     const std::pmr::deque<TLabelSpec>& LabelSpecs() const;
@@ -249,8 +251,9 @@ private:
     std::int32_t FCodeLine = -1;
     std::vector<TStackElement> FStack[kStackTypeCount];
     // The labels of a compile: a unit makes thousands, each with its references and its entry
-    // in the index by name (a view of the label's own name). All of it comes from one memory
-    // that goes at once when the labels are cleared.
+    // in the index by name (a view of the label's own name). All of it comes from one memory,
+    // where what a routine's forgotten labels held is used again by the next routine's, and
+    // which goes at once when the labels are cleared.
     // The compiler's own "@" labels have an index of their own: it holds one routine's labels
     // at a time (see ForgetResolvedLabels) and stays in the cache, while the other names (the
     // routines, which stay for the calls after them) would make every lookup of an "@" label
@@ -259,7 +262,7 @@ private:
         using Index = std::pmr::unordered_map<std::u16string_view, TLabelSpec*, FoldedNameHash, FoldedNameEqual>;
         explicit LabelTable(std::pmr::memory_resource* blocks) : Memory(blocks) {}
         Index& IndexOf(std::u16string_view name) { return !name.empty() && name.front() == u'@' ? ByCompilerName : ByName; }
-        std::pmr::monotonic_buffer_resource Memory;
+        RecyclingMemory Memory;
         std::pmr::deque<TLabelSpec> Labels{&Memory};
         Index ByName{&Memory};
         Index ByCompilerName{&Memory};

@@ -10,6 +10,8 @@
 #include "engine/core/code_dump.h"
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/kept_blocks.h"
+#include "engine/core/recycling_memory.h"
 #include "engine/core/script_code.h"
 #include "engine/core/scripter_errors.h"
 #include "engine/core/shared_texts.h"
@@ -211,8 +213,9 @@ TEST(Labels, ReferencesBeforeAndAfterDefinitionWithoutRegardToCase) {
     EXPECT_EQ(script.LabelSpecs().size(), 2u);
 }
 
-// At the end of a routine its own labels leave the index by name, so that the index holds one
-// routine's labels rather than the unit's; a label anything may still name stays.
+// At the end of a routine its own labels leave the index by name and the list, so that both hold
+// one routine's labels rather than the unit's; a label anything may still name stays, in order,
+// found by its name where it moved to.
 TEST(Labels, ARoutinesResolvedCompilerLabelsLeaveTheIndex) {
     ScriptCode script;
     script.DefineReferenceAddress(U("Outer"));  // made before the routine's first label
@@ -222,7 +225,7 @@ TEST(Labels, ARoutinesResolvedCompilerLabelsLeaveTheIndex) {
     script.AppendInstruction(inDrop);
     script.DefineReferenceAddress(U("@EndIf1"));
     script.DefineReferenceAddress(U("@Unused2"));
-    script.AppendInstruction(inJump);
+    TSimplifiedCode* pending = script.AppendInstruction(inJump);
     script.RegisterReference(U("@Pending3"));
     script.AppendInstruction(inCall);
     script.RegisterReference(U("Later"));
@@ -234,10 +237,34 @@ TEST(Labels, ARoutinesResolvedCompilerLabelsLeaveTheIndex) {
     for (const char* kept : {"Outer", "@Pending3", "Later", "Nested"}) {
         EXPECT_NE(script.FindLabelSpec(U(kept)), nullptr) << kept;
     }
-    EXPECT_EQ(script.LabelSpecs().size(), 6u);
+    ASSERT_EQ(script.LabelSpecs().size(), 4u);
+    EXPECT_EQ(script.LabelSpecs()[1].Name, u"@Pending3");
+    EXPECT_EQ(script.FindLabelSpec(U("@pending3")), &script.LabelSpecs()[1]);
+    EXPECT_EQ(script.FindLabelSpec(U("later")), &script.LabelSpecs()[2]);
+    EXPECT_EQ(script.FindLabelSpec(U("nested")), &script.LabelSpecs()[3]);
+    // The moved references still resolve into their instructions.
+    script.DefineReferenceAddress(U("@Pending3"));
+    EXPECT_EQ(pending->vInteger, 4);
     // A call to a routine placed earlier in the routine still resolves at once.
     script.AppendInstruction(inCall);
     EXPECT_EQ(script.RegisterReference(U("nested")), 4);
+}
+
+// The labels' memory hands a small piece given back out again for a request of its size class;
+// a large piece stays where it is until the memory goes.
+TEST(Labels, TheirMemoryReusesSmallPiecesGivenBack) {
+    KeptBlocks blocks;
+    RecyclingMemory memory(&blocks);
+    void* name = memory.allocate(40);
+    void* refs = memory.allocate(16);
+    memory.deallocate(name, 40);
+    memory.deallocate(refs, 16);
+    EXPECT_EQ(memory.allocate(33), name);  // 33 to 48 bytes share a class with 40
+    EXPECT_EQ(memory.allocate(16), refs);
+    EXPECT_NE(memory.allocate(16), refs);
+    void* large = memory.allocate(4096);
+    memory.deallocate(large, 4096);
+    EXPECT_NE(memory.allocate(4096), large);
 }
 
 TEST(Labels, UnresolvedCallIsAnUnknownSubroutineCompileError) {

@@ -1,0 +1,12 @@
+// Marks memory that a resource holds for later as off limits in the sanitized build, so that a
+// piece used after it was given back is still reported there; a no-op in other builds.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define DRAL_POISON(data, size) ASAN_POISON_MEMORY_REGION(data, size)
+#define DRAL_UNPOISON(data, size) ASAN_UNPOISON_MEMORY_REGION(data, size)
+#else
+#define DRAL_POISON(data, size) ((void)(data), (void)(size))
+#define DRAL_UNPOISON(data, size) ((void)(data), (void)(size))
+#endif
