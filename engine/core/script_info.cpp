@@ -56,27 +56,42 @@ std::pmr::memory_resource* HeapIfNone(std::pmr::memory_resource* memory) {
 // --- name index ---
 
 void SymbolNameIndex::Add(const UString& name, std::int32_t position) {
-    auto it = positions_.find(name.View());
-    if (it == positions_.end()) it = positions_.try_emplace(AsciiUpperCase(name.View())).first;
+    if (!table_) table_ = std::make_unique<Table>();
+    if (!table_->Entries) table_->Entries.emplace(&table_->Memory);
+    Positions& entries = *table_->Entries;
+    auto it = entries.find(name.View());
+    if (it == entries.end()) it = entries.try_emplace(std::pmr::u16string(name.View(), &table_->Memory)).first;
     it->second.push_back(position);
 }
 
+void SymbolNameIndex::Clear() {
+    if (!table_) return;
+    table_->Entries.reset();
+    table_->Memory.release();
+}
+
+std::pmr::vector<std::int32_t>* SymbolNameIndex::Find(const UString& name) const {
+    if (!table_ || !table_->Entries) return nullptr;
+    const auto it = table_->Entries->find(name.View());
+    return it == table_->Entries->end() || it->second.empty() ? nullptr : &it->second;
+}
+
 bool SymbolNameIndex::RenameNewest(const UString& oldName, const UString& newName, std::int32_t position) {
-    auto it = positions_.find(oldName.View());
-    if (it == positions_.end() || it->second.empty() || it->second.back() != position) return false;
-    it->second.pop_back();
+    std::pmr::vector<std::int32_t>* positions = Find(oldName);
+    if (!positions || positions->back() != position) return false;
+    positions->pop_back();
     Add(newName, position);
     return true;
 }
 
 std::int32_t SymbolNameIndex::First(const UString& name) const {
-    auto it = positions_.find(name.View());
-    return it == positions_.end() || it->second.empty() ? -1 : it->second.front();
+    const auto* positions = Find(name);
+    return positions ? positions->front() : -1;
 }
 
 std::int32_t SymbolNameIndex::Last(const UString& name) const {
-    auto it = positions_.find(name.View());
-    return it == positions_.end() || it->second.empty() ? -1 : it->second.back();
+    const auto* positions = Find(name);
+    return positions ? positions->back() : -1;
 }
 
 // --- variables ---

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/class_link.h"
@@ -65,7 +68,7 @@ using SymbolRecordPtr = std::unique_ptr<Record, SymbolRecordDeleter<Record>>;
 class SymbolNameIndex {
 public:
     void Add(const UString& name, std::int32_t position);
-    void Clear() { positions_.clear(); }
+    void Clear();
     std::int32_t First(const UString& name) const;
     // Re-files the newest entry under a new name; false when `position` is not the newest
     // entry of `oldName` (the caller then rebuilds).
@@ -73,7 +76,19 @@ public:
     std::int32_t Last(const UString& name) const;
 
 private:
-    FoldedNameMap<std::vector<std::int32_t>> positions_;
+    using Positions = std::pmr::unordered_map<std::pmr::u16string, std::pmr::vector<std::int32_t>, FoldedNameHash,
+                                              FoldedNameEqual>;
+    // The entries (names and position lists) come from one memory, which a clear gives back at
+    // once and the next entries fill again: a unit's routines file thousands of names at every
+    // compile, and a heap block each made the clear free them one by one.
+    struct Table {
+        KeptBlocks Blocks;
+        std::pmr::monotonic_buffer_resource Memory{&Blocks};
+        std::optional<Positions> Entries;
+    };
+    // The positions filed under the name; nil when none.
+    std::pmr::vector<std::int32_t>* Find(const UString& name) const;
+    std::unique_ptr<Table> table_;
 };
 
 // A routine's arguments and locals, or the unit's globals; owns its items.
