@@ -42,8 +42,9 @@ TSimplifiedCode* InstructionArena::Allocate() {
     if (place.slot == 0 && place.chunk == chunks_.size()) {
         chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(ChunkSize(place.chunk)));
     }
-    if (used_ < live_) std::destroy_at(Record(used_));
-    TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(chunks_[place.chunk][place.slot].bytes));
+    std::byte* room = chunks_[place.chunk][place.slot].bytes;
+    if (used_ < live_) std::destroy_at(std::launder(reinterpret_cast<TSimplifiedCode*>(room)));
+    TSimplifiedCode* code = std::construct_at(reinterpret_cast<TSimplifiedCode*>(room));
     ++used_;
     live_ = std::max(live_, used_);
     return code;
