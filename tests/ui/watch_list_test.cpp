@@ -24,11 +24,11 @@
 #include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/code_insight_model.h"
 #include "ui/completion_popup.h"
 #include "ui/form_main.h"
-#include "ui/program_start.h"
 #include "ui/qt_text.h"
 #include "ui/watch_dialog.h"
 #include "ui/watch_list_view.h"
@@ -45,25 +45,17 @@ constexpr const char* kCounterScript =
     "  x := x + 1;\n"       // 5
     "end.\n";               // 6
 
-class WatchListTest : public ::testing::Test {
+class WatchListTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
     TDRALWatchListView* view = nullptr;
 
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench(Parts::MainWindowOnly));
+        ASSERT_NO_FATAL_FAILURE(ShowActive());
         view = form->watchListview;
         ASSERT_NE(view, nullptr);
         form->CodeMemo1->setText(QString::fromUtf8(kCounterScript));
     }
-    void TearDown() override { form.reset(); }
 
     TdiRarorezoWatches& Watches() { return form->host->Scripter().Watches(); }
     TdiRarorezoWatch& AddWatch(const UString& expression) {
