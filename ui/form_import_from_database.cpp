@@ -22,6 +22,7 @@
 #include "serialization/data_paths.h"
 #include "ui/command_wrapper.h"
 #include "ui/tool_window.h"
+#include "ui/tool_window_host.h"
 
 namespace dral {
 
@@ -61,7 +62,7 @@ std::vector<std::string> ImportFileSummary(TIBF_File& file) {
     };
 }
 
-TFormImportFromDatabase::TFormImportFromDatabase(TFormMain* formMain) : QWidget(formMain), formMain_(*formMain) {
+TFormImportFromDatabase::TFormImportFromDatabase(IToolWindowHost* host) : QWidget(host->HostWindow()), host_(*host) {
     SetUpToolWindow(*this, "FormImportFromDatabase", "Import from Database", 480, 560);
     lbFiles = Named(new QListWidget, "lbFiles");
     memDetails = Named(new QPlainTextEdit, "memDetails");
@@ -156,7 +157,7 @@ void TFormImportFromDatabase::btnImportClick() {
     // The imported project replaces the author's work: the question comes first (its save
     // dialog runs an event loop, so the file is looked up again afterwards).
     const TIBF_File* chosen = files[index];
-    if (!formMain_.ConfirmDiscardOrSave()) return;
+    if (!host_.ConfirmDiscardOrSave()) return;
     if (index >= files.size() || files[index] != chosen) return;
     // The project is built before the save dialog runs its own event loop, in which the
     // database could be reset and the file freed.
@@ -167,9 +168,9 @@ void TFormImportFromDatabase::btnImportClick() {
     if (sdProject->exec() == QDialog::Accepted && !sdProject->selectedFiles().isEmpty()) {
         const std::string fileName = sdProject->selectedFiles().first().toStdString();
         imported.SaveToDiskFile(fileName);
-        formMain_.LoadProject(fileName);
+        host_.LoadProject(fileName);
     }
-    formMain_.FillClassMappings();
+    host_.FillClassMappings();
 }
 
 }  // namespace dral

@@ -50,10 +50,6 @@ const char* const kSampleScript =
     "    DoSomething;\n"
     "end;";
 
-void TScreenMessageDialog::ShowMessage(std::string_view text) {
-    if (TScreenBinding* screen = ScreenBinding()) screen->ShowMessage(UString::FromUtf8(text));
-}
-
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("DRAL IDE"));

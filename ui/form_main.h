@@ -16,8 +16,9 @@
 
 #include "engine/core/value.h"
 #include "platform/callback.h"
-#include "project/message_dialog.h"
 #include "project/ordered_dictionary.h"
+#include "ui/screen_message_dialog.h"
+#include "ui/tool_window_host.h"
 
 class QAction;
 class QFileDialog;
@@ -56,16 +57,10 @@ class TScriptHost;
 struct TEntryRun;
 class TQOSettings;
 
-// The project's messages shown through the engine's screen binding.
-class TScreenMessageDialog : public IMessageDialog {
-public:
-    void ShowMessage(std::string_view text) override;
-};
-
 // The editor's text before a project replaces it.
 extern const char* const kSampleScript;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public IToolWindowHost {
     Q_OBJECT
 
 public:
@@ -148,7 +143,7 @@ public:
 
     // Appends a line to the log pane; lines are added together when control returns to the
     // event loop, so a run that logs thousands of lines does not redraw the pane for each.
-    void AppendLog(const QString& line);
+    void AppendLog(const QString& line) override;
     // The log pane's text with the lines still waiting.
     QString LogText() const;
 
@@ -167,7 +162,7 @@ public:
     void FormShow();
     void SetupIDE();
     void EnsureQOSettings();
-    void FillClassMappings();
+    void FillClassMappings() override;
     // Answers whether the window may close; asks about unsaved work.
     void FormCloseQuery(bool& canClose);
     // Writes the configuration and asks about a running script; answers whether to close.
@@ -185,25 +180,26 @@ public:
     // panels. A missing file (or an empty name) does nothing; a file that cannot be read raises
     // one error naming it, and then nothing has changed. Asks nothing: callers that replace the
     // author's work ask ConfirmDiscardOrSave first.
-    void LoadProject(const std::string& file);
+    void LoadProject(const std::string& file) override;
     // The question about unsaved work (a modified editor or a changed project) before something
     // replaces it. Answers whether the caller may go on: true with nothing unsaved, on Ignore, and
     // on Yes once the project was saved; false on Cancel and when the save dialog was cancelled.
     // A failed save raises its error (naming the file).
-    bool ConfirmDiscardOrSave();
+    bool ConfirmDiscardOrSave() override;
     // "Load Project", "Save", "Save As...".
     void acLoadProjectExecute();
     void acSaveExecute();
     void acSaveAsExecute();
 
     // The project the workbench works on.
-    TProject& Project();
+    TProject& Project() override;
     // Replaces the editor's whole text as one undoable edit, so Ctrl+Z brings the old text back.
-    void ReplaceEditorText(const QString& text);
+    void ReplaceEditorText(const QString& text) override;
+    QWidget* HostWindow() override { return this; }
 
     // --- the debug-property panel (form_main_debug_properties.cpp) ---
     // Rebuilds the three grids from the project and sets the option checks from its flags.
-    void FillDebugProperties();
+    void FillDebugProperties() override;
     void UpdateGlobalPropertiesDisplay();
     // Copies the twenty option checks into the project's flags, rebuilds, marks the project
     // changed. Checks set by FillDebugProperties do not run it.

@@ -18,7 +18,7 @@
 #include "project/expression_view.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
-#include "ui/form_main.h"
+#include "ui/tool_window_host.h"
 
 namespace dral {
 
@@ -50,8 +50,8 @@ QString JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TFormViewExpressions::TFormViewExpressions(TFormMain* formMain)
-    : QWidget(formMain, Qt::Tool), formMain_(*formMain) {
+TFormViewExpressions::TFormViewExpressions(IToolWindowHost* host)
+    : QWidget(host->HostWindow(), Qt::Tool), host_(*host) {
     setObjectName(QStringLiteral("FormViewExpressions"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(732, 802);
@@ -180,9 +180,9 @@ void TFormViewExpressions::btnConvertAllExpressionsToOneScriptClick() {
 void TFormViewExpressions::btnConvertAllExpressionsAndPutIntoScriptClick() {
     btnConvertAllExpressionsToOneScriptClick();
     const QString script = CodeMemo1->text();
-    TProject& project = formMain_.Project();
+    TProject& project = host_.Project();
     if (!script.isEmpty()) {
-        formMain_.ReplaceEditorText(script);
+        host_.ReplaceEditorText(script);
         project.isChanged = true;
     }
     // Before any set was presented there are no check marks to copy.
@@ -192,7 +192,7 @@ void TFormViewExpressions::btnConvertAllExpressionsAndPutIntoScriptClick() {
             checked[i] = clbFlags->item(static_cast<int>(i))->checkState() == Qt::Checked;
         CopyExpressionFlagsToProject(checked, project);
     }
-    formMain_.FillDebugProperties();
+    host_.FillDebugProperties();
 }
 
 void TFormViewExpressions::SetEditorLines(const std::vector<std::string>& lines) { CodeMemo1->setText(JoinLines(lines)); }
