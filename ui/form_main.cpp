@@ -33,6 +33,7 @@
 #include "ui/frm_audit_script_info.h"
 #include "ui/qt_text.h"
 #include "ui/run_input_gate.h"
+#include "ui/watch_handler.h"
 
 namespace dral {
 

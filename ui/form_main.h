@@ -36,6 +36,7 @@ class TCodeInsightContext;
 class TCompletionPopup;
 struct TCompletionItem;
 class TDRALWatchListView;
+class TWatchHandler;
 class TdiMethod;
 class TConfiguration;
 class TDataAccessor;
@@ -115,6 +116,9 @@ public:
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
     int watchListPanelIndex = -1;
     TDRALWatchListView* watchListview = nullptr;
+    // Evaluates the watches and writes the list's rows; made with the list, gone before the
+    // script host whose watches it keeps.
+    std::unique_ptr<TWatchHandler> watchHandler;
     // The author's earlier completion choices, kept across requests.
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool FModified = false;

@@ -31,6 +31,7 @@
 #include "ui/form_main.h"
 #include "ui/qt_text.h"
 #include "ui/watch_dialog.h"
+#include "ui/watch_handler.h"
 #include "ui/watch_list_view.h"
 
 namespace dral {
@@ -119,7 +120,7 @@ TEST_F(WatchListTest, ThePanelHoldsTheListWithItsColumns) {
     EXPECT_EQ(view->columnWidth(0), 100);
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(view->Scripter(), &form->host->Scripter());
+    EXPECT_EQ(&form->watchHandler->Scripter(), &form->host->Scripter());
 }
 
 // Outside a run the compiled script's machine is not running; a disabled watch is never
@@ -127,7 +128,7 @@ TEST_F(WatchListTest, ThePanelHoldsTheListWithItsColumns) {
 TEST_F(WatchListTest, WatchesOutsideARunHaveNoProcess) {
     AddWatch(u"x");
     AddWatch(u"y").SetEnabled(false);
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     ASSERT_EQ(view->rowCount(), 2);
     EXPECT_EQ(view->item(0, 0)->text(), QStringLiteral("x"));
     EXPECT_EQ(Value(0), QStringLiteral("(process not accessible)"));
@@ -139,12 +140,12 @@ TEST_F(WatchListTest, WatchesOutsideARunHaveNoProcess) {
 TEST_F(WatchListTest, UncheckingDisablesOnlyThatWatchAndARebuildFlipsNone) {
     TdiRarorezoWatch& first = AddWatch(u"x");
     TdiRarorezoWatch& second = AddWatch(u"a");
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     ClickCheckBox(1);
     EXPECT_TRUE(first.Enabled());
     EXPECT_FALSE(second.Enabled());
-    view->UpdateList();
-    view->UpdateList();
+    form->watchHandler->UpdateList();
+    form->watchHandler->UpdateList();
     EXPECT_TRUE(first.Enabled());
     EXPECT_FALSE(second.Enabled());
     EXPECT_EQ(view->item(1, 0)->checkState(), Qt::Unchecked);
@@ -152,7 +153,7 @@ TEST_F(WatchListTest, UncheckingDisablesOnlyThatWatchAndARebuildFlipsNone) {
 
 TEST_F(WatchListTest, DeleteRemovesExactlyTheSelectedWatches) {
     for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) AddWatch(name);
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     view->selectRow(1);
     view->selectionModel()->select(view->model()->index(2, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -224,7 +225,7 @@ TEST_F(WatchListTest, ViewWatchesMakesThePanelCurrent) {
 
 TEST_F(WatchListTest, F2RenamesTheWatch) {
     AddWatch(u"x");
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     view->selectRow(0);
     view->setCurrentCell(0, 0);
     PressInList(Qt::Key_F2);
