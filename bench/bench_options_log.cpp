@@ -18,6 +18,7 @@
 #include "sync/qde_sync_thread.h"
 #include "tests/fakeservice/fake_service.h"
 #include "ui/form_options.h"
+#include "ui/log_pane.h"
 #include "ui/qt_main_thread_dispatcher.h"
 
 namespace dral {

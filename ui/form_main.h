@@ -44,6 +44,7 @@ class TDataAccessorUtilities;
 class TDlgNewBulkDralMessageRow;
 class TDlgNewBulkValidationRow;
 class TFormViewExpressions;
+class TLogPane;
 class TformClassMapping;
 class TFormImportFromDatabase;
 class TFormProjectView;
@@ -95,7 +96,7 @@ public:
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
-    QPlainTextEdit* memLog;
+    TLogPane* memLog;
     QToolBox* ToolBox;
     QTreeWidget* tvLibraryBrowser;
     QListWidget* lbItemClasses;
@@ -145,8 +146,8 @@ public:
     TCallback<void()> OnUpdateWatchList;
     TCallback<void(const std::string& html)> OnShowAuditStepInfo;
 
-    // Appends a line to the log pane; lines are added together when control returns to the
-    // event loop, so a run that logs thousands of lines does not redraw the pane for each.
+    // Appends a line to the log pane; lines are drawn together when control returns to the
+    // event loop.
     void AppendLog(const QString& line) override;
     // The log pane's text with the lines still waiting.
     QString LogText() const;
@@ -338,7 +339,6 @@ private:
     // Opens `dialog` in the projects folder; the picked file, or false when it was cancelled.
     bool PickProjectFile(QFileDialog& dialog, std::string& file);
 
-    void FlushLog();
     // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
     void PasteIntoEditor(const std::string& text);
 
@@ -348,8 +348,6 @@ private:
     // A Yes to the recompile question halted a run that was still unwinding: the compile
     // follows when the run has ended.
     bool compileWhenRunEnds_ = false;
-    QStringList pendingLog_;
-    bool logFlushQueued_ = false;
     bool shown_ = false;
     // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
     std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;

@@ -70,6 +70,7 @@
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
+#include "ui/log_pane.h"
 #include "ui/program_start.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"

@@ -33,6 +33,7 @@
 #include "ui/code_editor.h"
 #include "ui/debug_properties.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 #include "ui/form_view_expressions.h"
 #include "ui/qt_text.h"
 

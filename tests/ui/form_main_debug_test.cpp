@@ -33,6 +33,7 @@
 #include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 
 // Failures show texts, not code units.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

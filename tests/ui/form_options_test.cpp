@@ -41,6 +41,7 @@
 #include "tests/ui/qt_test_support.h"
 #include "tests/ui/workbench_fixture.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 #include "ui/program_start.h"
 #include "ui/qt_main_thread_dispatcher.h"
 
