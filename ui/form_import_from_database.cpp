@@ -31,8 +31,6 @@ namespace {
 constexpr int kFileRole = Qt::UserRole;
 constexpr char kNoSelection[] = "Select a file from the list above";
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 template <class T>
 T* Named(T* widget, const char* objectName) {
     widget->setObjectName(QString::fromUtf8(objectName));
@@ -119,7 +117,7 @@ void TFormImportFromDatabase::ListFiles() {
         files = objectStore->ObjectManager().FindAll<TIBF_File>();
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        auto* entry = new QListWidgetItem(Utf8(CompanyOf(*files[i])));
+        auto* entry = new QListWidgetItem(QString::fromUtf8(CompanyOf(*files[i])));
         entry->setData(kFileRole, QVariant::fromValue<qulonglong>(i));
         lbFiles->addItem(entry);
     }
@@ -145,7 +143,7 @@ void TFormImportFromDatabase::lbFilesClick() {
     const auto index = static_cast<std::size_t>(selected.first()->data(kFileRole).toULongLong());
     if (index >= files.size()) return;
     memDetails->clear();
-    for (const std::string& line : ImportFileSummary(*files[index])) memDetails->appendPlainText(Utf8(line));
+    for (const std::string& line : ImportFileSummary(*files[index])) memDetails->appendPlainText(QString::fromUtf8(line));
     btnImport->setEnabled(true);
 }
 
@@ -163,7 +161,7 @@ void TFormImportFromDatabase::btnImportClick() {
     // database could be reset and the file freed.
     TProject imported(messages_);
     imported.ImportFromFile(*files[index], memComment->toPlainText().toStdString());
-    sdProject->setDirectory(Utf8(CaseHelpers::GetProjectPath()));
+    sdProject->setDirectory(QString::fromUtf8(CaseHelpers::GetProjectPath()));
     sdProject->selectFile(QString());
     if (sdProject->exec() == QDialog::Accepted && !sdProject->selectedFiles().isEmpty()) {
         const std::string fileName = sdProject->selectedFiles().first().toStdString();

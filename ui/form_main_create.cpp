@@ -102,7 +102,7 @@ void TFormMain::AddWatchListPanel() {
 }
 
 void TFormMain::DoAccessorLogEvent(void* sender, std::string_view line) {
-    AppendLog(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    AppendLog(QString::fromUtf8(line));
 }
 
 }  // namespace dral

@@ -31,8 +31,6 @@ constexpr int kLabelSpacing = 3;
 // How long lines wait before they are shown: short enough to read as at once.
 constexpr int kLogFlushIntervalMs = 40;
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 TStartupObject& Startup() {
     if (!GApplication) throw Exception("The application object is gone");
     return GApplication->StartupObject();
@@ -109,9 +107,9 @@ void TFormOptions::FormCreate() {
     edtUser->setEnabled(true);
     if (!GApplication) return;
     if (const TQOSettings* settings = GApplication->StartupObject().Settings()) {
-        edtUser->setText(FromUtf8(settings->GetUsername()));
-        edtPassword->setText(FromUtf8(settings->GetPassword()));
-        edtURL->setText(FromUtf8(settings->GetPortalURL()));
+        edtUser->setText(QString::fromStdString(settings->GetUsername()));
+        edtPassword->setText(QString::fromStdString(settings->GetPassword()));
+        edtURL->setText(QString::fromStdString(settings->GetPortalURL()));
     }
 }
 
