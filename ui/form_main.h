@@ -113,6 +113,7 @@ public:
     // The scripter, the project, DRAL and the objects beside it; null until FormCreate.
     std::unique_ptr<TScriptHost> host;
     std::unique_ptr<TConfiguration> configuration;
+    // The window's own connection to the local database (not the global `objectStore`), for the settings row.
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
     int watchListPanelIndex = -1;
