@@ -46,19 +46,45 @@ void Set(CURLcode code) {
 
 // What the callbacks of one transfer share.
 struct RestClient::Transfer {
+    Transfer(RestResponse& response, const std::atomic<bool>* abortFlag, std::chrono::milliseconds idleLimit,
+             RestMethod method)
+        : response(response), abortFlag(abortFlag), idleLimit(idleLimit), method(method) {}
+
     RestResponse& response;
     const std::atomic<bool>* abortFlag;
     std::chrono::milliseconds idleLimit;
+    RestMethod method;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
+    // Requests sent on this transfer (a followed redirect sends another), and whether any byte
+    // of a reply came since the last one went out.
+    int requestsSent = 0;
+    bool receivedSinceRequest = false;
     // Why a callback stopped the transfer; empty when none did.
     std::string stopReason;
+
+    // Called before every request the transfer sends. libcurl sends a request again by itself,
+    // on a fresh connection, when the reused connection it went out on closed before any byte of
+    // a reply came; the service may have acted on it all the same. A POST is not idempotent (a
+    // second sign-in, a second upload): it is sent once, and such a resend fails the call with
+    // the transport error instead. A redirect's request follows a reply, so it passes.
+    static int OnRequest(void* context, char*, char*, int, int) {
+        auto& t = *static_cast<Transfer*>(context);
+        if (t.requestsSent > 0 && !t.receivedSinceRequest && t.method == RestMethod::Post) {
+            t.stopReason = "Connection closed before a reply came";
+            return CURL_PREREQFUNC_ABORT;
+        }
+        ++t.requestsSent;
+        t.receivedSinceRequest = false;
+        return CURL_PREREQFUNC_OK;
+    }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* context) {
         auto& t = *static_cast<Transfer*>(context);
         const size_t length = size * count;
         t.lastActivity = Clock::now();
+        t.receivedSinceRequest = true;
         const std::string_view line = TrimLineEnd(std::string_view(data, length));
         if (StartsWithNoCase(line, "http/")) {
             // A new reply begins (after an interim reply or a redirect): forget the earlier one.
@@ -76,6 +102,7 @@ struct RestClient::Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* context) {
         auto& t = *static_cast<Transfer*>(context);
         t.lastActivity = Clock::now();
+        t.receivedSinceRequest = true;
         t.response.body_.append(data, size * count);
         return size * count;
     }
@@ -117,7 +144,7 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     // A reset keeps the open connections, so the next request to the same service reuses them.
     curl_easy_reset(curl);
 
-    Transfer transfer{response, abortFlag_, std::chrono::milliseconds(request.ReadTimeout), Clock::now(), 0, 0, {}};
+    Transfer transfer(response, abortFlag_, std::chrono::milliseconds(request.ReadTimeout), request.Method);
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string url = request.FullURL();
 
@@ -147,6 +174,8 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     Set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
     Set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress));
     Set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer));
+    Set(curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Transfer::OnRequest));
+    Set(curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer));
 
     struct HeaderList {
         curl_slist* list = nullptr;
