@@ -141,8 +141,15 @@ void TQDESyncThread::DoGetPhotos() {
     std::erase_if(names, [](const std::string& name) { return !IsUsableName(name, "Photo name \"" + name + "\""); });
     TQDEPhotos photos(*tokenObj);
     // A photo is written and synced while the next one downloads; the writer's Finish syncs the
-    // folder too, before the flag below is stored.
+    // folder too, before the flag below is stored. A photo whose name the folder cannot take is
+    // skipped, as it would be in every later run; a failure of the disk ends the stage.
     TWholeFileWriter writer;
+    writer.SetFailureHandler({[](void*, const std::string& path, const EInOutError& error) {
+                                  if (!IsFileNameFailure(error)) return false;
+                                  Log("Photo " + fs::path(path).filename().string() + " not written: " + error.what());
+                                  return true;
+                              },
+                              nullptr});
     const int count = static_cast<int>(names.size());
     for (int k = 0; k < count; ++k) {
         StageProgress(currentStage, PositionText(k + 1, count), true);

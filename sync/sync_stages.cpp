@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "localdb/local_database.h"
 #include "model/audit_file.h"
 #include "model/class_mapping.h"
+#include "model/entity_metadata.h"
 #include "model/json_document.h"
 #include "model/program.h"
 #include "model/settings.h"
@@ -170,6 +172,42 @@ void StorePrograms(TStrelbyObjectManager& manager, const TQDEPrograms& programs)
         SetIdentity(program, *id);
         manager.StrelbySaveWithID(program);
     }
+}
+
+// The programs stored audit files refer to, read from the files' join column.
+std::set<TGUID> ProgramsOfStoredFiles(TStrelbyObjectManager& manager) {
+    const EntityMetadata* file = MetadataOf(rt::classOf<TIBF_File>());
+    const PersistentMember* program = file ? file->member("_Program") : nullptr;
+    if (!program || !program->isReference()) throw Exception("Audit files have no program reference");
+    SqliteStatement select = manager.connection().Prepare("SELECT DISTINCT \"" + program->joinColumn + "\" FROM \"" +
+                                                           file->tableName() + "\"");
+    std::set<TGUID> ids;
+    while (select.Step())
+        if (const std::optional<TGUID> id = ToGuid(select.Column(0))) ids.insert(*id);
+    return ids;
+}
+
+// Replaces the stored programs by the downloaded ones (none after a failed download), in one
+// write scope. A program a stored audit file refers to stays when the service no longer assigns
+// it (it was assigned once, or is the empty one stored for a file whose program was unknown):
+// removing it would leave the file's key dangling and the commit would refuse the whole set.
+void ReplacePrograms(TLocalDatabase& database, const TQDEPrograms* downloaded) {
+    TLocalDatabase::TWriteScope scope(database);
+    database.ClearObjectManager();
+    TStrelbyObjectManager& manager = database.ObjectManager();
+    std::set<TGUID> keep = ProgramsOfStoredFiles(manager);
+    if (downloaded) {
+        // Those that come again are stored anew; their files' keys are checked at the commit.
+        for (const TQDEModel_ProgramDescriptor& descriptor : downloaded->programDescriptors)
+            if (const std::optional<TGUID> id = StringToGUID(descriptor.id)) keep.erase(*id);
+        manager.connection().Execute("PRAGMA defer_foreign_keys = ON");
+    }
+    for (TIBF_Program* program : manager.FindAll<TIBF_Program>())
+        if (!keep.contains(IdentityOf(*program))) manager.Remove(*program);
+    manager.Flush();
+    if (downloaded) StorePrograms(manager, *downloaded);
+    manager.Flush();
+    scope.Commit();
 }
 
 // Replaces every stored entity of `type` by the ones `storeAll` creates, in one write scope: a
@@ -350,19 +388,14 @@ void TQDESyncThread::DoGetPrograms() {
         }
     }
     if (!isSuccess) {
-        // A failed download leaves no program, except those audit files still refer to: removing
-        // them would leave the files' keys dangling, so the deletion is undone then.
+        // A failed download leaves no program but those audit files refer to; when even that
+        // cannot be stored, the old set stays whole.
         try {
-            TLocalDatabase::TWriteScope scope(database);
-            database.ClearSpecificBOList(rt::classOf<TIBF_Program>());
-            scope.Commit();
+            ReplacePrograms(database, nullptr);
         } catch (const ELocalDatabaseError&) {
         }
     } else {
-        // The old programs are replaced by the new ones in one scope: the files' references to
-        // programs that come again under the same identifier stay valid.
-        ReplaceStoredSet(database, rt::classOf<TIBF_Program>(),
-                         [&](TStrelbyObjectManager& manager) { StorePrograms(manager, programs); });
+        ReplacePrograms(database, &programs);
     }
     SettingsRefresh([](TQOSyncState& state, bool success) { state.SetIsProgramsDownloaded(success); }, isSuccess);
 }
