@@ -29,6 +29,9 @@ std::u16string AsciiUpperCase(std::u16string_view text) { return Mapped(text, As
 bool SameAsciiText(std::string_view a, std::string_view b) { return SameFolded(a, b); }
 bool SameAsciiText(std::u16string_view a, std::u16string_view b) { return SameFolded(a, b); }
 
+bool StartsWithAsciiText(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameFolded(text.substr(0, prefix.size()), prefix);
+}
 bool StartsWithAsciiText(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && SameFolded(text.substr(0, prefix.size()), prefix);
 }

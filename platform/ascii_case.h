@@ -29,6 +29,7 @@ std::u16string AsciiLowerCase(std::u16string_view text);
 std::u16string AsciiUpperCase(std::u16string_view text);
 bool SameAsciiText(std::string_view a, std::string_view b);
 bool SameAsciiText(std::u16string_view a, std::u16string_view b);
+bool StartsWithAsciiText(std::string_view text, std::string_view prefix);
 bool StartsWithAsciiText(std::u16string_view text, std::u16string_view prefix);
 
 }  // namespace dral

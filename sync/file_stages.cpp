@@ -16,6 +16,7 @@
 #include "model/json_document.h"
 #include "model/settings.h"
 #include "model/user_extension.h"
+#include "platform/ascii_case.h"
 #include "platform/guid.h"
 #include "platform/log.h"
 #include "platform/utf.h"
@@ -28,12 +29,6 @@
 
 namespace dral {
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The date part of an ISO 8601 text as days since 1970-01-01 (UTC); nothing when it does not
 // start with a date.
@@ -168,14 +163,14 @@ void DoGetSpecificFile(TSyncRun& run) {
         run.Report();
         return;
     }
-    const std::string wanted = Lower(Utf16ToUtf8(run.fileIDs[0]));
+    const std::string wanted = Utf16ToUtf8(run.fileIDs[0]);
     run.isSuccess = true;
     TQDEFiles files(run.token);
     if (!run.Call(files, &TQDEFiles::GetAssignedFiles, true)) {
         run.isSuccess = false;
     } else {
         for (const TQDEModel_FileDescriptor& descriptor : files.fileDescriptors) {
-            if (Lower(descriptor.id) != wanted) continue;
+            if (!SameAsciiText(descriptor.id, wanted)) continue;
             if (!run.Call(files, &TQDEFiles::GetFile, descriptor.id)) {
                 run.isSuccess = false;
                 break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/ascii_case.h"
 #include "sync/url_encoding.h"
 
 namespace dral {
@@ -22,15 +23,6 @@ void InitialiseCurlOnce() {
     });
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 std::string_view TrimLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
@@ -147,7 +139,7 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     // file:// and others too. A redirect from https never goes down to http.
     Set(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
     Set(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
-                         StartsWithNoCase(url, "https:") ? "https" : "http,https"));
+                         StartsWithAsciiText(url, "https:") ? "https" : "http,https"));
     Set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
     Set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L));
     // The transport error of a 500 reply is its status line, reason phrase included; HTTP/2
@@ -272,7 +264,7 @@ bool RestReplyHead::TakeLine(std::string_view rawLine) {
             if (rawLine.find_first_not_of("\r\n") == std::string_view::npos) {
                 // An interim reply is followed by another; after a final one come trailers only.
                 phase_ = statusCode_ >= 100 && statusCode_ < 200 ? Phase::Due : Phase::Done;
-            } else if (StartsWithNoCase(line, "content-type:")) {
+            } else if (StartsWithAsciiText(line, "content-type:")) {
                 std::string_view value = line.substr(13);
                 while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
                 contentType_ = std::string(value);
