@@ -237,8 +237,8 @@ public:
     void acFileImportFromDatabaseExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
-    // Sets the enabled state of the run and debug commands from the scripter's state; the six
-    // entry runs stay enabled.
+    // Sets the enabled state of the run and debug commands from the scripter's state; "Run
+    // Calculate" acts when idle or paused, the other five entry runs stay enabled.
     void ActionControl();
     // Compiles the editor text when it changed since the last compile; while a script runs,
     // asks first. Cancel raises the silent abort.

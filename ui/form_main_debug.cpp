@@ -89,6 +89,7 @@ void TFormMain::BindDebugCommands() {
 
 void TFormMain::ActionControl() {
     const TDebugCommandStates states = host ? host->CommandStates() : DebugCommandStates(false, false);
+    acRun->setEnabled(states.run);
     acStepOver->setEnabled(states.stepOver);
     acTraceInto->setEnabled(states.traceInto);
     acRunTo->setEnabled(states.runTo);
