@@ -60,11 +60,10 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qs
     // The lines changed since the text was set: a narrow bar in a margin of their own, shown
     // with SetFoldingAndChangeMarks.
     setMarginType(kChangeMargin, SymbolMargin);
-    setMarginWidth(kChangeMargin, 0);
     setMarginMarkerMask(kChangeMargin, 1 << MarkerOf(TLineMark::Changed));
-    markerDefine(LeftRectangle, MarkerOf(TLineMark::Changed));
     setMarkerForegroundColor(QColor(0xFF, 0xA5, 0x00), MarkerOf(TLineMark::Changed));
     setMarkerBackgroundColor(QColor(0xFF, 0xA5, 0x00), MarkerOf(TLineMark::Changed));
+    SetFoldingAndChangeMarks(false);
     markerDefine(Invisible, kTrimMarker);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
@@ -126,6 +125,9 @@ void TCodeEditor::SetScriptText(const QString& text) {
 void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, kFoldMargin);
     setMarginWidth(kChangeMargin, on ? kChangeMarginWidth : 0);
+    // A marker that no visible margin shows is painted as the background of its whole line:
+    // while the margin is hidden, the changed lines are still kept, but not drawn.
+    markerDefine(on ? LeftRectangle : Invisible, MarkerOf(TLineMark::Changed));
 }
 
 void TCodeEditor::TextModified(int position, int modificationType, int linesAdded) {
