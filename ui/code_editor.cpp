@@ -1,6 +1,7 @@
 // The script editor's set-up: font, lexer, margins and markers.
 #include "ui/code_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QTimer>
@@ -44,7 +45,8 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qs
     setEolMode(EolUnix);
 
     setMarginType(kNumberMargin, NumberMargin);
-    setMarginWidth(kNumberMargin, QStringLiteral("0000"));
+    FitNumberMargin();
+    connect(this, &QsciScintilla::linesChanged, this, [this] { FitNumberMargin(); });
     setMarginType(kMarkMargin, SymbolMargin);
     setMarginWidth(kMarkMargin, 16);
     setMarginSensitivity(kMarkMargin, true);
@@ -128,6 +130,12 @@ void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     // A marker that no visible margin shows is painted as the background of its whole line:
     // while the margin is hidden, the changed lines are still kept, but not drawn.
     markerDefine(on ? LeftRectangle : Invisible, MarkerOf(TLineMark::Changed));
+}
+
+// Room for the widest line number, never fewer than four digits.
+void TCodeEditor::FitNumberMargin() {
+    const int digits = std::max(4, static_cast<int>(QString::number(std::max(1, lines())).size()));
+    setMarginWidth(kNumberMargin, QString(digits, QLatin1Char('0')));
 }
 
 void TCodeEditor::TextModified(int position, int modificationType, int linesAdded) {
