@@ -31,6 +31,8 @@ constexpr int kEditWidth = 225;
 constexpr int kLabelSpacing = 3;
 // How long lines wait before they are shown: short enough to read as at once.
 constexpr int kLogFlushIntervalMs = 40;
+// The log's answer to Done, Escape or the close button during a run.
+constexpr char kCloseRefusedText[] = "The synchronisation must end before the dialog can close.";
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -156,7 +158,10 @@ void TFormOptions::btnDoneClick() { close(); }
 void TFormOptions::reject() {
     // The run's events and its end still need this dialog, and a second Connect must not start
     // a run beside it.
-    if (runActive_) return;
+    if (runActive_) {
+        AddLine(kCloseRefusedText);
+        return;
+    }
     QDialog::reject();
 }
 

@@ -76,7 +76,8 @@ public:
     // by CR LF.
     std::string LogText();
 
-    // Escape, the title bar's close button and Done end here: refused while a run is active.
+    // Escape, the title bar's close button and Done end here: refused while a run is active,
+    // which the log says.
     void reject() override;
 
 private:

@@ -6,6 +6,7 @@
 // program mid-run.
 #include "ui/form_options.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -491,6 +492,10 @@ TEST_F(FormOptionsTest, DuringARunConnectIsDisabledAndTheDialogStaysOpen) {
     QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(service.RequestCount(), 1u) << "no second run";
+    // Regression: the refusals were silent. Each one says why, in the log.
+    const std::string refused = "The synchronisation must end before the dialog can close.";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(Log(), refused) == 3; }, 5000))
+        << dialog->memStatus->toPlainText().toStdString();
 
     ReleaseRequests();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->RunActive(); }, 60000));
@@ -502,6 +507,8 @@ TEST_F(FormOptionsTest, DuringARunConnectIsDisabledAndTheDialogStaysOpen) {
     dialog->show();
     QTest::mouseClick(dialog->btnDone, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible()) << "so does Done";
+    QTest::qWait(100);
+    EXPECT_EQ(std::ranges::count(Log(), refused), 3) << "nothing is refused after the run";
     EXPECT_TRUE(errors.messages.empty());
 }
 
