@@ -214,6 +214,7 @@ void TFormOptions::DoDone(TQDESyncThread& sender) {
     });
     // The run's end shows at once.
     FlushLog();
+    emit RunEnded();
 }
 
 std::string TFormOptions::LogText() {

@@ -80,6 +80,11 @@ public:
     // which the log says.
     void reject() override;
 
+signals:
+    // A run has ended and its end is stored; the class-mapping registries are rebuilt when the
+    // downloads were complete.
+    void RunEnded();
+
 private:
     // Lines wait and are shown together at most every few milliseconds: a run reports thousands
     // of progress messages, and drawing the log for each one cost ten times the rest of the
