@@ -296,6 +296,77 @@ TEST_F(FormMainProjectFileTest, LoadingAMissingFileOrAnEmptyNameDoesNothing) {
     EXPECT_EQ(form->configuration->lastProjectPath, "");
 }
 
+// Regression: after a name was typed and Enter pressed, the name's completion list could stay on
+// screen over the editor and take the next click, and the next opening showed the old name with
+// the caret after it, so the new name was appended ("first.dralprojsecond.dralproj", then "File
+// not found").
+TEST_F(FormMainProjectFileTest, EveryLoadDialogStartsFromThePatternAndNoCompletionListOutlivesIt) {
+    WriteProject("first.dralproj", "First", "// first");
+    const fs::path second = WriteProject("second.dralproj", "Second", "// second");
+    Start();
+    struct Opening {
+        QString startText, startSelection;
+        QStringList refusals;  // the dialog's own messages
+    };
+    // Types `name` as the author does and presses Enter; a first Enter may only close the list.
+    const auto loadByTyping = [&](const QString& name, Opening& seen) {
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.refusals << box->text();
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) return;
+            if (answered) {
+                dialog->reject();
+                return;
+            }
+            answered = true;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            seen.startText = edit->text();
+            seen.startSelection = edit->selectedText();
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+        });
+        poll.start(5);
+        ClickFileMenu(form->acLoadProject);
+        EXPECT_TRUE(answered);
+    };
+    const auto popupsShown = [] {
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Popup) ++shown;
+        return shown;
+    };
+
+    Opening first;
+    loadByTyping(QStringLiteral("first.dralproj"), first);
+    EXPECT_EQ(first.startText, QStringLiteral("*.dralproj"));
+    EXPECT_EQ(first.startSelection, QStringLiteral("*.dralproj"));
+    // The folder's list is read in the background; the completion list must not come back.
+    QTest::qWait(300);
+    EXPECT_EQ(popupsShown(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(form->CodeMemo1->text(), QStringLiteral("// first"));
+
+    Opening again;
+    loadByTyping(QStringLiteral("second.dralproj"), again);
+    EXPECT_EQ(again.startText, QStringLiteral("*.dralproj")) << "not the name typed last time";
+    EXPECT_EQ(again.startSelection, QStringLiteral("*.dralproj"));
+    EXPECT_TRUE(again.refusals.isEmpty()) << again.refusals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->Project().fileName, second.string());
+    EXPECT_EQ(form->CodeMemo1->text(), QStringLiteral("// second"));
+    QTest::qWait(300);
+    EXPECT_EQ(popupsShown(), 0);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 // --- the last project at start --------------------------------------------------------------------
 
 TEST_F(FormMainProjectFileTest, TheLastProjectIsLoadedAtStartAndAgainAtTheNextStart) {
