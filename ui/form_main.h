@@ -184,13 +184,17 @@ public:
     // editor and the scripter's source (when the file holds a script), the caption and the side
     // panels. A missing file (or an empty name) does nothing; a file that cannot be read raises
     // one error naming it, and then nothing has changed. Asks nothing: callers that replace the
-    // author's work ask ConfirmDiscardOrSave first.
+    // author's work ask ConfirmDiscardOrSave first, and ConfirmEndRun. While a halted run still
+    // unwinds (it was paused below the caller), the load follows when the run has ended.
     void LoadProject(const std::string& file);
     // The question about unsaved work (a modified editor or a changed project) before something
     // replaces it. Answers whether the caller may go on: true with nothing unsaved, on Ignore, and
     // on Yes once the project was saved; false on Cancel and when the save dialog was cancelled.
     // A failed save raises its error (naming the file).
     bool ConfirmDiscardOrSave();
+    // The question about a running (or paused) script before something ends it: answers true when
+    // nothing runs, and on Yes, which ends the run as "Script reset" does; false otherwise.
+    bool ConfirmEndRun();
     // "Load Project", "Save", "Save As...".
     void acLoadProjectExecute();
     void acSaveExecute();
@@ -319,8 +323,10 @@ private:
     void ExecuteEntryRun(const TEntryRun& run);
     void StepCommand(bool traceInto);
     void RunToCommand();
-    // After every run the host started: a recompile put off by the run is done.
+    // After every run the host started: a load or a recompile put off by the run is done.
     void AfterRun();
+    // "Script reset": halts the run; one halted from its pause ends when the command returns.
+    void ResetRun();
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
     // Makes `line` the active line (-1: none) and scrolls it into view.
@@ -348,6 +354,8 @@ private:
     // A Yes to the recompile question halted a run that was still unwinding: the compile
     // follows when the run has ended.
     bool compileWhenRunEnds_ = false;
+    // A project file to load once the halted run has ended; empty: none.
+    std::string loadWhenRunEnds_;
     QStringList pendingLog_;
     bool logFlushQueued_ = false;
     bool shown_ = false;

@@ -97,6 +97,12 @@ bool TFormMain::PickProjectFile(QFileDialog& dialog, std::string& file) {
 
 void TFormMain::LoadProject(const std::string& file) {
     if (!IsExistingFile(file)) return;
+    // A run that was halted from its pause still unwinds below this command, on the project
+    // and the scripter's source: the load waits until it has ended.
+    if (host->Running()) {
+        loadWhenRunEnds_ = file;
+        return;
+    }
     TProject& project = host->Project();
     // The project is left as it was when the file cannot be read; the file's own error does not
     // say which file.
@@ -121,7 +127,7 @@ void TFormMain::LoadProject(const std::string& file) {
 void TFormMain::acLoadProjectExecute() {
     std::string file;
     if (!PickProjectFile(*odLoadProject, file)) return;
-    if (!ConfirmDiscardOrSave()) return;
+    if (!ConfirmDiscardOrSave() || !ConfirmEndRun()) return;
     LoadProject(file);
 }
 

@@ -26,10 +26,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/languages/scripter_language.h"
 #include "model/configuration.h"
 #include "platform/file_contents.h"
 #include "project/project.h"
@@ -199,6 +201,12 @@ protected:
         answeringDialog = false;
     }
 
+    // The tool bar's button of `command`.
+    QWidget* ToolBarButton(QAction* command) const {
+        auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        return bar ? bar->widgetForAction(command) : nullptr;
+    }
+
     // Picks `file`, which lies in the projects folder, by typing its name.
     void LoadThroughMenu(const fs::path& file) {
         DialogSeen seen;
@@ -366,6 +374,85 @@ TEST_F(FormMainProjectFileTest, EveryLoadDialogStartsFromThePatternAndNoCompleti
     EXPECT_EQ(popupsShown(), 0);
     EXPECT_TRUE(errors.messages.empty());
 }
+
+// Regression: loading while a script was paused gave the scripter the loaded script under the
+// run, which then ended with "Script Error => Cannot change script source code while script is
+// running.". The close's question is asked; only Yes ends the run (as Script reset does) and
+// loads, once the run has ended.
+struct LoadWhilePausedRow {
+    const char* name;
+    TMessageBoxResult answer;
+    bool loads;
+};
+void PrintTo(const LoadWhilePausedRow& row, std::ostream* os) { PrintRow(os, row.name); }
+
+class FormMainLoadWhilePausedTest : public FormMainProjectFileTest,
+                                    public ::testing::WithParamInterface<LoadWhilePausedRow> {};
+
+TEST_P(FormMainLoadWhilePausedTest, AsksTheCloseQuestionAndLoadsOnlyAfterYesEndedTheRun) {
+    const LoadWhilePausedRow& row = GetParam();
+    const std::string otherScript = "procedure Calculate;\nbegin\n  dral.LogString('other');\nend;";
+    const fs::path other = WriteProject("other.dralproj", "Other", otherScript);
+    Start();
+    const QString script =
+        QStringLiteral("procedure Calculate;\nbegin\n  dral.LogString('a');\n  dral.LogString('b');\nend;");
+    form->CodeMemo1->SetScriptText(script);
+    form->CodeMemo1->setCursorPosition(2, 0);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F5);
+    screen.messageBoxAnswers = {row.answer};
+    bool pausedThen = false;
+    std::string fileNameRightAfter = "?";
+    QTimer::singleShot(0, form.get(), [&] {
+        pausedThen = form->host->Paused();
+        LoadThroughMenu(other);
+        fileNameRightAfter = form->Project().fileName;
+        if (!row.loads) {
+            EXPECT_TRUE(form->host->Paused()) << "the run stays paused";
+            QTest::mouseClick(ToolBarButton(form->acReset), Qt::LeftButton);
+        }
+    });
+    // A run left paused would wait for ever: it is halted after a while, and the test fails.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run was still paused";
+        form->host->Scripter().Halt();
+    });
+    safety.start(20000);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F9);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(pausedThen);
+    ASSERT_EQ(screen.messageBoxes.size(), 1u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
+    EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrNo, mbrCancel}));
+    EXPECT_EQ(fileNameRightAfter, "") << "nothing loads under the run";
+    EXPECT_FALSE(form->host->Running());
+    EXPECT_EQ(form->ActiveLine(), -1);
+    // The run ended at its pause, with no error.
+    EXPECT_EQ(form->LogText().trimmed(), QStringLiteral("Processing procedure Calculate"));
+    EXPECT_TRUE(errors.messages.empty());
+    if (row.loads) {
+        EXPECT_EQ(form->Project().fileName, other.string());
+        EXPECT_EQ(form->CodeMemo1->text().toStdString(), otherScript);
+        EXPECT_EQ(form->windowTitle().toStdString(), "DRAL IDE - Other (" + other.string() + ")");
+        // The scripter runs the loaded script now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->acRun->isEnabled(); }, 5000));
+        QTest::mouseClick(ToolBarButton(form->acRun), Qt::LeftButton);
+        EXPECT_TRUE(form->LogText().contains(QStringLiteral("other"))) << form->LogText().toStdString();
+        EXPECT_FALSE(form->LogText().contains(QStringLiteral("Script Error"))) << form->LogText().toStdString();
+    } else {
+        EXPECT_EQ(form->Project().fileName, "");
+        EXPECT_EQ(form->CodeMemo1->text(), script);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("DRAL IDE"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FormMainLoadWhilePausedTest,
+                         ::testing::Values(LoadWhilePausedRow{"Yes", mbrYes, true},
+                                           LoadWhilePausedRow{"No", mbrNo, false},
+                                           LoadWhilePausedRow{"Cancel", mbrCancel, false}),
+                         RowName());
 
 // --- the last project at start --------------------------------------------------------------------
 
