@@ -16,8 +16,10 @@
 #include "localdb/worker_thread.h"
 #include "platform/log.h"
 #include "sync/qde_sync_thread.h"
+#include "sync/sync_run.h"
 #include "tests/fakeservice/fake_service.h"
 #include "ui/form_options.h"
+#include "ui/log_pane.h"
 #include "ui/qt_main_thread_dispatcher.h"
 
 namespace dral {
@@ -28,15 +30,14 @@ constexpr int kMessages = 1000;
 // The stage's work: one progress message per downloaded file, as the file stage reports them.
 class ProgressStage {
 public:
-    void Stage() {
+    void Stage(TSyncRun& run) {
         for (int i = 1; i <= kMessages; ++i)
-            engine->StageProgress(qdessGetFiles, "File " + std::to_string(i) + " of " + std::to_string(kMessages), true);
-        engine->isSuccess = true;
+            run.Progress("File " + std::to_string(i) + " of " + std::to_string(kMessages), true);
+        run.isSuccess = true;
     }
     void OnDone(TQDESyncThread&) { done = true; }
     static void Discard(void*, std::string_view) {}
 
-    TQDESyncThread* engine = nullptr;
     bool done = false;
 };
 
@@ -58,7 +59,6 @@ void BM_ProgressEventsIntoTheLog(benchmark::State& state) {
         QCoreApplication::processEvents();
         ProgressStage stage;
         TQDESyncThreadPtr engine = TQDESyncThread::Create(service.BaseURL(), "bench", "pw");
-        stage.engine = engine.get();
         engine->SetStageHandler(qdessGetFiles, MakeCallback<&ProgressStage::Stage>(&stage));
         // The dialog's own handlers write the log, as for a run it started.
         engine->SetOnStageStart(MakeCallback<&TFormOptions::DoStageStart>(&dialog));

@@ -11,6 +11,7 @@
 #include "localdb/worker_thread.h"
 #include "platform/log.h"
 #include "sync/qde_sync_thread.h"
+#include "sync/sync_run.h"
 #include "tests/fakeservice/fake_service.h"
 #include "tests/fixtures/main_thread_queue.h"
 
@@ -22,12 +23,11 @@ constexpr int kStages = 1000;
 // Counts the events on the main thread; every stub stage succeeds.
 class EventCounter {
 public:
-    void Stage() { engine->isSuccess = true; }
+    void Stage(TSyncRun& run) { run.isSuccess = true; }
     void OnStage(TQDESyncThread&, TQDESyncStage, TQDESyncStage, bool) { ++events; }
     void OnDone(TQDESyncThread&) { done = true; }
     static void Discard(void*, std::string_view) {}
 
-    TQDESyncThread* engine = nullptr;
     int64_t events = 0;
     bool done = false;
 };
@@ -41,7 +41,6 @@ void BM_StubStageEvents(benchmark::State& state) {
         state.PauseTiming();
         EventCounter counter;
         TQDESyncThreadPtr engine = TQDESyncThread::Create(service.BaseURL(), "bench", "pw");
-        counter.engine = engine.get();
         engine->SetStageHandler(qdessGetFiles, MakeCallback<&EventCounter::Stage>(&counter));
         engine->SetOnStageStart(MakeCallback<&EventCounter::OnStage>(&counter));
         engine->SetOnStageEnd(MakeCallback<&EventCounter::OnStage>(&counter));

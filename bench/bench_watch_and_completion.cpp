@@ -28,6 +28,7 @@
 #include "ui/form_main.h"
 #include "ui/program_start.h"
 #include "ui/qt_screen_binding.h"
+#include "ui/watch_handler.h"
 #include "ui/watch_list_view.h"
 
 namespace dral {
@@ -93,7 +94,7 @@ void UpdateListAtPause(benchmark::State& state, int watchCount, bool withLargeAr
         if (!form->host->Scripter().Running()) {
             state.SkipWithError("no pause");
         } else {
-            for (auto _ : state) form->watchListview->UpdateList();
+            for (auto _ : state) form->watchHandler->UpdateList();
         }
         ran = true;
         form->acReset->trigger();

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes, as the body of a service reply, to the reply classification, the
-// element-wise reading of array replies and the reader of every wire model a reply is read into. Classification never raises; a reader gives
-// a model or raises EJsonDocumentError, never anything else; a model that was read must write a
-// text that reads back to the same text.
+// element-wise reading of array replies and the reader of every wire model a reply is read into,
+// and, as the lines of a reply's head, to the reader of status line and content type.
+// Classification never raises; a reader gives a model or raises EJsonDocumentError, never
+// anything else; a model that was read must write a text that reads back to the same text. Of
+// the head lines only a status line where a reply is due begins one; header lines never change
+// the status, trailers change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "sync/file_descriptor_models.h"
 #include "sync/mapping_models.h"
 #include "sync/program_models.h"
+#include "sync/rest_client.h"
 #include "sync/service_reply.h"
 #include "sync/user_models.h"
 
@@ -49,6 +53,37 @@ template <class Model>
 void ReadArray(const nlohmann::json& array) {
     for (const nlohmann::json& element : array) {
         if (element.is_object()) ReadObject<Model>(element);
+    }
+}
+
+// The bytes as the lines a transfer hands over for a reply's head (each up to and with its LF);
+// a line starting with NUL stands for a request going out (the first one goes out before).
+void ReplyHeadLines(std::string_view bytes) {
+    using Phase = RestReplyHead::Phase;
+    RestReplyHead head;
+    head.RequestSent();
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end == std::string_view::npos ? end : end + 1);
+        bytes.remove_prefix(line.size());
+        if (line.front() == '\0') {
+            head.RequestSent();
+            continue;
+        }
+        const Phase phase = head.CurrentPhase();
+        const std::string statusLine = head.StatusLine();
+        const std::string contentType = head.ContentType();
+        const int code = head.StatusCode();
+        if (head.TakeLine(line)) {
+            // Only where a reply is due, and it starts with nothing of the earlier one.
+            if (phase != Phase::Due || head.CurrentPhase() != Phase::Head || !head.ContentType().empty())
+                std::abort();
+        } else {
+            if (head.StatusLine() != statusLine || head.StatusCode() != code) std::abort();
+            if (phase != Phase::Head && head.ContentType() != contentType) std::abort();
+        }
+        const int held = head.StatusLine().empty() ? 0 : StatusLineCode(head.StatusLine());
+        if (held != head.StatusCode()) std::abort();
     }
 }
 
@@ -97,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (whole != (array.outcome == ServiceReply::Outcome::Json)) std::abort();
+
+    ReplyHeadLines(body);
     return 0;
 }

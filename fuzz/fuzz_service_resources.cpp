@@ -2,12 +2,13 @@
 // first byte picks which: the splitter and the item lookup (the bytes as a class file in a
 // scratch data folder), the search-index reader, the archive unpacker (the bytes as a downloaded
 // archive, with small caps), or a reply body (search page, upload identifier, photo, the arrays
-// read into models). Nothing may raise from the lookup; the unpacker installs or refuses, and
-// either way leaves no temporary file and only regular files with bare names in CSV; the reply
-// readers raise nothing but the models' EJsonDocumentError, and the photo reply read in place
-// agrees with the general path.
+// read into models). Nothing may raise from the lookup; the unpacker installs or refuses (a name
+// too long for the file system included), and either way leaves no temporary file and only
+// regular files with bare names in CSV; the reply readers raise nothing but the models'
+// EJsonDocumentError, and the photo reply read in place agrees with the general path.
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,7 +74,9 @@ void Unpack(std::string_view bytes) {
     try {
         dral::InstallCatalogArchive(bytes, limits);
     } catch (const dral::ECatalogArchiveError&) {
-    } catch (const dral::EInOutError&) {
+    } catch (const dral::EInOutError& error) {
+        // The disk may fail; a name it cannot hold is the archive's fault and refuses it.
+        if (error.ErrorCode() == ENAMETOOLONG) std::abort();
     }
     for (const auto& entry : fs::directory_iterator(DataFolder()))
         if (entry.path().filename().string().starts_with(".catalogue-")) std::abort();

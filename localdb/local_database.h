@@ -94,7 +94,8 @@ private:
     int writeScopes_ = 0;
 };
 
-// The process-wide instance, made by the application object and kept until the program ends.
+// The program's local database: the data folder's SQLite file and the object manager over it.
+// Made by the application object and kept until the program ends.
 inline std::unique_ptr<TLocalDatabase> objectStore;
 
 }  // namespace dral

@@ -4,21 +4,15 @@
 #include <mutex>
 
 #include "model/naming_rule.h"
+#include "platform/ascii_case.h"
 #include "platform/rt/type_registry.h"
 
 namespace dral {
 namespace {
 
-std::string FoldedKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 template <class T>
 const T* Find(const std::unordered_map<std::string, const T*>& index, std::string_view name) {
-    auto found = index.find(FoldedKey(name));
+    auto found = index.find(AsciiLowerCase(name));
     return found == index.end() ? nullptr : found->second;
 }
 
@@ -130,11 +124,11 @@ EntityMetadata::EntityMetadata(const rt::ClassType& type)
         }
     }
     for (const PersistentMember& member : members_) {
-        if (member.property) memberIndex_.emplace(FoldedKey(member.property->name()), &member);
+        if (member.property) memberIndex_.emplace(AsciiLowerCase(member.property->name()), &member);
     }
-    for (const PersistentMember& member : members_) memberIndex_.emplace(FoldedKey(member.fieldName()), &member);
-    for (const rt::Property* property : type.allProperties()) propertyIndex_.emplace(FoldedKey(property->name()), property);
-    for (const rt::Field* field : type.allFields()) fieldIndex_.emplace(FoldedKey(field->name()), field);
+    for (const PersistentMember& member : members_) memberIndex_.emplace(AsciiLowerCase(member.fieldName()), &member);
+    for (const rt::Property* property : type.allProperties()) propertyIndex_.emplace(AsciiLowerCase(property->name()), property);
+    for (const rt::Field* field : type.allFields()) fieldIndex_.emplace(AsciiLowerCase(field->name()), field);
 }
 
 const PersistentMember* EntityMetadata::member(std::string_view name) const { return Find(memberIndex_, name); }

@@ -33,12 +33,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates a new file named after `path` with a suffix no other writer uses (process id and a
-// counter), with `mode` (less the process's umask); -1 with errno on failure.
+// Creates a new file in the folder of `path` under a short name of its own that no other writer
+// uses (process id and a counter), with `mode` (less the process's umask); -1 with errno on
+// failure. The name does not grow with the target's: a target name near the file system's limit
+// would otherwise leave no room for a suffix.
 int OpenTemporaryBeside(const std::string& path, std::string& temporary, unsigned mode) {
     static std::atomic<unsigned> counter{0};
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string prefix = folder.empty() ? std::string() : folder + "/";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = prefix + ".dral-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -88,14 +92,22 @@ void SyncDirectory(const std::string& path) {
     if (::fsync(folder.get()) != 0 && errno != EINVAL) RaiseInOutErrorFromErrno(errno);
 }
 
+bool IsFileNameFailure(const EInOutError& error) {
+    // The input-output error numbers of these are their errno values.
+    const int code = error.ErrorCode();
+    return code == ENAMETOOLONG || code == EINVAL || code == EILSEQ;
+}
+
 void TWholeFileWriter::Write(std::string path, std::string bytes, unsigned mode) {
     while (pending_.size() >= inFlight_) WaitForOldest();
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(std::move(folder));
-    pending_.push_back(std::async(std::launch::async, [path = std::move(path), bytes = std::move(bytes), mode] {
-        ReplaceFileContents(path, bytes, mode);
-    }));
+    std::string target = path;
+    pending_.push_back({std::move(target), std::async(std::launch::async, [path = std::move(path),
+                                                                        bytes = std::move(bytes), mode] {
+                            ReplaceFileContents(path, bytes, mode);
+                        })});
 }
 
 void TWholeFileWriter::Finish() {
@@ -105,9 +117,14 @@ void TWholeFileWriter::Finish() {
 }
 
 void TWholeFileWriter::WaitForOldest() {
-    std::future<void> oldest = std::move(pending_.front());
+    Pending oldest = std::move(pending_.front());
     pending_.pop_front();
-    oldest.get();
+    try {
+        oldest.written.get();
+    } catch (const EInOutError& error) {
+        if (failureHandler_ && failureHandler_(oldest.path, error)) return;
+        throw;
+    }
 }
 
 TRenameFunction SetRenameFunctionForTests(TRenameFunction rename) { return renameFunction.exchange(rename); }

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/callback.h"
+#include "platform/text_file.h"
+
 namespace dral {
 
 // The file's bytes; nothing when no file of that name exists.
@@ -20,6 +23,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // temporary file is removed and the old file (if any) is unchanged. The file gets `mode` (less
 // the process's umask): 0600 keeps it to its owner.
 void ReplaceFileContents(const std::string& path, std::string_view bytes, unsigned mode = 0666);
+
+// Whether a failure of ReplaceFileContents lies in the file's name (too long for the file
+// system, or a name it does not allow), so that it stays with that name whatever the disk holds.
+bool IsFileNameFailure(const EInOutError& error);
 
 // Makes the renames and creations of files in the folder `path` reach the disk. A file system
 // that cannot sync a folder (EINVAL) keeps them as it does; other failures raise EInOutError.
@@ -40,20 +47,32 @@ public:
     TWholeFileWriter(const TWholeFileWriter&) = delete;
     TWholeFileWriter& operator=(const TWholeFileWriter&) = delete;
 
+    // Answers whether the failure of the file at `path` is taken care of (the writer goes on)
+    // or is to be raised.
+    using TFailureHandler = TCallback<bool(const std::string& path, const EInOutError& error)>;
+    // Hands the failures of single files to `handler`, on the calling thread, when they are met.
+    void SetFailureHandler(TFailureHandler handler) { failureHandler_ = handler; }
+
     // Starts writing `bytes` as the whole content of `path`; waits first while `inFlight` files
     // are on their way. Raises the failure of an earlier file (EInOutError) once, at the first
-    // call that waits for it, or at Finish.
+    // call that waits for it, or at Finish, unless the failure handler takes it.
     void Write(std::string path, std::string bytes, unsigned mode = 0666);
-    // Waits for every file, raising the first failure, then syncs the folders written into.
+    // Waits for every file, raising the first failure the handler does not take, then syncs the
+    // folders written into.
     void Finish();
 
 private:
+    struct Pending {
+        std::string path;
+        std::future<void> written;
+    };
     void WaitForOldest();
 
     std::size_t inFlight_;
+    TFailureHandler failureHandler_;
     std::vector<std::string> folders_;
     // Last member: its futures wait for their threads when the writer goes.
-    std::deque<std::future<void>> pending_;
+    std::deque<Pending> pending_;
 };
 
 // Tests only: replaces the rename that ends ReplaceFileContents (0 on success, -1 with errno set

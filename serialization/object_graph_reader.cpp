@@ -105,6 +105,112 @@ private:
     std::vector<std::unordered_map<std::int64_t, rt::Object*>>& scopes_;
 };
 
+// One simple member value being read: the member, its type, the JSON value and its kind, and
+// where the typed value goes.
+struct SimpleMemberRead {
+    const GraphReadMember& member;
+    const rt::Type& type;
+    const OrderedJson& value;
+    JsonKind json;
+    rt::Value& out;
+};
+
+// A JSON value of a form the member's kind does not take: logged, the member keeps its value.
+bool InvalidValueType(const SimpleMemberRead& read) {
+    Log("invalid value type: " + std::to_string(read.json) + " in " + read.member.owner + "." + read.member.name);
+    return false;
+}
+
+// A value the member's type cannot hold (beyond its range, an unknown name) leaves it as it is.
+bool ValueNotStored(const SimpleMemberRead& read) {
+    Log("Json value not stored in " + read.member.owner + "." + read.member.name + ": " + read.value.dump());
+    return false;
+}
+
+bool StoreOrdinal(const SimpleMemberRead& read, std::int64_t number) {
+    const auto& ordinalType = *read.type.as<rt::OrdinalType>();
+    if (number < ordinalType.minValue() || number > ordinalType.maxValue()) return ValueNotStored(read);
+    read.out = rt::Value(read.type);
+    read.out.setOrdinal(number);
+    return true;
+}
+
+// Boolean, integer, character and enumeration members.
+bool JsonToOrdinal(const SimpleMemberRead& read, ValueKind kind) {
+    const OrderedJson& value = read.value;
+    const JsonKind json = read.json;
+    switch (kind) {
+        case ValueKind::Boolean:
+            if (json != kBoolean) JsonError(read.member.name + ": (Boolean): Not a JSON boolean");
+            return StoreOrdinal(read, value.get<bool>() ? 1 : 0);
+        case ValueKind::Integer:
+        case ValueKind::Int64:
+            if (json == kString) {
+                const std::string& text = value.get_ref<const std::string&>();
+                const std::int64_t number = StrToInt64(Utf8ToUtf16(text));
+                const auto& ordinalType = *read.type.as<rt::OrdinalType>();
+                if (number < ordinalType.minValue() || number > ordinalType.maxValue())
+                    throw EConvertError("'" + text + "' is not a valid integer value");
+                return StoreOrdinal(read, number);
+            }
+            break;
+        case ValueKind::Char:
+            if (json == kString) {
+                const std::string& text = value.get_ref<const std::string&>();
+                if (text.empty()) return StoreOrdinal(read, 0);
+                if (read.type.kind() == rt::Kind::Char) return StoreOrdinal(read, static_cast<unsigned char>(text[0]));
+                return StoreOrdinal(read, Utf8ToUtf16(text)[0]);
+            }
+            break;
+        default:  // ValueKind::Enumeration
+            if (json == kString) {
+                const std::int64_t found = read.type.as<rt::EnumType>()->valueOf(value.get_ref<const std::string&>());
+                return found < 0 ? ValueNotStored(read) : StoreOrdinal(read, found);
+            }
+            break;
+    }
+    if (json == kInteger) return StoreOrdinal(read, value.get<std::int64_t>());
+    return InvalidValueType(read);
+}
+
+// A GUID as text, braced or not; null is the empty GUID.
+bool JsonToGuid(const SimpleMemberRead& read) {
+    if (read.json == kNull) {
+        read.out.set<TGUID>(TGUID{});
+        return true;
+    }
+    if (read.json != kString) JsonError("(TGUID): Not a JSON String or NULL");
+    const std::string& text = read.value.get_ref<const std::string&>();
+    const std::string braced = text.starts_with('{') ? text : "{" + text + "}";
+    std::optional<TGUID> guid = StringToGUID(braced);
+    if (!guid) throw EConvertError("'" + braced + "' is not a valid GUID value");
+    read.out.set<TGUID>(*guid);
+    return true;
+}
+
+// Text members take strings (Base64 where the member says so), numbers and Booleans as text.
+bool JsonToText(const SimpleMemberRead& read) {
+    rt::Value& out = read.out;
+    switch (read.json) {
+        case kString: {
+            const std::string& text = read.value.get_ref<const std::string&>();
+            if (!read.member.base64) {
+                out.set<std::string>(text);
+            } else if (text == "null") {
+                out.set<std::string>(std::string());
+            } else {
+                // The decoded bytes are read as UTF-8; invalid sequences become U+FFFD.
+                out.set<std::string>(Utf16ToUtf8(Utf8ToUtf16(DecodeBase64(text))));
+            }
+            return true;
+        }
+        case kInteger: out.set<std::string>(std::to_string(read.value.get<std::int64_t>())); return true;
+        case kFloat: out.set<std::string>(FloatToStr(read.value.get<double>()).ToUtf8()); return true;
+        case kBoolean: out.set<std::string>(read.value.get<bool>() ? "true" : "false"); return true;
+        default: return InvalidValueType(read);
+    }
+}
+
 }  // namespace
 
 OrderedJson ParseObjectGraph(std::string_view text) {
@@ -401,97 +507,26 @@ void TStrelbyJsonDeserializer::LoadJsonProperty(rt::Object& entity, const GraphR
 
 bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& member, const rt::Type& type,
                                                        ValueKind kind, const OrderedJson& value, rt::Value& out) {
-    const JsonKind json = KindOf(value);
-    auto invalid = [&] {
-        Log("invalid value type: " + std::to_string(json) + " in " + member.owner + "." + member.name);
-        return false;
-    };
-    // A value the member's type cannot hold (beyond its range, an unknown name) leaves it as it is.
-    auto notStored = [&] {
-        Log("Json value not stored in " + member.owner + "." + member.name + ": " + value.dump());
-        return false;
-    };
-    auto ordinal = [&](std::int64_t number) {
-        const auto& ordinalType = *type.as<rt::OrdinalType>();
-        if (number < ordinalType.minValue() || number > ordinalType.maxValue()) return notStored();
-        out = rt::Value(type);
-        out.setOrdinal(number);
-        return true;
-    };
+    const SimpleMemberRead read{member, type, value, KindOf(value), out};
+    const JsonKind json = read.json;
     switch (kind) {
         case ValueKind::Boolean:
-            if (json != kBoolean) JsonError(member.name + ": (Boolean): Not a JSON boolean");
-            return ordinal(value.get<bool>() ? 1 : 0);
+        case ValueKind::Integer:
+        case ValueKind::Int64:
+        case ValueKind::Char:
+        case ValueKind::Enumeration: return JsonToOrdinal(read, kind);
         case ValueKind::DateTime:
             if (json != kString && json != kNull) JsonError("(TDateTime): Not a JSON String");
             out = rt::Value(type);
             out.setFloat(json == kNull ? 0 : JsonToDate(value.get_ref<const std::string&>()));
             return true;
-        case ValueKind::Guid: {
-            if (json == kNull) {
-                out.set<TGUID>(TGUID{});
-                return true;
-            }
-            if (json != kString) JsonError("(TGUID): Not a JSON String or NULL");
-            const std::string& text = value.get_ref<const std::string&>();
-            const std::string braced = text.starts_with('{') ? text : "{" + text + "}";
-            std::optional<TGUID> guid = StringToGUID(braced);
-            if (!guid) throw EConvertError("'" + braced + "' is not a valid GUID value");
-            out.set<TGUID>(*guid);
-            return true;
-        }
-        case ValueKind::Integer:
-        case ValueKind::Int64:
-            if (json == kString) {
-                const std::string& text = value.get_ref<const std::string&>();
-                const std::int64_t number = StrToInt64(Utf8ToUtf16(text));
-                const auto& ordinalType = *type.as<rt::OrdinalType>();
-                if (number < ordinalType.minValue() || number > ordinalType.maxValue())
-                    throw EConvertError("'" + text + "' is not a valid integer value");
-                return ordinal(number);
-            }
-            if (json == kInteger) return ordinal(value.get<std::int64_t>());
-            return invalid();
-        case ValueKind::Char:
-            if (json == kString) {
-                const std::string& text = value.get_ref<const std::string&>();
-                if (text.empty()) return ordinal(0);
-                if (type.kind() == rt::Kind::Char) return ordinal(static_cast<unsigned char>(text[0]));
-                return ordinal(Utf8ToUtf16(text)[0]);
-            }
-            if (json == kInteger) return ordinal(value.get<std::int64_t>());
-            return invalid();
-        case ValueKind::Enumeration:
-            if (json == kString) {
-                const std::int64_t found = type.as<rt::EnumType>()->valueOf(value.get_ref<const std::string&>());
-                return found < 0 ? notStored() : ordinal(found);
-            }
-            if (json == kInteger) return ordinal(value.get<std::int64_t>());
-            return invalid();
+        case ValueKind::Guid: return JsonToGuid(read);
         case ValueKind::Real:
-            if (json != kString && json != kInteger && json != kFloat) return invalid();
+            if (json != kString && json != kInteger && json != kFloat) return InvalidValueType(read);
             out = rt::Value(type);
             out.setFloat(json == kString ? NumberTextToFloat(value.get_ref<const std::string&>()) : value.get<double>());
             return true;
-        case ValueKind::Text:
-            switch (json) {
-                case kString: {
-                    const std::string& text = value.get_ref<const std::string&>();
-                    if (!member.base64) {
-                        out.set<std::string>(text);
-                    } else if (text == "null") {
-                        out.set<std::string>(std::string());
-                    } else {
-                        // The decoded bytes are read as UTF-8; invalid sequences become U+FFFD.
-                        out.set<std::string>(Utf16ToUtf8(Utf8ToUtf16(DecodeBase64(text))));
-                    }
-                    return true;
-                }
-                case kInteger: out.set<std::string>(std::to_string(value.get<std::int64_t>())); return true;
-                case kFloat: out.set<std::string>(FloatToStr(value.get<double>()).ToUtf8()); return true;
-                case kBoolean: out.set<std::string>(value.get<bool>() ? "true" : "false"); return true;
-                default: return invalid();
-            }
+        case ValueKind::Text: return JsonToText(read);
         case ValueKind::Bytes:
             if (json == kString) {
                 out.set<std::vector<std::uint8_t>>(DecodeBase64DigitsFirst(value.get_ref<const std::string&>()));
@@ -501,7 +536,7 @@ bool TStrelbyJsonDeserializer::JsonToSimpleMemberValue(const GraphReadMember& me
                 out.set<std::vector<std::uint8_t>>({});
                 return true;
             }
-            return invalid();
+            return InvalidValueType(read);
         case ValueKind::Variant: out.set<TVariantValue>(JsonToVariant(value)); return true;
         case ValueKind::Blob: {
             TBlob blob;

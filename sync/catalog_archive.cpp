@@ -207,7 +207,12 @@ void UnpackEntry(zip_t* archive, const EntryToUnpack& entry, int folder, const T
     EntryHandle source(zip_fopen_index(archive, entry.index, 0));
     if (!source) Refuse("the entry \"" + entry.name + "\" cannot be read: " + zip_strerror(archive));
     FileDescriptor file(::openat(folder, entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.get() < 0) RaiseInOutErrorFromErrno(errno);
+    if (file.get() < 0) {
+        // A name longer than the file system allows is the archive's fault, not the disk's.
+        if (errno == ENAMETOOLONG)
+            Refuse("the name of the entry \"" + entry.name + "\" is too long for the file system");
+        RaiseInOutErrorFromErrno(errno);
+    }
     std::uint64_t written = 0;
     std::vector<char> buffer(64 * 1024);
     for (;;) {

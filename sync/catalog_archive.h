@@ -12,7 +12,7 @@
 namespace dral {
 
 // An archive that is refused: not a zip archive, damaged, holding an entry that would leave its
-// folder or is a symbolic link, or passing a cap.
+// folder, is a symbolic link or has a name too long for the file system, or passing a cap.
 DRAL_DECLARE_EXCEPTION(ECatalogArchiveError, Exception);
 
 // Caps on what an archive may unpack to. The bytes are counted while inflating, whatever sizes

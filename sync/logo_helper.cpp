@@ -89,9 +89,13 @@ void TLogoHelper::Initialize() {
 }
 
 std::vector<std::string> TLogoHelper::IntegrateProgramAndFileLogos() {
-    std::vector<std::string> missing;
     if (!objectStore) throw Exception("The local database is not open");
-    for (TIBF_Program* program : objectStore->ObjectManager().FindAll<TIBF_Program>()) {
+    return IntegrateProgramAndFileLogos(objectStore->ObjectManager());
+}
+
+std::vector<std::string> TLogoHelper::IntegrateProgramAndFileLogos(TStrelbyObjectManager& manager) {
+    std::vector<std::string> missing;
+    for (TIBF_Program* program : manager.FindAll<TIBF_Program>()) {
         const std::string text = program->GetLogos().valueOr("");
         if (text.empty()) continue;
         std::unique_ptr<JSONProgramLogos> logos;

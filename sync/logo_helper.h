@@ -12,6 +12,8 @@
 
 namespace dral {
 
+class TStrelbyObjectManager;
+
 class TLogoHelper {
 public:
     // Loads the associations file (made with an empty list when missing). Items whose logo file is
@@ -19,9 +21,12 @@ public:
     // not allowed". A file that cannot be read as associations is renamed to
     // "associations.json.bad" with a diagnostic line, and the helper starts empty.
     void Initialize();
-    // Every stored program's logos in the object manager's order, the later program winning for a
-    // utility; then Save; then the logo file names without a file in the logos folder, one entry
-    // per utility. A program whose logos text cannot be read is skipped with a diagnostic line.
+    // Every program `manager` has stored, its logos in the manager's order, the later program
+    // winning for a utility; then Save; then the logo file names without a file in the logos
+    // folder, one entry per utility. A program whose logos text cannot be read is skipped with a
+    // diagnostic line.
+    std::vector<std::string> IntegrateProgramAndFileLogos(TStrelbyObjectManager& manager);
+    // The same on the program's local database.
     std::vector<std::string> IntegrateProgramAndFileLogos();
     // Writes the associations, in the order their utilities were first added, as one line.
     void Save();

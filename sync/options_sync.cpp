@@ -13,41 +13,11 @@
 namespace dral {
 namespace {
 
-// One row per stage, in the order of TQDESyncStage. "value" of stage 5's start text is in lower
-// case, and the logo prefix has no blank before its line end: the log has always read so.
+// One row per stage, from the stage list.
 constexpr std::array<TSyncStageTexts, kSyncStageCount> kStageTexts = {{
-    /* qdessNone */ {},
-    /* qdessConnect */ {"Connecting to server...\r\n", "Stage connect: \r\n", "Connected to server\r\n"},
-    /* qdessGetUser */ {"Getting User Data...\r\n", "", "Getting User Data finished\r\n"},
-    /* qdessRegister */ {"Registering Device...\r\n", "", "Registering Device finished\r\n"},
-    /* qdessGetDefinitions */ {"Getting Definitions...\r\n", "", "Getting Definitions finished\r\n"},
-    /* qdessGetValueListItems */
-    {"Getting value List Items...\r\n", "Getting Value List Items: \r\n", "Getting Value List Items finished\r\n"},
-    /* qdessGetAreaItems */
-    {"Getting Catalog Items...\r\n", "Getting Catalog Items: \r\n", "Getting Catalog Items finished\r\n"},
-    /* qdessGetPrograms */ {"Getting Programs...\r\n", "Getting Programs: \r\n", "Getting Programs finished\r\n"},
-    /* qdessGetFiles */ {"Getting Files...\r\n", "Getting Files: \r\n", "Getting Files finished\r\n"},
-    /* qdessGetSpecificFile */ {},
-    /* qdessGetPhotos */ {"Getting Photos...\r\n", "Getting Photos: \r\n", "Updating Photos finished\r\n"},
-    /* qdessUpdateAreaItems */
-    {"Updating Catalog Items...\r\n", "Updating Catalog Items: \r\n", "Updating Catalog Items finished\r\n"},
-    /* qdessUpdateValueLists */
-    {"Updating Value Lists...\r\n", "Updating Value Lists: \r\n", "Updating Value Lists finished\r\n"},
-    /* qdessPostFiles */ {"Uploading Files...\r\n", "Uploading Files: \r\n", "Uploading Files finished\r\n"},
-    /* qdessPostCurrentFile */ {},
-    /* qdessPostPhotos */ {"Uploading Photos...\r\n", "Uploading Photos: \r\n", "Uploading Photos finished\r\n"},
-    /* qdessPostCurrentFilePhotos */ {},
-    /* qdessRehashFiles */ {},
-    /* qdessDisConnect */
-    {"Disconnecting from server...\r\n", "Stage disconnect: \r\n", "Disconnected from server\r\n"},
-    /* qdessPostDownloadActivities */
-    {"Posting Download Activities...\r\n", "Posting Download Activity: \r\n",
-     "Posting Download Activities finished\r\n"},
-    /* qdessPostUploadActivities */
-    {"Posting Upload Activities...\r\n", "Posting Upload Activity: \r\n", "Posting Upload Activities finished\r\n"},
-    /* qdessGetLogos */ {"Getting Logos...\r\n", "Getting Logos:\r\n", "Getting Logos finished\r\n"},
-    /* qdessUpdateUser */ {},
-    /* qdessSendEmail */ {},
+#define DRAL_SYNC_STAGE_TEXTS(name, function, start, progress, end, failure) {start, progress, end},
+    DRAL_SYNC_STAGES(DRAL_SYNC_STAGE_TEXTS)
+#undef DRAL_SYNC_STAGE_TEXTS
 }};
 
 constexpr char kFailedPrefix[] = "Failed: ";

@@ -2,25 +2,36 @@
 // stop at exit and the freeing off the main thread; see qde_sync_thread.h.
 #include "sync/qde_sync_thread.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "localdb/application.h"
 #include "localdb/local_database.h"
 #include "localdb/worker_thread.h"
-#include "model/settings.h"
 #include "platform/log.h"
 #include "platform/main_thread_dispatcher.h"
+#include "sync/sync_run.h"
+#include "sync/sync_stages.h"
 
 namespace dral {
 namespace {
 
-// The unwinding of a stopped run: no text, no event, no log line.
-struct RunStopped {};
-
 // Signing out when an engine is freed gives up after this long (connect, and idle while
 // sending or reading), so the exit's wait for worker threads stays short.
 constexpr int kSignOutTimeoutMs = 3000;
+
+template <void (*Stage)(TSyncRun& run)>
+void CallStage(void*, TSyncRun& run) {
+    Stage(run);
+}
+
+// Each stage's function, from the stage list.
+constexpr std::array<TStageHandler, kSyncStageCount> kStageFunctions = {{
+#define DRAL_SYNC_STAGE_HANDLER(name, function, start, progress, end, failure) {&CallStage<&function>, nullptr},
+    DRAL_SYNC_STAGES(DRAL_SYNC_STAGE_HANDLER)
+#undef DRAL_SYNC_STAGE_HANDLER
+}};
 
 }  // namespace
 
@@ -40,6 +51,14 @@ struct TQDESyncThread::RunRegistry {
     }
 };
 
+struct TQDESyncThread::StageEvent {
+    TQDESyncThread& engine;
+    EventKind kind;
+    // The current stage the event names (the reconnect names qdessConnect).
+    TQDESyncStage stage;
+    RunView view;
+};
+
 TQDESyncThreadPtr TQDESyncThread::Create(std::string url, std::string username, std::string pwd) {
     return TQDESyncThreadPtr(new TQDESyncThread(std::move(url), std::move(username), std::move(pwd)));
 }
@@ -51,36 +70,15 @@ TQDESyncThread::TQDESyncThread(std::string aurl, std::string ausername, std::str
       fileIDs(std::make_unique<TStringList>()),
       fileTypes(std::make_unique<TStringList>()),
       notificationMessages(std::make_unique<TStringList>()),
-      emailData(std::make_unique<TQDEModel_Email>()) {
+      emailData(std::make_unique<TQDEModel_Email>()),
+      stageHandlers_(kStageFunctions) {
     tokenObj = std::make_unique<TQDEToken>(url);
     tokenObj->restClient->SetAbortFlag(&abortRequests_);
-    stageHandlers_[qdessConnect] = MakeCallback<&TQDESyncThread::DoConnect>(this);
-    stageHandlers_[qdessDisConnect] = MakeCallback<&TQDESyncThread::DoDisConnect>(this);
-    stageHandlers_[qdessGetUser] = MakeCallback<&TQDESyncThread::DoGetUser>(this);
-    stageHandlers_[qdessRegister] = MakeCallback<&TQDESyncThread::DoRegister>(this);
-    stageHandlers_[qdessGetDefinitions] = MakeCallback<&TQDESyncThread::DoGetDefinitions>(this);
-    stageHandlers_[qdessGetValueListItems] = MakeCallback<&TQDESyncThread::DoGetValueListItems>(this);
-    stageHandlers_[qdessUpdateValueLists] = MakeCallback<&TQDESyncThread::DoUpdateValueLists>(this);
-    stageHandlers_[qdessGetAreaItems] = MakeCallback<&TQDESyncThread::DoGetAreaItems>(this);
-    stageHandlers_[qdessUpdateAreaItems] = MakeCallback<&TQDESyncThread::DoUpdateAreaItems>(this);
-    stageHandlers_[qdessGetPrograms] = MakeCallback<&TQDESyncThread::DoGetPrograms>(this);
-    stageHandlers_[qdessGetFiles] = MakeCallback<&TQDESyncThread::DoGetFiles>(this);
-    stageHandlers_[qdessGetSpecificFile] = MakeCallback<&TQDESyncThread::DoGetSpecificFile>(this);
-    stageHandlers_[qdessPostDownloadActivities] = MakeCallback<&TQDESyncThread::DoPostDownloadActivities>(this);
-    stageHandlers_[qdessRehashFiles] = MakeCallback<&TQDESyncThread::DoRehashFiles>(this);
-    stageHandlers_[qdessUpdateUser] = MakeCallback<&TQDESyncThread::DoUpdateUser>(this);
-    stageHandlers_[qdessSendEmail] = MakeCallback<&TQDESyncThread::DoSendEmail>(this);
-    stageHandlers_[qdessGetPhotos] = MakeCallback<&TQDESyncThread::DoGetPhotos>(this);
-    stageHandlers_[qdessGetLogos] = MakeCallback<&TQDESyncThread::DoGetMissingLogos>(this);
-    stageHandlers_[qdessPostFiles] = MakeCallback<&TQDESyncThread::DoPostFiles>(this);
-    stageHandlers_[qdessPostCurrentFile] = MakeCallback<&TQDESyncThread::DoPostCurrentFile>(this);
-    stageHandlers_[qdessPostPhotos] = MakeCallback<&TQDESyncThread::DoPostPhotos>(this);
-    stageHandlers_[qdessPostCurrentFilePhotos] = MakeCallback<&TQDESyncThread::DoPostCurrentFilePhotos>(this);
-    stageHandlers_[qdessPostUploadActivities] = MakeCallback<&TQDESyncThread::DoPostUploadActivities>(this);
     Log("TSyncBase.Create");
 }
 
 TQDESyncThread::~TQDESyncThread() {
+    run_.reset();
     notificationMessages.reset();
     if (tokenObj) {
         static_cast<void>(tokenObj->DeleteToken());
@@ -138,9 +136,28 @@ void TQDESyncThread::PrepareSignOut() {
 void TQDESyncThread::Execute() {
     RunRegistry& registry = RunRegistry::Instance();
     std::lock_guard lock(registry.mutex);
-    if (registry.active) throw ESyncRunActive("A synchronisation run is active already");
+    // A run whose end has not reached the main thread yet still owns the engine's run state.
+    const bool ending = std::any_of(registry.runs.begin(), registry.runs.end(),
+                                    [this](const auto& entry) { return entry.second == this; });
+    if (registry.active || ending) throw ESyncRunActive("A synchronisation run is active already");
     stopped_ = false;
     abortRequests_ = false;
+    // The stages work on what is handed in here; none of them reads the globals.
+    run_ = std::make_unique<TSyncRun>(TSyncRun::Parts{
+        .token = *tokenObj,
+        .username = username,
+        .pwd = pwd,
+        .application = GApplication.get(),
+        .database = objectStore.get(),
+        .fileIDs = *fileIDs,
+        .fileTypes = *fileTypes,
+        .notificationMessages = *notificationMessages,
+        .emailData = *emailData,
+        .daysAfterToday = FDaysAfterToday,
+        .progress = MakeCallback<&TQDESyncThread::StageProgress>(this),
+        .stopped = stopped_,
+    });
+    state_ = {};
     running_ = true;
     registry.active = this;
     try {
@@ -167,12 +184,13 @@ void TQDESyncThread::StopActiveRun() {
 }
 
 void TQDESyncThread::DoExecute(TWorkerThread& sender) {
+    TSyncRun& run = *run_;
     std::string failure;
     bool failed = false;
     try {
-        RunStages();
-    } catch (const RunStopped&) {
-        FSuccess = false;
+        RunStages(run);
+    } catch (const TSyncRunStopped&) {
+        state_.success = false;
     } catch (const std::exception& error) {
         failed = true;
         failure = error.what();
@@ -181,8 +199,8 @@ void TQDESyncThread::DoExecute(TWorkerThread& sender) {
     }
     Log("ReleaseWakeLock");
     if (failed) {
-        FSuccess = false;
-        errorString = failure;
+        state_.success = false;
+        run.errorString = failure;
         Log("Exception in TQDESyncThread: " + failure);
     }
     RunRegistry& registry = RunRegistry::Instance();
@@ -197,69 +215,69 @@ void TQDESyncThread::DoExecute(TWorkerThread& sender) {
     }
 }
 
-void TQDESyncThread::RunStages() {
+void TQDESyncThread::RunStages(TSyncRun& run) {
     Log("AcquireWakeLock");
-    lastStage = qdessNone;
-    currentStage = qdessNone;
+    state_.lastStage = qdessNone;
+    run.stage = qdessNone;
     for (size_t i = 0; i < executionStages.size(); ++i) {
         ThrowIfStopped();
-        RunStage(i);
-        if (!isSuccess && !IsIgnorableStage(currentStage)) return;
+        RunStage(run, i);
+        if (!run.isSuccess && !IsIgnorableStage(run.stage)) return;
     }
 }
 
-void TQDESyncThread::RunStage(size_t index) {
-    currentStage = executionStages[index];
-    FcurrentStageIndex = static_cast<int32_t>(index + 1);
-    isSuccess = false;
+void TQDESyncThread::RunStage(TSyncRun& run, size_t index) {
+    run.stage = executionStages[index];
+    state_.stageIndex = static_cast<int32_t>(index + 1);
+    run.isSuccess = false;
     int retries = 0;
-    StageStart(lastStage, currentStage, isSuccess);
+    StageStart(state_.lastStage, run.stage, run.isSuccess);
     try {
         for (;;) {
-            CallHandler();
-            if (!isSuccess && currentStage != qdessConnect) {
-                Reconnect();
+            CallHandler(run);
+            if (!run.isSuccess && run.stage != qdessConnect) {
+                Reconnect(run);
                 ++retries;
                 // A successful sign-in is no success of the stage.
-                isSuccess = false;
+                run.isSuccess = false;
             }
-            if (isSuccess || retries > maxRetryCount || currentStage == qdessConnect) break;
+            if (run.isSuccess || retries > maxRetryCount || run.stage == qdessConnect) break;
         }
-        FSuccess = isSuccess;
-        if (!isSuccess && IsIgnorableStage(currentStage)) {
-            StageProgress(currentStage, "Operation Failed repeatedly. Issue can be ignored. Continuing...", false);
-        } else if (!isSuccess) {
+        state_.success = run.isSuccess;
+        if (!run.isSuccess && IsIgnorableStage(run.stage)) {
+            StageProgress(run.stage, "Operation Failed repeatedly. Issue can be ignored. Continuing...", false);
+        } else if (!run.isSuccess) {
             // lastStage keeps its value: it names the last stage that succeeded.
-            StageProgress(currentStage, "Finally failed. Cannot ignore this error.", false);
+            StageProgress(run.stage, "Finally failed. Cannot ignore this error.", false);
         } else {
-            lastStage = currentStage;
+            state_.lastStage = run.stage;
         }
-    } catch (const RunStopped&) {
+    } catch (const TSyncRunStopped&) {
         throw;
     } catch (...) {
         // The stage's end is reported also when its work raised.
-        StageEnd(lastStage, currentStage, isSuccess);
+        StageEnd(state_.lastStage, run.stage, run.isSuccess);
         throw;
     }
-    StageEnd(lastStage, currentStage, isSuccess);
+    StageEnd(state_.lastStage, run.stage, run.isSuccess);
 }
 
-void TQDESyncThread::CallHandler() {
+void TQDESyncThread::CallHandler(TSyncRun& run) {
     ThrowIfStopped();
-    if (const TStageHandler& handler = stageHandlers_[currentStage]) handler();
+    if (const TStageHandler& handler = stageHandlers_[run.stage]) handler(run);
     ThrowIfStopped();
 }
 
-void TQDESyncThread::Reconnect() {
+void TQDESyncThread::Reconnect(TSyncRun& run) {
     // A successful sign-in has no error text of its own: the stage's error stays, so a stage
     // that fails for good ends with the reason of its last attempt instead of an empty one.
-    std::string stageError = errorString;
-    StageProgress(currentStage, "Security Manager: Cloud Server Connecting...", isSuccess);
-    StageStart(currentStage, qdessConnect, isSuccess);
-    DoDisConnect();
-    DoConnect();
-    StageEnd(currentStage, qdessConnect, isSuccess);
-    if (isSuccess) errorString = std::move(stageError);
+    std::string stageError = run.errorString;
+    StageProgress(run.stage, "Security Manager: Cloud Server Connecting...", run.isSuccess);
+    StageStart(run.stage, qdessConnect, run.isSuccess);
+    DoDisConnect(run);
+    DoConnect(run);
+    StageEnd(run.stage, qdessConnect, run.isSuccess);
+    if (run.isSuccess) run.errorString = std::move(stageError);
 }
 
 void TQDESyncThread::RunEnded(void*, TWorkerThread& sender) {
@@ -275,7 +293,11 @@ void TQDESyncThread::RunEnded(void*, TWorkerThread& sender) {
     engine->DoDone(sender);
 }
 
-void TQDESyncThread::DoDone(TWorkerThread&) { Done(); }
+void TQDESyncThread::DoDone(TWorkerThread&) {
+    // The worker has ended: its state is the main thread's to show.
+    Publish(View());
+    Done();
+}
 
 void TQDESyncThread::Done() {
     // The handler may free the engine: nothing of it is touched afterwards.
@@ -285,73 +307,71 @@ void TQDESyncThread::Done() {
 // --- events ----------------------------------------------------------------------------------
 
 void TQDESyncThread::StageStart(TQDESyncStage last, TQDESyncStage current, bool success) {
-    lastStage = last;
-    isSuccess = success;
-    eventStage_ = current;
-    Deliver(MakeCallback<&TQDESyncThread::DoStageStart>(this));
+    state_.lastStage = last;
+    run_->isSuccess = success;
+    Deliver(EventKind::Start, current);
 }
 
 void TQDESyncThread::StageEnd(TQDESyncStage last, TQDESyncStage current, bool success) {
-    lastStage = last;
-    isSuccess = success;
-    eventStage_ = current;
-    Deliver(MakeCallback<&TQDESyncThread::DoStageEnd>(this));
+    state_.lastStage = last;
+    run_->isSuccess = success;
+    Deliver(EventKind::End, current);
 }
 
 void TQDESyncThread::StageProgress(TQDESyncStage stage, const std::string& message, bool success) {
-    progressMessage = message;
-    isSuccess = success;
-    eventStage_ = stage;
-    Deliver(MakeCallback<&TQDESyncThread::DoStageProgress>(this));
+    state_.progressMessage = message;
+    run_->isSuccess = success;
+    Deliver(EventKind::Progress, stage);
 }
 
-void TQDESyncThread::Deliver(TCallback<void()> half) {
+void TQDESyncThread::Deliver(EventKind kind, TQDESyncStage stage) {
     ThrowIfStopped();
     TMainThreadDispatcher* dispatcher = MainThreadDispatcher();
     if (!dispatcher) throw Exception("No main-thread dispatcher is installed");
-    dispatcher->Synchronize(half);
+    StageEvent event{*this, kind, stage, View()};
+    dispatcher->Synchronize({&TQDESyncThread::DeliverOnMainThread, &event});
     ThrowIfStopped();
 }
 
-// Each half checks the stop again: Stop runs on the main thread, so no event follows it.
-void TQDESyncThread::DoStageStart() {
-    if (FOnStageStart && !stopped_) FOnStageStart(*this, lastStage, eventStage_, isSuccess);
+// Checks the stop again: Stop runs on the main thread, so no event follows it.
+void TQDESyncThread::DeliverOnMainThread(void* pending) {
+    const StageEvent& event = *static_cast<const StageEvent*>(pending);
+    TQDESyncThread& engine = event.engine;
+    if (engine.stopped_) return;
+    engine.Publish(event.view);
+    const TQDESyncStage last = event.view.engine.lastStage;
+    const bool success = event.view.isSuccess;
+    switch (event.kind) {
+        case EventKind::Start:
+            if (engine.FOnStageStart) engine.FOnStageStart(engine, last, event.stage, success);
+            break;
+        case EventKind::Progress:
+            if (engine.FOnStageProgress)
+                engine.FOnStageProgress(engine, event.stage, event.view.engine.progressMessage, success);
+            break;
+        case EventKind::End:
+            if (engine.FOnStageEnd) engine.FOnStageEnd(engine, last, event.stage, success);
+            break;
+    }
 }
 
-void TQDESyncThread::DoStageProgress() {
-    if (FOnStageProgress && !stopped_) FOnStageProgress(*this, eventStage_, progressMessage, isSuccess);
+TQDESyncThread::RunView TQDESyncThread::View() const {
+    return {state_, run_->stage, run_->isSuccess, run_->errorString, run_->isConnected};
 }
 
-void TQDESyncThread::DoStageEnd() {
-    if (FOnStageEnd && !stopped_) FOnStageEnd(*this, lastStage, eventStage_, isSuccess);
+void TQDESyncThread::Publish(const RunView& view) {
+    lastStage = view.engine.lastStage;
+    currentStage = view.currentStage;
+    FcurrentStageIndex = view.engine.stageIndex;
+    FSuccess = view.engine.success;
+    progressMessage = view.engine.progressMessage;
+    isSuccess = view.isSuccess;
+    errorString = view.errorString;
+    isConnected = view.isConnected;
 }
 
 void TQDESyncThread::ThrowIfStopped() const {
-    if (stopped_) throw RunStopped{};
+    if (stopped_) throw TSyncRunStopped{};
 }
-
-// --- sign-in and sign-out ----------------------------------------------------------------------
-
-void TQDESyncThread::DoConnect() {
-    isSuccess = tokenObj->GetToken(username, pwd, responseCode_, errorString);
-    isConnected = isSuccess;
-    // An aborted sign-in says nothing about the login: it is not recorded.
-    ThrowIfStopped();
-    if (!GApplication) throw Exception("The application object is gone");
-    TStartupObject& startup = GApplication->StartupObject();
-    startup.ReloadSettings();
-    TStrelbyObjectManager& manager = objectStore->ObjectManager();
-    if (TQOSettings* settings = startup.Settings()) {
-        settings->SetIsUserAndPasswordCorrect(isSuccess);
-        if (isSuccess) {
-            settings->SetUserID(NullableString(tokenObj->UserOID()));
-            settings->SetFullName(NullableString(tokenObj->FullName()));
-        }
-        manager.SaveOrUpdate(*settings);
-    }
-    manager.Flush();
-}
-
-void TQDESyncThread::DoDisConnect() { isSuccess = tokenObj->DeleteToken(); }
 
 }  // namespace dral

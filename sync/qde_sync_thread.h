@@ -4,7 +4,8 @@
 // progress and end reach the main thread as events the worker waits for, the run's end as
 // OnDone. One run at a time in the whole program; `Stop` ends a run at program exit. Engines
 // are made by `Create` and freed through their pointer, off the main thread, since freeing one
-// signs out (a blocking request).
+// signs out (a blocking request). The stages themselves are functions of their own
+// (sync_stages.h), each handed the run (sync_run.h).
 #pragma once
 
 #include <array>
@@ -19,51 +20,32 @@
 #include "platform/string_list.h"
 #include "sync/exchange_models.h"
 #include "sync/qde_token.h"
+#include "sync/sync_stage_list.h"
 
 namespace dral {
 
 class TWorkerThread;
-class TIBF_File;
-class TStrelbyJsonDeserializer;
-class TQOSyncState;
-namespace rt {
-class ClassType;
-class Object;
-}  // namespace rt
+class TSyncRun;
 
+// The stages, in the order of the stage list.
 enum TQDESyncStage : uint8_t {
-    qdessNone,
-    qdessConnect,
-    qdessGetUser,
-    qdessRegister,
-    qdessGetDefinitions,
-    qdessGetValueListItems,
-    qdessGetAreaItems,
-    qdessGetPrograms,
-    qdessGetFiles,
-    qdessGetSpecificFile,
-    qdessGetPhotos,
-    qdessUpdateAreaItems,
-    qdessUpdateValueLists,
-    qdessPostFiles,
-    qdessPostCurrentFile,
-    qdessPostPhotos,
-    qdessPostCurrentFilePhotos,
-    qdessRehashFiles,
-    qdessDisConnect,
-    qdessPostDownloadActivities,
-    qdessPostUploadActivities,
-    qdessGetLogos,
-    qdessUpdateUser,
-    qdessSendEmail,
+#define DRAL_SYNC_STAGE_ENUMERATOR(name, function, start, progress, end, failure) qdess##name,
+    DRAL_SYNC_STAGES(DRAL_SYNC_STAGE_ENUMERATOR)
+#undef DRAL_SYNC_STAGE_ENUMERATOR
 };
-inline constexpr size_t kSyncStageCount = qdessSendEmail + 1;
-static_assert(kSyncStageCount == 24);
+#define DRAL_SYNC_STAGE_ONE(name, function, start, progress, end, failure) +1
+inline constexpr size_t kSyncStageCount = 0 DRAL_SYNC_STAGES(DRAL_SYNC_STAGE_ONE);
+#undef DRAL_SYNC_STAGE_ONE
+// The ordinals are part of the interface.
+static_assert(kSyncStageCount == 24 && qdessDisConnect == 18 && qdessSendEmail == 23);
 
 // The stages whose final failure lets the run go on.
 constexpr bool IsIgnorableStage(TQDESyncStage stage) {
-    return stage == qdessRegister || stage == qdessDisConnect || stage == qdessPostDownloadActivities ||
-           stage == qdessPostUploadActivities;
+#define DRAL_SYNC_STAGE_IGNORABLE(name, function, start, progress, end, failure) \
+    TSyncStageFailure::failure == TSyncStageFailure::Ignorable,
+    constexpr bool kIgnorable[] = {DRAL_SYNC_STAGES(DRAL_SYNC_STAGE_IGNORABLE)};
+#undef DRAL_SYNC_STAGE_IGNORABLE
+    return stage < kSyncStageCount && kIgnorable[stage];
 }
 
 class TQDESyncThread;
@@ -75,8 +57,8 @@ using TNotifyStage = TCallback<void(TQDESyncThread& sender, TQDESyncStage lastSt
 using TNotifyProgressEvent = TCallback<void(TQDESyncThread& sender, TQDESyncStage currentStage,
                                             const std::string& amessage, bool success)>;
 using TSyncDoneEvent = TCallback<void(TQDESyncThread& sender)>;
-// The work of one stage; it sets the engine's `isSuccess`.
-using TStageHandler = TCallback<void()>;
+// The work of one stage; it sets the run's `isSuccess`.
+using TStageHandler = TCallback<void(TSyncRun& run)>;
 
 // Execute while another run is active: nothing starts.
 DRAL_DECLARE_EXCEPTION(ESyncRunActive, Exception);
@@ -109,12 +91,14 @@ public:
     void SetOnStageEnd(TNotifyStage event) { FOnStageEnd = event; }
     void SetOnDone(TSyncDoneEvent event) { FOnDone = event; }
 
-    // The handler the run calls for `stage`; none leaves the stage failed.
+    // The work the run does for `stage`: the stage's function unless replaced here; an empty
+    // handler leaves the stage failed.
     void SetStageHandler(TQDESyncStage stage, TStageHandler handler) { stageHandlers_[stage] = handler; }
 
     // Starts the run on a new worker thread and returns at once; DoDone follows on the main
-    // thread. Raises ESyncRunActive while any engine's run is active, and what scheduling the
-    // thread raises (no dispatcher installed); nothing starts then.
+    // thread. The run works on the application object and the local database there are now.
+    // Raises ESyncRunActive while any engine's run is active, and what scheduling the thread
+    // raises (no dispatcher installed); nothing starts then.
     void Execute();
     // Ends the run for program exit: the request in progress is aborted, no further stage or
     // retry runs and no further event (OnDone included) is raised; the worker ends within
@@ -123,46 +107,13 @@ public:
     // Stops the active run of any engine, if there is one.
     static void StopActiveRun();
 
-    // Used by the stage handlers.
+    // On the worker: raises the progress event for `stage` on the main thread and waits for it;
+    // `success` becomes the running stage's outcome. The stages call it through their run.
     void StageProgress(TQDESyncStage stage, const std::string& message, bool success);
-    void DoConnect();
-    void DoDisConnect();
 
-    // The stages that fill the local database and the data folder (sync_stages.cpp); the
-    // constructor enters them in the handler table.
-    void DoGetUser();
-    void DoRegister();
-    void DoGetDefinitions();
-    void DoGetValueListItems();
-    void DoUpdateValueLists();
-    void DoGetAreaItems();
-    void DoUpdateAreaItems();
-    void DoGetPrograms();
-    void DoGetFiles();
-    void DoGetSpecificFile();
-    void DoPostDownloadActivities();
-    void DoRehashFiles();
-    void DoUpdateUser();
-    void DoSendEmail();
-    // The object-graph reader's look-up for the file stages: the stored entity of that class
-    // and identifier, or a new one stored at once under the identifier.
-    void DoFindObject(TStrelbyJsonDeserializer& sender, const rt::ClassType& type, const std::string& id,
-                      rt::Object*& entity);
-
-    // The stages that work on the data folder (data_folder_stages.cpp): photos and logos down,
-    // files, photos and upload activities up; the constructor enters them in the handler table.
-    void DoGetPhotos();
-    void DoGetMissingLogos();
-    void DoPostFiles();
-    void DoPostCurrentFile();
-    void DoPostPhotos();
-    void DoPostCurrentFilePhotos();
-    void DoPostUploadActivities();
-    // The photo names of the stored audit files not marked done, in stored order, each once: the
-    // photo notes of each file's three notes texts, then the pages of its signable documents
-    // stored as photos or PDF.
-    std::vector<std::string> GetFilesPhotoList();
-
+    // The fields below the login are the main thread's view of the run: the worker keeps its
+    // state in the run (sync_run.h) and each event hands the main thread a copy taken when it was
+    // raised, which is stored here before the handler is called; OnDone sees the run's end.
     std::string url, username, pwd;
     TWorkerThread* threadReference = nullptr;
     TQDESyncStage lastStage = qdessNone;
@@ -170,6 +121,7 @@ public:
     std::string progressMessage;
     bool isSuccess = false;
     std::vector<TQDESyncStage> executionStages;
+    // Filled by the file and upload stages during the run; read them after it.
     std::unique_ptr<TStringList> fileIDs, fileTypes;
     std::unique_ptr<TQDEToken> tokenObj;
     std::string errorString;
@@ -181,46 +133,45 @@ public:
 private:
     friend struct TQDESyncThreadRelease;
     struct RunRegistry;
+    // The engine's own part of the run's state, on the worker.
+    struct RunState {
+        TQDESyncStage lastStage = qdessNone;
+        int32_t stageIndex = 0;
+        bool success = false;
+        std::string progressMessage;
+    };
+    // What the public fields show: the engine's state and the run's.
+    struct RunView {
+        RunState engine;
+        TQDESyncStage currentStage = qdessNone;
+        bool isSuccess = false;
+        std::string errorString;
+        bool isConnected = false;
+    };
+    enum class EventKind : uint8_t { Start, Progress, End };
+    // One event on its way to the main thread, with the view of the run when it was raised.
+    struct StageEvent;
 
     TQDESyncThread(std::string url, std::string username, std::string pwd);
 
     // The run, on the worker.
     void DoExecute(TWorkerThread& sender);
-    void RunStages();
-    void RunStage(size_t index);
-    void Reconnect();
-    void CallHandler();
+    void RunStages(TSyncRun& run);
+    void RunStage(TSyncRun& run, size_t index);
+    void Reconnect(TSyncRun& run);
+    void CallHandler(TSyncRun& run);
     // The termination event of a run's worker, on the main thread.
     static void RunEnded(void* unused, TWorkerThread& sender);
     void DoDone(TWorkerThread& sender);
     void Done();
 
-    // Stage helpers (sync_stages.cpp).
-    // ReloadSettings, CheckAnchorObject, `apply` on the sync state, save-or-update and flush.
-    void SettingsRefresh(void (*apply)(TQOSyncState& state, bool success), bool success);
-    void Report();
-    // `PutActivity` with `activity` for each file of `fileIDs`; the first failure is reported
-    // and ends the stage failed.
-    void PostActivities(int32_t activity);
-    // Uploads one file with the retry and failed-file policy (data_folder_stages.cpp); false
-    // ends the stage. `taken` tells whether the service accepted the file with 200.
-    bool UploadFile(TIBF_File& file, int position, int count, bool& taken);
-    // After an upload: the file-state rows deleted, the `taken` files removed from the anchor's
-    // list and the database (last first, foreign keys off), the anchor saved.
-    void RemoveTransferFiles(const std::vector<TIBF_File*>& taken);
-    // Uploads the photos of `files` that exist in the photos folder.
-    void PostPhotos(const std::vector<TIBF_File*>& files);
-    // The file texts of `texts` read with one reader into the anchor's file list, in one write
-    // scope; `current` makes each file read the application's current file.
-    void StoreFiles(const std::vector<std::string>& texts, bool current);
-
     void StageStart(TQDESyncStage last, TQDESyncStage current, bool success);
     void StageEnd(TQDESyncStage last, TQDESyncStage current, bool success);
-    // The main-thread halves of the events.
-    void DoStageStart();
-    void DoStageProgress();
-    void DoStageEnd();
-    void Deliver(TCallback<void()> half);
+    void Deliver(EventKind kind, TQDESyncStage stage);
+    // The main-thread half: the event's view into the public fields, then its handler.
+    static void DeliverOnMainThread(void* event);
+    RunView View() const;
+    void Publish(const RunView& view);
     // Raises the stop's unwinding once Stop was called.
     void ThrowIfStopped() const;
 
@@ -237,10 +188,10 @@ private:
     TNotifyProgressEvent FOnStageProgress;
     TSyncDoneEvent FOnDone;
 
-    std::array<TStageHandler, kSyncStageCount> stageHandlers_{};
-    // The current stage an event names (the reconnect names qdessConnect).
-    TQDESyncStage eventStage_ = qdessNone;
-    int responseCode_ = 0;
+    std::array<TStageHandler, kSyncStageCount> stageHandlers_;
+    // Made by Execute; the worker's while the run goes on.
+    std::unique_ptr<TSyncRun> run_;
+    RunState state_;
     std::atomic<bool> stopped_{false};
     // Read by the session's transfers; set by Stop, cleared again to sign out.
     std::atomic<bool> abortRequests_{false};

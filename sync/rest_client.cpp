@@ -46,36 +46,57 @@ void Set(CURLcode code) {
 
 // What the callbacks of one transfer share.
 struct RestClient::Transfer {
+    Transfer(RestResponse& response, const std::atomic<bool>* abortFlag, std::chrono::milliseconds idleLimit,
+             RestMethod method)
+        : response(response), abortFlag(abortFlag), idleLimit(idleLimit), method(method) {}
+
     RestResponse& response;
     const std::atomic<bool>* abortFlag;
     std::chrono::milliseconds idleLimit;
+    RestMethod method;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
+    // Requests sent on this transfer (a followed redirect sends another), and whether any byte
+    // of a reply came since the last one went out.
+    int requestsSent = 0;
+    bool receivedSinceRequest = false;
+    RestReplyHead head;
     // Why a callback stopped the transfer; empty when none did.
     std::string stopReason;
 
+    // Called before every request the transfer sends. libcurl sends a request again by itself,
+    // on a fresh connection, when the reused connection it went out on closed before any byte of
+    // a reply came; the service may have acted on it all the same. A POST is not idempotent (a
+    // second sign-in, a second upload): it is sent once, and such a resend fails the call with
+    // the transport error instead. A redirect's request follows a reply, so it passes.
+    static int OnRequest(void* context, char*, char*, int, int) {
+        auto& t = *static_cast<Transfer*>(context);
+        if (t.requestsSent > 0 && !t.receivedSinceRequest && t.method == RestMethod::Post) {
+            t.stopReason = "Connection closed before a reply came";
+            return CURL_PREREQFUNC_ABORT;
+        }
+        ++t.requestsSent;
+        t.receivedSinceRequest = false;
+        t.head.RequestSent();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    // Status lines, header lines and trailer lines, one at a time.
     static size_t OnHeader(char* data, size_t size, size_t count, void* context) {
         auto& t = *static_cast<Transfer*>(context);
         const size_t length = size * count;
         t.lastActivity = Clock::now();
-        const std::string_view line = TrimLineEnd(std::string_view(data, length));
-        if (StartsWithNoCase(line, "http/")) {
-            // A new reply begins (after an interim reply or a redirect): forget the earlier one.
-            t.response.statusLine_ = std::string(line);
-            t.response.contentType_.clear();
-            t.response.body_.clear();
-        } else if (StartsWithNoCase(line, "content-type:")) {
-            std::string_view value = line.substr(13);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            t.response.contentType_ = std::string(value);
-        }
+        t.receivedSinceRequest = true;
+        // A new reply (after an interim reply or a redirect): forget the body of the earlier one.
+        if (t.head.TakeLine(std::string_view(data, length))) t.response.body_.clear();
         return length;
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* context) {
         auto& t = *static_cast<Transfer*>(context);
         t.lastActivity = Clock::now();
+        t.receivedSinceRequest = true;
         t.response.body_.append(data, size * count);
         return size * count;
     }
@@ -117,7 +138,7 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     // A reset keeps the open connections, so the next request to the same service reuses them.
     curl_easy_reset(curl);
 
-    Transfer transfer{response, abortFlag_, std::chrono::milliseconds(request.ReadTimeout), Clock::now(), 0, 0, {}};
+    Transfer transfer(response, abortFlag_, std::chrono::milliseconds(request.ReadTimeout), request.Method);
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string url = request.FullURL();
 
@@ -147,6 +168,8 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     Set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
     Set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress));
     Set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer));
+    Set(curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Transfer::OnRequest));
+    Set(curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer));
 
     struct HeaderList {
         curl_slist* list = nullptr;
@@ -215,7 +238,50 @@ void RestClient::Perform(const RestRequest& request, RestResponse& response) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode_ = static_cast<int>(status);
+    response.statusLine_ = transfer.head.StatusLine();
+    response.contentType_ = transfer.head.ContentType();
     if (status >= 500) throw ERestClientError(response.statusLine_);
+}
+
+int StatusLineCode(std::string_view line) {
+    const auto digit = [line](size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
+    if (!line.starts_with("HTTP/") || !digit(5)) return 0;
+    size_t at = 6;
+    if (at < line.size() && line[at] == '.') {
+        if (!digit(at + 1)) return 0;
+        at += 2;
+    }
+    if (at >= line.size() || line[at] != ' ' || !digit(at + 1) || !digit(at + 2) || !digit(at + 3)) return 0;
+    if (at + 4 < line.size() && line[at + 4] != ' ') return 0;
+    return (line[at + 1] - '0') * 100 + (line[at + 2] - '0') * 10 + (line[at + 3] - '0');
+}
+
+bool RestReplyHead::TakeLine(std::string_view rawLine) {
+    const std::string_view line = TrimLineEnd(rawLine);
+    switch (phase_) {
+        case Phase::Due: {
+            const int code = StatusLineCode(line);
+            if (code == 0) return false;
+            statusLine_ = std::string(line);
+            statusCode_ = code;
+            contentType_.clear();
+            phase_ = Phase::Head;
+            return true;
+        }
+        case Phase::Head:
+            if (rawLine.find_first_not_of("\r\n") == std::string_view::npos) {
+                // An interim reply is followed by another; after a final one come trailers only.
+                phase_ = statusCode_ >= 100 && statusCode_ < 200 ? Phase::Due : Phase::Done;
+            } else if (StartsWithNoCase(line, "content-type:")) {
+                std::string_view value = line.substr(13);
+                while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+                contentType_ = std::string(value);
+            }
+            return false;
+        case Phase::Done:
+            return false;
+    }
+    return false;
 }
 
 std::string RestResponse::StatusText() const {

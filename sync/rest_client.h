@@ -27,6 +27,44 @@ public:
 
 enum class RestMethod { Get, Post, Put, Delete };
 
+// The status code of a status line: "HTTP/", a version (a digit, or a digit, a dot and a digit),
+// a blank and three digits, then the end or a blank and the reason phrase ("HTTP/1.1 404 Not
+// Found" gives 404); 0 for any other line.
+int StatusLineCode(std::string_view line);
+
+// The head of the reply that counts, read from the lines a transfer hands over: status lines,
+// header lines and the trailer lines after a chunked body, with no mark of which is which. A
+// reply begins only where one is due (after a request went out, or after the head of an interim
+// 1xx reply) and only with a status line; inside a head every line is a header, whatever it looks
+// like, and the lines after the head of a final reply are trailers, which change nothing.
+class RestReplyHead {
+public:
+    enum class Phase {
+        Due,   // a status line is awaited
+        Head,  // header lines, up to the empty line
+        Done,  // no reply is due (nothing sent yet, or the head of a final reply is over)
+    };
+
+    // A request went out (the first, or a followed redirect's): its reply is due.
+    void RequestSent() { phase_ = Phase::Due; }
+    // Takes one line, its line end included or not. True when the line began a new reply: what
+    // came of an earlier one (an interim reply, a redirect) is to be forgotten.
+    bool TakeLine(std::string_view line);
+
+    Phase CurrentPhase() const { return phase_; }
+    // The status line without its line end, and its code; empty and 0 before a reply began.
+    const std::string& StatusLine() const { return statusLine_; }
+    int StatusCode() const { return statusCode_; }
+    // The value of the reply's "Content-Type" header; empty when it has none.
+    const std::string& ContentType() const { return contentType_; }
+
+private:
+    Phase phase_ = Phase::Done;
+    std::string statusLine_;
+    int statusCode_ = 0;
+    std::string contentType_;
+};
+
 class RestRequest;
 class RestResponse;
 

@@ -22,6 +22,7 @@
 #include "serialization/data_paths.h"
 #include "ui/command_wrapper.h"
 #include "ui/tool_window.h"
+#include "ui/tool_window_host.h"
 
 namespace dral {
 
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kFileRole = Qt::UserRole;
 constexpr char kNoSelection[] = "Select a file from the list above";
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <class T>
 T* Named(T* widget, const char* objectName) {
@@ -61,7 +60,7 @@ std::vector<std::string> ImportFileSummary(TIBF_File& file) {
     };
 }
 
-TFormImportFromDatabase::TFormImportFromDatabase(TFormMain* formMain) : QWidget(formMain), formMain_(*formMain) {
+TFormImportFromDatabase::TFormImportFromDatabase(IToolWindowHost* host) : QWidget(host->HostWindow()), host_(*host) {
     SetUpToolWindow(*this, "FormImportFromDatabase", "Import from Database", 480, 560);
     lbFiles = Named(new QListWidget, "lbFiles");
     memDetails = Named(new QPlainTextEdit, "memDetails");
@@ -118,7 +117,7 @@ void TFormImportFromDatabase::ListFiles() {
         files = objectStore->ObjectManager().FindAll<TIBF_File>();
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        auto* entry = new QListWidgetItem(Utf8(CompanyOf(*files[i])));
+        auto* entry = new QListWidgetItem(QString::fromUtf8(CompanyOf(*files[i])));
         entry->setData(kFileRole, QVariant::fromValue<qulonglong>(i));
         lbFiles->addItem(entry);
     }
@@ -144,7 +143,7 @@ void TFormImportFromDatabase::lbFilesClick() {
     const auto index = static_cast<std::size_t>(selected.first()->data(kFileRole).toULongLong());
     if (index >= files.size()) return;
     memDetails->clear();
-    for (const std::string& line : ImportFileSummary(*files[index])) memDetails->appendPlainText(Utf8(line));
+    for (const std::string& line : ImportFileSummary(*files[index])) memDetails->appendPlainText(QString::fromUtf8(line));
     btnImport->setEnabled(true);
 }
 
@@ -156,20 +155,20 @@ void TFormImportFromDatabase::btnImportClick() {
     // The imported project replaces the author's work: the question comes first (its save
     // dialog runs an event loop, so the file is looked up again afterwards).
     const TIBF_File* chosen = files[index];
-    if (!formMain_.ConfirmDiscardOrSave() || !formMain_.ConfirmEndRun()) return;
+    if (!host_.ConfirmDiscardOrSave() || !host_.ConfirmEndRun()) return;
     if (index >= files.size() || files[index] != chosen) return;
     // The project is built before the save dialog runs its own event loop, in which the
     // database could be reset and the file freed.
     TProject imported(messages_);
     imported.ImportFromFile(*files[index], memComment->toPlainText().toStdString());
-    sdProject->setDirectory(Utf8(CaseHelpers::GetProjectPath()));
+    sdProject->setDirectory(QString::fromUtf8(CaseHelpers::GetProjectPath()));
     sdProject->selectFile(QString());
     if (sdProject->exec() == QDialog::Accepted && !sdProject->selectedFiles().isEmpty()) {
         const std::string fileName = sdProject->selectedFiles().first().toStdString();
         imported.SaveToDiskFile(fileName);
-        formMain_.LoadProject(fileName);
+        host_.LoadProject(fileName);
     }
-    formMain_.FillClassMappings();
+    host_.FillClassMappings();
 }
 
 }  // namespace dral

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "ui/form_main.h"
+#include "ui/screen_message_dialog.h"
 
 class QFileDialog;
 class QListWidget;
@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace dral {
 
+class IToolWindowHost;
 class TIBF_File;
 class TLocalDatabase;
 
@@ -29,7 +30,8 @@ class TFormImportFromDatabase : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFormImportFromDatabase(TFormMain* formMain);
+    // A hidden tool window of `host`, whose project file it loads after the import.
+    explicit TFormImportFromDatabase(IToolWindowHost* host);
     ~TFormImportFromDatabase() override;
 
     // The stored audit files listed, owned by the global database's object manager; dropped when
@@ -54,7 +56,7 @@ private:
     // The object manager is about to be reset: the files listed are about to be freed.
     void ObjectManagerReset();
 
-    TFormMain& formMain_;
+    IToolWindowHost& host_;
     TScreenMessageDialog messages_;
     // The database the reset listener is registered with; not owned.
     TLocalDatabase* listeningTo_ = nullptr;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBox>
@@ -31,8 +30,10 @@
 #include "ui/form_select_item.h"
 #include "ui/form_value_list.h"
 #include "ui/frm_audit_script_info.h"
+#include "ui/log_pane.h"
 #include "ui/qt_text.h"
 #include "ui/run_input_gate.h"
+#include "ui/watch_handler.h"
 
 namespace dral {
 
@@ -49,10 +50,6 @@ const char* const kSampleScript =
     "    dral.LogString(result);\n"
     "    DoSomething;\n"
     "end;";
-
-void TScreenMessageDialog::ShowMessage(std::string_view text) {
-    if (TScreenBinding* screen = ScreenBinding()) screen->ShowMessage(UString::FromUtf8(text));
-}
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormMain"));
@@ -79,26 +76,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() = default;
 
-void TFormMain::AppendLog(const QString& line) {
-    pendingLog_.append(line);
-    if (logFlushQueued_) return;
-    logFlushQueued_ = true;
-    QTimer::singleShot(0, this, [this] { FlushLog(); });
-}
+void TFormMain::AppendLog(const QString& line) { memLog->AddLine(line); }
 
-void TFormMain::FlushLog() {
-    logFlushQueued_ = false;
-    if (pendingLog_.isEmpty()) return;
-    memLog->appendPlainText(pendingLog_.join(QLatin1Char('\n')));
-    pendingLog_.clear();
-}
-
-QString TFormMain::LogText() const {
-    QStringList lines;
-    if (!memLog->document()->isEmpty()) lines.append(memLog->toPlainText());
-    lines.append(pendingLog_);
-    return lines.join(QLatin1Char('\n'));
-}
+QString TFormMain::LogText() const { return memLog->Text(); }
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -117,8 +97,7 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::SetupIDE() {
-    memLog->clear();
-    pendingLog_.clear();
+    memLog->ClearLog();
     CodeMemo1->SetFoldingAndChangeMarks(true);
     objectStore = std::make_unique<TLocalDatabase>();
     EnsureQOSettings();

@@ -16,8 +16,9 @@
 
 #include "engine/core/value.h"
 #include "platform/callback.h"
-#include "project/message_dialog.h"
 #include "project/ordered_dictionary.h"
+#include "ui/screen_message_dialog.h"
+#include "ui/tool_window_host.h"
 
 class QAction;
 class QFileDialog;
@@ -35,6 +36,7 @@ class TCodeInsightContext;
 class TCompletionPopup;
 struct TCompletionItem;
 class TDRALWatchListView;
+class TWatchHandler;
 class TdiMethod;
 class TConfiguration;
 class TDataAccessor;
@@ -42,6 +44,7 @@ class TDataAccessorUtilities;
 class TDlgNewBulkDralMessageRow;
 class TDlgNewBulkValidationRow;
 class TFormViewExpressions;
+class TLogPane;
 class TformClassMapping;
 class TFormImportFromDatabase;
 class TFormProjectView;
@@ -56,16 +59,10 @@ class TScriptHost;
 struct TEntryRun;
 class TQOSettings;
 
-// The project's messages shown through the engine's screen binding.
-class TScreenMessageDialog : public IMessageDialog {
-public:
-    void ShowMessage(std::string_view text) override;
-};
-
 // The editor's text before a project replaces it.
 extern const char* const kSampleScript;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public IToolWindowHost {
     Q_OBJECT
 
 public:
@@ -99,7 +96,7 @@ public:
 
     // --- components named elsewhere ---
     TCodeEditor* CodeMemo1;
-    QPlainTextEdit* memLog;
+    TLogPane* memLog;
     QToolBox* ToolBox;
     QTreeWidget* tvLibraryBrowser;
     QListWidget* lbItemClasses;
@@ -116,10 +113,14 @@ public:
     // The scripter, the project, DRAL and the objects beside it; null until FormCreate.
     std::unique_ptr<TScriptHost> host;
     std::unique_ptr<TConfiguration> configuration;
+    // The window's own connection to the local database (not the global `objectStore`), for the settings row.
     std::unique_ptr<TLocalDatabase> objectStore;
     TQOSettings* settingsObject = nullptr;  // owned by objectStore's object manager
     int watchListPanelIndex = -1;
     TDRALWatchListView* watchListview = nullptr;
+    // Evaluates the watches and writes the list's rows; made with the list, gone before the
+    // script host whose watches it keeps.
+    std::unique_ptr<TWatchHandler> watchHandler;
     // The author's earlier completion choices, kept across requests.
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool FModified = false;
@@ -146,9 +147,9 @@ public:
     TCallback<void()> OnUpdateWatchList;
     TCallback<void(const std::string& html)> OnShowAuditStepInfo;
 
-    // Appends a line to the log pane; lines are added together when control returns to the
-    // event loop, so a run that logs thousands of lines does not redraw the pane for each.
-    void AppendLog(const QString& line);
+    // Appends a line to the log pane; lines are drawn together when control returns to the
+    // event loop.
+    void AppendLog(const QString& line) override;
     // The log pane's text with the lines still waiting.
     QString LogText() const;
 
@@ -167,7 +168,7 @@ public:
     void FormShow();
     void SetupIDE();
     void EnsureQOSettings();
-    void FillClassMappings();
+    void FillClassMappings() override;
     // Answers whether the window may close; asks about unsaved work.
     void FormCloseQuery(bool& canClose);
     // Writes the configuration and asks about a running script; answers whether to close.
@@ -186,28 +187,29 @@ public:
     // one error naming it, and then nothing has changed. Asks nothing: callers that replace the
     // author's work ask ConfirmDiscardOrSave first, and ConfirmEndRun. While a halted run still
     // unwinds (it was paused below the caller), the load follows when the run has ended.
-    void LoadProject(const std::string& file);
+    void LoadProject(const std::string& file) override;
     // The question about unsaved work (a modified editor or a changed project) before something
     // replaces it. Answers whether the caller may go on: true with nothing unsaved, on Ignore, and
     // on Yes once the project was saved; false on Cancel and when the save dialog was cancelled.
     // A failed save raises its error (naming the file).
-    bool ConfirmDiscardOrSave();
+    bool ConfirmDiscardOrSave() override;
     // The question about a running (or paused) script before something ends it: answers true when
     // nothing runs, and on Yes, which ends the run as "Script reset" does; false otherwise.
-    bool ConfirmEndRun();
+    bool ConfirmEndRun() override;
     // "Load Project", "Save", "Save As...".
     void acLoadProjectExecute();
     void acSaveExecute();
     void acSaveAsExecute();
 
     // The project the workbench works on.
-    TProject& Project();
+    TProject& Project() override;
     // Replaces the editor's whole text as one undoable edit, so Ctrl+Z brings the old text back.
-    void ReplaceEditorText(const QString& text);
+    void ReplaceEditorText(const QString& text) override;
+    QWidget* HostWindow() override { return this; }
 
     // --- the debug-property panel (form_main_debug_properties.cpp) ---
     // Rebuilds the three grids from the project and sets the option checks from its flags.
-    void FillDebugProperties();
+    void FillDebugProperties() override;
     void UpdateGlobalPropertiesDisplay();
     // Copies the twenty option checks into the project's flags, rebuilds, marks the project
     // changed. Checks set by FillDebugProperties do not run it.
@@ -344,7 +346,6 @@ private:
     // Opens `dialog` in the projects folder; the picked file, or false when it was cancelled.
     bool PickProjectFile(QFileDialog& dialog, std::string& file);
 
-    void FlushLog();
     // Puts `text` on the clipboard and pastes it at the editor's cursor; the clipboard keeps it.
     void PasteIntoEditor(const std::string& text);
 
@@ -356,8 +357,6 @@ private:
     bool compileWhenRunEnds_ = false;
     // A project file to load once the halted run has ended; empty: none.
     std::string loadWhenRunEnds_;
-    QStringList pendingLog_;
-    bool logFlushQueued_ = false;
     bool shown_ = false;
     // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
     std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;

@@ -20,6 +20,7 @@
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
 #include "ui/qt_text.h"
+#include "ui/watch_handler.h"
 #include "ui/watch_list_view.h"
 
 namespace dral {
@@ -96,12 +97,12 @@ void TFormMain::AddWatchListPanel() {
     watchListview->setObjectName(QStringLiteral("watchListview"));
     watchListview->setShowGrid(true);
     layout->addWidget(watchListview);
-    watchListview->SetScripter(&host->Scripter());
-    OnUpdateWatchList = MakeCallback<&TDRALWatchListView::UpdateList>(watchListview);
+    watchHandler = std::make_unique<TWatchHandler>(host->Scripter(), *watchListview);
+    OnUpdateWatchList = MakeCallback<&TWatchHandler::UpdateList>(watchHandler.get());
 }
 
 void TFormMain::DoAccessorLogEvent(void* sender, std::string_view line) {
-    AppendLog(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    AppendLog(QString::fromUtf8(line));
 }
 
 }  // namespace dral

@@ -32,8 +32,6 @@ namespace dral {
 
 namespace {
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The first selected data row of a grid, or -1.
 int SelectedRow(const QTableWidget* grid) {
     const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
@@ -50,7 +48,7 @@ std::string CellText(const QTableWidget* grid, int row, int column) {
 
 // A key cell: selectable, never edited in place.
 QTableWidgetItem* KeyItem(const std::string& key) {
-    auto* item = new QTableWidgetItem(Utf8(key));
+    auto* item = new QTableWidgetItem(QString::fromUtf8(key));
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
 }
@@ -72,7 +70,7 @@ void AssignRows(QTableWidget* grid, const std::vector<DebugPropertyRow>& rows) {
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         grid->setItem(row, 0, KeyItem(rows[row].key));
-        grid->setItem(row, 1, new QTableWidgetItem(Utf8(rows[row].value)));
+        grid->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(rows[row].value)));
     }
     if (!rows.empty()) grid->selectRow(0);
     grid->setUpdatesEnabled(true);
@@ -201,7 +199,7 @@ void TFormMain::acUseSelectedPropertyExecute() {
         Confirm("The current script is modified.\r\nDo you want to overwrite it with the sexpression script?",
                 {mbrYes, mbrCancel}) != mbrYes)
         return;
-    ReplaceEditorText(Utf8(expressions->_scriptExpressions.front().script));
+    ReplaceEditorText(QString::fromUtf8(expressions->_scriptExpressions.front().script));
     Project().importBasicFileData = expressions->importBasicFileData;
     Project().importCompleteFileData = expressions->importCompleteFileData;
     FillDebugProperties();
@@ -240,7 +238,7 @@ void TFormMain::pmExpressionsViewUseClick() {
 }
 
 void TFormMain::PasteIntoEditor(const std::string& text) {
-    QApplication::clipboard()->setText(Utf8(text));
+    QApplication::clipboard()->setText(QString::fromUtf8(text));
     CodeMemo1->paste();
 }
 

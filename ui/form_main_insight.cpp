@@ -15,7 +15,7 @@
 #include "ui/completion_popup.h"
 #include "ui/form_main.h"
 #include "ui/qt_text.h"
-#include "ui/watch_list_view.h"
+#include "ui/watch_handler.h"
 
 namespace dral {
 
@@ -29,13 +29,12 @@ TdiRarorezo* ScripterOf(const TFormMain& form) { return form.host ? &form.host->
 void TFormMain::AddWatchCommand() {
     if (CodeMemo1->hasSelectedText()) {
         // The watch stays even when the dialog is cancelled.
-        if (TdiRarorezoWatch* watch = watchListview->AddWatch()) {
-            watch->SetExpression(FromQString(CodeMemo1->selectedText()));
-            watchListview->UpdateItem(watchListview->FindItemByWatch(watch));
-            watchListview->DlgEditWatch(*watch);
-        }
+        TdiRarorezoWatch* watch = watchHandler->AddWatch();
+        watch->SetExpression(FromQString(CodeMemo1->selectedText()));
+        watchHandler->UpdateItem(watchHandler->FindItemByWatch(watch));
+        watchHandler->DlgEditWatch(*watch);
     } else {
-        watchListview->DlgAddWatch();
+        watchHandler->DlgAddWatch();
     }
     ViewWatchCommand();
 }

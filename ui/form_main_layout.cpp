@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -21,6 +20,7 @@
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 
 namespace dral {
 
@@ -259,11 +259,8 @@ QWidget* TFormMain::CreateEditorAndLog() {
     auto* layout = new QVBoxLayout(bottom);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Log:")));
-    memLog = new QPlainTextEdit;
+    memLog = new TLogPane(0);
     memLog->setObjectName(QStringLiteral("memLog"));
-    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(memLog);
     splitter->addWidget(bottom);
     splitter->setStretchFactor(0, 1);

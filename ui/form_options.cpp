@@ -6,11 +6,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
-#include <QTimer>
 
 #include "engine/languages/screen_binding.h"
 #include "localdb/application.h"
@@ -19,6 +17,7 @@
 #include "platform/exception.h"
 #include "sync/options_sync.h"
 #include "ui/command_wrapper.h"
+#include "ui/log_pane.h"
 
 namespace dral {
 namespace {
@@ -33,8 +32,6 @@ constexpr int kLabelSpacing = 3;
 constexpr int kLogFlushIntervalMs = 40;
 // The log's answer to Done, Escape or the close button during a run.
 constexpr char kCloseRefusedText[] = "The synchronisation must end before the dialog can close.";
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 TStartupObject& Startup() {
     if (!GApplication) throw Exception("The application object is gone");
@@ -86,13 +83,10 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->adjustSize();
     Label1->move(16, 245);
-    memStatus = new QPlainTextEdit(tsQDECore);
+    memStatus = new TLogPane(kLogFlushIntervalMs, tsQDECore);
     memStatus->setObjectName(QStringLiteral("memStatus"));
     memStatus->setGeometry(16, 264, 761, 249);
     memStatus->setReadOnly(true);
-    memStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget::setTabOrder(edtUser, edtPassword);
     QWidget::setTabOrder(edtPassword, edtURL);
     QWidget::setTabOrder(edtURL, btnConnect);
@@ -101,11 +95,6 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent) {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kClientHeight - kBottomPanelHeight, kClientWidth, kBottomPanelHeight);
     btnDone = Button(Panel1, "btnDone", "Done", QRect(696, 8, 75, 25));
-
-    flushTimer_ = new QTimer(this);
-    flushTimer_->setSingleShot(true);
-    flushTimer_->setInterval(kLogFlushIntervalMs);
-    connect(flushTimer_, &QTimer::timeout, this, [this] { FlushLog(); });
 
     connect(btnConnect, &QPushButton::clicked, this, [this] { RunCommand([this] { btnConnectClick(); }); });
     connect(btnDone, &QPushButton::clicked, this, [this] { RunCommand([this] { btnDoneClick(); }); });
@@ -120,9 +109,9 @@ void TFormOptions::FormCreate() {
     edtUser->setEnabled(true);
     if (!GApplication) return;
     if (const TQOSettings* settings = GApplication->StartupObject().Settings()) {
-        edtUser->setText(FromUtf8(settings->GetUsername()));
-        edtPassword->setText(FromUtf8(settings->GetPassword()));
-        edtURL->setText(FromUtf8(settings->GetPortalURL()));
+        edtUser->setText(QString::fromStdString(settings->GetUsername()));
+        edtPassword->setText(QString::fromStdString(settings->GetPassword()));
+        edtURL->setText(QString::fromStdString(settings->GetPortalURL()));
     }
 }
 
@@ -213,14 +202,15 @@ void TFormOptions::DoDone(TQDESyncThread& sender) {
         for (const std::string& line : FinishSyncRun(sender, LogText(), Now())) AddLine(line);
     });
     // The run's end shows at once.
-    FlushLog();
+    memStatus->Flush();
     emit RunEnded();
 }
 
 std::string TFormOptions::LogText() {
-    FlushLog();
+    memStatus->Flush();
     std::string text;
-    if (logLines_ == 0) return text;
+    // The document has one empty block before the first line.
+    if (memStatus->AddedLines() == 0) return text;
     for (QTextBlock block = memStatus->document()->begin(); block.isValid(); block = block.next()) {
         text += block.text().toStdString();
         text += "\r\n";
@@ -228,18 +218,7 @@ std::string TFormOptions::LogText() {
     return text;
 }
 
-void TFormOptions::AddLine(const std::string& line) {
-    pendingLines_.append(FromUtf8(line));
-    ++logLines_;
-    if (!flushTimer_->isActive()) flushTimer_->start();
-}
-
-void TFormOptions::FlushLog() {
-    flushTimer_->stop();
-    if (pendingLines_.isEmpty()) return;
-    memStatus->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
-    pendingLines_.clear();
-}
+void TFormOptions::AddLine(const std::string& line) { memStatus->AddLine(QString::fromStdString(line)); }
 
 void TFormOptions::SetRunActive(bool active) {
     runActive_ = active;

@@ -10,19 +10,18 @@
 #include <string>
 
 #include <QDialog>
-#include <QStringList>
 
 #include "sync/qde_sync_thread.h"
 
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 
 namespace dral {
+
+class TLogPane;
 
 class TFormOptions : public QDialog {
     Q_OBJECT
@@ -44,7 +43,7 @@ public:
     QLineEdit* edtURL;
     QPushButton* btnConnect;
     QLabel* Label1;
-    QPlainTextEdit* memStatus;
+    TLogPane* memStatus;
     QWidget* Panel1;
     QPushButton* btnDone;
 
@@ -90,14 +89,9 @@ private:
     // of progress messages, and drawing the log for each one cost ten times the rest of the
     // event's way (1.6 ms against 0.15 ms per message).
     void AddLine(const std::string& line);
-    void FlushLog();
     void SetRunActive(bool active);
 
     bool runActive_ = false;
-    QStringList pendingLines_;
-    QTimer* flushTimer_;
-    // Lines added to the log (memStatus's document has one empty block before the first).
-    int logLines_ = 0;
 };
 
 // The one options dialog, made by the program's start right after the main window and freed

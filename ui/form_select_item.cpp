@@ -46,8 +46,6 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kDescriptionRole = Qt::UserRole + 1;
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 template <class T>
 T* Named(T* widget, const char* objectName) {
     widget->setObjectName(QString::fromUtf8(objectName));
@@ -55,7 +53,7 @@ T* Named(T* widget, const char* objectName) {
 }
 
 QTableWidgetItem* Cell(const std::string& text) {
-    auto* cell = new QTableWidgetItem(Utf8(text));
+    auto* cell = new QTableWidgetItem(QString::fromUtf8(text));
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return cell;
 }
@@ -118,9 +116,9 @@ public:
         foldedCaptions_.reserve(static_cast<qsizetype>(items.size()));
         descriptions_.reserve(static_cast<qsizetype>(items.size()));
         for (const TBOSearchItem& item : items) {
-            captions_.append(Utf8(item.searchstring));
+            captions_.append(QString::fromUtf8(item.searchstring));
             foldedCaptions_.append(captions_.back().toCaseFolded());
-            descriptions_.append(Utf8(item.classIdentifier));
+            descriptions_.append(QString::fromUtf8(item.classIdentifier));
         }
         endResetModel();
     }
@@ -291,7 +289,7 @@ void TFormSelectItem::InitializeCatalogSearch() {
 
 void TFormSelectItem::FillClassIdentifierLists() {
     QStringList classes;
-    for (const std::string& name : areaItemClassMappings.GetMappings()) classes.append(Utf8(name));
+    for (const std::string& name : areaItemClassMappings.GetMappings()) classes.append(QString::fromUtf8(name));
     classes.sort(Qt::CaseInsensitive);
     for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier}) {
         box->clear();
@@ -315,7 +313,7 @@ void TFormSelectItem::FillProjectItems() {
             if (!dictionary) continue;
             const TResultPtr* name = dictionary->Find("Internal.Name");
             const std::string text = name && *name ? ResultText(**name) : std::string();
-            entries.push_back({UString::FromUtf8(text).ToU16String(), Utf8(text), projectItems_.size()});
+            entries.push_back({UString::FromUtf8(text).ToU16String(), QString::fromUtf8(text), projectItems_.size()});
             projectItems_.push_back(dictionary);
         }
         // Sorted as the workbench's lists sort: locale order, case ignored.

@@ -18,13 +18,11 @@
 #include "project/expression_view.h"
 #include "ui/code_editor.h"
 #include "ui/command_wrapper.h"
-#include "ui/form_main.h"
+#include "ui/tool_window_host.h"
 
 namespace dral {
 
 namespace {
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QPushButton* MakeButton(const char* objectName, const char* caption, int width) {
     auto* button = new QPushButton(QString::fromUtf8(caption));
@@ -35,8 +33,8 @@ QPushButton* MakeButton(const char* objectName, const char* caption, int width) 
 }
 
 void AddNode(QTreeWidgetItem* parent, QTreeWidget* tree, const ParseTreeNode& node) {
-    auto* item = parent ? new QTreeWidgetItem(parent, {Utf8(node.caption)})
-                        : new QTreeWidgetItem(tree, {Utf8(node.caption)});
+    auto* item = parent ? new QTreeWidgetItem(parent, {QString::fromUtf8(node.caption)})
+                        : new QTreeWidgetItem(tree, {QString::fromUtf8(node.caption)});
     for (const ParseTreeNode& child : node.children) AddNode(item, tree, child);
 }
 
@@ -44,14 +42,14 @@ void AddNode(QTreeWidgetItem* parent, QTreeWidget* tree, const ParseTreeNode& no
 QString JoinLines(const std::vector<std::string>& lines) {
     QStringList joined;
     joined.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) joined.push_back(Utf8(line));
+    for (const std::string& line : lines) joined.push_back(QString::fromUtf8(line));
     return joined.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-TFormViewExpressions::TFormViewExpressions(TFormMain* formMain)
-    : QWidget(formMain, Qt::Tool), formMain_(*formMain) {
+TFormViewExpressions::TFormViewExpressions(IToolWindowHost* host)
+    : QWidget(host->HostWindow(), Qt::Tool), host_(*host) {
     setObjectName(QStringLiteral("FormViewExpressions"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(732, 802);
@@ -132,16 +130,16 @@ TFormViewExpressions::~TFormViewExpressions() = default;
 
 void TFormViewExpressions::Present() {
     const ExpressionViewContent content = PresentExpressions(id, item.get());
-    setWindowTitle(Utf8(content.caption));
+    setWindowTitle(QString::fromUtf8(content.caption));
     if (content.filled) {
         clbFlags->clear();
         for (const ExpressionViewContent::Flag& flag : content.flags) {
-            auto* entry = new QListWidgetItem(Utf8(flag.name), clbFlags);
+            auto* entry = new QListWidgetItem(QString::fromUtf8(flag.name), clbFlags);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
             entry->setCheckState(flag.checked ? Qt::Checked : Qt::Unchecked);
         }
         lbParseTreeExpressions->clear();
-        for (const std::string& line : content.expressionLines) lbParseTreeExpressions->addItem(Utf8(line));
+        for (const std::string& line : content.expressionLines) lbParseTreeExpressions->addItem(QString::fromUtf8(line));
         tvParseTree->clear();
         tvParseTree->setColumnCount(1);
         tvParseTree->setHeaderLabels({QStringLiteral("Parse Tree")});
@@ -180,9 +178,9 @@ void TFormViewExpressions::btnConvertAllExpressionsToOneScriptClick() {
 void TFormViewExpressions::btnConvertAllExpressionsAndPutIntoScriptClick() {
     btnConvertAllExpressionsToOneScriptClick();
     const QString script = CodeMemo1->text();
-    TProject& project = formMain_.Project();
+    TProject& project = host_.Project();
     if (!script.isEmpty()) {
-        formMain_.ReplaceEditorText(script);
+        host_.ReplaceEditorText(script);
         project.isChanged = true;
     }
     // Before any set was presented there are no check marks to copy.
@@ -192,7 +190,7 @@ void TFormViewExpressions::btnConvertAllExpressionsAndPutIntoScriptClick() {
             checked[i] = clbFlags->item(static_cast<int>(i))->checkState() == Qt::Checked;
         CopyExpressionFlagsToProject(checked, project);
     }
-    formMain_.FillDebugProperties();
+    host_.FillDebugProperties();
 }
 
 void TFormViewExpressions::SetEditorLines(const std::vector<std::string>& lines) { CodeMemo1->setText(JoinLines(lines)); }

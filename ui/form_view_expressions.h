@@ -19,15 +19,15 @@ class QTreeWidget;
 namespace dral {
 
 class TCodeEditor;
-class TFormMain;
+class IToolWindowHost;
 struct ParseTreeNode;
 
 class TFormViewExpressions : public QWidget {
     Q_OBJECT
 
 public:
-    // A hidden tool window of `formMain`, which it hands the script and the flags to.
-    explicit TFormViewExpressions(TFormMain* formMain);
+    // A hidden tool window of `host`, which it hands the script and the flags to.
+    explicit TFormViewExpressions(IToolWindowHost* host);
     ~TFormViewExpressions() override;
 
     // The set shown (the main window replaces it) and its name, shown in the caption.
@@ -59,7 +59,7 @@ protected:
 private:
     void SetEditorLines(const std::vector<std::string>& lines);
 
-    TFormMain& formMain_;
+    IToolWindowHost& host_;
 };
 
 }  // namespace dral

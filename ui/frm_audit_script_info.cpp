@@ -4,11 +4,12 @@
 #include <QAction>
 #include <QVBoxLayout>
 
-#include "ui/form_main.h"
+#include "ui/tool_window_host.h"
 
 namespace dral {
 
-TFrmAuditScriptInfo::TFrmAuditScriptInfo(TFormMain* formMain) : QWidget(formMain, Qt::Window) {
+TFrmAuditScriptInfo::TFrmAuditScriptInfo(IToolWindowHost* host)
+    : QWidget(host ? host->HostWindow() : nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
     resize(729, 595);
     auto* layout = new QVBoxLayout(this);
@@ -20,13 +21,9 @@ TFrmAuditScriptInfo::TFrmAuditScriptInfo(TFormMain* formMain) : QWidget(formMain
     hideAction->setShortcutContext(Qt::WindowShortcut);
     connect(hideAction, &QAction::triggered, this, &QWidget::hide);
     addAction(hideAction);
-    if (!formMain) return;
-    formMain->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
-                                         static_cast<TFrmAuditScriptInfo*>(self)->ShowHTML(QString::fromStdString(html));
-                                     },
-                                     this};
-    htmlContainer->OnLog = {[](void* form, const QString& line) { static_cast<TFormMain*>(form)->AppendLog(line); },
-                            formMain};
+    if (!host) return;
+    htmlContainer->OnLog = {[](void* log, const QString& line) { static_cast<IToolWindowHost*>(log)->AppendLog(line); },
+                            host};
 }
 
 void TFrmAuditScriptInfo::ShowHTML(const QString& html) {

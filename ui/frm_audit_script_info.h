@@ -11,13 +11,13 @@
 
 namespace dral {
 
-class TFormMain;
+class IToolWindowHost;
 
 class TFrmAuditScriptInfo : public QWidget {
 public:
-    // A window of its own over `formMain`, whose audit-step runs show their HTML here and whose
-    // log pane takes the page's problems.
-    explicit TFrmAuditScriptInfo(TFormMain* formMain);
+    // A window of its own over `host`'s window, whose log pane takes the page's problems; none
+    // without a host.
+    explicit TFrmAuditScriptInfo(IToolWindowHost* host);
 
     // Shows `html` in a freshly built page, without blocking.
     void ShowHTML(const QString& html);

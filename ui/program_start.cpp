@@ -78,6 +78,11 @@ void CreateToolWindows(TFormMain& formMain) {
     MakeToolWindow(formMain, formMain.DlgNewBulkValidationRow);
     MakeToolWindow(formMain, formMain.DlgNewBulkDralMessageRow);
     MakeToolWindow(formMain, formMain.FrmAuditScriptInfo);
+    // Audit-step runs that asked for the info window show their HTML there.
+    formMain.OnShowAuditStepInfo = {[](void* info, const std::string& html) {
+                                        static_cast<TFrmAuditScriptInfo*>(info)->ShowHTML(QString::fromStdString(html));
+                                    },
+                                    formMain.FrmAuditScriptInfo.get()};
     formMain.BindToolWindowCommands();
 }
 

@@ -35,7 +35,7 @@ int SelectedRow(const QAbstractItemView& view) {
 }
 
 void PutOnClipboard(std::string_view text) {
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
 }
 
 }  // namespace dral

@@ -3,6 +3,7 @@
 #include "engine/core/host_binding.h"
 
 #include <functional>
+#include <limits>
 
 #include "engine/core/class_registry.h"
 #include "engine/core/counted_handles.h"
@@ -86,6 +87,58 @@ std::int64_t OrdinalArgument(const ScriptValue& v) { return v.IsText() ? ScriptV
 double FloatArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsDouble(v) : VarToFloat(v); }
 bool BooleanArgument(const ScriptValue& v) { return v.IsText() ? ScriptValueAsBool(v) : VarToFloat(v) != 0; }
 
+// The variant kind whose name a conversion to an integer of this storage reports.
+TVarType VariantKindOf(rt::OrdinalKind storage) {
+    switch (storage) {
+        case rt::OrdinalKind::S8: return varShortInt;
+        case rt::OrdinalKind::U8: return varByte;
+        case rt::OrdinalKind::S16: return varSmallint;
+        case rt::OrdinalKind::U16: return varWord;
+        case rt::OrdinalKind::S32: return varInteger;
+        case rt::OrdinalKind::U32: return varLongWord;
+        case rt::OrdinalKind::S64: return varInt64;
+        case rt::OrdinalKind::U64: break;
+    }
+    return varUInt64;
+}
+
+bool IsFloatKind(TVarType kind) {
+    return kind == varSingle || kind == varDouble || kind == varCurrency || kind == varDate;
+}
+
+// An integer parameter takes only a value its width holds, as the platform's conversion of a
+// variant to that integer type does: a value outside raises the overflow error, where a plain
+// store would hand the host its low bits (4294967295 arriving as -1). A fraction is rounded
+// first (ties to even). UInt64 keeps the 64 bits of a negative value, as the platform's integer
+// conversions do.
+std::int64_t IntegerArgument(const ScriptValue& v, const rt::OrdinalType& type) {
+    const rt::OrdinalKind storage = type.storage();
+    auto overflow = [&]() {
+        throw EVariantOverflowError(FillPlaceholders(
+            error_text::VariantConvertOverflow, {KindName(v.Kind()).ToUtf8(), KindName(VariantKindOf(storage)).ToUtf8()}));
+    };
+    std::int64_t number = 0;
+    if (v.Kind() == varUInt64) {
+        const std::uint64_t wide = v.UInt64Payload();
+        if (storage == rt::OrdinalKind::U64) return static_cast<std::int64_t>(wide);
+        if (wide > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) overflow();
+        number = static_cast<std::int64_t>(wide);
+    } else if (IsFloatKind(v.Kind())) {
+        const double d = ScriptValueAsDouble(v);
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) overflow();
+        number = RoundToInt64(d);
+    } else {
+        try {
+            number = OrdinalArgument(v);
+        } catch (const EVariantOverflowError&) {
+            overflow();
+        }
+    }
+    if (storage == rt::OrdinalKind::U64) return number;
+    if (number < type.minValue() || number > type.maxValue()) overflow();
+    return number;
+}
+
 }  // namespace
 
 void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value& out) {
@@ -111,7 +164,7 @@ void ScrPrepareValue(const rt::Type* AType, const ScriptValue& AValue, rt::Value
             else if (type.kind() == rt::Kind::Enumeration)
                 out.setOrdinal(VarToInt64(value));
             else
-                out.setOrdinal(OrdinalArgument(value));
+                out.setOrdinal(IntegerArgument(value, *type.as<rt::OrdinalType>()));
             return;
         case rt::Kind::Char:
         case rt::Kind::WChar:

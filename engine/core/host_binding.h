@@ -161,6 +161,11 @@ private:
     const std::vector<const rt::Method*>& MethodsNamed(const rt::StructuredType& owner, const UString& name);
     void InvokeChosen(TdiMachineCall& AMachine, const std::vector<const rt::Method*>& candidates,
                       rt::Object* self, void* recordData);
+    // The steps of DefineClass: the members of each kind, and the types they refer to.
+    void DefineClassMethods(TdiClass& entry, const rt::ClassType& AClass, const TDefineClassOptions& Options);
+    void DefineClassProperties(TdiClass& entry, const rt::ClassType& AClass, const TDefineClassOptions& Options);
+    void DefineClassFields(TdiClass& entry, const rt::ClassType& AClass, const TDefineClassOptions& Options);
+    void DefineReferencedType(const rt::Type* type, const TDefineClassOptions& Options);
 
     struct ScriptObject {
         std::unique_ptr<rt::Object> object;

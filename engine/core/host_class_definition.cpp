@@ -91,45 +91,62 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
     if (!entry->MethodByName("Free"))
         entry->DefineMethod("Free", 0, tkNone, nullptr, MakeMachineProc<&TdiHostBinding::ObjectFreeProc>(this));
 
-    auto recursiveDefine = [&](const rt::Type* type) {
-        if (!Options.Recursive || !type) return;
-        if (type->as<rt::EnumType>()) {
-            if (FEnumerationTarget) FEnumerationTarget->AddEnumeration(type);
-            return;
-        }
-        if (const auto* cls = type->as<rt::ClassType>(); cls && !FClasses.ClassByName(cls->name()))
-            DefineClass(cls, Options, cls->name());
-    };
+    DefineClassMethods(*entry, *AClass, Options);
+    DefineClassProperties(*entry, *AClass, Options);
+    DefineClassFields(*entry, *AClass, Options);
+    return entry;
+}
 
+// A recursive definition also brings in what a member refers to: an enumeration's values as
+// constants, a class not yet registered as a class of its own.
+void TdiHostBinding::DefineReferencedType(const rt::Type* type, const TDefineClassOptions& Options) {
+    if (!Options.Recursive || !type) return;
+    if (type->as<rt::EnumType>()) {
+        if (FEnumerationTarget) FEnumerationTarget->AddEnumeration(type);
+        return;
+    }
+    if (const auto* cls = type->as<rt::ClassType>(); cls && !FClasses.ClassByName(cls->name()))
+        DefineClass(cls, Options, cls->name());
+}
+
+// The visible methods, bound to the generic method procedure. With roInclude a method already
+// registered stays, except the first constructor, which is always defined again.
+void TdiHostBinding::DefineClassMethods(TdiClass& entry, const rt::ClassType& AClass,
+                                        const TDefineClassOptions& Options) {
     const TMachineProc methodProc = MakeMachineProc<&TdiHostBinding::GenericMethodMachineProc>(this);
     bool constructorMet = false;
-    for (const auto& method : AClass->methods()) {
+    for (const auto& method : AClass.methods()) {
         if (!Options.Visible(*method)) continue;
         const bool isConstructor = method->isConstructor();
-        bool skip = Options.Redefine == roInclude && entry->MethodByName(method->name());
+        bool skip = Options.Redefine == roInclude && entry.MethodByName(method->name());
         if (isConstructor && !constructorMet) {
             constructorMet = true;
             skip = false;
         }
         const rt::Type* resultType = isConstructor ? nullptr : method->resultType();
         if (!skip) {
-            TdiMethod* defined = entry->DefineMethod(
+            TdiMethod* defined = entry.DefineMethod(
                 method->name(), static_cast<int>(method->params().size()), isConstructor ? tkClass : ScrTypeKind(resultType),
-                isConstructor ? AClass : ScrClassType(resultType), methodProc,
+                isConstructor ? &AClass : ScrClassType(resultType), methodProc,
                 method->isClassMethod() || isConstructor, 0, ParameterHints(method->params()));
             defined->SetResultClassName(ScrClassName(resultType));
             defined->SetResultType(resultType);
             MarkByReference(*defined, method->params());
         }
-        if (resultType != AClass) recursiveDefine(resultType);
-        for (const rt::Param& p : method->params()) recursiveDefine(p.type.get());
+        if (resultType != &AClass) DefineReferencedType(resultType, Options);
+        for (const rt::Param& p : method->params()) DefineReferencedType(p.type.get(), Options);
     }
+}
 
+// The visible properties (or the options' own list), plain and indexed, with the record types
+// they hold defined as record classes.
+void TdiHostBinding::DefineClassProperties(TdiClass& entry, const rt::ClassType& AClass,
+                                           const TDefineClassOptions& Options) {
     std::vector<const rt::Property*> properties;
     if (Options.CustomProperties)
         properties = Options.Properties;
     else
-        for (const auto& p : AClass->properties()) properties.push_back(p.get());
+        for (const auto& p : AClass.properties()) properties.push_back(p.get());
     const TMachineProc getter = MakeMachineProc<&TdiHostBinding::GenericPropGetterMachineProc>(this);
     const TMachineProc setter = MakeMachineProc<&TdiHostBinding::GenericPropSetterMachineProc>(this);
     const TMachineProc idxGetter = MakeMachineProc<&TdiHostBinding::GenericIdxPropGetterMachineProc>(this);
@@ -139,8 +156,8 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
         const rt::Type* type = property->type();
         if (!type) continue;
         const bool indexed = property->isIndexed();
-        if (!(Options.Redefine == roInclude && entry->PropertyByName(property->name()))) {
-            TdiProperty* defined = entry->DefineProp(
+        if (!(Options.Redefine == roInclude && entry.PropertyByName(property->name()))) {
+            TdiProperty* defined = entry.DefineProp(
                 property->name(), ScrTypeKind(type),
                 property->readable() ? (indexed ? idxGetter : getter) : TMachineProc{},
                 property->writable() ? (indexed ? idxSetter : setter) : TMachineProc{}, ScrClassType(type), false,
@@ -148,31 +165,34 @@ TdiClass* TdiHostBinding::DefineClass(const rt::ClassType* AClass, const TDefine
             if (defined) {
                 defined->SetPropertyClassName(ScrClassName(type));
                 if (!indexed) defined->SetPropType(type);
-                if (indexed && property->isDefault()) entry->SetDefaultProperty(defined);
+                if (indexed && property->isDefault()) entry.SetDefaultProperty(defined);
             }
         }
         if (const rt::RecordType* record = RecordTypeOf(type)) DefineRecordByRTTI(record);
-        recursiveDefine(type);
+        DefineReferencedType(type, Options);
     }
+}
 
+// The visible fields (or the options' own list), as read-write properties.
+void TdiHostBinding::DefineClassFields(TdiClass& entry, const rt::ClassType& AClass,
+                                       const TDefineClassOptions& Options) {
     std::vector<const rt::Field*> fields;
     if (Options.CustomFields)
         fields = Options.Fields;
     else
-        for (const auto& f : AClass->fields()) fields.push_back(f.get());
+        for (const auto& f : AClass.fields()) fields.push_back(f.get());
     const TMachineProc fieldGetter = MakeMachineProc<&TdiHostBinding::GenericFieldGetterMachineProc>(this);
     const TMachineProc fieldSetter = MakeMachineProc<&TdiHostBinding::GenericFieldSetterMachineProc>(this);
     for (const rt::Field* field : fields) {
         if (!field || !Options.Visible(*field)) continue;
         const rt::Type* type = field->type();
-        if (!(Options.Redefine == roInclude && entry->PropertyByName(field->name()))) {
-            if (TdiProperty* defined = entry->DefineProp(field->name(), ScrTypeKind(type), fieldGetter, fieldSetter,
-                                                         ScrClassType(type), false, 0))
+        if (!(Options.Redefine == roInclude && entry.PropertyByName(field->name()))) {
+            if (TdiProperty* defined = entry.DefineProp(field->name(), ScrTypeKind(type), fieldGetter, fieldSetter,
+                                                        ScrClassType(type), false, 0))
                 defined->SetPropertyClassName(ScrClassName(type));
         }
-        recursiveDefine(type);
+        DefineReferencedType(type, Options);
     }
-    return entry;
 }
 
 TdiClass* TdiHostBinding::DefineRecord(const rt::RecordType* ATypeInfo, std::string ARecordName) {

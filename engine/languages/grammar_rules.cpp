@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/languages/parser_text.h"
+#include "platform/ascii_case.h"
 
 namespace dral {
 
@@ -45,25 +46,18 @@ bool IsAsciiText(std::u16string_view s) {
     return true;
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
-
 // Rule names as keys: ASCII letters folded, so an ASCII name is its own key without a lower-cased
 // copy; other names are keyed by their lower-cased text (see RuleNameKey).
 struct FoldedHash {
     size_t operator()(std::u16string_view s) const {
         size_t h = 1469598103934665603ull;
-        for (char16_t c : s) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+        for (char16_t c : s) h = (h ^ AsciiLower(c)) * 1099511628211ull;
         return h;
     }
 };
 
 struct FoldedEqual {
-    bool operator()(std::u16string_view a, std::u16string_view b) const {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-        return true;
-    }
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return SameAsciiText(a, b); }
 };
 
 // The key under which a name is found: names are the same when their lower-cased texts are.

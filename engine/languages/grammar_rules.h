@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace dral {
 
 enum class GrammarOp : uint8_t {
@@ -383,10 +385,9 @@ constexpr void RewriteReferences(std::u16string_view in, bool& quoted, Find&& fi
 // Rule names the same with ASCII letters folded (the names of grammars compiled with the
 // program are ASCII).
 constexpr bool SameAsciiName(std::u16string_view a, std::u16string_view b) {
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
 

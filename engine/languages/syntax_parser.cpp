@@ -540,7 +540,7 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
                     case GrammarOp::Char: {
                         const char16_t u = AsciiUpper(way.ch);
                         if (u < 128) set(u);
-                        if (u >= u'A' && u <= u'Z') set(static_cast<char16_t>(u + (u'a' - u'A')));
+                        if (IsAsciiLetter(u)) set(AsciiLower(u));
                         break;
                     }
                     case GrammarOp::Digit:
@@ -549,7 +549,7 @@ void TdiSyntaxParser::PrepareSequenceShapes(int32_t sequences) {
                     default:
                         for (char16_t c = u'A'; c <= u'Z'; ++c) {
                             set(c);
-                            set(static_cast<char16_t>(c + (u'a' - u'A')));
+                            set(AsciiLower(c));
                         }
                         set(u'_');
                         break;

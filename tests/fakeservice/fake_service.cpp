@@ -89,23 +89,43 @@ bool IsServerSocket(int fd, int localPort, int peerPort) {
     return ntohs(local.sin_port) == localPort && (peerPort < 0 || ntohs(peer.sin_port) == peerPort);
 }
 
-// Shuts down the server-side sockets of connections to `localPort` (from `peerPort`, or all for
-// -1). cpp-httplib hands its handlers no socket, so the process's descriptors are searched; a
-// shutdown (not a close) leaves the descriptor to the server, which closes it after its next
-// write fails.
-void ShutdownConnections(int localPort, int peerPort) {
+// The server-side sockets of connections to `localPort` (from `peerPort`, or all for -1).
+// cpp-httplib hands its handlers no socket, so the process's descriptors are searched.
+std::vector<int> ServerSockets(int localPort, int peerPort) {
     DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return;
+    if (dir == nullptr) return {};
     std::vector<int> fds;
     while (dirent* entry = readdir(dir)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         fds.push_back(std::atoi(entry->d_name));
     }
     closedir(dir);
+    std::vector<int> sockets;
     for (const int fd : fds) {
         struct stat info {};
         if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
-        if (IsServerSocket(fd, localPort, peerPort)) shutdown(fd, SHUT_RDWR);
+        if (IsServerSocket(fd, localPort, peerPort)) sockets.push_back(fd);
+    }
+    return sockets;
+}
+
+// Shuts down those sockets; a shutdown (not a close) leaves the descriptor to the server, which
+// closes it after its next write fails.
+void ShutdownConnections(int localPort, int peerPort) {
+    for (const int fd : ServerSockets(localPort, peerPort)) shutdown(fd, SHUT_RDWR);
+}
+
+// Writes `bytes` to the connection from `peerPort` as they are, then shuts it down (the data
+// sent goes out before the end of the connection).
+void WriteRawAndClose(int localPort, int peerPort, std::string_view bytes) {
+    for (const int fd : ServerSockets(localPort, peerPort)) {
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const ssize_t sent = send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (sent <= 0) break;
+            rest.remove_prefix(static_cast<size_t>(sent));
+        }
+        shutdown(fd, SHUT_RDWR);
     }
 }
 
@@ -383,6 +403,10 @@ void TFakeService::Serve(const httplib::Request& request, httplib::Response& res
     using Kind = FakeFault::Kind;
     if (fault && fault->kind == Kind::CloseBeforeStatusLine) {
         ShutdownConnections(port_, request.remote_port);
+        return;
+    }
+    if (fault && fault->kind == Kind::RawReply) {
+        WriteRawAndClose(port_, request.remote_port, fault->body);
         return;
     }
     if (fault && fault->kind == Kind::Status) {

@@ -105,6 +105,9 @@ struct FakeFault {
         Delay,
         // The normal reply's body, one byte every `delay` (a slow but live transfer).
         Trickle,
+        // `body` is the whole reply (status line, headers, body, trailers), written to the
+        // connection byte for byte; then the connection closes. Plain HTTP only.
+        RawReply,
     };
     Kind kind = Kind::Status;
     int status = 500;
@@ -119,6 +122,7 @@ struct FakeFault {
     static FakeFault Trickled(std::chrono::milliseconds interval) {
         return FakeFault{Kind::Trickle, 0, {}, interval};
     }
+    static FakeFault Raw(std::string reply) { return FakeFault{Kind::RawReply, 0, std::move(reply), {}}; }
 };
 
 // How often a fault rule applies.

@@ -166,6 +166,68 @@ INSTANTIATE_TEST_SUITE_P(FileContents, WholeFileWriterFailureTest,
                                            WriterFailureRow{"SeveralOnTheirWay", 4, false}),
                          RowName());
 
+// A name as long as the file system allows is written, by ReplaceFileContents and by the
+// writer: the temporary file has a short name of its own. Before, the temporary name was the
+// target's with a suffix and went past the limit.
+TEST(FileContents, ANameAtTheLengthLimitIsWritten) {
+    ScratchDir dir;
+    const std::string name = std::string(246, 'n') + ".jpg";
+    ASSERT_EQ(name.size(), 250u);
+    ReplaceFileContents((dir / name).string(), "one", 0600);
+    EXPECT_EQ(ReadWholeFile((dir / name).string()), "one");
+    {
+        TWholeFileWriter writer;
+        writer.Write((dir / name).string(), "two", 0600);
+        writer.Write((dir / "short.jpg").string(), "three");
+        writer.Finish();
+    }
+    EXPECT_EQ(ReadWholeFile((dir / name).string()), "two");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{name, "short.jpg"}));
+}
+
+// A file whose name the file system refuses: a name failure, which a failure handler can take so
+// that the writer goes on; a failure the handler leaves is raised as before.
+TEST(WholeFileWriter, AFailureHandlerTakesTheFailuresItAnswersFor) {
+    ScratchDir dir;
+    const std::string tooLong = std::string(300, 'x');
+    struct Seen {
+        std::vector<std::string> paths;
+        bool nameFailure = false;
+    } seen;
+    {
+        TWholeFileWriter writer(1);
+        writer.SetFailureHandler({[](void* target, const std::string& path, const EInOutError& error) {
+                                      auto& seen = *static_cast<Seen*>(target);
+                                      seen.paths.push_back(path);
+                                      seen.nameFailure = IsFileNameFailure(error);
+                                      return seen.nameFailure;
+                                  },
+                                  &seen});
+        writer.Write((dir / "a.jpg").string(), "a");
+        writer.Write((dir / tooLong).string(), "x");
+        writer.Write((dir / "c.jpg").string(), "c");
+        EXPECT_NO_THROW(writer.Finish());
+    }
+    EXPECT_EQ(seen.paths, std::vector<std::string>{(dir / tooLong).string()});
+    EXPECT_TRUE(seen.nameFailure);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+
+    // A full disk is no name failure: the handler leaves it, and it is raised.
+    const TRenameFunction previous = SetRenameFunctionForTests(&FailingRename);
+    seen = {};
+    TWholeFileWriter writer;
+    writer.SetFailureHandler({[](void* target, const std::string& path, const EInOutError& error) {
+                                  static_cast<Seen*>(target)->paths.push_back(path);
+                                  return IsFileNameFailure(error);
+                              },
+                              &seen});
+    writer.Write((dir / "d.jpg").string(), "d");
+    EXPECT_THROW(writer.Finish(), EInOutError);
+    SetRenameFunctionForTests(previous);
+    EXPECT_EQ(seen.paths.size(), 1u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+}
+
 TEST(WholeFileWriter, AMissingFolderIsRaised) {
     ScratchDir dir;
     TWholeFileWriter writer;

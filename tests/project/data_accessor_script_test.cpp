@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dral_test_host.h"
+#include "tests/fixtures/engine_support.h"
 #include "engine/core/class_registry.h"
 #include "platform/format_settings.h"
 #include "tests/fixtures/table_rows.h"
@@ -196,6 +197,69 @@ TEST_F(DralScriptTest, TextThatIsNoNumberForANumberParameterIsAnError) {
     }
     EXPECT_EQ(RunScript("function Main: Variant;\nbegin\n  DRAL.SetBackgroundColor('p', '12');\nend;\n"), "");
     EXPECT_EQ(TakeLog(), Lines{"DRAL.SetBackgroundColor('p', 12) => success."}) << "a text that reads as a number";
+}
+
+// A 32-bit integer parameter takes only what its 32 bits hold. Beyond them the conversion
+// raises the platform's overflow error, which ends the script as a runtime error before the
+// host method runs, so no success line is written. Regression: such values arrived cut to their
+// low 32 bits (4294967295 logged as -1, 1e10 as 1410065408).
+struct ColourArgumentRow {
+    const char* name;
+    const char* argument;  // the colour argument as script text
+    std::string error;     // the message the runtime error starts with; kNoError when the call succeeds
+    Lines log;
+};
+void PrintTo(const ColourArgumentRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.argument, row.error, row.log);
+}
+
+const std::string kNoError = "(no exception)";
+
+class ColourArgumentTable : public DralScriptTest, public ::testing::WithParamInterface<ColourArgumentRow> {};
+
+TEST_P(ColourArgumentTable, TakesOnlyWhatThirtyTwoBitsHold) {
+    const ColourArgumentRow& row = GetParam();
+    AddDouble(project.areaItemData, "Qty", 7);
+    Compile(std::string("function Main: Variant;\nbegin\n  DRAL.SetBackgroundColor('Qty', ") + row.argument +
+            ");\nend;\n");
+    const std::string error = ErrorOf([&] { Call("Main"); });
+    if (row.error == kNoError)
+        EXPECT_EQ(error, kNoError);
+    else  // a runtime error of the host call, with the machine's position and stack after it
+        EXPECT_TRUE(error.starts_with(row.error + " when evaluating instruction CallProc")) << error;
+    EXPECT_EQ(TakeLog(), row.log);
+}
+
+const std::string kInt64Overflow = "Overflow while converting variant of type (Int64) into type (Integer)";
+const std::string kDoubleOverflow = "Overflow while converting variant of type (Double) into type (Integer)";
+Lines Success(const std::string& colour) { return {"DRAL.SetBackgroundColor('Qty', " + colour + ") => success."}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ColourArgumentTable,
+    ::testing::Values(
+        ColourArgumentRow{"Zero", "0", kNoError, Success("0")},
+        ColourArgumentRow{"Negative", "-16777216", kNoError, Success("-16777216")},
+        ColourArgumentRow{"Top", "2147483647", kNoError, Success("2147483647")},
+        ColourArgumentRow{"BottomAsInt64", "-2147483648", kNoError, Success("-2147483648")},
+        ColourArgumentRow{"PastTheTop", "2147483648", kInt64Overflow, {}},
+        ColourArgumentRow{"BelowTheBottom", "-2147483649", kInt64Overflow, {}},
+        ColourArgumentRow{"AllThirtyTwoBitsSet", "4294967295", kInt64Overflow, {}},
+        ColourArgumentRow{"TenBillion", "1e10", kDoubleOverflow, {}},
+        // A fraction is rounded to the nearest integer (ties to even) before the range is checked.
+        ColourArgumentRow{"FractionRoundsToEven", "2.5", kNoError, Success("2")},
+        ColourArgumentRow{"FractionRoundsPastTheTop", "2147483647.5", kDoubleOverflow, {}},
+        ColourArgumentRow{"FractionRoundsToTheBottom", "-2147483648.5", kNoError, Success("-2147483648")},
+        ColourArgumentRow{"TextPastTheTop", "'4294967295'",
+                          "Overflow while converting variant of type (UnicodeString) into type (Integer)", {}}),
+    RowName());
+
+// The overflow travels the normal error path: the script's own except block catches it.
+TEST_F(DralScriptTest, ColourBeyondThirtyTwoBitsReachesTheScriptsExceptBlock) {
+    AddDouble(project.areaItemData, "Qty", 7);
+    EXPECT_EQ(RunScript("function Main: Variant;\nbegin\n  try\n    DRAL.SetBackgroundColor('Qty', 4294967295);\n"
+                        "    Result := 'after';\n  except\n    Result := 'caught';\n  end;\nend;\n"),
+              "caught");
+    EXPECT_EQ(TakeLog(), Lines{});
 }
 
 TEST_F(DralScriptTest, AnArrayElementWithoutTextEndsTheScript) {

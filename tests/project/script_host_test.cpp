@@ -15,6 +15,7 @@
 #include "engine/libraries/library_startup.h"
 #include "platform/exception.h"
 #include "project/project.h"
+#include "tests/fixtures/debug_script.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/project/dral_test_host.h"
 
@@ -67,41 +68,9 @@ private:
     PauseAnswer pauseAnswer_ = nullptr;
 };
 
-// Editor lines (from 0) are named in the comments; engine rows are one more.
-constexpr const char* kScript =
-    "var counter;\n"                               // 0
-    "procedure Calculate;\n"                       // 1
-    "begin\n"                                      // 2
-    "  counter := 1;\n"                            // 3
-    "  // nothing runs on this line\n"             // 4
-    "  counter := counter + 1;\n"                  // 5
-    "  counter := counter + 1;\n"                  // 6
-    "end;\n"                                       // 7
-    "function IsComplete: Boolean;\n"              // 8
-    "begin\n"                                      // 9
-    "  Result := counter = 3;\n"                   // 10
-    "end;\n"                                       // 11
-    "function HandleState: Boolean;\n"             // 12
-    "begin\n"                                      // 13
-    "  State.leftButtonText := 'L';\n"             // 14
-    "end;\n"                                       // 15
-    "procedure HandleClickedLeft;\n"               // 16
-    "begin\n"                                      // 17
-    "  dral.SetAuditStepHTMLText('<p>a</p>');\n"   // 18
-    "  dral.OpenInfo;\n"                           // 19
-    "  dral.SetAuditStepHTMLText('<p>ab</p>');\n"  // 20
-    "end;\n"                                       // 21
-    "procedure HandleClickedInfo;\n"               // 22
-    "begin\n"                                      // 23
-    "  dral.SetAuditStepHTMLText('<p>no</p>');\n"  // 24
-    "end;\n"                                       // 25
-    "begin\n"                                      // 26
-    "  counter := 10;\n"                           // 27
-    "  dral.LogString('v1');\n"                    // 28
-    "  counter := 20;\n"                           // 29
-    "end.\n";                                      // 30
-
-constexpr int kMainFirstLine = 27;
+// The debugging script: IsComplete holds once Calculate ran, HandleState sets one text.
+const std::string kScript = testing::DebugScript("Result := counter = 3;", "State.leftButtonText := 'L';");
+using testing::kMainFirstLine;
 
 // --- what scripts see -----------------------------------------------------------------------------
 

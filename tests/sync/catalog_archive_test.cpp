@@ -1,7 +1,8 @@
 // The catalogue archive put in place: the new archive and folder replace the old ones whole;
-// refused archives (damaged, truncated, names leaving the folder, symbolic links, bombs past the
-// caps whatever size they declare) and failing renames leave csv.zip and CSV byte for byte, write
-// nothing outside the data folder and leave no temporary file; leftovers of a crash go.
+// refused archives (damaged, truncated, names leaving the folder or too long for the file
+// system, symbolic links, bombs past the caps whatever size they declare) and failing renames
+// leave csv.zip and CSV byte for byte, write nothing outside the data folder and leave no
+// temporary file; leftovers of a crash go.
 #include "sync/catalog_archive.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"ZAV_A.csv\" is a symbolic link"},
         RefusedRow{"SymbolicLinkInAFolder", BuildZip({{"sub/link", "..", ZipEntry::Kind::SymbolicLink}}), {},
                    "is a symbolic link"},
+        // A name the file system cannot hold is the archive's fault, not the disk's.
+        RefusedRow{"NameTooLongForTheFileSystem",
+                   BuildZip({{"searchIndex.csv", "i"}, {std::string(300, 'n') + ".csv", "x"}}), {},
+                   "is too long for the file system"},
         RefusedRow{"SameNameTwice",
                    testing::WithBytesReplaced(BuildZip({{"ZAV_A.csv", "1"}, {"ZAV_B.csv", "2"}}), "ZAV_B.csv",
                                               "ZAV_A.csv"),

@@ -259,6 +259,34 @@ TEST_F(DataFolderStagesTest, AFailedPhotoWriteFailsTheStageBeforeItsFlag) {
     EXPECT_EQ(Folder("PHOTOS"), (Names{"IMG_0001.jpg", "IMG_0002.jpg", "SIG_0001.jpg"}));
 }
 
+// A photo whose name is as long as a folder allows is written; one whose name no folder takes
+// is skipped with a diagnostic line, and the other photos and the flag are stored. Before, the
+// temporary name of the long one went past the limit and the write's error ended the stage in
+// every run.
+TEST_F(DataFolderStagesTest, APhotoThatCannotBeWrittenIsSkippedAndTheOthersAreStored) {
+    const std::string longName = std::string(246, 'L') + ".jpg";
+    const std::string tooLong = std::string(296, 'X') + ".jpg";
+    ASSERT_EQ(longName.size(), 250u);
+    service.SetHandler("GET", "Files/File", [longName, tooLong](const FakeRequest&, FakeResponse& response) {
+        std::string text = Replaced(OpenAuditFile(), "portal://IMG_0404.jpg", "portal://" + longName);
+        response.body = Replaced(text, "SIG_0001.jpg\\\"", "SIG_0001.jpg\\\",\\\"" + tooLong + "\\\"");
+    });
+    service.SetReply("GET", "Files/AssignedFiles", Reply(R"([{"id":"F-1","fileInfo":{"fileType":"ProposalData"}}])"));
+    const Lines lines = Run({qdessConnect, qdessGetPrograms, qdessGetFiles, qdessGetPhotos});
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    const std::vector<std::string> requested = Requested();
+    EXPECT_NE(std::find(requested.begin(), requested.end(), "portal://" + tooLong), requested.end());
+    EXPECT_EQ(Folder("PHOTOS"), (Names{"IMG_0001.jpg", "IMG_0002.jpg", "SIG_0001.jpg", longName}));
+    EXPECT_EQ(ReadWholeFile((dataFolder() / "PHOTOS" / longName).string()), PhotoBytes(longName));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) {
+                               return line.rfind("log Photo " + tooLong + " not written: ", 0) == 0;
+                           }),
+              lines.end());
+    EXPECT_EQ(Flag("IS_PHOTOS_DOWNLOADED"), 1);
+    ExpectNoStrayFiles();
+}
+
 TEST_F(DataFolderStagesTest, NamesThatWouldLeaveTheFolderAreSkipped) {
     service.SetHandler("GET", "Files/File", [](const FakeRequest&, FakeResponse& response) {
         response.body = Replaced(OpenAuditFile(), "portal://IMG_0404.jpg", "portal://..");

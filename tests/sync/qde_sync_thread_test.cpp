@@ -19,6 +19,7 @@
 #include "localdb/worker_thread.h"
 #include "model/settings.h"
 #include "platform/log.h"
+#include "sync/sync_run.h"
 #include "tests/fixtures/main_thread_queue.h"
 #include "tests/localdb/local_database_fixture.h"
 #include "tests/sync/service_fixture.h"
@@ -95,21 +96,20 @@ class StubStage {
 public:
     enum class Mode { Fail, Raise, AskForUser };
 
-    void Run() {
+    void Run(TSyncRun& run) {
         ++calls;
         if (mode == Mode::Raise) throw Exception("disk full");
         if (mode == Mode::AskForUser) {
             int code = 0;
-            engine->isSuccess = engine->tokenObj->GetUser(code, engine->errorString);
+            run.isSuccess = run.token.GetUser(code, run.errorString);
             return;
         }
         const bool fail = failures != 0;
         if (failures > 0) --failures;
-        engine->isSuccess = !fail;
-        if (fail) engine->errorString = "Service unavailable";
+        run.isSuccess = !fail;
+        if (fail) run.errorString = "Service unavailable";
     }
 
-    TQDESyncThread* engine = nullptr;
     Mode mode = Mode::Fail;
     // How many calls fail first; -1 for every call.
     int failures = 0;
@@ -146,7 +146,6 @@ protected:
     // A stub for `stage`, owned by the test.
     StubStage& Stub(TQDESyncStage stage, int failures = 0, StubStage::Mode mode = StubStage::Mode::Fail) {
         StubStage& stub = stubs_.emplace_back();
-        stub.engine = engine.get();
         stub.failures = failures;
         stub.mode = mode;
         engine->SetStageHandler(stage, MakeCallback<&StubStage::Run>(&stub));

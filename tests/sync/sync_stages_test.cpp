@@ -30,6 +30,7 @@
 #include "sync/qde_sync_thread.h"
 #include "tests/fixtures/fixture_file.h"
 #include "tests/fixtures/main_thread_queue.h"
+#include "tests/fixtures/table_rows.h"
 #include "tests/fixtures/zip_archive.h"
 #include "tests/localdb/local_database_fixture.h"
 #include "tests/sync/stage_run_fixture.h"
@@ -200,6 +201,67 @@ TEST_F(SyncStagesTest, AProgramThatFailsLeavesNoProgramAndTheFlagFalse) {
     EXPECT_EQ(Flag("IS_PROGRAMS_DOWNLOADED"), 0);
     ExpectSoundFile();
 }
+
+// A program the service no longer assigns while a stored audit file still refers to it stays
+// stored, and the run goes on: the program the file came with, or the empty one stored for the
+// file when its program was not assigned. Before, the replaced set left the file's key dangling,
+// the programs stage raised, and every later run stopped there.
+struct WithdrawnProgramRow {
+    const char* name;
+    // The programs the first run gets; the second gets kProgram3 alone.
+    std::vector<std::string> firstAssigned;
+    // The title the kept program has: the downloaded one's, or none for the empty one.
+    std::string keptTitle;
+    friend void PrintTo(const WithdrawnProgramRow& row, std::ostream* os) { PrintRow(os, row.name); }
+};
+
+constexpr char kProgram3[] = "{33333333-3333-3333-3333-333333333333}";
+
+class WithdrawnProgramTest : public SyncStagesTest, public ::testing::WithParamInterface<WithdrawnProgramRow> {
+protected:
+    void Assign(const std::vector<std::string>& ids) {
+        nlohmann::json descriptors = nlohmann::json::array();
+        for (const std::string& id : ids) descriptors.push_back({{"id", id}});
+        service.SetReply("GET", "Programs/AssignedPrograms", Reply(descriptors.dump()));
+    }
+    std::vector<std::string> StoredPrograms() {
+        std::vector<std::string> ids;
+        SqliteConnection raw = Raw();
+        SqliteStatement select = raw.Prepare("SELECT ZAV_Program_ID FROM ZAV_PROGRAM ORDER BY ZAV_Program_ID");
+        while (select.Step()) ids.push_back(select.ColumnText(0));
+        return ids;
+    }
+};
+
+TEST_P(WithdrawnProgramTest, StaysWhileAFileRefersToItAndTheRunGoesOn) {
+    const WithdrawnProgramRow& row = GetParam();
+    Assign(row.firstAssigned);
+    Run(FullRun());
+    ASSERT_TRUE(engine->Success()) << engine->errorString;
+    ASSERT_EQ(Text("SELECT ZAV_File_Program_ID FROM ZAV_FILE WHERE ZAV_File_ID = '{00000000-0000-0000-0000-000000000001}'"),
+              kProgram1);
+
+    Assign({kProgram3});
+    service.ClearJournal();
+    Run(FullRun());
+    EXPECT_TRUE(engine->Success()) << engine->errorString;
+    // The withdrawn program no file refers to is gone; the files' one stays as it was stored.
+    EXPECT_EQ(StoredPrograms(), (std::vector<std::string>{kProgram1, kProgram3}));
+    EXPECT_EQ(Text(std::string("SELECT TITLE FROM ZAV_PROGRAM WHERE ZAV_Program_ID = '") + kProgram1 + "'"),
+              row.keptTitle);
+    EXPECT_EQ(Flag("IS_PROGRAMS_DOWNLOADED"), 1);
+    EXPECT_EQ(Flag("IS_FILES_DOWNLOADED"), 1);
+    int activities = 0;
+    for (const FakeJournalEntry& entry : service.Journal()) activities += entry.resource == "FileActivities/Activity";
+    EXPECT_EQ(activities, 2) << "the stages after the programs ran";
+    ExpectSoundFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncStages, WithdrawnProgramTest,
+    ::testing::Values(WithdrawnProgramRow{"AssignedBefore", {kProgram1, kProgram2}, std::string("Program ") + kProgram1},
+                      WithdrawnProgramRow{"NeverAssigned", {kProgram2}, ""}),
+    RowName());
 
 TEST_F(SyncStagesTest, DefinitionsFailingAtTheValueListTypesKeepTheStoredMappings) {
     Run({qdessConnect, qdessGetDefinitions});

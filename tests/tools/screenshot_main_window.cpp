@@ -70,10 +70,12 @@
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
 #include "ui/frm_audit_script_info.h"
+#include "ui/log_pane.h"
 #include "ui/program_start.h"
 #include "ui/qt_main_thread_dispatcher.h"
 #include "ui/qt_screen_binding.h"
 #include "ui/qt_text.h"
+#include "ui/watch_handler.h"
 #include "ui/watch_list_view.h"
 
 namespace {
@@ -514,7 +516,7 @@ int main(int argc, char** argv) {
         form->ToolBox->setCurrentIndex(form->watchListPanelIndex);
         bool pausedSaved = false;
         QTimer::singleShot(0, form.get(), [&] {
-            form->watchListview->UpdateList();
+            form->watchHandler->UpdateList();
             pausedSaved = form->host->Running() && Save(*form, output / "main_window_paused.png");
             form->acReset->trigger();
         });
@@ -522,7 +524,7 @@ int main(int argc, char** argv) {
         saved = pausedSaved && saved;
 
         // Outside a run the watches have no process to run in.
-        form->watchListview->UpdateList();
+        form->watchHandler->UpdateList();
         form->CodeMemo1->setCursorPosition(10, form->CodeMemo1->text(10).size() - 1);
         form->CodeMemo1->setFocus();
         form->CodeMemo1->insert(QStringLiteral("\n  DRAL."));

@@ -21,13 +21,13 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
 #include "ui/form_options.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
 #include "ui/form_view_expressions.h"
-#include "ui/program_start.h"
 #include "ui/window_placement.h"
 
 namespace dral {
@@ -100,19 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the main window's layout across starts ----------------------------------------------------
 
-class FormMainConfigurationTest : public ::testing::Test {
+class FormMainConfigurationTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
-
-    void TearDown() override { form.reset(); }
-
     void Start() {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         form->show();
         QCoreApplication::processEvents();
     }
@@ -269,10 +260,7 @@ TEST_F(FormMainConfigurationTest, TheOptionsDialogTakesAndKeepsItsRectangle) {
     configuration.posOptions = {130, 140, 930, 740};
     configuration.visibleOptions = true;
     Write(configuration);
-    form = CreateFormMain();
-    ASSERT_NE(form, nullptr);
-    FormOptions = std::make_unique<TFormOptions>(form.get());
-    CreateToolWindows(*form);
+    ASSERT_NO_FATAL_FAILURE(CreateWorkbench(Parts::OptionsAndToolWindows));
     // The first show without a confirmed login opens the dialog modally; it is closed at once.
     QRect placed;
     QTimer closer;

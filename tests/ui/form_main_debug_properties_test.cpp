@@ -31,11 +31,12 @@
 #include "project/project.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/debug_properties.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 #include "ui/form_view_expressions.h"
-#include "ui/program_start.h"
 #include "ui/qt_text.h"
 
 namespace dral {
@@ -105,21 +106,12 @@ QString Joined(const std::vector<std::string>& lines) {
     return joined.join(QLatin1Char('\n'));
 }
 
-class DebugPanelTest : public ::testing::Test {
+class DebugPanelTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
-
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         ASSERT_NE(form->FormViewExpressions, nullptr);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(ShowActive());
         form->ToolBox->setCurrentIndex(3);
         TProject& project = form->Project();
         project.areaItemData.TryAdd("Ductless Type", Value(TResultDatatype::rdtString, 0, "Mini split"));
@@ -136,7 +128,6 @@ protected:
         form->FillDebugProperties();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { form.reset(); }
 
     QTableWidget* Grid() const { return form->vleDebugProperties; }
     void SelectKey(QTableWidget* grid, const char* key) {

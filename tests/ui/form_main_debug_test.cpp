@@ -27,11 +27,13 @@
 #include "project/project.h"
 #include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
+#include "tests/fixtures/debug_script.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
-#include "ui/program_start.h"
+#include "ui/log_pane.h"
 
 // Failures show texts, not code units.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -39,55 +41,17 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace dral {
 namespace {
 
-// Editor lines (from 0) are named in the comments; engine lines are one more.
-constexpr const char* kScript =
-    "var counter;\n"                           // 0
-    "procedure Calculate;\n"                   // 1
-    "begin\n"                                  // 2
-    "  counter := 1;\n"                        // 3
-    "  // nothing runs on this line\n"         // 4
-    "  counter := counter + 1;\n"              // 5
-    "  counter := counter + 1;\n"              // 6
-    "end;\n"                                   // 7
-    "function IsComplete: Boolean;\n"          // 8
-    "begin\n"                                  // 9
-    "  Result := True;\n"                      // 10
-    "end;\n"                                   // 11
-    "function HandleState: Boolean;\n"         // 12
-    "begin\n"                                  // 13
-    "  Result := True;\n"                      // 14
-    "end;\n"                                   // 15
-    "procedure HandleClickedLeft;\n"           // 16
-    "begin\n"                                  // 17
-    "  dral.SetAuditStepHTMLText('<p>a</p>');\n"  // 18
-    "  dral.OpenInfo;\n"                       // 19
-    "  dral.SetAuditStepHTMLText('<p>ab</p>');\n"  // 20
-    "end;\n"                                   // 21
-    "procedure HandleClickedInfo;\n"           // 22
-    "begin\n"                                  // 23
-    "  dral.SetAuditStepHTMLText('<p>no</p>');\n"  // 24
-    "end;\n"                                   // 25
-    "begin\n"                                  // 26
-    "  counter := 10;\n"                       // 27
-    "  dral.LogString('v1');\n"                // 28
-    "  counter := 20;\n"                       // 29
-    "end.\n";                                  // 30
+// The debugging script with checks that succeed at once and a state left at its defaults.
+const std::string kScript = testing::DebugScript("Result := True;", "Result := True;");
+using testing::kMainFirstLine;
 
-constexpr int kMainFirstLine = 27;
-
-class FormMainDebugTest : public ::testing::Test {
+class FormMainDebugTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
     std::vector<std::string> shownInfo;
     std::vector<int> refreshedAt;  // the execution line (editor) at each watch refresh
 
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         form->OnShowAuditStepInfo = {[](void* self, const std::string& html) {
                                          static_cast<FormMainDebugTest*>(self)->shownInfo.push_back(html);
                                      },
@@ -97,13 +61,10 @@ protected:
                                        test->refreshedAt.push_back(test->form->host->Scripter().DebugExecutionLine() - 1);
                                    },
                                    this};
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(ShowActive());
         QCoreApplication::processEvents();
-        Load(kScript);
+        Load(kScript.c_str());
     }
-    void TearDown() override { form.reset(); }
 
     void Load(const char* source) {
         form->CodeMemo1->setText(QString::fromUtf8(source));

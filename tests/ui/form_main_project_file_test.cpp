@@ -41,9 +41,9 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
-#include "ui/program_start.h"
 #include "ui/qt_text.h"
 
 namespace dral {
@@ -77,26 +77,20 @@ struct DialogSeen {
     std::set<QString> listed;  // the entries of the folder it lists, once they are read
 };
 
-class FormMainProjectFileTest : public ::testing::Test {
+class FormMainProjectFileTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
     int optionsShown = 0;
 
     void TearDown() override {
         fileDialogWatch.stop();
         EXPECT_TRUE(fileDialogAnswers.empty()) << "a queued file dialog answer was not used";
-        form.reset();
+        WorkbenchTest::TearDown();
     }
 
     // `standIn` makes the options command available, as the dialog will, so that its trigger at
     // the end of the first show is seen.
     void Start(bool standIn = false) {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         if (standIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();

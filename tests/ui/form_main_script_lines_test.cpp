@@ -35,6 +35,7 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/dlg_new_bulk_row.h"
 #include "ui/form_main.h"
@@ -43,20 +44,13 @@
 namespace dral {
 namespace {
 
-class FormMainScriptLinesTest : public ::testing::Test {
+class FormMainScriptLinesTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
-
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench(Parts::MainWindowOnly));
         form->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { form.reset(); }
 
     TProject& Project() { return form->host->Project(); }
     std::string EditorText() const { return form->CodeMemo1->text().toStdString(); }

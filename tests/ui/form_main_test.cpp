@@ -52,6 +52,7 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/dral_application.h"
 #include "ui/program_start.h"
@@ -67,24 +68,16 @@ std::string ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class FormMainTest : public ::testing::Test {
+class FormMainTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
     int optionsShown = 0;
-
-    void TearDown() override { form.reset(); }
 
     // Without the options dialog (the program's start makes it) its command is greyed out.
     // `StandIn` makes it available, as the dialog does, so that the first show's request for the
     // login is seen.
     enum class Options { Greyed, StandIn };
     void Start(Options options = Options::Greyed) {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         if (options == Options::StandIn) form->acOptions->setEnabled(true);
         QObject::connect(form->acOptions, &QAction::triggered, [this] { ++optionsShown; });
         form->show();

@@ -41,7 +41,9 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/form_main.h"
+#include "ui/log_pane.h"
 #include "ui/program_start.h"
 #include "ui/qt_main_thread_dispatcher.h"
 
@@ -515,24 +517,10 @@ TEST_F(FormOptionsTest, DuringARunConnectIsDisabledAndTheDialogStaysOpen) {
 
 // --- from the main window --------------------------------------------------------------------------
 
-class FormOptionsMainWindowTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        FormOptions.reset();
-        form.reset();
-    }
-
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
-};
+class FormOptionsMainWindowTest : public testing::WorkbenchTest {};
 
 TEST_F(FormOptionsMainWindowTest, TheFirstShowWithoutAConfirmedLoginOpensTheDialogModally) {
-    form = CreateFormMain();
-    ASSERT_NE(form, nullptr);
-    FormOptions = std::make_unique<TFormOptions>(form.get());
-    CreateToolWindows(*form);
+    ASSERT_NO_FATAL_FAILURE(CreateWorkbench(Parts::OptionsAndToolWindows));
     EXPECT_TRUE(form->acOptions->isEnabled());
     form->show();
     bool shownModally = false;

@@ -32,10 +32,10 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/stored_audit_file.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
-#include "ui/program_start.h"
 
 namespace dral {
 namespace {
@@ -70,17 +70,10 @@ std::string BareFile(const std::string& fileId, int first, const std::string& fi
            AreaText(first, 3, firstCompareId) + "," + AreaText(first + 1, 2, secondCompareId) + "]}";
 }
 
-class ImportFromDatabaseTest : public ::testing::Test {
+class ImportFromDatabaseTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
-
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         ASSERT_NE(objectStore, nullptr);
         testing::AuditFileStore store(objectStore->ObjectManager());
         ASSERT_NE(store.Store(ReadFixtureFile("audit_files/two_areas.json")), nullptr);
@@ -90,7 +83,6 @@ protected:
         form->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { form.reset(); }
 
     TFormImportFromDatabase& Window() { return *form->FormImportFromDatabase; }
     TProject& Project() { return form->host->Project(); }

@@ -30,11 +30,11 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/stored_mappings.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/form_class_mapping.h"
 #include "ui/form_main.h"
 #include "ui/form_project_view.h"
 #include "ui/form_value_list.h"
-#include "ui/program_start.h"
 
 namespace dral {
 namespace {
@@ -48,19 +48,13 @@ public:
 
 constexpr char kUntouched[] = "untouched";
 
-class ProjectDataWindowsTest : public ::testing::Test {
+class ProjectDataWindowsTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
     testing::StoredMappings stored;
-    std::unique_ptr<TFormMain> form;
 
     // The workbench's start: the main window, then the tool windows, then the first show.
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         auto* module = stored.Module("Heating");
         stored.Mapping(module, "Boiler", NullableString("ZAV_AreaItem"),
                        {PropertyRow("b", "F1"), PropertyRow("A", "S100_1"), PropertyRow("a", "I1")});
@@ -71,7 +65,7 @@ protected:
         QGuiApplication::clipboard()->setText(QString::fromLatin1(kUntouched));
     }
     void TearDown() override {
-        form.reset();
+        WorkbenchTest::TearDown();
         areaItemClassMappings.Initialize({});
         valueListClassMappings.Initialize({});
         EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();

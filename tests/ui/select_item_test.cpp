@@ -29,9 +29,9 @@
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/fixtures/stored_mappings.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/form_main.h"
 #include "ui/form_select_item.h"
-#include "ui/program_start.h"
 
 namespace dral {
 namespace {
@@ -54,18 +54,12 @@ std::string ClassFileLine(std::string_view id, std::string_view classIdentifier,
            R"(","S100_1":")" + std::string(fuel) + R"(","F1":0.82})" + "\"";
 }
 
-class SelectItemTest : public ::testing::Test {
+class SelectItemTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
     testing::StoredMappings stored;
-    std::unique_ptr<TFormMain> form;
 
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        CreateToolWindows(*form);
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench());
         auto* module = stored.Module("Heating");
         stored.Mapping(module, "Boiler", NullableString("ZAV_AreaItem"),
                        {PropertyRow("Fuel", "S100_1"), PropertyRow("Efficiency", "F1")});
@@ -76,7 +70,7 @@ protected:
         QCoreApplication::processEvents();
     }
     void TearDown() override {
-        form.reset();
+        WorkbenchTest::TearDown();
         areaItemClassMappings.Initialize({});
         valueListClassMappings.Initialize({});
     }

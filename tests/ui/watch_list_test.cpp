@@ -24,13 +24,14 @@
 #include "project/script_host.h"
 #include "tests/fixtures/scripted_screen.h"
 #include "tests/ui/qt_test_support.h"
+#include "tests/ui/workbench_fixture.h"
 #include "ui/code_editor.h"
 #include "ui/code_insight_model.h"
 #include "ui/completion_popup.h"
 #include "ui/form_main.h"
-#include "ui/program_start.h"
 #include "ui/qt_text.h"
 #include "ui/watch_dialog.h"
+#include "ui/watch_handler.h"
 #include "ui/watch_list_view.h"
 
 namespace dral {
@@ -45,25 +46,17 @@ constexpr const char* kCounterScript =
     "  x := x + 1;\n"       // 5
     "end.\n";               // 6
 
-class WatchListTest : public ::testing::Test {
+class WatchListTest : public testing::WorkbenchTest {
 protected:
-    FreshHome home;
-    testing::ScriptedScreen screen;
-    ReportedErrors errors;
-    std::unique_ptr<TFormMain> form;
     TDRALWatchListView* view = nullptr;
 
     void SetUp() override {
-        form = CreateFormMain();
-        ASSERT_NE(form, nullptr);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(CreateWorkbench(Parts::MainWindowOnly));
+        ASSERT_NO_FATAL_FAILURE(ShowActive());
         view = form->watchListview;
         ASSERT_NE(view, nullptr);
         form->CodeMemo1->setText(QString::fromUtf8(kCounterScript));
     }
-    void TearDown() override { form.reset(); }
 
     TdiRarorezoWatches& Watches() { return form->host->Scripter().Watches(); }
     TdiRarorezoWatch& AddWatch(const UString& expression) {
@@ -127,7 +120,7 @@ TEST_F(WatchListTest, ThePanelHoldsTheListWithItsColumns) {
     EXPECT_EQ(view->columnWidth(0), 100);
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(view->Scripter(), &form->host->Scripter());
+    EXPECT_EQ(&form->watchHandler->Scripter(), &form->host->Scripter());
 }
 
 // Outside a run the compiled script's machine is not running; a disabled watch is never
@@ -135,7 +128,7 @@ TEST_F(WatchListTest, ThePanelHoldsTheListWithItsColumns) {
 TEST_F(WatchListTest, WatchesOutsideARunHaveNoProcess) {
     AddWatch(u"x");
     AddWatch(u"y").SetEnabled(false);
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     ASSERT_EQ(view->rowCount(), 2);
     EXPECT_EQ(view->item(0, 0)->text(), QStringLiteral("x"));
     EXPECT_EQ(Value(0), QStringLiteral("(process not accessible)"));
@@ -147,12 +140,12 @@ TEST_F(WatchListTest, WatchesOutsideARunHaveNoProcess) {
 TEST_F(WatchListTest, UncheckingDisablesOnlyThatWatchAndARebuildFlipsNone) {
     TdiRarorezoWatch& first = AddWatch(u"x");
     TdiRarorezoWatch& second = AddWatch(u"a");
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     ClickCheckBox(1);
     EXPECT_TRUE(first.Enabled());
     EXPECT_FALSE(second.Enabled());
-    view->UpdateList();
-    view->UpdateList();
+    form->watchHandler->UpdateList();
+    form->watchHandler->UpdateList();
     EXPECT_TRUE(first.Enabled());
     EXPECT_FALSE(second.Enabled());
     EXPECT_EQ(view->item(1, 0)->checkState(), Qt::Unchecked);
@@ -160,7 +153,7 @@ TEST_F(WatchListTest, UncheckingDisablesOnlyThatWatchAndARebuildFlipsNone) {
 
 TEST_F(WatchListTest, DeleteRemovesExactlyTheSelectedWatches) {
     for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) AddWatch(name);
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     view->selectRow(1);
     view->selectionModel()->select(view->model()->index(2, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -249,7 +242,7 @@ TEST_F(WatchListTest, ViewWatchesMakesThePanelCurrent) {
 
 TEST_F(WatchListTest, F2RenamesTheWatch) {
     AddWatch(u"x");
-    view->UpdateList();
+    form->watchHandler->UpdateList();
     view->selectRow(0);
     view->setCurrentCell(0, 0);
     PressInList(Qt::Key_F2);

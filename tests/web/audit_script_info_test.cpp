@@ -18,6 +18,7 @@
 #include "ui/code_editor.h"
 #include "ui/form_main.h"
 #include "ui/frm_audit_script_info.h"
+#include "ui/log_pane.h"
 #include "ui/program_start.h"
 #include "ui/web_view_module.h"
 

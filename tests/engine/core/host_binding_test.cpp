@@ -3,6 +3,7 @@
 // callbacks (the generic procedures).
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "engine/core/virtual_machine.h"
 #include "platform/rt/builder.h"
 #include "tests/fixtures/engine_support.h"
+#include "tests/fixtures/table_rows.h"
 
 namespace dral {
 namespace {
@@ -488,6 +490,76 @@ TEST_F(HostBindingTest, NumberParametersRefuseTextThatIsNoNumber) {
     EXPECT_EQ(ScrPrepareValue(&rt::typeOf<bool>(), twelve).asOrdinal(), 1);
     EXPECT_EQ(ScrPrepareValue(&rt::typeOf<std::int32_t>(), ScriptValue::Null()).asOrdinal(), 0) << "Null stays 0";
 }
+
+// An integer parameter of any width takes only the values that width holds; beyond them the
+// conversion raises the overflow error that names the value's kind and the width's variant kind,
+// where the host used to receive the value's low bits. UInt64 takes the whole unsigned range.
+struct IntegerWidthRow {
+    const char* name;
+    const rt::Type* type;
+    ScriptValue value;
+    std::int64_t stored;  // the ordinal the host receives when there is no error
+    std::string error;    // the overflow message, or empty
+};
+void PrintTo(const IntegerWidthRow& row, std::ostream* os) {
+    PrintRow(os, row.name, row.type->name(), VarContent(row.value).ToUtf8(), row.stored, row.error);
+}
+
+class IntegerWidthTable : public ::testing::TestWithParam<IntegerWidthRow> {};
+
+TEST_P(IntegerWidthTable, TakesOnlyWhatTheWidthHolds) {
+    const IntegerWidthRow& row = GetParam();
+    if (row.error.empty()) {
+        EXPECT_EQ(ScrPrepareValue(row.type, row.value).asOrdinal(), row.stored);
+    } else {
+        EXPECT_EQ(MessageOf<EVariantOverflowError>([&] { ScrPrepareValue(row.type, row.value); }), row.error);
+    }
+}
+
+std::string Overflow(const char* from, const char* to) {
+    return FillPlaceholders(error_text::VariantConvertOverflow, {from, to});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IntegerWidthTable,
+    ::testing::Values(
+        IntegerWidthRow{"IntegerTop", &rt::typeOf<std::int32_t>(), ScriptValue::Int64(2147483647), 2147483647, ""},
+        IntegerWidthRow{"IntegerPastTheTop", &rt::typeOf<std::int32_t>(), ScriptValue::Int64(2147483648), 0,
+                        Overflow("Int64", "Integer")},
+        IntegerWidthRow{"IntegerOfTenBillion", &rt::typeOf<std::int32_t>(), ScriptValue::Double(1e10), 0,
+                        Overflow("Double", "Integer")},
+        IntegerWidthRow{"IntegerOfAHugeDouble", &rt::typeOf<std::int32_t>(), ScriptValue::Double(1e300), 0,
+                        Overflow("Double", "Integer")},
+        IntegerWidthRow{"IntegerOfALargeUInt64", &rt::typeOf<std::int32_t>(), ScriptValue::UInt64(1ull << 63), 0,
+                        Overflow("UInt64", "Integer")},
+        IntegerWidthRow{"IntegerOfASmallUInt64", &rt::typeOf<std::int32_t>(), ScriptValue::UInt64(5), 5, ""},
+        IntegerWidthRow{"IntegerOfTrue", &rt::typeOf<std::int32_t>(), ScriptValue::Boolean(true), 1, ""},
+        IntegerWidthRow{"ByteTop", &rt::typeOf<std::uint8_t>(), ScriptValue::Integer(255), 255, ""},
+        IntegerWidthRow{"BytePastTheTop", &rt::typeOf<std::uint8_t>(), ScriptValue::Integer(256), 0,
+                        Overflow("Integer", "Byte")},
+        IntegerWidthRow{"ByteBelowZero", &rt::typeOf<std::uint8_t>(), ScriptValue::Integer(-1), 0,
+                        Overflow("Integer", "Byte")},
+        IntegerWidthRow{"ShortIntBottom", &rt::typeOf<std::int8_t>(), ScriptValue::Integer(-128), -128, ""},
+        IntegerWidthRow{"ShortIntPastTheTop", &rt::typeOf<std::int8_t>(), ScriptValue::Integer(128), 0,
+                        Overflow("Integer", "ShortInt")},
+        IntegerWidthRow{"WordTop", &rt::typeOf<std::uint16_t>(), ScriptValue::Double(65535.4), 65535, ""},
+        IntegerWidthRow{"WordPastTheTop", &rt::typeOf<std::uint16_t>(), ScriptValue::Integer(65536), 0,
+                        Overflow("Integer", "Word")},
+        IntegerWidthRow{"SmallIntBelowTheBottom", &rt::typeOf<std::int16_t>(), ScriptValue::Integer(-32769), 0,
+                        Overflow("Integer", "Smallint")},
+        IntegerWidthRow{"CardinalTop", &rt::typeOf<std::uint32_t>(), ScriptValue::Int64(4294967295), 4294967295, ""},
+        IntegerWidthRow{"CardinalBelowZero", &rt::typeOf<std::uint32_t>(), ScriptValue::Integer(-1), 0,
+                        Overflow("Integer", "Longword")},
+        IntegerWidthRow{"CardinalPastTheTop", &rt::typeOf<std::uint32_t>(), ScriptValue::Text(UString(u"4294967296")), 0,
+                        Overflow("UnicodeString", "Longword")},
+        IntegerWidthRow{"Int64OfAHugeDouble", &rt::typeOf<std::int64_t>(), ScriptValue::Double(1e19), 0,
+                        Overflow("Double", "Int64")},
+        IntegerWidthRow{"Int64OfALargeUInt64", &rt::typeOf<std::int64_t>(), ScriptValue::UInt64(1ull << 63), 0,
+                        Overflow("UInt64", "Int64")},
+        IntegerWidthRow{"Int64OfAnInt64", &rt::typeOf<std::int64_t>(), ScriptValue::Int64(-(1ll << 40)), -(1ll << 40), ""},
+        IntegerWidthRow{"UInt64OfALargeUInt64", &rt::typeOf<std::uint64_t>(), ScriptValue::UInt64(1ull << 63),
+                        static_cast<std::int64_t>(1ull << 63), ""}),
+    RowName());
 
 }  // namespace
 }  // namespace dral
