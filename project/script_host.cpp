@@ -107,7 +107,8 @@ const TdiVirtualMachine* CurrentMachine(const TdiCustomScripter& scripter) {
 
 TDebugCommandStates DebugCommandStates(bool running, bool paused) {
     const bool idleOrPaused = !running || paused;
-    return {.stepOver = idleOrPaused,
+    return {.run = idleOrPaused,
+            .stepOver = idleOrPaused,
             .traceInto = idleOrPaused,
             .runTo = idleOrPaused,
             .runUntilReturn = running && paused,

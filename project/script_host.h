@@ -63,10 +63,10 @@ struct TCompiledLines {
     std::vector<int> breakpoints;
 };
 
-// Which debug commands act in a run state. The six entry runs and the breakpoint toggle always
-// act; they are not listed.
+// Which debug commands act in a run state. "Run Calculate" acts when idle or paused, like the
+// steps; the other five entry runs and the breakpoint toggle always act and are not listed.
 struct TDebugCommandStates {
-    bool stepOver, traceInto, runTo, runUntilReturn, showExecutionPoint, pause, reset;
+    bool run, stepOver, traceInto, runTo, runUntilReturn, showExecutionPoint, pause, reset;
     friend bool operator==(const TDebugCommandStates&, const TDebugCommandStates&) = default;
 };
 

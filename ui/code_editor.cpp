@@ -1,6 +1,7 @@
 // The script editor's set-up: font, lexer, margins and markers.
 #include "ui/code_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QTimer>
@@ -44,7 +45,8 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qs
     setEolMode(EolUnix);
 
     setMarginType(kNumberMargin, NumberMargin);
-    setMarginWidth(kNumberMargin, QStringLiteral("0000"));
+    FitNumberMargin();
+    connect(this, &QsciScintilla::linesChanged, this, [this] { FitNumberMargin(); });
     setMarginType(kMarkMargin, SymbolMargin);
     setMarginWidth(kMarkMargin, 16);
     setMarginSensitivity(kMarkMargin, true);
@@ -60,11 +62,10 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qs
     // The lines changed since the text was set: a narrow bar in a margin of their own, shown
     // with SetFoldingAndChangeMarks.
     setMarginType(kChangeMargin, SymbolMargin);
-    setMarginWidth(kChangeMargin, 0);
     setMarginMarkerMask(kChangeMargin, 1 << MarkerOf(TLineMark::Changed));
-    markerDefine(LeftRectangle, MarkerOf(TLineMark::Changed));
     setMarkerForegroundColor(QColor(0xFF, 0xA5, 0x00), MarkerOf(TLineMark::Changed));
     setMarkerBackgroundColor(QColor(0xFF, 0xA5, 0x00), MarkerOf(TLineMark::Changed));
+    SetFoldingAndChangeMarks(false);
     markerDefine(Invisible, kTrimMarker);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
@@ -126,6 +127,15 @@ void TCodeEditor::SetScriptText(const QString& text) {
 void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     setFolding(on ? BoxedTreeFoldStyle : NoFoldStyle, kFoldMargin);
     setMarginWidth(kChangeMargin, on ? kChangeMarginWidth : 0);
+    // A marker that no visible margin shows is painted as the background of its whole line:
+    // while the margin is hidden, the changed lines are still kept, but not drawn.
+    markerDefine(on ? LeftRectangle : Invisible, MarkerOf(TLineMark::Changed));
+}
+
+// Room for the widest line number, never fewer than four digits.
+void TCodeEditor::FitNumberMargin() {
+    const int digits = std::max(4, static_cast<int>(QString::number(std::max(1, lines())).size()));
+    setMarginWidth(kNumberMargin, QString(digits, QLatin1Char('0')));
 }
 
 void TCodeEditor::TextModified(int position, int modificationType, int linesAdded) {

@@ -55,6 +55,8 @@ private:
     // Every change of the text: marks the lines it touched, and, for the author's edits, the
     // lines whose trailing blanks are to go.
     void TextModified(int position, int modificationType, int linesAdded);
+    // Makes the line-number margin as wide as the last line's number needs.
+    void FitNumberMargin();
     // Removes the trailing blanks of the lines the author edited that the caret is not on, as
     // one undoable edit.
     void TrimLinesLeft();

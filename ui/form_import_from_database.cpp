@@ -155,7 +155,7 @@ void TFormImportFromDatabase::btnImportClick() {
     // The imported project replaces the author's work: the question comes first (its save
     // dialog runs an event loop, so the file is looked up again afterwards).
     const TIBF_File* chosen = files[index];
-    if (!host_.ConfirmDiscardOrSave()) return;
+    if (!host_.ConfirmDiscardOrSave() || !host_.ConfirmEndRun()) return;
     if (index >= files.size() || files[index] != chosen) return;
     // The project is built before the save dialog runs its own event loop, in which the
     // database could be reset and the file freed.

@@ -185,13 +185,17 @@ public:
     // editor and the scripter's source (when the file holds a script), the caption and the side
     // panels. A missing file (or an empty name) does nothing; a file that cannot be read raises
     // one error naming it, and then nothing has changed. Asks nothing: callers that replace the
-    // author's work ask ConfirmDiscardOrSave first.
+    // author's work ask ConfirmDiscardOrSave first, and ConfirmEndRun. While a halted run still
+    // unwinds (it was paused below the caller), the load follows when the run has ended.
     void LoadProject(const std::string& file) override;
     // The question about unsaved work (a modified editor or a changed project) before something
     // replaces it. Answers whether the caller may go on: true with nothing unsaved, on Ignore, and
     // on Yes once the project was saved; false on Cancel and when the save dialog was cancelled.
     // A failed save raises its error (naming the file).
     bool ConfirmDiscardOrSave() override;
+    // The question about a running (or paused) script before something ends it: answers true when
+    // nothing runs, and on Yes, which ends the run as "Script reset" does; false otherwise.
+    bool ConfirmEndRun() override;
     // "Load Project", "Save", "Save As...".
     void acLoadProjectExecute();
     void acSaveExecute();
@@ -239,8 +243,8 @@ public:
     void acFileImportFromDatabaseExecute();
 
     // --- running and debugging (form_main_debug.cpp) ---
-    // Sets the enabled state of the run and debug commands from the scripter's state; the six
-    // entry runs stay enabled.
+    // Sets the enabled state of the run and debug commands from the scripter's state; "Run
+    // Calculate" acts when idle or paused, the other five entry runs stay enabled.
     void ActionControl();
     // Compiles the editor text when it changed since the last compile; while a script runs,
     // asks first. Cancel raises the silent abort.
@@ -321,8 +325,10 @@ private:
     void ExecuteEntryRun(const TEntryRun& run);
     void StepCommand(bool traceInto);
     void RunToCommand();
-    // After every run the host started: a recompile put off by the run is done.
+    // After every run the host started: a load or a recompile put off by the run is done.
     void AfterRun();
+    // "Script reset": halts the run; one halted from its pause ends when the command returns.
+    void ResetRun();
     // The machine's yield hook: the commands of an unpaused run.
     void YieldToWindow(TdiMachineCall& call);
     // Makes `line` the active line (-1: none) and scrolls it into view.
@@ -349,6 +355,8 @@ private:
     // A Yes to the recompile question halted a run that was still unwinding: the compile
     // follows when the run has ended.
     bool compileWhenRunEnds_ = false;
+    // A project file to load once the halted run has ended; empty: none.
+    std::string loadWhenRunEnds_;
     bool shown_ = false;
     // The first row of each key in vleDebugProperties: every script SetProperty looks its row up.
     std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> debugPropertyRowOfKey_;

@@ -70,10 +70,15 @@ void TFormMain::SaveProjectFile(const std::string& fileName) {
 // are meant to keep the session.
 bool TFormMain::FormClose() {
     SaveConfiguration();
-    if (host && host->Running() &&
-        Confirm("Script debug session in progress. Terminate?", {mbrYes, mbrNo, mbrCancel}) != mbrYes)
-        return false;
+    if (!ConfirmEndRun()) return false;
     if (host) host->Halt();
+    return true;
+}
+
+bool TFormMain::ConfirmEndRun() {
+    if (!host || !host->Running()) return true;
+    if (Confirm("Script debug session in progress. Terminate?", {mbrYes, mbrNo, mbrCancel}) != mbrYes) return false;
+    ResetRun();
     return true;
 }
 

@@ -59,6 +59,8 @@ void TFormMain::RestoreConfiguration() {
         QWidget* window = row.window(*this);
         if (window && row.visible) window->setVisible((*configuration).*row.visible);
     }
+    // The project data window reopens showing the project the start loaded, as its command would.
+    if (FormProjectView && FormProjectView->isVisible()) acViewProjectViewExecute();
 }
 
 // A window not made keeps what was read for it; so does the rectangle of one that was never

@@ -4,6 +4,7 @@
 // host's; here are the questions, the marks and the input held during a run.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractEventDispatcher>
@@ -66,11 +67,7 @@ void TFormMain::BindDebugCommands() {
         host->Pause();
         FUpdateWatches = true;
     });
-    bind(acReset, [this] {
-        host->Halt();
-        ShowExecutionPoint();
-        FUpdateWatches = true;
-    });
+    bind(acReset, [this] { ResetRun(); });
     bind(acToggleBreak, [this] {
         int line = 0, index = 0;
         CodeMemo1->getCursorPosition(&line, &index);
@@ -89,6 +86,7 @@ void TFormMain::BindDebugCommands() {
 
 void TFormMain::ActionControl() {
     const TDebugCommandStates states = host ? host->CommandStates() : DebugCommandStates(false, false);
+    acRun->setEnabled(states.run);
     acStepOver->setEnabled(states.stepOver);
     acTraceInto->setEnabled(states.traceInto);
     acRunTo->setEnabled(states.runTo);
@@ -141,6 +139,13 @@ void TFormMain::PrepareScriptToRun() {
         if (line < CodeMemo1->lines()) CodeMemo1->SetLineMark(line, TLineMark::Executable, true);
     }
     FModified = false;
+}
+
+// A run halted from its pause ends once the command that halted it has returned.
+void TFormMain::ResetRun() {
+    host->Halt();
+    ShowExecutionPoint();
+    FUpdateWatches = true;
 }
 
 void TFormMain::ToggleBreakAt(int line) {
@@ -196,7 +201,13 @@ void TFormMain::YieldToWindow(TdiMachineCall& call) {
 // An ended run leaves no execution point behind.
 void TFormMain::AfterRun() {
     ShowExecutionPoint();
-    if (!compileWhenRunEnds_ || host->Running()) return;
+    if (host->Running()) return;
+    if (!loadWhenRunEnds_.empty()) {
+        const std::string file = std::exchange(loadWhenRunEnds_, std::string());
+        // A file that cannot be read is reported here; the run's own end goes on.
+        RunCommand([&] { LoadProject(file); });
+    }
+    if (!compileWhenRunEnds_) return;
     compileWhenRunEnds_ = false;
     try {
         PrepareScriptToRun();

@@ -167,7 +167,9 @@ void TFormMain::CreateMenus() {
 void TFormMain::CreateToolBar() {
     QToolBar* bar = addToolBar(QStringLiteral("Tools"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setFixedHeight(28);
+    // At least 28 pixels high, not fixed: a bar too narrow for its buttons grows when its
+    // overflow arrow is clicked, to show the buttons that did not fit.
+    bar->setMinimumHeight(28);
     bar->setMovable(false);
     AddActions(bar, {acRun, acPause, nullptr, acShowExec, acReset, acStepOver, acTraceInto,
                      acReturn, acRunTo, nullptr, acToggleBreak, acAddWatch, acViewWatch, nullptr,

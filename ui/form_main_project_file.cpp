@@ -4,9 +4,12 @@
 #include <string>
 #include <system_error>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 
 #include "engine/languages/scripter_language.h"
 #include "model/configuration.h"
@@ -25,6 +28,7 @@ namespace dral {
 namespace {
 
 constexpr char kProjectFilter[] = "DRAL IDE Project (*.dralproj)";
+constexpr char kProjectPattern[] = "*.dralproj";
 
 QFileDialog* MakeProjectFileDialog(QWidget* owner, const char* objectName, const char* title) {
     auto* dialog = new QFileDialog(owner, QString::fromUtf8(title), QString(), QString::fromUtf8(kProjectFilter));
@@ -65,14 +69,40 @@ void TFormMain::BindProjectFileCommands() {
 bool TFormMain::PickProjectFile(QFileDialog& dialog, std::string& file) {
     // The projects folder at every use, whatever folder the author went to last time.
     dialog.setDirectory(QString::fromStdString(CaseHelpers::GetProjectPath()));
-    dialog.selectFile(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    // Every use starts clean, not with the name typed last time: the load dialog with the
+    // pattern, selected, so the name the author types replaces it; the save dialog with no name,
+    // since it would take the pattern for a file name.
+    const QString startName =
+        dialog.acceptMode() == QFileDialog::AcceptOpen ? QString::fromLatin1(kProjectPattern) : QString();
+    dialog.selectFile(startName);
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QCompleter* completer = nameEdit ? nameEdit->completer() : nullptr;
+    if (nameEdit) {
+        nameEdit->setText(startName);
+        nameEdit->selectAll();
+    }
+    if (completer) completer->setWidget(nameEdit);
+    const int result = dialog.exec();
+    // The name's completion list is a window of its own, which the folder's list, read in the
+    // background, can open again after the dialog has gone: it goes with the dialog, and is
+    // given back its edit at the next use.
+    if (completer) {
+        completer->popup()->hide();
+        completer->setWidget(nullptr);
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().first().toStdString();
     return !file.empty();
 }
 
 void TFormMain::LoadProject(const std::string& file) {
     if (!IsExistingFile(file)) return;
+    // A run that was halted from its pause still unwinds below this command, on the project
+    // and the scripter's source: the load waits until it has ended.
+    if (host->Running()) {
+        loadWhenRunEnds_ = file;
+        return;
+    }
     TProject& project = host->Project();
     // The project is left as it was when the file cannot be read; the file's own error does not
     // say which file.
@@ -97,7 +127,7 @@ void TFormMain::LoadProject(const std::string& file) {
 void TFormMain::acLoadProjectExecute() {
     std::string file;
     if (!PickProjectFile(*odLoadProject, file)) return;
-    if (!ConfirmDiscardOrSave()) return;
+    if (!ConfirmDiscardOrSave() || !ConfirmEndRun()) return;
     LoadProject(file);
 }
 

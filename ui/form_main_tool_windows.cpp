@@ -50,7 +50,11 @@ void TFormMain::BindToolWindowCommands() {
         btnSelectItem->setEnabled(true);
         connect(btnSelectItem, &QPushButton::clicked, this, [this] { RunCommand([this] { btnSelectItemClick(); }); });
     }
-    if (FormOptions) bind(acOptions, &TFormMain::acOptionsExecute);
+    if (FormOptions) {
+        bind(acOptions, &TFormMain::acOptionsExecute);
+        // A run may have rebuilt the class-mapping registries the item-class list shows.
+        connect(FormOptions.get(), &TFormOptions::RunEnded, this, [this] { RunCommand([this] { FillClassMappings(); }); });
+    }
     if (DlgNewBulkValidationRow)
         bind(acCreateValidatorFromSelectedProperty, &TFormMain::acCreateValidatorFromSelectedPropertyExecute);
     if (DlgNewBulkDralMessageRow)

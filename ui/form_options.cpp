@@ -30,6 +30,8 @@ constexpr int kEditWidth = 225;
 constexpr int kLabelSpacing = 3;
 // How long lines wait before they are shown: short enough to read as at once.
 constexpr int kLogFlushIntervalMs = 40;
+// The log's answer to Done, Escape or the close button during a run.
+constexpr char kCloseRefusedText[] = "The synchronisation must end before the dialog can close.";
 
 TStartupObject& Startup() {
     if (!GApplication) throw Exception("The application object is gone");
@@ -145,7 +147,10 @@ void TFormOptions::btnDoneClick() { close(); }
 void TFormOptions::reject() {
     // The run's events and its end still need this dialog, and a second Connect must not start
     // a run beside it.
-    if (runActive_) return;
+    if (runActive_) {
+        AddLine(kCloseRefusedText);
+        return;
+    }
     QDialog::reject();
 }
 
@@ -198,6 +203,7 @@ void TFormOptions::DoDone(TQDESyncThread& sender) {
     });
     // The run's end shows at once.
     memStatus->Flush();
+    emit RunEnded();
 }
 
 std::string TFormOptions::LogText() {

@@ -75,8 +75,14 @@ public:
     // by CR LF.
     std::string LogText();
 
-    // Escape, the title bar's close button and Done end here: refused while a run is active.
+    // Escape, the title bar's close button and Done end here: refused while a run is active,
+    // which the log says.
     void reject() override;
+
+signals:
+    // A run has ended and its end is stored; the class-mapping registries are rebuilt when the
+    // downloads were complete.
+    void RunEnded();
 
 private:
     // Lines wait and are shown together at most every few milliseconds: a run reports thousands

@@ -28,7 +28,11 @@ public:
     // The question about unsaved work before something replaces it; whether the caller may go
     // on. A failed save raises its error.
     virtual bool ConfirmDiscardOrSave() = 0;
-    // Loads the project file `file` without asking; a file that cannot be read raises.
+    // The question about a running (or paused) script before something ends it; Yes ends the
+    // run. Whether the caller may go on.
+    virtual bool ConfirmEndRun() = 0;
+    // Loads the project file `file` without asking; a file that cannot be read raises. While a
+    // halted run still unwinds, the load follows when it has ended.
     virtual void LoadProject(const std::string& file) = 0;
     // Appends a line to the log pane.
     virtual void AppendLog(const QString& line) = 0;

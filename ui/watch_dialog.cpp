@@ -21,6 +21,8 @@ TWatchPropertiesDialog::TWatchPropertiesDialog(TdiRarorezoWatch& watch, QWidget*
     edExpression = new QLineEdit(ToQString(watch.Expression()));
     edExpression->setObjectName(QStringLiteral("edExpression"));
     edExpression->setMinimumWidth(240);
+    // A given expression (the editor's selection) is selected, so typing replaces it.
+    edExpression->selectAll();
     fields->addRow(QStringLiteral("Expression:"), edExpression);
     cbEnabled = new QCheckBox(QStringLiteral("Enabled"));
     cbEnabled->setObjectName(QStringLiteral("cbEnabled"));

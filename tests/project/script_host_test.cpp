@@ -320,21 +320,24 @@ TEST_F(ScriptHostTest, StepsStartTheMainBlockPausedAndGoLineByLine) {
 }
 
 TEST_F(ScriptHostTest, TheDebugCommandsTakeTheirStatesFromTheRun) {
-    const TDebugCommandStates idle{.stepOver = true,
+    const TDebugCommandStates idle{.run = true,
+                                   .stepOver = true,
                                    .traceInto = true,
                                    .runTo = true,
                                    .runUntilReturn = false,
                                    .showExecutionPoint = false,
                                    .pause = false,
                                    .reset = false};
-    const TDebugCommandStates running{.stepOver = false,
+    const TDebugCommandStates running{.run = false,
+                                      .stepOver = false,
                                       .traceInto = false,
                                       .runTo = false,
                                       .runUntilReturn = false,
                                       .showExecutionPoint = false,
                                       .pause = true,
                                       .reset = true};
-    const TDebugCommandStates paused{.stepOver = true,
+    const TDebugCommandStates paused{.run = true,
+                                     .stepOver = true,
                                      .traceInto = true,
                                      .runTo = true,
                                      .runUntilReturn = true,

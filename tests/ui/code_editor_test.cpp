@@ -127,5 +127,32 @@ TEST_F(CodeEditorTest, TextTheProgramSetsKeepsItsBlanks) {
     EXPECT_EQ(editor->text(), QStringLiteral("a  \ninserted  \nb\t\nc "));
 }
 
+// Regression: the line-number margin was four digits wide, so line 40004 showed as "0004".
+TEST_F(CodeEditorTest, TheLineNumberMarginGrowsWithTheLineCount) {
+    const auto numberWidth = [this](const char* digits) {
+        return static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                      QsciScintillaBase::STYLE_LINENUMBER, digits));
+    };
+    EXPECT_GE(editor->marginWidth(0), numberWidth("9999"));
+    QStringList lines;
+    for (int i = 1; i < 9999; ++i) lines << QStringLiteral("x");
+    editor->SetScriptText(lines.join(QLatin1Char('\n')));
+    const int fourDigits = editor->marginWidth(0);
+    // Enter at the end of line 9999 makes line 10000.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    EXPECT_GE(editor->lines(), 10000);
+    EXPECT_GE(editor->marginWidth(0), numberWidth("10000"));
+    EXPECT_GT(editor->marginWidth(0), fourDigits);
+    for (int i = 0; i < 31000; ++i) lines << QStringLiteral("x");
+    editor->SetScriptText(lines.join(QLatin1Char('\n')));
+    EXPECT_GE(editor->lines(), 40004);
+    EXPECT_GE(editor->marginWidth(0), numberWidth("40004"));
+    // Back to a short text, the margin is four digits wide again.
+    editor->SetScriptText(QString::fromUtf8(kText));
+    EXPECT_EQ(editor->marginWidth(0), fourDigits);
+}
+
 }  // namespace
 }  // namespace dral

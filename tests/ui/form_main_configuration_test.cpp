@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,37 @@ TEST_F(FormMainConfigurationTest, ToolWindowsOpenAtCloseReopenInPlace) {
     EXPECT_FALSE(form->FormViewExpressions->isVisible());
     EXPECT_EQ(form->formValueList->geometry(), QRect(300, 200, 250, 300));
     EXPECT_EQ(form->FormProjectView->geometry(), QRect(40, 60, 500, 400));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// Regression: the project data window that the start reopened was empty until "Project
+// Data..." was chosen again; it shows the project the start loaded.
+TEST_F(FormMainConfigurationTest, TheReopenedProjectDataWindowShowsTheLoadedProject) {
+    TScreenMessageDialog messages;
+    TProject project{messages};
+    project.clientCompanyName = "Miller";
+    project.currentScript = "// miller";
+    const std::string file = (std::filesystem::path(CaseHelpers::GetProjectPath()) / "miller.dralproj").string();
+    Start();
+    project.SaveToDiskFile(file);
+    form->LoadProject(file);
+    form->acProjectData->trigger();
+    ASSERT_TRUE(form->FormProjectView->isVisible());
+    const auto roots = [this] {
+        QStringList texts;
+        QTreeWidget& tree = *form->FormProjectView->tvStructure;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts << tree.topLevelItem(i)->text(0);
+        return texts;
+    };
+    const QStringList shown = roots();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Default File: Miller"));
+    Close();
+
+    Start();
+    ASSERT_TRUE(form->FormProjectView->isVisible());
+    EXPECT_EQ(form->Project().fileName, file);
+    EXPECT_EQ(roots(), shown);
     EXPECT_TRUE(errors.messages.empty());
 }
 

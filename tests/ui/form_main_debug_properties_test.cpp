@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 
 #include "model/json_document.h"
@@ -442,6 +444,33 @@ TEST_F(DebugPanelTest, ViewUsePresentsTheSetAndPutIntoScriptHandsItsTicksAndText
     view.close();
     EXPECT_FALSE(view.isVisible());
     ASSERT_NE(form->FormViewExpressions, nullptr);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// Regression: the view's editor painted every line orange: the mark of changed lines, whose
+// margin this editor does not show, was drawn as the lines' background instead.
+TEST_F(DebugPanelTest, TheExpressionViewsEditorShowsItsLinesOnTheNormalBackground) {
+    TFormViewExpressions& view = *form->FormViewExpressions;
+    const int row = RowOf(form->vleSExpressions, "Internal.Sexpressions3");
+    ChooseFromContextMenu(form->vleSExpressions, row, "View/Use...");
+    ASSERT_TRUE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TCodeEditor& editor = *view.CodeMemo1;
+    ASSERT_GE(editor.lines(), 2);
+    editor.setCursorPosition(0, 0);  // the caret's line has a shade of its own
+    QCoreApplication::processEvents();
+    const QImage image = editor.viewport()->grab().toImage();
+    const QColor paper = editor.lexer()->defaultPaper();
+    const int lineHeight = editor.textHeight(0);
+    // Right of the text of the second line, and below the last line.
+    const QPoint inLine(image.width() - 12, lineHeight + lineHeight / 2);
+    ASSERT_TRUE(image.rect().contains(inLine));
+    EXPECT_EQ(image.pixelColor(inLine).name(), paper.name());
+    EXPECT_NE(image.pixelColor(inLine).name(), QColor(0xFF, 0xA5, 0x00).name());
+
+    // Typing still marks the line it changed, in the main editor's margin only.
+    QTest::keyClicks(form->CodeMemo1, "x");
+    EXPECT_FALSE(form->CodeMemo1->LinesWithMark(TLineMark::Changed).empty());
     EXPECT_TRUE(errors.messages.empty());
 }
 

@@ -208,7 +208,8 @@ struct CommandStateRow {
 };
 
 const CommandStateRow kCommandStates[] = {
-    {"Run", &TFormMain::acRun, true, true, true},
+    // Regression: "Run Calculate" looked available during an unpaused run that drops its clicks.
+    {"Run", &TFormMain::acRun, true, false, true},
     {"RunIsComplete", &TFormMain::acRunIsComplete, true, true, true},
     {"RunHandleState", &TFormMain::acRunHandleState, true, true, true},
     {"RunHandleClicked", &TFormMain::acRunHandleClicked, true, true, true},

@@ -26,10 +26,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/languages/scripter_language.h"
 #include "model/configuration.h"
 #include "platform/file_contents.h"
 #include "project/project.h"
@@ -193,6 +195,12 @@ protected:
         answeringDialog = false;
     }
 
+    // The tool bar's button of `command`.
+    QWidget* ToolBarButton(QAction* command) const {
+        auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        return bar ? bar->widgetForAction(command) : nullptr;
+    }
+
     // Picks `file`, which lies in the projects folder, by typing its name.
     void LoadThroughMenu(const fs::path& file) {
         DialogSeen seen;
@@ -289,6 +297,156 @@ TEST_F(FormMainProjectFileTest, LoadingAMissingFileOrAnEmptyNameDoesNothing) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("DRAL IDE"));
     EXPECT_EQ(form->configuration->lastProjectPath, "");
 }
+
+// Regression: after a name was typed and Enter pressed, the name's completion list could stay on
+// screen over the editor and take the next click, and the next opening showed the old name with
+// the caret after it, so the new name was appended ("first.dralprojsecond.dralproj", then "File
+// not found").
+TEST_F(FormMainProjectFileTest, EveryLoadDialogStartsFromThePatternAndNoCompletionListOutlivesIt) {
+    WriteProject("first.dralproj", "First", "// first");
+    const fs::path second = WriteProject("second.dralproj", "Second", "// second");
+    Start();
+    struct Opening {
+        QString startText, startSelection;
+        QStringList refusals;  // the dialog's own messages
+    };
+    // Types `name` as the author does and presses Enter; a first Enter may only close the list.
+    const auto loadByTyping = [&](const QString& name, Opening& seen) {
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.refusals << box->text();
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) return;
+            if (answered) {
+                dialog->reject();
+                return;
+            }
+            answered = true;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            seen.startText = edit->text();
+            seen.startSelection = edit->selectedText();
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+        });
+        poll.start(5);
+        ClickFileMenu(form->acLoadProject);
+        EXPECT_TRUE(answered);
+    };
+    const auto popupsShown = [] {
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Popup) ++shown;
+        return shown;
+    };
+
+    Opening first;
+    loadByTyping(QStringLiteral("first.dralproj"), first);
+    EXPECT_EQ(first.startText, QStringLiteral("*.dralproj"));
+    EXPECT_EQ(first.startSelection, QStringLiteral("*.dralproj"));
+    // The folder's list is read in the background; the completion list must not come back.
+    QTest::qWait(300);
+    EXPECT_EQ(popupsShown(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(form->CodeMemo1->text(), QStringLiteral("// first"));
+
+    Opening again;
+    loadByTyping(QStringLiteral("second.dralproj"), again);
+    EXPECT_EQ(again.startText, QStringLiteral("*.dralproj")) << "not the name typed last time";
+    EXPECT_EQ(again.startSelection, QStringLiteral("*.dralproj"));
+    EXPECT_TRUE(again.refusals.isEmpty()) << again.refusals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->Project().fileName, second.string());
+    EXPECT_EQ(form->CodeMemo1->text(), QStringLiteral("// second"));
+    QTest::qWait(300);
+    EXPECT_EQ(popupsShown(), 0);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// Regression: loading while a script was paused gave the scripter the loaded script under the
+// run, which then ended with "Script Error => Cannot change script source code while script is
+// running.". The close's question is asked; only Yes ends the run (as Script reset does) and
+// loads, once the run has ended.
+struct LoadWhilePausedRow {
+    const char* name;
+    TMessageBoxResult answer;
+    bool loads;
+};
+void PrintTo(const LoadWhilePausedRow& row, std::ostream* os) { PrintRow(os, row.name); }
+
+class FormMainLoadWhilePausedTest : public FormMainProjectFileTest,
+                                    public ::testing::WithParamInterface<LoadWhilePausedRow> {};
+
+TEST_P(FormMainLoadWhilePausedTest, AsksTheCloseQuestionAndLoadsOnlyAfterYesEndedTheRun) {
+    const LoadWhilePausedRow& row = GetParam();
+    const std::string otherScript = "procedure Calculate;\nbegin\n  dral.LogString('other');\nend;";
+    const fs::path other = WriteProject("other.dralproj", "Other", otherScript);
+    Start();
+    const QString script =
+        QStringLiteral("procedure Calculate;\nbegin\n  dral.LogString('a');\n  dral.LogString('b');\nend;");
+    form->CodeMemo1->SetScriptText(script);
+    form->CodeMemo1->setCursorPosition(2, 0);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F5);
+    screen.messageBoxAnswers = {row.answer};
+    bool pausedThen = false;
+    std::string fileNameRightAfter = "?";
+    QTimer::singleShot(0, form.get(), [&] {
+        pausedThen = form->host->Paused();
+        LoadThroughMenu(other);
+        fileNameRightAfter = form->Project().fileName;
+        if (!row.loads) {
+            EXPECT_TRUE(form->host->Paused()) << "the run stays paused";
+            QTest::mouseClick(ToolBarButton(form->acReset), Qt::LeftButton);
+        }
+    });
+    // A run left paused would wait for ever: it is halted after a while, and the test fails.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run was still paused";
+        form->host->Scripter().Halt();
+    });
+    safety.start(20000);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F9);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(pausedThen);
+    ASSERT_EQ(screen.messageBoxes.size(), 1u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
+    EXPECT_EQ(screen.messageBoxes[0].style.Buttons, (std::vector<TMessageBoxResult>{mbrYes, mbrNo, mbrCancel}));
+    EXPECT_EQ(fileNameRightAfter, "") << "nothing loads under the run";
+    EXPECT_FALSE(form->host->Running());
+    EXPECT_EQ(form->ActiveLine(), -1);
+    // The run ended at its pause, with no error.
+    EXPECT_EQ(form->LogText().trimmed(), QStringLiteral("Processing procedure Calculate"));
+    EXPECT_TRUE(errors.messages.empty());
+    if (row.loads) {
+        EXPECT_EQ(form->Project().fileName, other.string());
+        EXPECT_EQ(form->CodeMemo1->text().toStdString(), otherScript);
+        EXPECT_EQ(form->windowTitle().toStdString(), "DRAL IDE - Other (" + other.string() + ")");
+        // The scripter runs the loaded script now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->acRun->isEnabled(); }, 5000));
+        QTest::mouseClick(ToolBarButton(form->acRun), Qt::LeftButton);
+        EXPECT_TRUE(form->LogText().contains(QStringLiteral("other"))) << form->LogText().toStdString();
+        EXPECT_FALSE(form->LogText().contains(QStringLiteral("Script Error"))) << form->LogText().toStdString();
+    } else {
+        EXPECT_EQ(form->Project().fileName, "");
+        EXPECT_EQ(form->CodeMemo1->text(), script);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("DRAL IDE"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FormMainLoadWhilePausedTest,
+                         ::testing::Values(LoadWhilePausedRow{"Yes", mbrYes, true},
+                                           LoadWhilePausedRow{"No", mbrNo, false},
+                                           LoadWhilePausedRow{"Cancel", mbrCancel, false}),
+                         RowName());
 
 // --- the last project at start --------------------------------------------------------------------
 

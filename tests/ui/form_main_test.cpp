@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -248,6 +250,38 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // --- closing -------------------------------------------------------------------------------------
+
+// Regression: the tool bar's height was fixed, so at the window's default width its last button
+// ("Copy Script To Clipboard") stayed hidden and the overflow arrow showed nothing.
+TEST_F(FormMainTest, EveryToolBarCommandIsReachableAtTheDefaultSize) {
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* toolBar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    const auto hidden = [&] {
+        QStringList names;
+        for (QAction* command : toolBar->actions()) {
+            if (command->isSeparator()) continue;
+            QWidget* button = toolBar->widgetForAction(command);
+            // Wholly inside the bar, which clips its buttons.
+            if (button == nullptr || !button->isVisible() || !toolBar->rect().contains(button->geometry()))
+                names << command->text();
+        }
+        return names;
+    };
+    if (!hidden().isEmpty()) {
+        auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(more, nullptr);
+        ASSERT_TRUE(more->isVisible()) << "hidden buttons without an overflow arrow";
+        QTest::mouseClick(more, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hidden().isEmpty(); }, 3000))
+            << hidden().join(QLatin1Char('|')).toStdString();
+    }
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(toolBar->widgetForAction(form->acCopyScriptToClipboard), Qt::LeftButton);
+    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(errors.messages.empty());
+}
 
 TEST_F(FormMainTest, ClosingUnchangedAsksNothingAndWritesTheConfiguration) {
     Start();

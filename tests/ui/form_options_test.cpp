@@ -6,6 +6,7 @@
 // program mid-run.
 #include "ui/form_options.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -493,6 +495,10 @@ TEST_F(FormOptionsTest, DuringARunConnectIsDisabledAndTheDialogStaysOpen) {
     QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(service.RequestCount(), 1u) << "no second run";
+    // Regression: the refusals were silent. Each one says why, in the log.
+    const std::string refused = "The synchronisation must end before the dialog can close.";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(Log(), refused) == 3; }, 5000))
+        << dialog->memStatus->toPlainText().toStdString();
 
     ReleaseRequests();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->RunActive(); }, 60000));
@@ -504,6 +510,8 @@ TEST_F(FormOptionsTest, DuringARunConnectIsDisabledAndTheDialogStaysOpen) {
     dialog->show();
     QTest::mouseClick(dialog->btnDone, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible()) << "so does Done";
+    QTest::qWait(100);
+    EXPECT_EQ(std::ranges::count(Log(), refused), 3) << "nothing is refused after the run";
     EXPECT_TRUE(errors.messages.empty());
 }
 
@@ -534,6 +542,45 @@ TEST_F(FormOptionsMainWindowTest, TheFirstShowWithoutAConfirmedLoginOpensTheDial
     });
     form->acOptions->trigger();
     EXPECT_TRUE(shownModally);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// Regression: after the first synchronisation the main window's "Item Classes" list stayed empty
+// until an import or a restart, although the run had rebuilt the class-mapping registries.
+class FormOptionsRunEndTest : public FormOptionsTest {
+protected:
+    ~FormOptionsRunEndTest() override {
+        FormOptions.reset();
+        form.reset();
+    }
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(FormOptionsRunEndTest, TheEndOfARunRefillsTheMainWindowsItemClassList) {
+    StoreSettingsRow(StoredRow::At(service.BaseURL()));
+    form = CreateFormMain();
+    ASSERT_NE(form, nullptr);
+    FormOptions = std::make_unique<TFormOptions>(form.get());
+    CreateToolWindows(*form);
+    bool ended = false;
+    bool lampBefore = true;
+    QStringList classesAtTheEnd;
+    form->show();
+    // The first show asks for the login: Connect, wait for the run's end, Done.
+    AnswerNextDialog<TFormOptions>([&](TFormOptions& shown) {
+        lampBefore = !form->lbItemClasses->findItems(QStringLiteral("lamp"), Qt::MatchFixedString).isEmpty();
+        QTest::mouseClick(shown.btnConnect, Qt::LeftButton);
+        ended = QTest::qWaitFor([&] { return !shown.RunActive(); }, 60000);
+        for (int i = 0; i < form->lbItemClasses->count(); ++i)
+            classesAtTheEnd << form->lbItemClasses->item(i)->text().toLower();
+        QTest::mouseClick(shown.btnDone, Qt::LeftButton);
+    });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(lampBefore) << "no class is downloaded before the run";
+    ASSERT_NE(areaItemClassMappings.GetMapping("Lamp"), nullptr);
+    EXPECT_TRUE(classesAtTheEnd.contains(QStringLiteral("lamp"))) << classesAtTheEnd.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(FormOptions->isVisible());
     EXPECT_TRUE(errors.messages.empty());
 }
 

@@ -22,6 +22,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "engine/languages/scripter_language.h"
 #include "localdb/local_database.h"
 #include "model/audit_file.h"
 #include "project/project.h"
@@ -32,6 +33,7 @@
 #include "tests/fixtures/stored_audit_file.h"
 #include "tests/ui/qt_test_support.h"
 #include "tests/ui/workbench_fixture.h"
+#include "ui/code_editor.h"
 #include "ui/form_import_from_database.h"
 #include "ui/form_main.h"
 
@@ -257,6 +259,56 @@ TEST_F(ImportFromDatabaseTest, TheUnsavedWorkQuestionComesFirst) {
     EXPECT_EQ(screen.messageBoxes.size(), 2u);
     EXPECT_EQ(Project().clientCompanyName, "mine");
     EXPECT_TRUE(fs::is_empty(ProjectsFolder()));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+// An import while a script is paused asks the close's question first: No imports nothing and
+// the run stays paused; Yes ends the run, and the imported project is loaded once it has ended,
+// not under the run.
+TEST_F(ImportFromDatabaseTest, AnImportWhilePausedEndsTheRunFirst) {
+    form->CodeMemo1->SetScriptText(
+        QStringLiteral("procedure Calculate;\nbegin\n  dral.LogString('a');\nend;"));
+    form->CodeMemo1->setCursorPosition(2, 0);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F5);
+    bool noDialogAfterNo = false, pausedAfterNo = false, importedAfterYes = false;
+    std::string fileNameUnderTheRun = "?";
+    QTimer::singleShot(0, form.get(), [&] {
+        ClickImportCommand();
+        ClickFile("Acme Dairy");
+        screen.messageBoxAnswers = {mbrNo};
+        noDialogAfterNo = !Import([](QFileDialog& dialog) { dialog.reject(); });
+        pausedAfterNo = form->host->Paused();
+        screen.messageBoxAnswers = {mbrYes};
+        importedAfterYes = Import([](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, "paused");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        fileNameUnderTheRun = Project().fileName;
+    });
+    // A run left paused would wait for ever: it is halted after a while, and the test fails.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run was still paused";
+        form->host->Scripter().Halt();
+    });
+    safety.start(20000);
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F9);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(noDialogAfterNo);
+    EXPECT_TRUE(pausedAfterNo);
+    EXPECT_TRUE(importedAfterYes);
+    ASSERT_EQ(screen.messageBoxes.size(), 2u);
+    EXPECT_EQ(screen.messageBoxes[0].text.ToUtf8(), "Script debug session in progress. Terminate?");
+    EXPECT_EQ(fileNameUnderTheRun, "");
+    EXPECT_FALSE(form->host->Running());
+    EXPECT_EQ(fs::path(Project().fileName), ProjectsFolder() / "paused.dralproj");
+    EXPECT_EQ(Project().clientCompanyName, "Acme Dairy");
+    // The run ended at its pause, with no error.
+    EXPECT_EQ(form->LogText().trimmed(), QStringLiteral("Processing procedure Calculate"));
     EXPECT_TRUE(errors.messages.empty());
 }
 

@@ -217,6 +217,23 @@ TEST_F(WatchListTest, AddWatchWithASelectionKeepsTheWatchWhenCancelled) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// Regression: the expression taken from the editor's selection was not selected, so what the
+// author typed was appended to it ("x" and "x * 10" gave "xx * 10", a compile error).
+TEST_F(WatchListTest, TypingInAddWatchReplacesTheExpressionTakenFromTheSelection) {
+    form->CodeMemo1->setSelection(4, 2, 4, 3);  // the x of line 4
+    AnswerNextDialog<TWatchPropertiesDialog>([](TWatchPropertiesDialog& dialog) {
+        EXPECT_EQ(dialog.edExpression->selectedText(), QStringLiteral("x"));
+        QTest::keyClicks(dialog.edExpression, "x * 10");
+        QTest::keyClick(dialog.edExpression, Qt::Key_Return);
+    });
+    QTest::keyClick(form->CodeMemo1, Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(Watches().Count(), 1);
+    EXPECT_EQ(Watches().GetItem(0)->Expression(), UString(u"x * 10"));
+    ASSERT_EQ(view->rowCount(), 1);
+    EXPECT_EQ(view->item(0, 0)->text(), QStringLiteral("x * 10"));
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 TEST_F(WatchListTest, ViewWatchesMakesThePanelCurrent) {
     form->ToolBox->setCurrentIndex(0);
     QTest::keyClick(form->CodeMemo1, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
