@@ -405,14 +405,8 @@ TEST_P(FormMainLoadWhilePausedTest, AsksTheCloseQuestionAndLoadsOnlyAfterYesEnde
             QTest::mouseClick(ToolBarButton(form->acReset), Qt::LeftButton);
         }
     });
-    // A run left paused would wait for ever: it is halted after a while, and the test fails.
     QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [this] {
-        ADD_FAILURE() << "the run was still paused";
-        form->host->Scripter().Halt();
-    });
-    safety.start(20000);
+    ArmSafetyHalt(safety);
     QTest::keyClick(form->CodeMemo1, Qt::Key_F9);
     QCoreApplication::processEvents();
 

@@ -287,14 +287,8 @@ TEST_F(ImportFromDatabaseTest, AnImportWhilePausedEndsTheRunFirst) {
         });
         fileNameUnderTheRun = Project().fileName;
     });
-    // A run left paused would wait for ever: it is halted after a while, and the test fails.
     QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [this] {
-        ADD_FAILURE() << "the run was still paused";
-        form->host->Scripter().Halt();
-    });
-    safety.start(20000);
+    ArmSafetyHalt(safety);
     QTest::keyClick(form->CodeMemo1, Qt::Key_F9);
     QCoreApplication::processEvents();
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QtTest/QTest>
 
+#include "engine/languages/scripter_language.h"
+#include "project/script_host.h"
 #include "ui/form_options.h"
 #include "ui/program_start.h"
 
@@ -27,6 +29,15 @@ void WorkbenchTest::ShowActive() {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+void WorkbenchTest::ArmSafetyHalt(QTimer& safety, int ms) {
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the run was still paused";
+        if (form->host->Scripter().Running()) form->host->Scripter().Halt();
+    });
+    safety.start(ms);
 }
 
 }  // namespace dral::testing

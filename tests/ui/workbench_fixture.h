@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/scripted_screen.h"
@@ -33,6 +34,8 @@ protected:
     void CreateWorkbench(Parts parts = Parts::ToolWindows);
     // Shows the window, makes it the active one and waits until it is.
     void ShowActive();
+    // A run left paused would wait for ever: `safety` halts it after `ms`, and the test fails.
+    void ArmSafetyHalt(QTimer& safety, int ms = 20000);
 
     FreshHome home;
     ScriptedScreen screen;
