@@ -4,9 +4,11 @@
 // archive, with small caps), or a reply body (search page, upload identifier, photo, the arrays
 // read into models). Nothing may raise from the lookup; the unpacker installs or refuses (a name
 // too long for the file system included), and either way leaves no temporary file and only
-// regular files with bare names in CSV; the reply readers raise nothing but the models'
-// EJsonDocumentError, and the photo reply read in place agrees with the general path.
+// regular files with bare names in CSV, an empty one only from an entry that declares the CRC of
+// no bytes; the reply readers raise nothing but the models' EJsonDocumentError, and the photo
+// reply read in place agrees with the general path.
 #include <stdlib.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,15 +72,42 @@ void Lookup(std::string_view bytes) {
     if (graph && !graph->item) std::abort();
 }
 
+struct ArchiveDiscarder {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+// An installed empty file comes from an entry whose headers give the CRC of no bytes (0): libzip
+// checks no CRC of an empty read, so the unpacker does.
+void CheckEmptyFiles(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    std::unique_ptr<zip_t, ArchiveDiscarder> archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error)
+                                                            : nullptr);
+    zip_error_fini(&error);
+    if (!archive) std::abort();  // it was installed
+    for (const auto& entry : fs::directory_iterator(DataFolder() / "CSV")) {
+        if (entry.file_size() != 0) continue;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        // A name the unpacker changed (a NUL inside) is not found again.
+        if (zip_stat(archive.get(), entry.path().filename().c_str(), 0, &stat) != 0) continue;
+        if ((stat.valid & ZIP_STAT_CRC) && stat.crc != 0) std::abort();
+    }
+}
+
 void Unpack(std::string_view bytes) {
     const dral::TCatalogArchiveLimits limits{1 << 20, 4 << 20, 64};
+    bool installed = false;
     try {
         dral::InstallCatalogArchive(bytes, limits);
+        installed = true;
     } catch (const dral::ECatalogArchiveError&) {
     } catch (const dral::EInOutError& error) {
         // The disk may fail; a name it cannot hold is the archive's fault and refuses it.
         if (error.ErrorCode() == ENAMETOOLONG) std::abort();
     }
+    if (installed) CheckEmptyFiles(bytes);
     for (const auto& entry : fs::directory_iterator(DataFolder()))
         if (entry.path().filename().string().starts_with(".catalogue-")) std::abort();
     if (!fs::exists(DataFolder() / "CSV")) return;

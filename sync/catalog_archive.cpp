@@ -201,6 +201,22 @@ void RemoveLeftovers(const fs::path& dataFolder) {
     }
 }
 
+// libzip checks the CRC of the bytes it inflates only once there were some: an entry that reads
+// empty while its headers give the CRC of some content (any CRC but 0) is damaged, and other zip
+// readers refuse it too.
+void CheckEmptyEntry(zip_t* archive, const EntryToUnpack& entry) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, entry.index, 0, &stat) != 0)
+        Refuse("the entry \"" + entry.name + "\" cannot be read: " + zip_strerror(archive));
+    if ((stat.valid & ZIP_STAT_CRC) == 0 || stat.crc == 0) return;
+    zip_error_t error;
+    zip_error_init_with_code(&error, ZIP_ER_CRC);
+    const std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    Refuse("the entry \"" + entry.name + "\" is damaged: " + message);
+}
+
 // Inflates one entry into a new file of `folder`, counting the bytes as they come.
 void UnpackEntry(zip_t* archive, const EntryToUnpack& entry, int folder, const TCatalogArchiveLimits& limits,
                  std::uint64_t& total) {
@@ -228,6 +244,7 @@ void UnpackEntry(zip_t* archive, const EntryToUnpack& entry, int folder, const T
             Refuse("its entries unpack to more than " + std::to_string(limits.maxTotalBytes) + " bytes");
         WriteAll(file.get(), buffer.data(), static_cast<std::size_t>(got));
     }
+    if (written == 0) CheckEmptyEntry(archive, entry);
     SyncAndClose(file);
 }
 

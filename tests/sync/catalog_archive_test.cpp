@@ -158,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"TruncatedDownload", kGood.substr(0, kGood.size() / 2), {}, "Not a zip archive"},
         RefusedRow{"CutBeforeItsLastByte", kGood.substr(0, kGood.size() - 1), {}, "Not a zip archive"},
         RefusedRow{"DamagedData", Damaged(), {}, "is damaged"},
+        // libzip checks no CRC of an empty read: an entry declared empty with the CRC of some
+        // content installed as an empty file.
+        RefusedRow{"EmptyEntryWithTheCrcOfContent", testing::EmptyDeclaredEntryZip("ZAV_A.csv", 0x49DBF027), {},
+                   "\"ZAV_A.csv\" is damaged: CRC error"},
+        RefusedRow{"EmptyEntryWithTheCrcOfContentAndBytesAfterIt",
+                   testing::EmptyDeclaredEntryZip("ZAV_A.csv", 0x49DBF027, "new class file\n"), {},
+                   "\"ZAV_A.csv\" is damaged: CRC error"},
         RefusedRow{"ParentFolder", BuildZip({{"searchIndex.csv", "i"}, {"../x.csv", "x"}}), {},
                    "\"../x.csv\" would leave its folder"},
         RefusedRow{"ParentFolderInside", BuildZip({{"a/../../x.csv", "x"}}), {}, "would leave its folder"},
@@ -189,6 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"TooManyEntries", BuildZip({{"a", "1"}, {"b", "2"}, {"c/", "", ZipEntry::Kind::Directory}}),
                    Capped(65536, 65536, 2), "3 entries, more than 2"}),
     RowName());
+
+TEST_F(CatalogArchiveTest, AnHonestEmptyEntryInstallsAsAnEmptyFile) {
+    InstallOldCatalogue();
+    InstallCatalogArchive(BuildZip({{"ZAV_Empty.csv", ""}, {"searchIndex.csv", "i"}}));
+    EXPECT_EQ(Snapshot(csvFolder()), Files({{"ZAV_Empty.csv", ""}, {"searchIndex.csv", "i"}}));
+    // Written byte by byte: CRC 0 is the CRC of no bytes.
+    InstallCatalogArchive(testing::EmptyDeclaredEntryZip("ZAV_Empty.csv", 0));
+    EXPECT_EQ(Snapshot(csvFolder()), Files({{"ZAV_Empty.csv", ""}}));
+}
 
 TEST_F(CatalogArchiveTest, ANulInAStoredNameReachesUsAsABlank) {
     // libzip hands names over as C strings and turns the NUL into a blank, so the name cannot be
