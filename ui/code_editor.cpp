@@ -132,10 +132,12 @@ void TCodeEditor::SetFoldingAndChangeMarks(bool on) {
     markerDefine(on ? LeftRectangle : Invisible, MarkerOf(TLineMark::Changed));
 }
 
-// Room for the widest line number, never fewer than four digits.
+// Room for the widest line number (never fewer than four digits) and one digit more: the editor
+// draws a number a few pixels left of the margin's right edge, so a margin as wide as the digits
+// alone cuts the leading digit at the window's edge; the spare digit leaves a gap on its left.
 void TCodeEditor::FitNumberMargin() {
     const int digits = std::max(4, static_cast<int>(QString::number(std::max(1, lines())).size()));
-    setMarginWidth(kNumberMargin, QString(digits, QLatin1Char('0')));
+    setMarginWidth(kNumberMargin, QString(digits + 1, QLatin1Char('9')));
 }
 
 void TCodeEditor::TextModified(int position, int modificationType, int linesAdded) {

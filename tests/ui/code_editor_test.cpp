@@ -1,14 +1,17 @@
 // The script editor's own marks of changed lines and its trimming of trailing blanks, driven by
-// key presses and clicks on the offscreen platform.
+// key presses and clicks on the offscreen platform, and its line-number margin as drawn.
 #include "ui/code_editor.h"
 
 #include <memory>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QStringList>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/table_rows.h"
 #include "tests/ui/qt_test_support.h"
 
 namespace dral {
@@ -153,6 +156,61 @@ TEST_F(CodeEditorTest, TheLineNumberMarginGrowsWithTheLineCount) {
     editor->SetScriptText(QString::fromUtf8(kText));
     EXPECT_EQ(editor->marginWidth(0), fourDigits);
 }
+
+struct NumberMarginRow {
+    const char* name;
+    int lines;
+};
+void PrintTo(const NumberMarginRow& row, std::ostream* os) { PrintRow(os, row.name, row.lines); }
+
+class NumberMarginTest : public CodeEditorTest, public ::testing::WithParamInterface<NumberMarginRow> {
+protected:
+    // What is drawn in the number margin with the last lines in view: pixels other than the
+    // margin's paper are the numbers' ink.
+    struct Ink {
+        bool atTheEdge = false;  // in the margin's first columns
+        bool anywhere = false;
+    };
+    Ink NumberMarginInk() {
+        editor->setCursorPosition(editor->lines() - 1, 0);
+        editor->ensureLineVisible(editor->lines() - 1);
+        QCoreApplication::processEvents();
+        const QImage image = editor->viewport()->grab().toImage();
+        const auto bgr = static_cast<unsigned>(
+            editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER));
+        const QColor paper(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+        constexpr int kEdgeColumns = 2;
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < editor->marginWidth(0) && x < image.width(); ++x) {
+                if (image.pixelColor(x, y).rgb() == paper.rgb()) continue;
+                ink.anywhere = true;
+                if (x < kEdgeColumns) ink.atTheEdge = true;
+            }
+        }
+        return ink;
+    }
+};
+
+// Regression: the margin was exactly as wide as the digits, and the editor draws a number a few
+// pixels left of the margin's right edge, so the leading digit was cut ("40004" read as half a
+// "4" and "0004").
+TEST_P(NumberMarginTest, TheWidestNumberShowsWholeWithAGapOnItsLeft) {
+    QStringList lines;
+    for (int i = 0; i < GetParam().lines; ++i) lines << QStringLiteral("x");
+    editor->SetScriptText(lines.join(QLatin1Char('\n')));
+    ASSERT_EQ(editor->lines(), GetParam().lines);
+    const Ink ink = NumberMarginInk();
+    EXPECT_TRUE(ink.anywhere) << "no number drawn";
+    EXPECT_FALSE(ink.atTheEdge) << "a digit touches the margin's left edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCounts, NumberMarginTest,
+                         ::testing::Values(NumberMarginRow{"Short", 5}, NumberMarginRow{"ThreeDigits", 999},
+                                           NumberMarginRow{"FourDigits", 1000}, NumberMarginRow{"AllFourDigits", 9999},
+                                           NumberMarginRow{"FiveDigits", 10000},
+                                           NumberMarginRow{"FortyThousand", 40007}),
+                         RowName());
 
 }  // namespace
 }  // namespace dral
