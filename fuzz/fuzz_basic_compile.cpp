@@ -1,7 +1,8 @@
 // Feeds arbitrary text (UTF-8, invalid sequences replaced) to the Basic compiler of a script
-// unit: the compile either succeeds or raises the engine's compile error, and a silent compile
-// of the same text (which goes on past errors) never fails. Compiled code is not run: the
-// compile-time handlers are what the text reaches.
+// unit: the compile either succeeds or raises the engine's compile error (or the runtime error
+// of a form file that is not there), and a silent compile of the same text (which goes on past
+// errors) never fails. Compiled code is not run: the compile-time handlers are what the text
+// reaches.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         unit.Compile();
     } catch (const EdiCompileError&) {
+    } catch (const EdiRarorezoRuntime&) {
+        // A #FORM line names a form file that is not there: the unit's runtime error, as the
+        // scripter reports a missing form file.
     }
     unit.SilentCompile();
     return 0;
