@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: when all are
 # present it only checks and returns; apt-get update runs only when something
-# is missing.
+# is missing. With --fuzz it adds clang and its sanitizer and fuzzer runtimes
+# for the libFuzzer build of fuzz/.
 set -euo pipefail
+
+fuzz=0
+for argument in "$@"; do
+  case "$argument" in
+    --fuzz) fuzz=1 ;;
+    *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
@@ -15,6 +24,11 @@ packages=(
   xvfb xauth
   lua5.4 python3 valgrind
 )
+
+# libFuzzer's runtime is only recommended by clang's package, and recommendations are not installed.
+if [ "$fuzz" -eq 1 ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 # The info page's libraries are installed with npm. A Node.js of its own (whose package conflicts
 # with Debian's npm) is kept; Debian's npm reads the lock file too.

@@ -1,5 +1,6 @@
 // The dispatch loop: one switch over the operation code, with the handlers of the stack,
-// operator, variable and jump instructions defined here so that the loop inlines them, and the
+// operator, variable and jump instructions defined here so that the loop inlines them (in every
+// build but a sanitized one, which keeps them out of line: sanitized_build.h), and the
 // script routine call with its activation. The host-call, object, array and exception handlers
 // live in machine_calls.cpp.
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "engine/core/engine_errors.h"
 #include "engine/core/error_texts.h"
+#include "engine/core/sanitized_build.h"
 #include "engine/core/value_arrays.h"
 #include "engine/core/value_constants.h"
 #include "engine/core/value_construction.h"
@@ -206,25 +208,25 @@ inline std::int32_t BitwiseOf(const ScriptValue& a, const ScriptValue& b) {
 
 // --- pushes and stack shuffles ---
 
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::PushLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     Push() = code->Literal;
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::PushOutput(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushOutput(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& result = CheckSlotRead(Slot(FFrame.OutputBase + code->vInteger));
     Push() = result;
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::Duplicate(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Duplicate(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& copy = Push();
     copy = FProcStack[FStackTop - 2];
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::Duplicate2(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Duplicate2(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     const std::int32_t top = FStackTop;
     Push() = FProcStack[top - 2];
@@ -232,14 +234,14 @@ inline TSimplifiedCode* TdiVirtualMachine::Duplicate2(TSimplifiedCode*, TSimplif
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::Drop(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Drop(TSimplifiedCode* code, TSimplifiedCode* next) {
     if (code->vInteger < 0) StackUnderflow();
     NeedValues(code->vInteger);
     FStackTop -= code->vInteger;
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::Swap2(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Swap2(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     FProcStack[FStackTop - 1].swap(FProcStack[FStackTop - 2]);
     return next;
@@ -262,7 +264,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Swap2(TSimplifiedCode*, TSimplifiedCo
 // replaced its operation code, so it stops there.
 // Callgrind on bench/scripts/loop.pas: 2.20 to 2.10 billion instructions.
 template <CompareOp op, bool kFuse>
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Comparison(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::Comparison(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
     const bool result = Compare<op>(Deref(target), Deref(TopValue(1)));
@@ -283,71 +285,71 @@ template <CompareOp op, bool kFuse>
 
 // In the run loops (kFuse) a text left operand first tries the in-place append (AddOrAppend).
 template <bool kFuse>
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperAdd(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::OperAdd(TSimplifiedCode* code, TSimplifiedCode* next) {
     if constexpr (kFuse) return AddOrAppend(code, next);
     DRAL_BINARY(if (code->vInteger != kForLoopStep || !ForStepPastRange(target, a, b))
                     Arithmetic<IntegerOp::Add>(target, a, b));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperConcat(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperConcat(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target = ScriptValueConcat(a, b));
     return next;
 }
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperSub(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::OperSub(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(Arithmetic<IntegerOp::Subtract>(target, a, b));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperOr(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperOr(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Or>(a, b)));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperXor(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperXor(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::Xor>(a, b)));
     return next;
 }
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperMul(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::OperMul(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(Arithmetic<IntegerOp::Multiply>(target, a, b));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperSlash(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperSlash(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target = ScriptValueDivide(a, b));
     return next;
 }
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperDiv(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::OperDiv(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(QuotientOf(a, b)));
     return next;
 }
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::OperMod(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::OperMod(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ModuloOf(a, b)));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperAnd(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperAnd(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(BitwiseOf<BitOp::And>(a, b)));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperShl(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperShl(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ScriptValueShl(a, b)));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperShr(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperShr(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target.SetInteger(ScriptValueShr(a, b)));
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::OperExp(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperExp(TSimplifiedCode*, TSimplifiedCode* next) {
     DRAL_BINARY(target = ScriptValueExp(a, b));
     return next;
 }
 
 #undef DRAL_BINARY
 
-inline TSimplifiedCode* TdiVirtualMachine::OperNeg(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperNeg(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& target = TopValue(1);
     target = ScriptValueNeg(Deref(target));
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::OperNot(TSimplifiedCode*, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::OperNot(TSimplifiedCode*, TSimplifiedCode* next) {
     NeedValues(1);
     ScriptValue& target = TopValue(1);
     target.SetBoolean(ScriptValueNot(Deref(target)));
@@ -382,8 +384,8 @@ inline TSimplifiedCode* TdiVirtualMachine::OperNot(TSimplifiedCode*, TSimplified
 
 // The addition in the run loops: integers as OperAdd, inline; every other pairing out of line,
 // where a text left operand first tries the in-place append.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::AddOrAppend(TSimplifiedCode* code,
-                                                                              TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::AddOrAppend(TSimplifiedCode* code,
+                                                                       TSimplifiedCode* next) {
     NeedValues(2);
     ScriptValue& target = TopValue(2);
     std::int64_t x, y;
@@ -415,27 +417,27 @@ inline bool TdiVirtualMachine::ConditionOnTop() {
 }
 
 // A missing target (an index past the end of the code) ends the routine, as inRet does.
-inline TSimplifiedCode* TdiVirtualMachine::JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::JumpIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
     return condition ? next : code->Target();
 }
-inline TSimplifiedCode* TdiVirtualMachine::JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::JumpIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
     bool condition = ConditionOnTop();
     --FStackTop;
     return condition ? code->Target() : next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::Jump(TSimplifiedCode* code, TSimplifiedCode*) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Jump(TSimplifiedCode* code, TSimplifiedCode*) {
     if (code->vByte != 0) [[unlikely]] return BeginLeave(code);
     return code->Target();
 }
-inline TSimplifiedCode* TdiVirtualMachine::TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::TestIfFalse(TSimplifiedCode* code, TSimplifiedCode* next) {
     return ConditionOnTop() ? next : code->Target();
 }
 // Short-circuit `or` jumps past its right operand only when the left one already decides the
 // result: Boolean True, or an integer with every bit set. Any other value falls through so the
 // operator computes the result (integer `6 or 1` gives 7, not 6).
-inline TSimplifiedCode* TdiVirtualMachine::TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::TestIfTrue(TSimplifiedCode* code, TSimplifiedCode* next) {
     NeedValues(1);
     const ScriptValue& v = Deref(TopValue(1));
     bool decided = false;
@@ -460,21 +462,21 @@ inline void TdiVirtualMachine::WriteThrough(ScriptValue& cell, const ScriptValue
     }
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::StoreVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     NeedValues(1);
     cell = TopValue(1);
     --FStackTop;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::StoreVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     NeedValues(1);
     WriteThrough(cell, Deref(TopValue(1)));
     --FStackTop;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Slot(code->vInteger);
     NeedValues(1);
     cell = TopValue(1);
@@ -497,17 +499,17 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalVar(TSimplifiedCode* code,
 }
 // The element store may call a default property's setter, so these see FNextInstruction.
 // inStoreIdxVarRef too: the element store follows a reference in the variable either way.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::StoreIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     FNextInstruction = next;
     StoreElement(Local(code), code->vByte);
     return FNextInstruction;
 }
-inline TSimplifiedCode* TdiVirtualMachine::StoreGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     FNextInstruction = next;
     StoreElement(Slot(code->vInteger), code->vByte);
     return FNextInstruction;
 }
-inline TSimplifiedCode* TdiVirtualMachine::StoreInput(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreInput(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     cell = Deref(Slot(FFrame.InputBase + FFrame.InputOffset));
     ++FFrame.InputOffset;
@@ -515,11 +517,11 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreInput(TSimplifiedCode* code, TSi
 }
 
 // inStoreVarInteger, inStoreVarDouble, inStoreVarString, inStoreVarConst.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::StoreLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     Local(code) = code->Literal;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::StoreVarRefInteger(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::StoreVarRefInteger(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     if (cell.IsReference()) {
         // Through a reference the literal is always a signed 64-bit integer.
@@ -530,21 +532,21 @@ inline TSimplifiedCode* TdiVirtualMachine::StoreVarRefInteger(TSimplifiedCode* c
     return next;
 }
 // inStoreVarRefDouble, inStoreVarRefString, inStoreVarRefConst.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::StoreLiteralThrough(TSimplifiedCode* code, TSimplifiedCode* next) {
     WriteThrough(Local(code), code->Literal);
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::CopyVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::CopyVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     Slot(FFrame.StackBase + code->vInteger2()) = source;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::CopyVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::CopyVarRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     WriteThrough(Slot(FFrame.StackBase + code->vInteger2()), source);
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::CopyGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::CopyGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Slot(code->vInteger));
     Slot(code->vInteger2()) = source;
     return next;
@@ -552,22 +554,22 @@ inline TSimplifiedCode* TdiVirtualMachine::CopyGlobalVar(TSimplifiedCode* code, 
 
 // --- variable loads ---
 
-inline TSimplifiedCode* TdiVirtualMachine::PushVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Local(code));
     Push() = source;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::PushGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushGlobalVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& source = Deref(Slot(code->vInteger));
     Push() = source;
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::PushVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Local(code);
     Push() = CreateReferenceValue(&cell);
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::PushGlobalVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushGlobalVarByRef(TSimplifiedCode* code, TSimplifiedCode* next) {
     ScriptValue& cell = Slot(code->vInteger);
     Push() = CreateReferenceValue(&cell);
     return next;
@@ -587,18 +589,18 @@ inline TSimplifiedCode* TdiVirtualMachine::PushGlobalVarByRef(TSimplifiedCode* c
     ScriptValue element = GetScriptArrayElement(source, FStackTop, count);
     Push() = std::move(element);
 }
-inline TSimplifiedCode* TdiVirtualMachine::PushIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     PushElement(Deref(Local(code)), code->vByte);
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::PushGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::PushGlobalIdxVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     PushElement(Deref(Slot(code->vInteger)), code->vByte);
     return next;
 }
 
 // --- variable tests: jump when the comparison gives vByte ---
 
-inline TSimplifiedCode* TdiVirtualMachine::VarTest(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::VarTest(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     NeedValues(1);
     bool equal = ScriptValueEqual(variable, Deref(TopValue(1)));
@@ -606,17 +608,17 @@ inline TSimplifiedCode* TdiVirtualMachine::VarTest(TSimplifiedCode* code, TSimpl
     return equal == (code->vByte != 0) ? code->Target() : next;
 }
 // inVarTestInteger, inVarTestString.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::VarTestLiteral(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::VarTestDouble(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger1));
     if (ScriptValueEqual(variable, code->Literal) == (code->vByte != 0)) return code->Target();
     return next;
 }
-inline TSimplifiedCode* TdiVirtualMachine::VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::VarTestVar(TSimplifiedCode* code, TSimplifiedCode* next) {
     const ScriptValue& variable = Deref(Slot(FFrame.StackBase + code->vInteger2()));
     const ScriptValue& other = Deref(Slot(FFrame.StackBase + code->vInteger3()));
     if (ScriptValueEqual(variable, other) == (code->vByte != 0)) return code->Target();
@@ -625,7 +627,7 @@ inline TSimplifiedCode* TdiVirtualMachine::VarTestVar(TSimplifiedCode* code, TSi
 
 // --- temporary stack ---
 
-inline TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || n > kTempStackSize - FTempStackTop) StackOverflow();
     NeedValues(n);
@@ -633,7 +635,7 @@ inline TSimplifiedCode* TdiVirtualMachine::SaveStackValue(TSimplifiedCode* code,
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || FTempStackTop < n) StackUnderflow();
     if (n > kStackSize - FStackTop) StackOverflow();
@@ -645,7 +647,7 @@ inline TSimplifiedCode* TdiVirtualMachine::LoadStackValue(TSimplifiedCode* code,
 // --- routine entry ---
 
 // The checks are written so that they cannot overflow, whatever count the code holds.
-inline TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || n > kStackSize - FStackTop) StackOverflow();
     ReserveSlots(FStackTop + n);
@@ -655,7 +657,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Prepare(TSimplifiedCode* code, TSimpl
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::GlobalPrepare(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::GlobalPrepare(TSimplifiedCode* code, TSimplifiedCode* next) {
     const std::int32_t n = code->vInteger;
     if (n < 0 || n > kStackSize - FStackTop) StackOverflow();
     ReserveSlots(FStackTop + n);
@@ -722,7 +724,7 @@ std::int32_t TdiVirtualMachine::ActivationFailed(const TMachineFrame& saved, TSi
 
 // A script routine call, in the loop itself: the caller's loop already holds the registers the
 // set-up needs.
-inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifiedCode* next) {
     TSimplifiedCode* entry = code->Target();
     if (!entry) [[unlikely]] InvalidSubroutineCall();
     NeedValues(code->vByte);
@@ -740,8 +742,8 @@ inline TSimplifiedCode* TdiVirtualMachine::Call(TSimplifiedCode* code, TSimplifi
 // as RunActivation saves them (after the output base is set) and the loop goes on at the
 // callee's entry; ReturnFromCall and UnwindCalls do what RunActivation and Call do after the
 // callee's loop. The per-step work of the call step waits for its return, as with a nested loop.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::EnterCall(TSimplifiedCode* code,
-                                                                            TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::EnterCall(TSimplifiedCode* code,
+                                                                     TSimplifiedCode* next) {
     if (!FSameFrameCalls) [[unlikely]] return Call(code, next);
     TSimplifiedCode* entry = code->Target();
     if (!entry) [[unlikely]] InvalidSubroutineCall();
@@ -781,7 +783,7 @@ void TdiVirtualMachine::MakeInlineCalls() {
 }
 
 // EndActivation with the callee's loop ended on nil, then the rest of Call.
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::ReturnFromCall() {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::ReturnFromCall() {
     const TInlineCall& call = FInlineCalls[--FInlineDepth];
     FLeaveCount = 0;
     FLeaveTarget = nullptr;
@@ -836,8 +838,8 @@ TSimplifiedCode* TdiVirtualMachine::UnwindCalls(std::int32_t base) {
 // read here. In a run without per-step work the inPushOutput after it, which moves the value
 // onto the stack, runs in the same step. Other shapes take the general call.
 template <bool kFuse>
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::ReadConstant(TSimplifiedCode* code,
-                                                                                 TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::ReadConstant(TSimplifiedCode* code,
+                                                                        TSimplifiedCode* next) {
     if (code->vInteger1 != 0 || code->vByte != 0 || code->Literal.IsEmpty() || FWithObjectSet) [[unlikely]] {
         return CallProc(code, next);
     }
@@ -859,7 +861,7 @@ template <bool kFuse>
     return next;
 }
 
-inline TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
+DRAL_LOOP_INLINE TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode*) { return nullptr; }
 
 // --- the quick form ---
 
@@ -878,7 +880,7 @@ inline TSimplifiedCode* TdiVirtualMachine::Ret(TSimplifiedCode*, TSimplifiedCode
 // handler with several call sites was called out of line (callgrind on bench/scripts/loop.pas:
 // 1.94 to 2.14 billion instructions).
 template <bool kFuse, bool kInline>
-[[gnu::always_inline]] inline TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
+DRAL_LOOP_FORCE_INLINE TSimplifiedCode* TdiVirtualMachine::Step(TSimplifiedCode* code, TSimplifiedCode* next) {
     switch (code->OpCode) {
         case inPrepare: return Prepare(code, next);
         case inPushInteger: return PushLiteral(code, next);

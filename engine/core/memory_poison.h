@@ -2,7 +2,9 @@
 // piece used after it was given back is still reported there; a no-op in other builds.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "engine/core/sanitized_build.h"
+
+#if defined(DRAL_ADDRESS_SANITIZED)
 #include <sanitizer/asan_interface.h>
 #define DRAL_POISON(data, size) ASAN_POISON_MEMORY_REGION(data, size)
 #define DRAL_UNPOISON(data, size) ASAN_UNPOISON_MEMORY_REGION(data, size)
