@@ -2,6 +2,7 @@
 // key presses and clicks on the offscreen platform, and its line-number margin as drawn.
 #include "ui/code_editor.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -178,12 +179,13 @@ protected:
         const QImage image = editor->viewport()->grab().toImage();
         const auto bgr = static_cast<unsigned>(
             editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER));
-        const QColor paper(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+        const QRgb paper = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
         constexpr int kEdgeColumns = 2;
+        const int width = std::min(editor->marginWidth(0), image.width());
         Ink ink;
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < editor->marginWidth(0) && x < image.width(); ++x) {
-                if (image.pixelColor(x, y).rgb() == paper.rgb()) continue;
+            for (int x = 0; x < width; ++x) {
+                if (image.pixel(x, y) == paper) continue;
                 ink.anywhere = true;
                 if (x < kEdgeColumns) ink.atTheEdge = true;
             }
